@@ -1,0 +1,32 @@
+# One static library per source folder. A folder with its own CMakeLists.txt
+# (for generated sources, say) defines the target itself; any other folder's
+# .cpp files are collected, so adding a file needs no build change.
+find_package(Boost REQUIRED)
+find_package(LibXml2 REQUIRED)
+
+set(KORVEN_LIBRARIES "")
+
+function(korven_folder dir name)
+  set(deps ${ARGN})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/main.cpp)
+    if(srcs)
+      add_library(${name} STATIC ${srcs})
+    else()
+      add_library(${name} INTERFACE)
+    endif()
+  endif()
+  get_target_property(kind ${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PUBLIC)
+  endif()
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  target_link_libraries(${name} ${scope} ${deps} Boost::boost)
+  set(KORVEN_LIBRARIES ${KORVEN_LIBRARIES} ${name} PARENT_SCOPE)
+  set_property(GLOBAL APPEND PROPERTY KORVEN_FOLDERS "${dir}=${name}")
+endfunction()

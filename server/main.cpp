@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::fputs("ok\n.\n", stdout); return 0; }

@@ -1,0 +1,175 @@
+// Runs one transcript against the engine and compares its output byte for byte.
+//
+// A transcript is a text file of sections, each opened by a line "--- NAME":
+//   --- env           KEY=VALUE lines added to the engine's environment
+//   --- input         the bytes fed to standard input
+//   --- output        the bytes expected on standard output
+//   --- status        the expected exit status (0 when absent)
+// "--- input noeol" and "--- output noeol" drop the section's last newline.
+// Lines before the first section are comments.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Transcript {
+    std::map<std::string, std::string> sections;
+};
+
+bool readTranscript(const char* path, Transcript& t)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string line, current;
+    bool noeol = false;
+    auto close = [&] {
+        if (!current.empty() && noeol && !t.sections[current].empty()
+            && t.sections[current].back() == '\n')
+            t.sections[current].pop_back();
+    };
+    while (std::getline(in, line)) {
+        bool hadNewline = !in.eof();
+        if (line.rfind("--- ", 0) == 0) {
+            close();
+            std::string head = line.substr(4);
+            noeol = false;
+            auto sp = head.find(' ');
+            if (sp != std::string::npos) {
+                noeol = head.substr(sp + 1) == "noeol";
+                head = head.substr(0, sp);
+            }
+            current = head;
+            t.sections[current];
+            continue;
+        }
+        if (current.empty()) continue;
+        t.sections[current] += line;
+        if (hadNewline) t.sections[current] += '\n';
+    }
+    close();
+    return true;
+}
+
+std::vector<std::string> splitLines(const std::string& s)
+{
+    std::vector<std::string> lines;
+    std::istringstream is(s);
+    std::string l;
+    while (std::getline(is, l)) lines.push_back(l);
+    return lines;
+}
+
+std::string visible(const std::string& s)
+{
+    std::string r;
+    for (char c : s) {
+        if (c == '\r') r += "\\r";
+        else if (c == '\t') r += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+            r += buf;
+        } else r += c;
+    }
+    return r;
+}
+
+void printDiff(const std::string& expected, const std::string& actual)
+{
+    auto e = splitLines(expected), a = splitLines(actual);
+    size_t first = 0;
+    while (first < e.size() && first < a.size() && e[first] == a[first]) ++first;
+    std::cerr << "first difference at line " << first + 1 << "\n";
+    size_t from = first >= 3 ? first - 3 : 0;
+    for (size_t i = from; i < first; ++i) std::cerr << "  " << visible(e[i]) << "\n";
+    for (size_t i = first; i < e.size() && i < first + 15; ++i) std::cerr << "- " << visible(e[i]) << "\n";
+    for (size_t i = first; i < a.size() && i < first + 15; ++i) std::cerr << "+ " << visible(a[i]) << "\n";
+    if (e.size() == a.size() && first == e.size())
+        std::cerr << "(lines agree; the difference is a final newline)\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: transcript_runner ENGINE TRANSCRIPT\n";
+        return 2;
+    }
+    Transcript t;
+    if (!readTranscript(argv[2], t)) {
+        std::cerr << "cannot read " << argv[2] << "\n";
+        return 2;
+    }
+    int expectedStatus = 0;
+    if (t.sections.count("status")) expectedStatus = std::atoi(t.sections["status"].c_str());
+
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 2;
+    std::signal(SIGPIPE, SIG_IGN);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[0]); close(toChild[1]);
+        close(fromChild[0]); close(fromChild[1]);
+        for (const auto& l : splitLines(t.sections["env"]))
+            if (!l.empty()) putenv(strdup(l.c_str()));
+        execl(argv[1], argv[1], static_cast<char*>(nullptr));
+        std::perror("exec");
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+
+    // Feed input from a thread so that a large reply cannot deadlock the pipes.
+    std::string input = t.sections["input"];
+    std::thread feeder([&] {
+        size_t off = 0;
+        while (off < input.size()) {
+            ssize_t n = write(toChild[1], input.data() + off, input.size() - off);
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+        close(toChild[1]);
+    });
+    std::string actual;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fromChild[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        actual.append(buf, static_cast<size_t>(n));
+    }
+    close(fromChild[0]);
+    feeder.join();
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+
+    bool ok = true;
+    const std::string& expected = t.sections["output"];
+    if (actual != expected) {
+        std::cerr << "output differs from the transcript\n";
+        printDiff(expected, actual);
+        ok = false;
+    }
+    if (status != expectedStatus) {
+        std::cerr << "exit status " << status << ", expected " << expectedStatus << "\n";
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
