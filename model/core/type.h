@@ -122,6 +122,7 @@ namespace ZEPH
         static type_t createProcessSet(const type_t& instance, int32_t start, int32_t end);
 
     private:
+        static type_t createScoped(node_kind_t kind, const scope_t& scope, const position_t& pos);
         type_data* data;
     };
 
