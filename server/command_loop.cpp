@@ -1,0 +1,122 @@
+#include "server/commands.h"
+#include "server/current.h"
+#include "server/protocol.h"
+
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+namespace {
+
+// Perfect hash over the command names: slot = length + weight(last char).
+constexpr std::size_t commandSlots = 29;
+
+constexpr unsigned commandWeight(unsigned char c)
+{
+    switch (c) {
+    case '2': return 4;
+    case 'k': case 'o': return 5;
+    case 'e': case 'l': return 10;
+    case '3': case 'n': case 'r': case 's': case 't': return 0;
+    default: return commandSlots;
+    }
+}
+
+constexpr Command commandTable[commandSlots] = {
+    {"", nullptr}, {"", nullptr}, {"", nullptr}, {"", nullptr},
+    {"quit", nullptr},                               // 4
+    {"", nullptr}, {"", nullptr},
+    {"version", version},                            // 7
+    {"", nullptr}, {"", nullptr},
+    {"setOptions", setOptions},                      // 10
+    {"", nullptr}, {"", nullptr},
+    {"newXMLSystem3", newXMLSystem3},                // 13
+    {"getTransitions", getTransitions},              // 14
+    {"modelCheck", modelCheck},                      // 15
+    {"", nullptr},
+    {"newXMLSystem2", newXMLSystem2},                // 17
+    {"", nullptr},                                   // 18: "getSystemInfo" -> getSystemInfo
+    {"getOptionsInfo", getOptionsInfo},              // 19
+    {"concreteGetSuccessor", concreteGetSuccessor},  // 20
+    {"", nullptr}, {"", nullptr},
+    {"concreteModelCheck", concreteModelCheck},      // 23
+    {"", nullptr},
+    {"getInitialState", getInitialState},            // 25
+    {"", nullptr}, {"", nullptr},
+    {"concreteGetInitial", concreteGetInitial},      // 28
+};
+
+// Command lines are read up to this many characters.
+constexpr std::size_t commandLineLimit = 99;
+
+void writeError(const char* message)
+{
+    std::cout << "error\n";
+    writeErrorBody(message);
+}
+
+}  // namespace
+
+const Command* lookupCommand(const char* line, std::size_t length)
+{
+    if (length < 4 || length > 20) return nullptr;
+    std::size_t slot = length + commandWeight(static_cast<unsigned char>(line[length - 1]));
+    if (slot >= commandSlots) return nullptr;
+    const Command& row = commandTable[slot];
+    if (std::strlen(row.name) != length || std::memcmp(row.name, line, length) != 0) return nullptr;
+    return &row;
+}
+
+int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
+{
+    std::string line;
+    for (;;) {
+        if (inputEnded()) {
+            dropModelChecker();
+            return 0;
+        }
+        readLine(line, commandLineLimit);
+        if (line.empty()) continue;
+        try {
+            const Command* command = lookup(line.data(), line.size());
+            if (!command) throw ProtocolError("%s: Unknown command", line.c_str());
+            if (!command->handler) return 0;
+            command->handler();
+        } catch (const ProtocolError& e) {
+            writeError(e.what());
+        } catch (const InputError& e) {
+            writeError(e.what());
+        } catch (const std::bad_alloc&) {
+            std::cout << "error\n$memory_exhausted\n.\n";
+        } catch (const std::logic_error& e) {
+            // An internal fault: the engine's state cannot be trusted.
+            writeError(e.what());
+            std::cout.flush();
+            return 1;
+        } catch (const std::exception& e) {
+            // Whatever a client's model, property or options can cause is
+            // reported; the model checker may be half-way through a check,
+            // so it is rebuilt by the next command that needs it.
+            writeError(e.what());
+            dropModelChecker();
+        }
+        std::cout.flush();
+    }
+}
+
+void version()
+{
+    std::cout << "ok\n";
+    writeErrorBody("(Development) KORVEN version 0.1.0, December 2026 -- server.");
+}
+
+void concreteModelCheck()
+{
+    std::cout << "ok\n.\n";
+}
+
+}  // namespace server

@@ -1,0 +1,329 @@
+#include "server/options.h"
+
+#include "server/commands.h"
+#include "server/current.h"
+#include "server/protocol.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+Options options;
+int32_t zoneFormat = 1;
+
+void writeStatisticalDefaults(Options& block)
+{
+    block.deltaMinus = 0.01;
+    block.deltaPlus = 0.01;
+    block.dt = 0.01;
+    block.alpha = 0.05;
+    block.beta = 0.05;
+    block.epsilon = 0.05;
+    block.u0 = 0.9;
+    block.u1 = 1.1;
+    block.bucketWidth = 0.0;
+    block.bucketCount = 0;
+    block.resolution = 4000;
+    block.samplingTime = 0.0;
+}
+
+namespace {
+
+// Perfect hash over the option names: slot = length + weight(first char).
+constexpr std::size_t optionSlots = 21;
+
+constexpr unsigned optionWeight(unsigned char c)
+{
+    switch (c) {
+    case 'e': return 5;
+    case 'o': return 15;
+    case 't': return 10;
+    case 'h': case 'm': case 'r': case 's': case 'z': return 0;
+    default: return optionSlots;
+    }
+}
+
+constexpr OptionRow optionTable[optionSlots] = {
+    {"", {}}, {"", {}}, {"", {}}, {"", {}}, {"", {}},
+    {"reuse", Option::reuse},                    // 5
+    {"modest", Option::modest},                  // 6
+    {"", {}},
+    {"hashsize", Option::hashsize},              // 8
+    {"reduction", Option::reduction},            // 9
+    {"zoneFormat", Option::zoneFormat},          // 10
+    {"statistical", Option::statistical},        // 11
+    {"", {}},
+    {"smcparametric", Option::smcparametric},    // 13
+    {"representation", Option::representation}, // 14
+    {"trace", Option::trace},                    // 15
+    {"", {}}, {"", {}},
+    {"extrapolation", Option::extrapolation},    // 18
+    {"", {}},
+    {"order", Option::order},                    // 20
+};
+
+// Option lines are read up to this many characters.
+constexpr std::size_t optionLineLimit = 98;
+
+// Reads an integer the way "%d" does: leading white space and a sign, then
+// digits up to the first non-digit. Values beyond the int32 range saturate.
+int32_t readInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+        throw ProtocolError("Bad integer value");
+    const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()}
+                                   : int64_t{std::numeric_limits<int32_t>::max()};
+    int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > limit) value = limit;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+bool readBoolean(std::string_view text)
+{
+    switch (text.front()) {
+    case '1': case 'T': return true;
+    case '0': case 'F': return false;
+    default: throw ProtocolError("Protocol violation: T, F, 0 or 1 expected");
+    }
+}
+
+// Reads the eleven statistical parameters in order, storing each as soon as
+// it passes its test, so a failing one leaves those before it changed.
+void setStatistical(std::string_view text)
+{
+    std::istringstream in{std::string(text)};
+    auto next = [&in](double& v) { return static_cast<bool>(in >> v); };
+    auto inUnit = [](double v) { return v > 0.0 && v < 1.0; };
+    double v = 0.0;
+
+    struct Probability { double* field; const char* message; };
+    const Probability probabilities[] = {
+        {&options.deltaMinus, "Bad value for statistical parameter deltaMinus"},
+        {&options.deltaPlus, "Bad value for statistical parameter deltaPlus"},
+        {&options.alpha, "Bad value for statistical parameter alpha"},
+        {&options.beta, "Bad value for statistical parameter beta"},
+        {&options.epsilon, "Bad value for statistical parameter epsilon"},
+    };
+    for (const Probability& p : probabilities) {
+        if (!next(v) || !inUnit(v)) throw ProtocolError("%s", p.message);
+        *p.field = v;
+    }
+    if (!next(v) || !(v > 0.0)) throw ProtocolError("Bad value for statistical parameter u0");
+    options.u0 = v;
+    if (!next(v) || !(v > 0.0)) throw ProtocolError("Bad value for statistical parameter u1");
+    options.u1 = v;
+    if (!next(v) || !(v >= 0.0))
+        throw ProtocolError("Bad value for statistical parameter histogram bucket width");
+    options.bucketWidth = v;
+    // The count is truncated into an int32; a value past its range is refused
+    // rather than converted with undefined result.
+    if (!next(v) || !(v >= 0.0) || !(v < 2147483648.0))
+        throw ProtocolError("Bad value for statistical parameter histogram bucket count");
+    options.bucketCount = static_cast<int32_t>(v);
+    if (!next(v) || !(v >= 256.0 && v <= 20000.0))
+        throw ProtocolError("Resolution should be between 256 and 20000");
+    options.resolution = static_cast<int32_t>(v);
+    if (next(v) && v > 0.0) options.dt = v;
+}
+
+void applyOption(Option option, std::string_view value)
+{
+    switch (option) {
+    case Option::order: {
+        int32_t v = readInteger(value);
+        if (v != 1 && v != 2) v = 0;
+        if (v != options.order) {
+            dropModelChecker();
+            options.order = v;
+        }
+        break;
+    }
+    case Option::reduction: {
+        int32_t v = readInteger(value);
+        if (v == options.reduction) break;
+        if (v < 0 || v > 3) throw ProtocolError("Invalid reduction");
+        dropModelChecker();
+        options.reduction = v;
+        break;
+    }
+    case Option::representation: {
+        int32_t v = readInteger(value);
+        if (v != options.representation) {
+            dropModelChecker();
+            options.representation = v;
+        }
+        break;
+    }
+    case Option::reuse: {
+        bool v = readBoolean(value);
+        if (v != options.reuse) {
+            dropModelChecker();
+            options.reuse = v;
+        }
+        break;
+    }
+    case Option::trace: {
+        static constexpr int32_t kinds[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
+        int32_t v = readInteger(value);
+        if (v < 0 || v > 3) throw ProtocolError("Invalid setting for trace option");
+        if (kinds[v][0] != options.traceKind || kinds[v][1] != options.traceCriterion) {
+            options.traceKind = kinds[v][0];
+            options.traceCriterion = kinds[v][1];
+            dropModelChecker();
+        }
+        break;
+    }
+    case Option::extrapolation: {
+        int32_t v = readInteger(value);
+        if (v >= 0 && v <= 4 && v != options.extrapolation) {
+            dropModelChecker();
+            options.extrapolation = v;
+        }
+        break;
+    }
+    case Option::zoneFormat: {
+        int32_t v = readInteger(value);
+        if (v == zoneFormat) break;
+        if (v < 0 || v > 1) throw ProtocolError("Invalid zone format");
+        dropModelChecker();
+        zoneFormat = v;
+        break;
+    }
+    case Option::hashsize: {
+        int32_t v = readInteger(value);
+        if (v >= 5 && v <= 32) {
+            dropModelChecker();
+            options.hashsize = v;
+        }
+        break;
+    }
+    case Option::statistical:
+        dropModelChecker();
+        setStatistical(value);
+        break;
+    case Option::smcparametric:
+        options.smcparametric = readBoolean(value);
+        break;
+    case Option::modest:
+        options.modest = readBoolean(value);
+        break;
+    }
+}
+
+}  // namespace
+
+const OptionRow* lookupOption(const char* name, std::size_t length)
+{
+    if (length < 5 || length > 14) return nullptr;
+    std::size_t slot = length + optionWeight(static_cast<unsigned char>(name[0]));
+    if (slot >= optionSlots) return nullptr;
+    const OptionRow& row = optionTable[slot];
+    if (std::strlen(row.name) != length || std::memcmp(row.name, name, length) != 0) return nullptr;
+    return &row;
+}
+
+void setOptions()
+{
+    std::string line;
+    for (;;) {
+        readLine(line, optionLineLimit);
+        if (line == ".") {
+            std::cout << "ok\n.\n";
+            std::cout.flush();
+            return;
+        }
+        std::string_view text = line;
+        std::size_t blank = text.find(' ');
+        std::string_view name = text.substr(0, blank);
+        std::string_view value;
+        if (blank != std::string_view::npos) {
+            value = text.substr(blank);
+            value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+        }
+        if (value.empty()) throw ProtocolError("$syntax_error");
+        if (const OptionRow* row = lookupOption(name.data(), name.size())) applyOption(row->number, value);
+    }
+}
+
+const char* optionsDescription()
+{
+    return "<?xml version='1.0' encoding='UTF-8'?>"
+           "<server>"
+           "<option name='order' type='choice' default='0' display='m_option_searchOrder'>"
+           "<choice name='0' display='m_option_breadthFirst'/>"
+           "<choice name='1' display='m_option_depthFirst'/>"
+           "<choice name='2' display='m_option_randomDepthFirst'/>"
+           "</option>"
+           "<option name='reduction' type='choice' default='1' display='m_option_reduction'>"
+           "<choice name='0' display='m_option_none'/>"
+           "<choice name='1' display='m_option_conservative'/>"
+           "<choice name='2' display='m_option_aggressive'/>"
+           "<choice name='3' display='m_option_extreme'/>"
+           "</option>"
+           "<option name='representation' type='choice' default='0' display='m_option_representation'>"
+           "<choice name='0' display='m_option_DBM'/>"
+           "<choice name='1' display='m_option_compact'/>"
+           "<choice name='2' display='m_option_underApproximation'/>"
+           "<choice name='3' display='m_option_overApproximation'/>"
+           "</option>"
+           "<option name='trace' type='choice' default='0' display='m_option_trace'>"
+           "<choice name='0' display='m_option_none'/>"
+           "<choice name='1' display='m_option_some'/>"
+           "<choice name='2' display='m_option_shortest'/>"
+           "<choice name='3' display='m_option_fastest'/>"
+           "</option>"
+           "<option name='extrapolation' type='choice' default='0' display='m_option_extrapolation'>"
+           "<choice name='0' display='m_option_automatic'/>"
+           "<choice name='1' display='m_option_none'/>"
+           "<choice name='2' display='m_option_difference'/>"
+           "<choice name='3' display='m_option_local'/>"
+           "<choice name='4' display='m_option_lowerUpper'/>"
+           "</option>"
+           "<option name='hashsize' type='choice' default='27' display='m_option_hashSize'>"
+           "<choice name='25' display='4MB'/>"
+           "<choice name='27' display='16MB'/>"
+           "<choice name='29' display='64MB'/>"
+           "<choice name='31' display='256MB'/>"
+           "<choice name='32' display='512MB'/>"
+           "</option>"
+           "<option name='reuse' type='boolean' default='1' display='m_option_reuse'/>"
+           "<option name='smcparametric' type='boolean' default='1' display='m_option_smc_param'/>"
+           "<option name='modest' type='boolean' default='0' display='Modest'/>"
+           "<option name='statistical' type='parameterset' display='m_option_statistical'>"
+           "<parameter name='0' display='m_option_delta_minus' type='decimal' rangemin='1e-99' rangemax='1' default='0.01' fracmin='1' fracmax='9'/>"
+           "<parameter name='1' display='m_option_delta_plus' type='decimal' rangemin='1e-99' rangemax='1' default='0.01' fracmin='1' fracmax='9'/>"
+           "<parameter name='2' display='m_option_alpha' type='decimal' rangemin='1e-99' rangemax='1' default='0.05' fracmin='1' fracmax='9'/>"
+           "<parameter name='3' display='m_option_beta' type='decimal' rangemin='1e-99' rangemax='1' default='0.05' fracmin='1' fracmax='9'/>"
+           "<parameter name='4' display='m_option_epsilon' type='decimal' rangemin='1e-99' rangemax='1' default='0.05' fracmin='1' fracmax='9'/>"
+           "<parameter name='5' display='m_option_u0' type='decimal' rangemin='1e-99' rangemax='1e99' default='0.9' fracmin='1' fracmax='9'/>"
+           "<parameter name='6' display='m_option_u1' type='decimal' rangemin='1e-99' rangemax='1e99' default='1.1' fracmin='1' fracmax='9'/>"
+           "<parameter name='7' display='m_option_bucket_width' type='decimal' rangemin='0' rangemax='1e9' default='0' fracmin='1' fracmax='9'/>"
+           "<parameter name='8' display='m_option_bucket_count' type='decimal' rangemin='0' rangemax='2000' default='0' fracmin='0' fracmax='0'/>"
+           "<parameter name='9' display='m_option_resolution' type='decimal' rangemin='256' rangemax='20000' default='1280' fracmin='0' fracmax='0'/>"
+           "<parameter name='10' display='m_option_dt' type='decimal' rangemin='1e-10' rangemax='1e-1' default='0.01' fracmin='1' fracmax='9'/>"
+           "</option>"
+           "</server>";
+}
+
+void getOptionsInfo()
+{
+    std::cout << "ok\n";
+    writeDotDoubled(optionsDescription());
+    std::cout << ".\n";
+}
+
+}  // namespace server

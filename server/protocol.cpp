@@ -1,0 +1,100 @@
+#include "server/protocol.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace server {
+
+ProtocolError::ProtocolError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (n < 0) message[0] = '\0';
+}
+
+InputError::InputError(std::string_view text)
+{
+    std::size_t n = std::min(text.size(), sizeof message - 1);
+    std::memcpy(message, text.data(), n);
+    message[n] = '\0';
+}
+
+namespace {
+
+int nextChar(std::istream& in)
+{
+    std::streambuf* buf = in.rdbuf();
+    int c = buf ? buf->sbumpc() : EOF;
+    if (c == EOF) in.setstate(std::ios::eofbit);
+    return c;
+}
+
+}  // namespace
+
+bool inputEnded()
+{
+    std::streambuf* buf = std::cin.rdbuf();
+    if (!std::cin.good() || !buf || buf->sgetc() == EOF) {
+        std::cin.setstate(std::ios::eofbit);
+        return true;
+    }
+    return false;
+}
+
+void readLine(std::string& line, std::size_t limit)
+{
+    line.clear();
+    for (int c = nextChar(std::cin); c != EOF && c != '\n'; c = nextChar(std::cin))
+        if (line.size() < limit) line.push_back(static_cast<char>(c));
+}
+
+bool readBlock(std::ostream& out)
+{
+    // A window of the last three characters (carriage returns left out); the
+    // block ends when it reads newline, dot, newline. Starting the window at
+    // the block's first character means a dot line only ends the block after
+    // some newline of the block itself.
+    char window[3];
+    int filled = 0;
+    for (;;) {
+        int c = nextChar(std::cin);
+        if (c == EOF) return false;
+        if (c == '\r') continue;
+        if (filled < 3) {
+            window[filled++] = static_cast<char>(c);
+        } else {
+            out.put(window[0]);
+            window[0] = window[1];
+            window[1] = window[2];
+            window[2] = static_cast<char>(c);
+        }
+        if (filled == 3 && window[0] == '\n' && window[1] == '.' && window[2] == '\n') {
+            out.put('\n');
+            return true;
+        }
+    }
+}
+
+void writeDotDoubled(std::string_view text)
+{
+    std::size_t from = 0;
+    for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', from)) {
+        std::cout.write(text.data() + from, static_cast<std::streamsize>(dot + 1 - from));
+        std::cout.put('.');
+        from = dot + 1;
+    }
+    std::cout.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+}
+
+void writeErrorBody(std::string_view text)
+{
+    writeDotDoubled(text);
+    std::cout << ".\n";
+}
+
+}  // namespace server

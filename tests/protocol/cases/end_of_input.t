@@ -1,0 +1,7 @@
+Without any input the engine greets and ends with status 0.
+--- input
+--- output
+ok
+.
+--- status
+0

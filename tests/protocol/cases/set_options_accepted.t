@@ -1,0 +1,68 @@
+Lines that "setOptions" accepts or ignores without a reply of their own; each command ends at
+its dot line with "ok" and ".".
+--- input
+setOptions
+.
+setOptions
+order 1
+order 4
+order   2
+reduction 0
+reduction 3
+reduction 3
+representation 99
+representation -1
+reuse T
+reuse False
+reuse 1xyz
+reuse 0
+trace 0
+trace 1
+trace 2
+trace 3
+trace 3
+extrapolation 4
+extrapolation 9
+extrapolation -1
+zoneFormat 1
+zoneFormat 0
+zoneFormat 0
+hashsize 27
+hashsize 27
+hashsize 5
+hashsize 32
+hashsize 40
+hashsize 4
+smcparametric 0
+smcparametric T
+modest 1
+modest F
+order +1
+order -2
+order 	 2
+order 1
+reuse T
+statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.01
+statistical 0.5 0.5 0.5 0.5 0.5 100 200 2.5 10.9 300.7 0.5 trailing words
+statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000
+statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 -1
+statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256 x
+statistical 1e-5	0.2	0.01 0.01 0.01 1e3 1e-3 1e9 2147483647 20000 1e-10
+unknownOption 5
+Order 1
+x y
+orde 1
+ order 1
+.
+version
+--- output
+ok
+.
+ok
+.
+ok
+.
+ok
+(Development) KORVEN version 0..1..0, December 2026 -- server...
+--- status
+0

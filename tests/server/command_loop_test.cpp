@@ -1,0 +1,129 @@
+#include "base/exceptions.h"
+#include "server/commands.h"
+#include "server/protocol.h"
+
+#include "io_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The command table: every name is found at its own row, and near misses
+// (other case, a character more or less, same hash slot) are not commands.
+TEST(LookupCommand, FindsExactlyTheThirteenNames)
+{
+    const char* names[] = {"quit", "version", "setOptions", "newXMLSystem3", "getTransitions",
+                           "modelCheck", "newXMLSystem2", "getOptionsInfo",
+                           "concreteGetSuccessor", "concreteModelCheck", "getInitialState",
+                           "concreteGetInitial"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string line = name;
+        const server::Command* c = server::lookupCommand(line.data(), line.size());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(std::string(c->name), line);
+        EXPECT_EQ(c->handler == nullptr, line == "quit");
+    }
+    const char* misses[] = {"", "q", "qui", "Quit", "quit ", " quit", "quiT", "abcs", "versiot",
+                            "modelCheckk", "modelChec", "newXMLSystem4", "newXMLSystem1",
+                            "concreteGetSuccessorX", "concreteGetInitiall", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxl",
+                            "getsysteminfo", "\xff\xff\xff\xff"};
+    for (const char* miss : misses) {
+        SCOPED_TRACE(miss);
+        std::string line = miss;
+        EXPECT_EQ(server::lookupCommand(line.data(), line.size()), nullptr);
+    }
+}
+
+// Only the given length of the line counts, not what follows it in memory.
+TEST(LookupCommand, ComparesTheGivenLengthOnly)
+{
+    EXPECT_EQ(server::lookupCommand("quitx", 4)->name, std::string("quit"));
+    EXPECT_EQ(server::lookupCommand("quit", 3), nullptr);
+}
+
+// A test table: "boom" runs the handler under test, "quit" ends the loop,
+// "echo" writes a reply, everything else is unknown.
+std::function<void()> boom;
+
+void runBoom() { boom(); }
+void echo() { std::cout << "ok\n.\n"; }
+
+const server::Command testRows[] = {{"boom", runBoom}, {"quit", nullptr}, {"echo", echo}};
+
+const server::Command* testLookup(const char* line, std::size_t length)
+{
+    for (const server::Command& row : testRows)
+        if (std::string(line, length) == row.name) return &row;
+    return nullptr;
+}
+
+struct LoopCase {
+    const char* name;
+    std::function<void()> handler;
+    std::string expected;   // output of "boom\necho\n"
+    int status;
+};
+
+// Faults of the client's input, exhausted memory and errors a model or
+// property can cause leave the engine running; a logic error is an internal
+// fault and ends it with status 1 before another line is read.
+TEST(CommandLoop, TurnsHandlerExceptionsIntoErrorReplies)
+{
+    const std::string long300(300, 'w');
+    const LoopCase cases[] = {
+        {"protocol error", [] { throw server::ProtocolError("bad %s.", "input"); },
+         "error\nbad input...\nok\n.\n", 0},
+        {"input error", [&] { throw server::InputError(long300); },
+         "error\n" + std::string(255, 'w') + ".\nok\n.\n", 0},
+        {"exhausted memory", [] { throw std::bad_alloc(); },
+         "error\n$memory_exhausted\n.\nok\n.\n", 0},
+        {"runtime error", [] { throw std::runtime_error("$Bad.thing"); },
+         "error\n$Bad..thing.\nok\n.\n", 0},
+        {"verifier exception", [] { throw RuntimeException("Invalid theta+delta = %g", 1.5); },
+         "error\nInvalid theta+delta = 1..5.\nok\n.\n", 0},
+        {"partial reply, then error", [] { std::cout << "ok\n"; throw std::runtime_error("late"); },
+         "ok\nerror\nlate.\nok\n.\n", 0},
+        {"logic error", [] { throw std::logic_error("Internal error"); },
+         "error\nInternal error.\n", 1},
+        {"logic error subclass", [] { throw std::out_of_range("index"); },
+         "error\nindex.\n", 1},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IoCapture io("boom\necho\n");
+        boom = c.handler;
+        EXPECT_EQ(server::runCommandLoop(testLookup), c.status);
+        EXPECT_EQ(io.output(), c.expected);
+        if (c.status == 1) {
+            EXPECT_EQ(io.rest(), "echo\n");
+        }
+    }
+}
+
+TEST(CommandLoop, EndsOnQuitOrEndOfInput)
+{
+    struct Case { const char* input; const char* output; const char* rest; };
+    const Case cases[] = {
+        {"", "", ""},
+        {"\n\n", "", ""},
+        {"echo", "ok\n.\n", ""},
+        {"quit\necho\n", "", "echo\n"},
+        {"echo\nquit", "ok\n.\n", ""},
+        {"quit\r\nquit\n", "error\nquit\r: Unknown command.\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        IoCapture io(c.input);
+        EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+        EXPECT_EQ(io.output(), c.output);
+        EXPECT_EQ(io.rest(), c.rest);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Drives the real engine through pipes the way a client does: it must answer
+// each command before the client sends the next, so the greeting and every
+// reply have to be flushed while standard input stays open.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+namespace {
+
+class Engine
+{
+public:
+    Engine()
+    {
+        std::signal(SIGPIPE, SIG_IGN);
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[0]); close(toChild[1]);
+            close(fromChild[0]); close(fromChild[1]);
+            const char* path = KORVEN_BINARY_DIR "/korven-server";
+            execl(path, path, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in = toChild[1];
+        out = fromChild[0];
+    }
+    ~Engine()
+    {
+        closeInput();
+        if (out >= 0) close(out);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+
+    void send(const std::string& s) { ASSERT_EQ(write(in, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+    void closeInput()
+    {
+        if (in >= 0) close(in);
+        in = -1;
+    }
+
+    // Reads until `expected` has arrived, or gives up after ten seconds of silence.
+    std::string receive(std::size_t expected)
+    {
+        std::string got;
+        while (got.size() < expected) {
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 10000) <= 0) break;
+            char buf[256];
+            ssize_t n = read(out, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    int status()
+    {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+
+    pid_t pid = -1;
+    int in = -1, out = -1;
+};
+
+TEST(Interactive, GreetsAndAnswersEachCommandWhileInputStaysOpen)
+{
+    Engine engine;
+    ASSERT_GT(engine.pid, 0);
+    EXPECT_EQ(engine.receive(5), "ok\n.\n");
+
+    const char* exchanges[][2] = {
+        {"concreteModelCheck\n", "ok\n.\n"},
+        {"nope\n", "error\nnope: Unknown command.\n"},
+        {"setOptions\norder 1\n.\n", "ok\n.\n"},
+        {"modelCheck\n", "error\nNo system received.\n"},
+    };
+    for (auto& e : exchanges) {
+        SCOPED_TRACE(e[0]);
+        engine.send(e[0]);
+        std::string expected = e[1];
+        EXPECT_EQ(engine.receive(expected.size()), expected);
+    }
+    engine.closeInput();
+    EXPECT_EQ(engine.receive(1), "");
+    EXPECT_EQ(engine.status(), 0);
+}
+
+}  // namespace

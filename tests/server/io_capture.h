@@ -1,0 +1,44 @@
+#ifndef KORVEN_TESTS_SERVER_IO_CAPTURE_H
+#define KORVEN_TESTS_SERVER_IO_CAPTURE_H
+
+#include "server/options.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+// Feeds a fixed text to standard input and collects standard output for the
+// lifetime of the object; the options block starts from the engine's values.
+class IoCapture
+{
+public:
+    explicit IoCapture(const std::string& input) : in(input)
+    {
+        oldIn = std::cin.rdbuf(in.rdbuf());
+        oldOut = std::cout.rdbuf(out.rdbuf());
+        std::cin.clear();
+        server::options = server::Options{};
+        server::writeStatisticalDefaults(server::options);
+        server::zoneFormat = 1;
+    }
+    ~IoCapture()
+    {
+        std::cin.rdbuf(oldIn);
+        std::cout.rdbuf(oldOut);
+        std::cin.clear();
+    }
+    IoCapture(const IoCapture&) = delete;
+    IoCapture& operator=(const IoCapture&) = delete;
+
+    std::string output() const { return out.str(); }
+    // What standard input still holds.
+    std::string rest() const { return in.str().substr(static_cast<std::size_t>(in.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in))); }
+
+private:
+    std::istringstream in;
+    std::ostringstream out;
+    std::streambuf* oldIn;
+    std::streambuf* oldOut;
+};
+
+#endif

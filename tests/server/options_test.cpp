@@ -1,0 +1,242 @@
+#include "server/commands.h"
+#include "server/options.h"
+#include "server/protocol.h"
+
+#include "io_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using server::Option;
+using server::Options;
+
+TEST(LookupOption, FindsExactlyTheElevenNames)
+{
+    struct Row { const char* name; Option number; };
+    const Row rows[] = {
+        {"order", Option::order}, {"reduction", Option::reduction},
+        {"representation", Option::representation}, {"reuse", Option::reuse},
+        {"trace", Option::trace}, {"extrapolation", Option::extrapolation},
+        {"zoneFormat", Option::zoneFormat}, {"hashsize", Option::hashsize},
+        {"statistical", Option::statistical}, {"smcparametric", Option::smcparametric},
+        {"modest", Option::modest},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const server::OptionRow* found = server::lookupOption(r.name, std::string(r.name).size());
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->number, r.number);
+    }
+    const char* misses[] = {"", "o", "Order", "orders", "orde", "zoneformat", "hashSize",
+                            "rrrrr", "eeeeeeeeeeeee", "statisticals", "representations", "reus"};
+    for (const char* miss : misses) {
+        SCOPED_TRACE(miss);
+        EXPECT_EQ(server::lookupOption(miss, std::string(miss).size()), nullptr);
+    }
+}
+
+Options engineDefaults()
+{
+    Options o;
+    server::writeStatisticalDefaults(o);
+    return o;
+}
+
+// Compares every field so that a rule touching the wrong field shows.
+void expectSame(const Options& a, const Options& b)
+{
+    EXPECT_EQ(a.representation, b.representation);
+    EXPECT_EQ(a.order, b.order);
+    EXPECT_EQ(a.traceKind, b.traceKind);
+    EXPECT_EQ(a.traceCriterion, b.traceCriterion);
+    EXPECT_EQ(a.reduction, b.reduction);
+    EXPECT_EQ(a.hashsize, b.hashsize);
+    EXPECT_EQ(a.reuse, b.reuse);
+    EXPECT_EQ(a.progressEnabled, b.progressEnabled);
+    EXPECT_EQ(a.smcparametric, b.smcparametric);
+    EXPECT_EQ(a.modest, b.modest);
+    EXPECT_EQ(a.extrapolation, b.extrapolation);
+    EXPECT_EQ(a.deltaMinus, b.deltaMinus);
+    EXPECT_EQ(a.deltaPlus, b.deltaPlus);
+    EXPECT_EQ(a.dt, b.dt);
+    EXPECT_EQ(a.alpha, b.alpha);
+    EXPECT_EQ(a.beta, b.beta);
+    EXPECT_EQ(a.epsilon, b.epsilon);
+    EXPECT_EQ(a.u0, b.u0);
+    EXPECT_EQ(a.u1, b.u1);
+    EXPECT_EQ(a.bucketWidth, b.bucketWidth);
+    EXPECT_EQ(a.bucketCount, b.bucketCount);
+    EXPECT_EQ(a.resolution, b.resolution);
+}
+
+TEST(SetOptions, EngineStartsFromItsOwnDefaults)
+{
+    Options o = engineDefaults();
+    EXPECT_EQ(o.representation, 1);
+    EXPECT_EQ(o.reduction, 1);
+    EXPECT_EQ(o.hashsize, 27);
+    EXPECT_FALSE(o.reuse);
+    EXPECT_TRUE(o.smcparametric);
+    EXPECT_EQ(o.alpha, 0.05);
+    EXPECT_EQ(o.u0, 0.9);
+    EXPECT_EQ(o.u1, 1.1);
+    EXPECT_EQ(o.resolution, 4000);
+    EXPECT_EQ(o.dt, 0.01);
+}
+
+struct StoreCase {
+    const char* lines;                        // option lines before the dot line
+    std::function<void(Options&)> change;     // expected change from the defaults
+    int zoneFormat = 1;
+};
+
+// What each accepted line stores; the reply is always "ok" and ".".
+TEST(SetOptions, StoresWhatEachRuleAccepts)
+{
+    const StoreCase cases[] = {
+        {"", [](Options&) {}},
+        {"order 1", [](Options& o) { o.order = 1; }},
+        {"order 2", [](Options& o) { o.order = 2; }},
+        {"order 2\norder 4", [](Options&) {}},
+        {"order -1", [](Options&) {}},
+        {"order 1x", [](Options& o) { o.order = 1; }},
+        {"order \t+2", [](Options& o) { o.order = 2; }},
+        {"order 99999999999999999999", [](Options&) {}},
+        {"reduction 0", [](Options& o) { o.reduction = 0; }},
+        {"reduction 3", [](Options& o) { o.reduction = 3; }},
+        {"representation 0", [](Options& o) { o.representation = 0; }},
+        {"representation 17", [](Options& o) { o.representation = 17; }},
+        {"representation 99999999999", [](Options& o) { o.representation = 2147483647; }},
+        {"representation -99999999999", [](Options& o) { o.representation = -2147483647 - 1; }},
+        {"reuse T", [](Options& o) { o.reuse = true; }},
+        {"reuse 1", [](Options& o) { o.reuse = true; }},
+        {"reuse Twaddle", [](Options& o) { o.reuse = true; }},
+        {"reuse 1\nreuse F", [](Options&) {}},
+        {"reuse 1\nreuse 0", [](Options&) {}},
+        {"trace 1", [](Options& o) { o.traceKind = 1; }},
+        {"trace 2", [](Options& o) { o.traceKind = 2; o.traceCriterion = 3; }},
+        {"trace 3", [](Options& o) { o.traceKind = 2; o.traceCriterion = 1; }},
+        {"trace 3\ntrace 0", [](Options&) {}},
+        {"extrapolation 4", [](Options& o) { o.extrapolation = 4; }},
+        {"extrapolation 4\nextrapolation 5", [](Options& o) { o.extrapolation = 4; }},
+        {"extrapolation -1", [](Options&) {}},
+        {"hashsize 5", [](Options& o) { o.hashsize = 5; }},
+        {"hashsize 32", [](Options& o) { o.hashsize = 32; }},
+        {"hashsize 33", [](Options&) {}},
+        {"hashsize 4", [](Options&) {}},
+        {"smcparametric 0", [](Options& o) { o.smcparametric = false; }},
+        {"smcparametric F\nsmcparametric T", [](Options&) {}},
+        {"modest 1", [](Options& o) { o.modest = true; }},
+        {"zoneFormat 0", [](Options&) {}, 0},
+        {"zoneFormat 0\nzoneFormat 1", [](Options&) {}, 1},
+        {"unknown 3\n order 1\nOrder 1", [](Options&) {}},
+        {"order     1", [](Options& o) { o.order = 1; }},
+        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 1.5 10.9 300.7 0.25",
+         [](Options& o) {
+             o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
+             o.u0 = 2; o.u1 = 3; o.bucketWidth = 1.5; o.bucketCount = 10; o.resolution = 300;
+             o.dt = 0.25;
+         }},
+        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 0 2147483647.9 20000",
+         [](Options& o) {
+             o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
+             o.u0 = 2; o.u1 = 3; o.bucketWidth = 0; o.bucketCount = 2147483647; o.resolution = 20000;
+         }},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256 -3",
+         [](Options& o) { o.resolution = 256; }},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.5 junk 7",
+         [](Options& o) { o.dt = 0.5; }},
+    };
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::string input = c.lines;
+        if (!input.empty()) input += "\n";
+        IoCapture io(input + ".\nnext\n");
+        server::setOptions();
+        EXPECT_EQ(io.output(), "ok\n.\n");
+        EXPECT_EQ(io.rest(), "next\n");
+        Options expected = engineDefaults();
+        c.change(expected);
+        expectSame(server::options, expected);
+        EXPECT_EQ(server::zoneFormat, c.zoneFormat);
+    }
+}
+
+struct FailCase {
+    const char* lines;
+    const char* message;
+    std::function<void(Options&)> change;   // what stays changed after the error
+};
+
+// A failing line throws its message; what was stored before it stays, and
+// the lines after it are left unread for the command loop.
+TEST(SetOptions, FailingLineKeepsEarlierChanges)
+{
+    const FailCase cases[] = {
+        {"order 1\nreduction 9", "Invalid reduction", [](Options& o) { o.order = 1; }},
+        {"reduction 1\nreduction 4", "Invalid reduction", [](Options&) {}},
+        {"trace 2\ntrace 9", "Invalid setting for trace option",
+         [](Options& o) { o.traceKind = 2; o.traceCriterion = 3; }},
+        {"modest 1\nreuse yes", "Protocol violation: T, F, 0 or 1 expected",
+         [](Options& o) { o.modest = true; }},
+        {"hashsize", "$syntax_error", [](Options&) {}},
+        {"hashsize x0", "Bad integer value", [](Options&) {}},
+        {"statistical 0.02 0.03 0.04 0.06 1.5 1 1 0 0 4000",
+         "Bad value for statistical parameter epsilon",
+         [](Options& o) { o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; }},
+        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 255.9 0.5",
+         "Resolution should be between 256 and 20000",
+         [](Options& o) {
+             o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
+             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3; o.bucketCount = 4;
+         }},
+        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 2147483648 400",
+         "Bad value for statistical parameter histogram bucket count",
+         [](Options& o) {
+             o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
+             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3;
+         }},
+        {"statistical 0.5 nan", "Bad value for statistical parameter deltaPlus",
+         [](Options& o) { o.deltaMinus = 0.5; }},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.lines);
+        IoCapture io(std::string(c.lines) + "\norder 2\n.\n");
+        try {
+            server::setOptions();
+            ADD_FAILURE() << "no error";
+        } catch (const server::ProtocolError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(io.output(), "");
+        EXPECT_EQ(io.rest(), "order 2\n.\n");
+        Options expected = engineDefaults();
+        c.change(expected);
+        expectSame(server::options, expected);
+    }
+}
+
+TEST(GetOptionsInfo, WritesTheDescriptionDotDoubled)
+{
+    IoCapture io("");
+    server::getOptionsInfo();
+    std::string out = io.output();
+    EXPECT_EQ(out.rfind("ok\n<?xml version='1..0' encoding='UTF-8'?><server>", 0), 0u);
+    EXPECT_EQ(out.substr(out.size() - 11), "</server>.\n");
+    // Undoubling the body gives the description back.
+    std::string body = out.substr(3, out.size() - 5), undoubled;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        undoubled += body[i];
+        if (body[i] == '.') {
+            ASSERT_EQ(body[i + 1], '.');
+            ++i;
+        }
+    }
+    EXPECT_EQ(undoubled, server::optionsDescription());
+}
+
+}  // namespace
