@@ -1,0 +1,194 @@
+#include "base/data_allocator.h"
+
+#include "base/debug.h"
+#include "base/file_stream_buffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace base {
+
+namespace {
+
+uint32_t* newPool()
+{
+    void* p = std::malloc(DataAllocator::poolBytes);
+    if (!p)
+        throw std::bad_alloc();
+    return static_cast<uint32_t*>(p);
+}
+
+bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const uint32_t*>()(a, b); }
+
+} // namespace
+
+DataAllocator::DataAllocator()
+    : heads_(initialTableSize, endOfList)
+{
+    pools_.push_back(newPool());
+    byAddress_.emplace_back(pools_.back(), 0);
+    bump_ = pools_.back();
+    end_ = bump_ + poolWords;
+}
+
+DataAllocator::~DataAllocator()
+{
+    for (uint32_t* pool : pools_)
+        std::free(pool);
+}
+
+uint32_t DataAllocator::indexOf(const uint32_t* block) const
+{
+    uint32_t number;
+    const uint32_t* start = currentStart();
+    if (!addressLess(block, start) && addressLess(block, start + poolWords)) {
+        number = uint32_t(pools_.size() - 1);
+    } else {
+        auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), block,
+                                   [](const uint32_t* b, const std::pair<uint32_t*, uint32_t>& pool) {
+                                       return addressLess(b, pool.first);
+                                   });
+        start = (it - 1)->first;
+        number = (it - 1)->second;
+    }
+    return number << offsetBits | uint32_t(block - start);
+}
+
+void DataAllocator::pushFree(uint32_t* block, uint32_t n)
+{
+    if (n >= heads_.size())
+        heads_.resize(n + 8, endOfList);
+    block[0] = heads_[n];
+    heads_[n] = indexOf(block);
+}
+
+uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
+{
+    if (n > poolWords || pools_.size() >= maxPools)
+        throw std::bad_alloc();
+    uint32_t* pool = newPool();
+    try {
+        pools_.reserve(pools_.size() + 1);
+        byAddress_.reserve(byAddress_.size() + 1);
+        uint32_t remaining = uint32_t(end_ - bump_);
+        if (remaining >= heads_.size())
+            heads_.resize(remaining + 8, endOfList);
+    } catch (...) {
+        std::free(pool);
+        throw;
+    }
+    // Nothing below throws: the rest of the old pool becomes a free block.
+    if (bump_ != end_) {
+        uint32_t remaining = uint32_t(end_ - bump_);
+        pushFree(bump_, remaining);
+    }
+    pools_.push_back(pool);
+    std::pair<uint32_t*, uint32_t> entry(pool, uint32_t(pools_.size() - 1));
+    byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), entry,
+                                       [](const auto& a, const auto& b) { return addressLess(a.first, b.first); }),
+                      entry);
+    bump_ = pool + n;
+    end_ = pool + poolWords;
+    return pool;
+}
+
+void DataAllocator::reset()
+{
+    uint32_t* current = pools_.back();
+    pools_.pop_back();
+    for (uint32_t* pool : pools_)
+        std::free(pool);
+    pools_.assign(1, current);
+    byAddress_.assign(1, {current, 0});
+    bump_ = current;
+    end_ = current + poolWords;
+    std::fill(heads_.begin(), heads_.end(), endOfList);
+}
+
+bool DataAllocator::owns(const uint32_t* block, uint32_t n) const
+{
+    const uint32_t* start = currentStart();
+    bool inside = !addressLess(block, start) && addressLess(block, bump_);
+    for (std::size_t i = 0; !inside && i + 1 < pools_.size(); ++i)
+        inside = !addressLess(block, pools_[i]) && addressLess(block, pools_[i] + poolWords);
+    if (!inside)
+        return false;
+    if (n < heads_.size())
+        for (uint32_t at = heads_[n]; at != endOfList; at = atIndex(at)[0])
+            if (atIndex(at) == block)
+                return false;
+    return true;
+}
+
+uint64_t DataAllocator::freeListWords(uint32_t size) const
+{
+    uint64_t blocks = 0;
+    for (uint32_t at = heads_[size]; at != endOfList; at = atIndex(at)[0])
+        ++blocks;
+    return blocks * size;
+}
+
+std::ostream& DataAllocator::printStats(std::ostream& os) const
+{
+    const uint64_t pools = pools_.size();
+    uint64_t freeWords = 0;
+    for (uint32_t s = 0; s < heads_.size(); ++s)
+        freeWords += freeListWords(s);
+    const uint64_t remaining = uint64_t(end_ - bump_);
+
+    os << "DataAllocator stats: " << pools << " pools allocated\n";
+    auto line = [&os](const char* label, uint64_t bytes) {
+        os << label << ": " << bytes << 'B';
+        if (bytes > 1024) {
+            os << "\t= ";
+            printMemorySize(os, bytes);
+        }
+        os << '\n';
+    };
+    line("Total memory             ", pools * 16777216);
+    line("Memory allocated         ", (pools * poolWords - freeWords - remaining) * 4);
+    line("Available in current pool", remaining * 4);
+    line("Deallocated available    ", freeWords * 4);
+    os << "Details of deallocated memory:";
+    for (uint32_t s = 0; s < heads_.size(); ++s) {
+        if (heads_[s] == endOfList)
+            continue;
+        os << " [" << s << "]=";
+        printMemorySize(os, freeListWords(s) * 4);
+    }
+    return os << '\n';
+}
+
+void DataAllocator::printStats(std::FILE* file) const
+{
+    {
+        io::FileStreamBuffer buffer(file);
+        std::ostream os(&buffer);
+        printStats(os);
+    }
+    std::fflush(file);
+}
+
+uint32_t* DataAllocator::allocFunction(uint32_t n, void* allocator)
+{
+    return static_cast<DataAllocator*>(allocator)->allocate(n);
+}
+
+void DataAllocator::freeFunction(uint32_t* block, uint32_t n, void* allocator)
+{
+    static_cast<DataAllocator*>(allocator)->deallocate(block, n);
+}
+
+uint32_t* DataAllocator::heapAllocFunction(uint32_t n, void*)
+{
+    return new uint32_t[n];
+}
+
+void DataAllocator::heapFreeFunction(uint32_t* block, uint32_t, void*)
+{
+    delete[] block;
+}
+
+} // namespace base

@@ -1,0 +1,120 @@
+#ifndef KORVEN_BASE_DATA_ALLOCATOR_H
+#define KORVEN_BASE_DATA_ALLOCATOR_H
+
+#include "base/object.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace base {
+
+// Pooled allocator of 32-bit words for the many small records of the passed
+// and waiting lists (packed states, encoded zones). Blocks come from 16 MiB
+// pools with a bump pointer; freed blocks go on one free list per exact size.
+// Blocks carry no header, so the caller gives the size back on release.
+//
+// Addresses on 64-bit hosts: a free block keeps the link to the next free
+// block of its size in its first word, and that link stays one 32-bit word,
+// a pool index: (pool number << 22) | word offset in the pool, pool numbers
+// counting from the oldest pool, 0xFFFFFFFF ending a list. So every block,
+// down to one word, keeps its exact size and no per-block memory is added.
+// The pools themselves are held by ordinary pointers. The index limits an
+// allocator to 1023 pools (almost 16 GiB); beyond that, and for a request
+// larger than a pool, allocate throws std::bad_alloc. Blocks are aligned to
+// 4 bytes only: a caller that keeps pointers inside its blocks must not rely
+// on 8-byte alignment.
+class DataAllocator : public Object
+{
+public:
+    static constexpr uint32_t poolWords = 1u << 22; // 16 MiB of storage
+    static constexpr uint32_t poolBytes = poolWords * 4;
+    static constexpr uint32_t initialTableSize = 145;
+    static constexpr uint32_t maxPools = 1023;
+
+    DataAllocator();
+    ~DataAllocator() override;
+    DataAllocator(const DataAllocator&) = delete;
+    DataAllocator& operator=(const DataAllocator&) = delete;
+
+    // Room for n words; null for n = 0.
+    uint32_t* allocate(uint32_t n)
+    {
+        if (n == 0)
+            return nullptr;
+        if (n < heads_.size() && heads_[n] != endOfList)
+            return popFree(n);
+        if (n <= uint32_t(end_ - bump_)) {
+            uint32_t* block = bump_;
+            bump_ += n;
+            return block;
+        }
+        return allocateInNewPool(n);
+    }
+
+    // Gives back a block of n words taken from this allocator.
+    void deallocate(uint32_t* block, uint32_t n)
+    {
+        if (n == 0)
+            return;
+        if (block + n == bump_ && block >= currentStart())
+            bump_ = block;
+        else
+            pushFree(block, n);
+    }
+
+    // Drops every block: keeps the newest pool, empty, and frees the others.
+    void reset();
+
+    // Whether the block is in use from this allocator: in the used part of the
+    // current pool or in an older pool, and not on the free list of size n.
+    bool owns(const uint32_t* block, uint32_t n) const;
+
+    // The statistics text (pools, memory in use, free, per-size free lists).
+    std::ostream& printStats(std::ostream& os) const;
+    void printStats(std::FILE* file) const;
+
+    // Callbacks for the encoded-zone writer: allocator passed as context.
+    static uint32_t* allocFunction(uint32_t n, void* allocator);
+    static void freeFunction(uint32_t* block, uint32_t n, void* allocator);
+
+    // The same pair on the general heap, for writers used without a pool.
+    static uint32_t* heapAllocFunction(uint32_t n, void* unused);
+    static void heapFreeFunction(uint32_t* block, uint32_t n, void* unused);
+
+    uint32_t poolCount() const { return uint32_t(pools_.size()); }
+    uint32_t freeListTableSize() const { return uint32_t(heads_.size()); }
+
+private:
+    static constexpr uint32_t endOfList = 0xFFFFFFFFu;
+    static constexpr uint32_t offsetBits = 22;
+
+    uint32_t* currentStart() const { return pools_.back(); }
+    uint32_t* atIndex(uint32_t index) const
+    {
+        return pools_[index >> offsetBits] + (index & (poolWords - 1));
+    }
+    uint32_t indexOf(const uint32_t* block) const;
+
+    uint32_t* popFree(uint32_t n)
+    {
+        uint32_t* block = atIndex(heads_[n]);
+        heads_[n] = block[0];
+        return block;
+    }
+    void pushFree(uint32_t* block, uint32_t n);
+    uint32_t* allocateInNewPool(uint32_t n);
+    uint64_t freeListWords(uint32_t size) const;
+
+    std::vector<uint32_t> heads_;      // per size: index of the first free block
+    std::vector<uint32_t*> pools_;     // storage of every pool, oldest first
+    std::vector<std::pair<uint32_t*, uint32_t>> byAddress_; // (storage, number) in address order
+    uint32_t* bump_;
+    uint32_t* end_;
+};
+
+} // namespace base
+
+#endif

@@ -1,0 +1,190 @@
+#include "base/data_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using base::DataAllocator;
+
+std::string stats(const DataAllocator& a)
+{
+    std::ostringstream os;
+    a.printStats(os);
+    return os.str();
+}
+
+struct Fixture : ::testing::Test
+{
+    base::ObjectRef<DataAllocator> handle{new DataAllocator};
+    DataAllocator& alloc = *handle;
+};
+
+TEST_F(Fixture, ZeroWordsIsNullAndReleasingZeroDoesNothing)
+{
+    EXPECT_EQ(alloc.allocate(0), nullptr);
+    uint32_t* a = alloc.allocate(4);
+    alloc.deallocate(a, 0);
+    EXPECT_TRUE(alloc.owns(a, 4));
+    EXPECT_EQ(alloc.allocate(4), a + 4);
+}
+
+TEST_F(Fixture, LastBlockGoesBackToThePoolOthersToTheirFreeList)
+{
+    uint32_t* a = alloc.allocate(10);
+    uint32_t* b = alloc.allocate(10);
+    EXPECT_EQ(b, a + 10);
+    alloc.deallocate(b, 10);           // ends at the bump pointer
+    EXPECT_FALSE(alloc.owns(b, 10));
+    EXPECT_EQ(alloc.allocate(10), b);  // from the pool again
+    alloc.deallocate(a, 10);           // not at the end: free list 10
+    EXPECT_FALSE(alloc.owns(a, 10));
+    EXPECT_TRUE(alloc.owns(a, 7));     // not on the list of another size
+    EXPECT_EQ(alloc.allocate(10), a);
+    EXPECT_TRUE(alloc.owns(a, 10));
+    EXPECT_EQ(alloc.allocate(10), b + 10);
+}
+
+TEST_F(Fixture, FreeListsAreLastInFirstOutAndExactSize)
+{
+    uint32_t* blocks[4];
+    for (auto& p : blocks)
+        p = alloc.allocate(1); // one-word blocks still carry their link
+    uint32_t* guard = alloc.allocate(1);
+    for (auto* p : blocks)
+        alloc.deallocate(p, 1);
+    EXPECT_EQ(alloc.allocate(2), guard + 1); // no other size is served from list 1
+    for (int i = 3; i >= 0; --i)
+        EXPECT_EQ(alloc.allocate(1), blocks[i]);
+    EXPECT_EQ(alloc.allocate(1), guard + 3);
+}
+
+TEST_F(Fixture, FullPoolLeavesItsRestAsAFreeBlock)
+{
+    uint32_t* first = alloc.allocate(DataAllocator::poolWords - 2);
+    first[0] = 1;
+    uint32_t* b = alloc.allocate(3);
+    EXPECT_EQ(alloc.poolCount(), 2u);
+    EXPECT_FALSE(alloc.owns(first + DataAllocator::poolWords - 2, 2));
+    EXPECT_TRUE(alloc.owns(first, DataAllocator::poolWords - 2));
+    EXPECT_TRUE(alloc.owns(b, 3));
+    EXPECT_EQ(alloc.allocate(2), first + DataAllocator::poolWords - 2);
+    EXPECT_EQ(alloc.allocate(1), b + 3);
+
+    // Blocks of the old pool go on free lists and come back from them.
+    alloc.deallocate(first, 5);
+    EXPECT_EQ(alloc.allocate(5), first);
+}
+
+TEST_F(Fixture, BlocksOfManyPoolsStayOnTheirFreeLists)
+{
+    std::vector<uint32_t*> blocks;
+    for (int i = 0; i < 5; ++i) {
+        blocks.push_back(alloc.allocate(3));
+        alloc.allocate(DataAllocator::poolWords - 3); // fill the pool
+    }
+    EXPECT_EQ(alloc.poolCount(), 5u);
+    for (uint32_t* p : blocks)
+        alloc.deallocate(p, 3);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        EXPECT_EQ(alloc.allocate(3), *it);
+}
+
+TEST_F(Fixture, WholePoolBlockIsServedAndLargerRequestThrows)
+{
+    EXPECT_THROW(alloc.allocate(DataAllocator::poolWords + 1), std::bad_alloc);
+    EXPECT_EQ(alloc.poolCount(), 1u);
+    uint32_t* a = alloc.allocate(1);
+    uint32_t* whole = alloc.allocate(DataAllocator::poolWords);
+    whole[DataAllocator::poolWords - 1] = 7;
+    EXPECT_EQ(alloc.poolCount(), 2u);
+    EXPECT_TRUE(alloc.owns(a, 1));
+}
+
+TEST_F(Fixture, FreeListTableGrowsForLargeSizes)
+{
+    EXPECT_EQ(alloc.freeListTableSize(), 145u);
+    uint32_t* big = alloc.allocate(200);
+    alloc.allocate(1);
+    alloc.deallocate(big, 200);
+    EXPECT_EQ(alloc.freeListTableSize(), 208u);
+    EXPECT_EQ(alloc.allocate(200), big);
+}
+
+TEST_F(Fixture, ResetKeepsOnePoolAndForgetsFreeBlocks)
+{
+    uint32_t* a = alloc.allocate(DataAllocator::poolWords - 2);
+    alloc.allocate(3);
+    alloc.deallocate(a, 4);
+    alloc.reset();
+    EXPECT_EQ(alloc.poolCount(), 1u);
+    EXPECT_EQ(stats(alloc),
+              "DataAllocator stats: 1 pools allocated\n"
+              "Total memory             : 16777216B\t= 16.0MB\n"
+              "Memory allocated         : 0B\n"
+              "Available in current pool: 16777216B\t= 16.0MB\n"
+              "Deallocated available    : 0B\n"
+              "Details of deallocated memory:\n");
+    uint32_t* b = alloc.allocate(4);
+    EXPECT_TRUE(alloc.owns(b, 4));
+    alloc.deallocate(alloc.allocate(2), 2);
+    EXPECT_EQ(alloc.allocate(4), b + 4);
+}
+
+TEST_F(Fixture, StatisticsText)
+{
+    uint32_t* a = alloc.allocate(DataAllocator::poolWords - 5000);
+    alloc.allocate(5001); // 2 pools; the 5000 words left go on list 5000
+    alloc.deallocate(a, 10);
+    alloc.deallocate(a + 10, 10);
+    alloc.deallocate(a + 20, 1);
+    // Left in the new pool: 4194304 - 5001 words.
+    EXPECT_EQ(stats(alloc),
+              "DataAllocator stats: 2 pools allocated\n"
+              "Total memory             : 33554432B\t= 32.0MB\n"
+              "Memory allocated         : 16777136B\t= 16.0MB\n"
+              "Available in current pool: 16757212B\t= 16.0MB\n"
+              "Deallocated available    : 20084B\t= 19.6kB\n"
+              "Details of deallocated memory: [1]=4B [10]=80B [5000]=19.5kB\n");
+}
+
+TEST_F(Fixture, SmallCountsHaveNoSizeText)
+{
+    alloc.allocate(DataAllocator::poolWords - 256);
+    std::string text = stats(alloc);
+    EXPECT_NE(text.find("Available in current pool: 1024B\n"), std::string::npos) << text;
+    alloc.allocate(1);
+    text = stats(alloc);
+    EXPECT_NE(text.find("Available in current pool: 1020B\n"), std::string::npos) << text;
+}
+
+TEST_F(Fixture, CallbacksForwardToTheAllocator)
+{
+    uint32_t* a = DataAllocator::allocFunction(6, &alloc);
+    EXPECT_TRUE(alloc.owns(a, 6));
+    DataAllocator::freeFunction(a, 6, &alloc);
+    EXPECT_FALSE(alloc.owns(a, 6));
+    uint32_t* h = DataAllocator::heapAllocFunction(3, nullptr);
+    h[2] = 1;
+    DataAllocator::heapFreeFunction(h, 3, nullptr);
+    DataAllocator::heapFreeFunction(nullptr, 0, nullptr);
+}
+
+TEST_F(Fixture, PrintStatsToFileWritesTheSameText)
+{
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    alloc.allocate(7);
+    alloc.printStats(f);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text.push_back(char(c));
+    std::fclose(f);
+    EXPECT_EQ(text, stats(alloc));
+}
+
+} // namespace
