@@ -1,0 +1,451 @@
+// Federation representation: pools, sharing, node lists, hash and text.
+#include "dbm/fed.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/hash.h"
+#include "base/words.h"
+#include "dbm/dbm.h"
+#include "dbm/fed_impl.h"
+#include "dbm/fed_scratch.h"
+
+namespace dbm {
+
+using namespace fedimpl;
+
+namespace {
+
+// Fixed-size record pool: chunks of records carved from one zeroed block,
+// the records chained in address order into a free list. Records are never
+// given back to the system while the program runs.
+template <typename T, std::size_t PerChunk>
+class record_pool_t {
+public:
+    constexpr record_pool_t() = default;
+    record_pool_t(const record_pool_t&) = delete;
+    record_pool_t& operator=(const record_pool_t&) = delete;
+
+    ~record_pool_t() { release(); }
+
+    T* take()
+    {
+        if (free_ == nullptr) grow();
+        Free* r = free_;
+        free_ = r->next;
+        ++inUse_;
+        return reinterpret_cast<T*>(r);
+    }
+
+    void give(T* record)
+    {
+        Free* r = reinterpret_cast<Free*>(record);
+        r->next = free_;
+        free_ = r;
+        --inUse_;
+    }
+
+    // Frees every chunk at exit. Records still held by a federation that
+    // outlives this pool (a static destroyed later) keep their memory: the
+    // chunks then stay allocated instead of being freed under them.
+    void release()
+    {
+        if (inUse_ != 0) return;
+        while (chunks_ != nullptr) {
+            Chunk* next = chunks_->link;
+            std::free(chunks_);
+            chunks_ = next;
+        }
+        free_ = nullptr;
+    }
+
+    std::size_t chunkCount() const
+    {
+        std::size_t n = 0;
+        for (Chunk* c = chunks_; c != nullptr; c = c->link) ++n;
+        return n;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    union Slot {
+        Free free;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    struct Chunk {
+        Chunk* link;
+        Slot records[PerChunk];
+    };
+
+    void grow()
+    {
+        Chunk* c = static_cast<Chunk*>(std::calloc(1, sizeof(Chunk)));
+        if (c == nullptr) throw std::bad_alloc();
+        c->link = chunks_;
+        chunks_ = c;
+        for (std::size_t i = 0; i + 1 < PerChunk; ++i) c->records[i].free.next = &c->records[i + 1].free;
+        c->records[PerChunk - 1].free.next = nullptr;
+        free_ = &c->records[0].free;
+    }
+
+    Free* free_ = nullptr;
+    Chunk* chunks_ = nullptr;
+    std::size_t inUse_ = 0;
+};
+
+constinit record_pool_t<fed_node_t, 600> nodePool;
+constinit record_pool_t<fed_rep_t, 200> headerPool;
+
+constinit uint32_t mergeRule = 1;
+
+}  // namespace
+
+fed_node_t* fed_t::endMarker = nullptr;
+
+namespace fedimpl {
+
+fed_node_t* lastNode(fed_node_t* list)
+{
+    while (list->next != nullptr) list = list->next;
+    return list;
+}
+
+fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB)
+{
+    if (a == nullptr) return b;
+    if (b == nullptr) return a;
+    if (sizeB < sizeA) {
+        lastNode(b)->next = a;
+        return b;
+    }
+    lastNode(a)->next = b;
+    return a;
+}
+
+}  // namespace fedimpl
+
+// ---- pools ----------------------------------------------------------------
+
+fed_rep_t* fed_t::allocateHeader(uint32_t dim, uint32_t size, fed_node_t* first)
+{
+    fed_rep_t* rep = headerPool.take();
+    rep->size = size;
+    rep->first = first;
+    rep->shareCount = 1;
+    rep->dim = dim;
+    return rep;
+}
+
+fed_node_t* fed_t::allocateNode(fed_node_t* next)
+{
+    fed_node_t* node = nodePool.take();
+    node->next = next;
+    // A record from the pool holds no reference; give it a valid empty zone
+    // so the caller can simply assign the member.
+    new (&node->zone) zone_t(1);
+    return node;
+}
+
+void fed_t::freeNode(fed_node_t* node)
+{
+    node->zone.~zone_t();
+    nodePool.give(node);
+}
+
+void fed_t::freeNodes(fed_node_t* list)
+{
+    while (list != nullptr) {
+        fed_node_t* next = list->next;
+        freeNode(list);
+        list = next;
+    }
+}
+
+void fed_t::freeHeader(fed_rep_t* rep)
+{
+    freeNodes(rep->first);
+    headerPool.give(rep);
+}
+
+fed_node_t* fed_t::copyNodes(const fed_node_t* source, fed_node_t* destination)
+{
+    for (; source != nullptr; source = source->next) {
+        fed_node_t* node = allocateNode(destination);
+        node->zone = source->zone;
+        destination = node;
+    }
+    return destination;
+}
+
+fed_node_t* fed_t::concatenateNodes(fed_node_t* a, fed_node_t* b)
+{
+    if (a == nullptr) return b;
+    lastNode(a)->next = b;
+    return a;
+}
+
+// ---- construction -----------------------------------------------------------
+
+fed_t::fed_t(uint32_t dim) : rep_(allocateHeader(dim, 0, nullptr)) {}
+
+fed_t::fed_t(const zone_t& z) : rep_(allocateHeader(zDim(z), 0, nullptr))
+{
+    if (!zIsEmpty(z)) {
+        rep_->first = allocateNode(nullptr);
+        rep_->first->zone = z;
+        rep_->size = 1;
+    }
+}
+
+fed_t& fed_t::operator=(const fed_t& other)
+{
+    ++other.rep_->shareCount;
+    release();
+    rep_ = other.rep_;
+    return *this;
+}
+
+fed_t& fed_t::operator=(fed_t&& other) noexcept
+{
+    if (this != &other) std::swap(rep_, other.rep_);
+    return *this;
+}
+
+fed_t::~fed_t() { release(); }
+
+void fed_t::release()
+{
+    if (--rep_->shareCount == 0) freeHeader(rep_);
+}
+
+void fed_t::adoptHeader(fed_rep_t* rep)
+{
+    release();
+    rep_ = rep;
+}
+
+void fed_t::unshare()
+{
+    fed_rep_t* old = rep_;
+    --old->shareCount;
+    rep_ = allocateHeader(old->dim, old->size, copyNodes(old->first, nullptr));
+}
+
+void fed_t::reset(uint32_t dim)
+{
+    if (rep_->shareCount != 1) {
+        --rep_->shareCount;
+        rep_ = allocateHeader(dim, 0, nullptr);
+        return;
+    }
+    freeNodes(rep_->first);
+    rep_->first = nullptr;
+    rep_->size = 0;
+    rep_->dim = dim;
+}
+
+void fed_t::clear()
+{
+    if (rep_->size != 0) reset(rep_->dim);
+}
+
+void fed_t::assignZone(const zone_t& z)
+{
+    if (zIsEmpty(z)) {
+        reset(zDim(z));
+        return;
+    }
+    // Link the new member first: z may be one of our own members.
+    fed_node_t* node = allocateNode(nullptr);
+    node->zone = z;
+    if (rep_->shareCount != 1) {
+        --rep_->shareCount;
+        rep_ = allocateHeader(zDim(z), 1, node);
+        return;
+    }
+    freeNodes(rep_->first);
+    rep_->first = node;
+    rep_->size = 1;
+    rep_->dim = zDim(z);
+}
+
+void fed_t::assignMatrix(const entry_t* m)
+{
+    const uint32_t dim = rep_->dim;
+    if (rep_->shareCount == 1 && rep_->size == 1) {
+        rep_->first->zone = zFromMatrix(m, dim);
+        return;
+    }
+    fed_node_t* node = allocateNode(nullptr);
+    node->zone = zFromMatrix(m, dim);
+    if (rep_->shareCount != 1) {
+        --rep_->shareCount;
+        rep_ = allocateHeader(dim, 1, node);
+        return;
+    }
+    freeNodes(rep_->first);
+    rep_->first = node;
+    rep_->size = 1;
+}
+
+void fed_t::setOrigin()
+{
+    const uint32_t dim = rep_->dim;
+    if (rep_->size == 1 && base::differsFromValue(reinterpret_cast<const uint32_t*>(zMat(rep_->first->zone)),
+                                                  dim * dim, 1) == 0) {
+        return;
+    }
+    zone_t z(dim);
+    z.setOrigin();
+    assignZone(z);
+}
+
+void fed_t::setUnconstrained()
+{
+    const uint32_t dim = rep_->dim;
+    if (rep_->size == 1 && dbm_isUnconstrained(zMat(rep_->first->zone), dim)) return;
+    zone_t z(dim);
+    z.setUnconstrained();
+    assignZone(z);
+}
+
+// ---- node-level operations -----------------------------------------------------
+
+void fed_t::pushNode(fed_node_t* node)
+{
+    ensureUnshared();
+    node->next = rep_->first;
+    rep_->first = node;
+    ++rep_->size;
+}
+
+uint32_t fed_t::detachNodes(fed_node_t** out)
+{
+    ensureUnshared();
+    uint32_t n = 0;
+    for (fed_node_t* node = rep_->first; node != nullptr; node = node->next) out[n++] = node;
+    rep_->first = nullptr;
+    rep_->size = 0;
+    return n;
+}
+
+void fed_t::attachNodes(fed_node_t* const* nodes, uint32_t count)
+{
+    ensureUnshared();
+    freeNodes(rep_->first);
+    for (uint32_t i = 0; i + 1 < count; ++i) nodes[i]->next = nodes[i + 1];
+    nodes[count - 1]->next = nullptr;
+    rep_->first = nodes[0];
+    rep_->size = count;
+}
+
+void fed_t::memberMatrices(const entry_t** out) const
+{
+    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) *out++ = zMat(node->zone);
+}
+
+bool fed_t::findMember(const zone_t& z, const fed_node_t** found) const
+{
+    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
+        if (node->zone.sameRepresentation(z)) {
+            if (found != nullptr) *found = node;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool fed_t::removeMember(const zone_t& z)
+{
+    ensureUnshared();
+    for (fed_node_t** link = &rep_->first; *link != nullptr; link = &(*link)->next) {
+        if ((*link)->zone.sameRepresentation(z)) {
+            unlinkNode(link);
+            --rep_->size;
+            return true;
+        }
+    }
+    return false;
+}
+
+void fed_t::takeMembers(fed_t& other)
+{
+    if (other.rep_->size == 0) return;
+    ensureUnshared();
+    other.ensureUnshared();
+    rep_->first = joinShorterFirst(rep_->first, rep_->size, other.rep_->first, other.rep_->size);
+    rep_->size += other.rep_->size;
+    other.rep_->first = nullptr;
+    other.rep_->size = 0;
+}
+
+void fed_t::takeMembersFront(fed_t& other)
+{
+    if (other.rep_->size == 0) return;
+    ensureUnshared();
+    other.ensureUnshared();
+    rep_->first = concatenateNodes(other.rep_->first, rep_->first);
+    rep_->size += other.rep_->size;
+    other.rep_->first = nullptr;
+    other.rep_->size = 0;
+}
+
+void fed_t::takeMembersBack(fed_t& other)
+{
+    if (other.rep_->size == 0) return;
+    ensureUnshared();
+    other.ensureUnshared();
+    rep_->first = concatenateNodes(rep_->first, other.rep_->first);
+    rep_->size += other.rep_->size;
+    other.rep_->first = nullptr;
+    other.rep_->size = 0;
+}
+
+void fed_t::internMembers()
+{
+    for (fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
+        if (!zIsEmpty(node->zone)) node->zone.intern();
+    }
+}
+
+// ---- hash and text ---------------------------------------------------------------
+
+uint32_t fed_t::hash(uint32_t seed) const
+{
+    const uint32_t size = rep_->size;
+    const uint32_t words = rep_->dim * rep_->dim;
+    fed_scratch_t<uint32_t, 64> hashes(size);
+    uint32_t n = 0;
+    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
+        hashes[n++] = base::hashBytes(zMat(node->zone), words * 4, words);
+    }
+    base::sortWords(hashes.get(), size);
+    return base::hashBytes(hashes.get(), size * 4, seed);
+}
+
+std::string fed_t::describe(const ClockAccessor& clocks, bool full) const
+{
+    if (rep_->size == 0) return "false";
+    std::string text;
+    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
+        if (node != rep_->first) text += " || ";
+        text += node->zone.describe(clocks, full);
+    }
+    return text;
+}
+
+uint32_t fed_t::setMergeRule(uint32_t value)
+{
+    mergeRule = value;
+    return value;
+}
+
+namespace fedimpl {
+uint32_t currentMergeRule() { return mergeRule; }
+std::size_t nodeChunkCount() { return nodePool.chunkCount(); }
+}  // namespace fedimpl
+
+}  // namespace dbm

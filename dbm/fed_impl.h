@@ -1,0 +1,51 @@
+// Shared helpers of the federation sources (not part of the public interface).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dbm/fed.h"
+
+namespace dbm::fedimpl {
+
+inline bool zIsEmpty(const zone_t& z) { return z.isEmpty(); }
+inline uint32_t zDim(const zone_t& z) { return z.dimension(); }
+inline const entry_t* zMat(const zone_t& z) { return z.matrix(); }
+inline entry_t* zMut(zone_t& z) { return z.getMutableMatrix(); }
+
+// A fresh zone (new representation, count 1, not interned) holding a copy of m.
+inline zone_t zFromMatrix(const entry_t* m, uint32_t dim)
+{
+    return zone_t(m, dim);
+}
+
+// Unlinks and releases the node that *link points to; returns the next node.
+inline fed_node_t* unlinkNode(fed_node_t** link)
+{
+    fed_node_t* node = *link;
+    *link = node->next;
+    fed_t::freeNode(node);
+    return *link;
+}
+
+// A header on the stack for a temporary list of nodes.
+struct local_rep_t : fed_rep_t {
+    explicit local_rep_t(uint32_t d, uint32_t s = 0, fed_node_t* f = nullptr)
+    {
+        size = s;
+        first = f;
+        shareCount = 1;
+        dim = d;
+    }
+};
+
+fed_node_t* lastNode(fed_node_t* list);
+
+// Joins two lists, walking the shorter one (ties walk a), as the union and
+// subtraction do; returns the head and sets *size to the sum.
+fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB);
+
+uint32_t currentMergeRule();
+std::size_t nodeChunkCount();
+
+}  // namespace dbm::fedimpl
