@@ -216,10 +216,10 @@ public:
     // std::out_of_range when there is none.
     double* pickValuation(double* out, const bool* freeClocks = nullptr) const;
     bool delayToEnter(const double* point, uint32_t n, double* delay,
-                      double* boundValue = nullptr, int32_t* strict = nullptr,
+                      double* boundValue = nullptr, bool* strict = nullptr,
                       const clockBits* stopped = nullptr) const;
     bool maxDelayFromPoint(const double* point, uint32_t n, double* delay,
-                           double* boundValue = nullptr, int32_t* strict = nullptr,
+                           double* boundValue = nullptr, bool* strict = nullptr,
                            const clockBits* stopped = nullptr) const;
     bool maxPastDelayFromPoint(const double* point, uint32_t n, double* delay,
                                double limit) const;

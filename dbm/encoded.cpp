@@ -1,0 +1,629 @@
+#include "dbm/encoded.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/words.h"
+#include "dbm/dbm.h"
+#include "dbm/scratch.h"
+
+using dbm::clockBits;
+using dbm::encoded_zone_t;
+using dbm::entry_t;
+using dbm::relation_t;
+
+namespace {
+
+constexpr const char* VERSION_TEXT = "1.0";
+
+constexpr uint32_t KIND_FULL32 = 0;
+constexpr uint32_t KIND_FULL16 = 1;
+constexpr uint32_t KIND_BITS32 = 4;
+constexpr uint32_t KIND_BITS16 = 5;
+constexpr uint32_t KIND_PAIRS32 = 6;
+constexpr uint32_t KIND_PAIRS16 = 7;
+
+// A broken store cannot be trusted any further: report and stop.
+[[noreturn]] void invalidEncoded(const char* action)
+{
+    std::fprintf(stderr, "KORVEN %s fatal error: invalid encoded DBM to %s\n", VERSION_TEXT, action);
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+inline uint32_t dimensionOf(uint32_t header) { return header & 0xffff; }
+inline uint32_t kindOf(uint32_t header) { return (header >> 16) & 7; }
+inline bool isInvalidKind(uint32_t kind) { return kind == 2 || kind == 3; }
+inline bool isMinimalKind(uint32_t kind) { return kind >= 4; }
+
+// Bits of one index pair of the pair layout: 8, 16 or 32.
+inline uint32_t pairBitsFor(uint32_t n) { return n <= 16 ? 8 : n <= 256 ? 16 : 32; }
+inline uint32_t widthCodeFor(uint32_t n) { return n <= 16 ? 0 : n <= 256 ? 1 : 2; }
+
+inline entry_t read16(const uint32_t* words, uint32_t k)
+{
+    return int16_t(uint16_t(words[k >> 1] >> ((k & 1) << 4)));
+}
+
+// A stored entry of a full form.
+inline entry_t readFull(const uint32_t* words, uint32_t k, bool is16)
+{
+    if (!is16)
+        return entry_t(words[k]);
+    const entry_t e = read16(words, k);
+    return e == dbm::ENCODED_INF16 ? dbm::INF : e;
+}
+
+inline uint32_t toFull16(entry_t e) { return uint16_t(dbm::isInfinite(e) ? dbm::ENCODED_INF16 : e); }
+
+// Reads the minimal-graph sections of an encoded zone.
+struct MinimalView
+{
+    uint32_t n;
+    bool is16;
+    bool pairs;
+    uint32_t count;
+    const uint32_t* entries;
+    const uint32_t* locator;
+
+    explicit MinimalView(const encoded_zone_t* z)
+    {
+        const uint32_t h = z[0];
+        n = dimensionOf(h);
+        is16 = (h & dbm::ENCODED_16BIT) != 0;
+        pairs = (h & dbm::ENCODED_PAIRS) != 0;
+        const bool countWord = (h & dbm::ENCODED_COUNT_WORD) != 0;
+        count = countWord ? z[1] : h >> 22;
+        entries = z + 1 + (countWord ? 1 : 0);
+        locator = entries + (is16 ? (count + 1) >> 1 : count);
+    }
+
+    entry_t entry(uint32_t k) const { return is16 ? read16(entries, k) : entry_t(entries[k]); }
+
+    // Calls f(position, entry) for every stored entry in stored order until f
+    // answers false; answers whether every call answered true.
+    template <typename F>
+    bool forEach(F f) const
+    {
+        if (pairs) {
+            const uint32_t pairBits = pairBitsFor(n);
+            const uint32_t indexBits = pairBits >> 1;
+            const uint32_t indexMask = indexBits == 16 ? 0xffff : (1u << indexBits) - 1;
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint32_t bit = k * pairBits;
+                const uint32_t word = locator[bit >> 5] >> (bit & 31);
+                const uint32_t i = word & indexMask;
+                const uint32_t j = (pairBits == 32 ? word >> 16 : word >> indexBits) & indexMask;
+                if (!f(i * n + j, entry(k)))
+                    return false;
+            }
+            return true;
+        }
+        const uint32_t words = dbm::bitWords(n * n);
+        uint32_t k = 0;
+        for (uint32_t w = 0; w < words; ++w) {
+            for (uint32_t bits = locator[w]; bits != 0; bits &= bits - 1) {
+                const uint32_t pos = (w << 5) + uint32_t(__builtin_ctz(bits));
+                if (!f(pos, entry(k++)))
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Calls f(position, entry) over the off-diagonal entries of a full form.
+template <typename F>
+bool forEachFull(const encoded_zone_t* z, F f)
+{
+    const uint32_t n = dimensionOf(z[0]);
+    const bool is16 = (z[0] & dbm::ENCODED_16BIT) != 0;
+    const uint32_t* words = z + 1;
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+            if (i != j && !f(i * n + j, readFull(words, k++, is16)))
+                return false;
+    return true;
+}
+
+uint32_t* writeFullForm(const entry_t* m, uint32_t n, bool is16, void* allocator,
+                        dbm::allocate_words_t allocate, uint32_t offset)
+{
+    const uint32_t entries = n * (n - 1);
+    const uint32_t size = 1 + (is16 ? entries >> 1 : entries);
+    uint32_t* memory = allocate(offset + size, allocator);
+    uint32_t* z = memory + offset;
+    z[0] = n | (is16 ? dbm::ENCODED_16BIT : 0);
+    uint32_t* out = z + 1;
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t j = 0; j < n; ++j) {
+            if (i == j)
+                continue;
+            const entry_t e = m[i * n + j];
+            if (is16) {
+                if (k & 1)
+                    out[k >> 1] |= toFull16(e) << 16;
+                else
+                    out[k >> 1] = toFull16(e);
+            } else {
+                out[k] = uint32_t(e);
+            }
+            ++k;
+        }
+    }
+    return memory;
+}
+
+uint32_t* writeSmallForm(const entry_t* m, uint32_t n, void* allocator,
+                         dbm::allocate_words_t allocate, uint32_t offset)
+{
+    if (n < 2) {
+        uint32_t* memory = allocate(offset + 1, allocator);
+        memory[offset] = n;
+        return memory;
+    }
+    const entry_t lower = m[1], upper = m[2];
+    if (lower == dbm::LE_ZERO && dbm::isInfinite(upper)) {
+        uint32_t* memory = allocate(offset + 1, allocator);
+        memory[offset] = 2 | dbm::ENCODED_MINIMAL | dbm::ENCODED_PAIRS;
+        return memory;
+    }
+    uint32_t magnitude = uint32_t(lower ^ (lower >> 31));
+    if (dbm::isFinite(upper))
+        magnitude |= uint32_t(upper ^ (upper >> 31));
+    return writeFullForm(m, n, magnitude <= 32765, allocator, allocate, offset);
+}
+
+// Writes the minimal form of a graph whose trivial lower bounds are gone.
+uint32_t* writeGraph(const entry_t* m, uint32_t n, const clockBits* bits, uint32_t count, bool allow16,
+                     void* allocator, dbm::allocate_words_t allocate, uint32_t offset)
+{
+    if (count == 0) {
+        uint32_t* memory = allocate(offset + 1, allocator);
+        memory[offset] = n | dbm::ENCODED_MINIMAL | dbm::ENCODED_PAIRS;
+        return memory;
+    }
+    const bool is16 = allow16 && dbm_magnitudeBits(m, n) < uint32_t(dbm::ENCODED_INF16);
+    const uint32_t s = is16 ? 1 : 0;
+    const bool countWord = count > 1023;
+    const uint32_t entryWords = (count + s) >> s;
+    const uint32_t headWords = 1 + (countWord ? 1 : 0) + entryWords;
+    const uint32_t matrixWords = dbm::bitWords(n * n);
+    const uint32_t bitSize = headWords + matrixWords;
+    const uint32_t fullSize = ((n * (n - 1) + s) >> s) + 1;
+    const uint32_t pairBits = pairBitsFor(n);
+    const uint32_t pairWords = uint32_t((uint64_t(count) * pairBits + 31) / 32);
+    const uint32_t pairSize = headWords + pairWords;
+
+    bool usePairs;
+    if (bitSize < fullSize) {
+        usePairs = pairSize < bitSize;
+    } else {
+        if (pairSize >= fullSize)
+            return writeFullForm(m, n, is16, allocator, allocate, offset);
+        usePairs = true;
+    }
+
+    const uint32_t size = usePairs ? pairSize : bitSize;
+    uint32_t* memory = allocate(offset + size, allocator);
+    uint32_t* z = memory + offset;
+    uint32_t header = n | dbm::ENCODED_MINIMAL | (is16 ? dbm::ENCODED_16BIT : 0);
+    if (usePairs)
+        header |= dbm::ENCODED_PAIRS | (widthCodeFor(n) << 19);
+    if (countWord) {
+        header |= dbm::ENCODED_COUNT_WORD;
+        z[1] = count;
+    } else {
+        header |= count << 22;
+    }
+    z[0] = header;
+    uint32_t* entries = z + 1 + (countWord ? 1 : 0);
+    uint32_t* locator = entries + entryWords;
+    base::fillWords(locator, usePairs ? pairWords : matrixWords, 0);
+    if (is16)
+        entries[entryWords - 1] = 0;  // the zero half after an odd count
+
+    const uint32_t indexBits = pairBits >> 1;
+    uint32_t k = 0;
+    for (uint32_t w = 0; w < matrixWords && k < count; ++w) {
+        for (uint32_t b = bits[w]; b != 0 && k < count; b &= b - 1) {
+            const uint32_t pos = (w << 5) + uint32_t(__builtin_ctz(b));
+            const entry_t e = m[pos];
+            if (is16) {
+                if (k & 1)
+                    entries[k >> 1] |= uint32_t(uint16_t(e)) << 16;
+                else
+                    entries[k >> 1] = uint16_t(e);
+            } else {
+                entries[k] = uint32_t(e);
+            }
+            if (usePairs) {
+                const uint32_t i = pos / n, j = pos % n;
+                const uint32_t bit = k * pairBits;
+                locator[bit >> 5] |= (i | (j << indexBits)) << (bit & 31);
+            } else {
+                locator[pos >> 5] |= 1u << (pos & 31);
+            }
+            ++k;
+        }
+    }
+    return memory;
+}
+
+void decodeMinimal(entry_t* m, const encoded_zone_t* z)
+{
+    const MinimalView view(z);
+    const uint32_t n = view.n;
+    dbm_setUnconstrained(m, n);
+    if (view.count == 0)
+        return;
+    dbm::scratch_t<clockBits, 8> pivots(dbm::bitWords(n));
+    base::fillWords(pivots.get(), dbm::bitWords(n), 0);
+    view.forEach([&](uint32_t pos, entry_t e) {
+        m[pos] = e;
+        // A lower bound needs no pivot of its own: the clocks on every path
+        // through it are marked by the other stored entries.
+        if (pos >= n) {
+            dbm::setBit(pivots.get(), pos / n);
+            dbm::setBit(pivots.get(), pos % n);
+        }
+        return true;
+    });
+    dbm_shortestPathsMarked(m, n, pivots.get());
+}
+
+// Whether the minimal graph of m (in bits, trivial lower bounds dropped,
+// count entries) is the stored one with the same entries.
+bool equalsMinimal(const entry_t* m, uint32_t n, const clockBits* bits, uint32_t count,
+                   const encoded_zone_t* z)
+{
+    const MinimalView view(z);
+    if (view.count != count)
+        return false;
+    if (count == 0)
+        return dbm_isUnconstrained(m, n);
+    if (!view.pairs && !base::equalWords(view.locator, bits, dbm::bitWords(n * n)))
+        return false;
+    return view.forEach([&](uint32_t pos, entry_t e) {
+        return (view.pairs ? dbm::testBit(bits, pos) : true) && m[pos] == e;
+    });
+}
+
+// Relation of a full form to m, entry by entry in stored order.
+relation_t compareFull(const entry_t* m, const encoded_zone_t* z, bool exact)
+{
+    if (!exact) {
+        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] <= e; }) ? dbm::SUBSET
+                                                                                    : dbm::DIFFERENT;
+    }
+    int state = 0;  // 0 equal so far, 1 m larger somewhere, 2 m smaller somewhere
+    const bool ok = forEachFull(z, [&](uint32_t pos, entry_t e) {
+        const entry_t a = m[pos];
+        if (a == e)
+            return true;
+        if (state == 0) {
+            state = a > e ? 1 : 2;
+            return true;
+        }
+        return state == 1 ? a > e : a < e;
+    });
+    if (!ok)
+        return dbm::DIFFERENT;
+    return state == 0 ? dbm::EQUAL : state == 1 ? dbm::SUPERSET : dbm::SUBSET;
+}
+
+// Inclusion of m in a minimal form: every stored entry is at least m's.
+// Sets *strictlyBelow when some entry of m is below the stored one.
+bool includedInMinimal(const entry_t* m, const encoded_zone_t* z, bool* strictlyBelow)
+{
+    const MinimalView view(z);
+    *strictlyBelow = false;
+    return view.forEach([&](uint32_t pos, entry_t e) {
+        if (m[pos] > e)
+            return false;
+        if (m[pos] < e)
+            *strictlyBelow = true;
+        return true;
+    });
+}
+
+relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch,
+                          bool subsetOnly)
+{
+    const uint32_t h = z[0];
+    if (h == 1) {
+        if (n != 1 || m[0] != dbm::LE_ZERO)
+            return dbm::DIFFERENT;
+        return scratch && !subsetOnly ? dbm::EQUAL : dbm::SUBSET;
+    }
+    if (dimensionOf(h) != n)
+        return dbm::DIFFERENT;
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("compute relation with");
+    if (!isMinimalKind(kind)) {
+        if (!scratch)
+            return compareFull(m, z, false);
+        if (subsetOnly) {
+            if (compareFull(m, z, false) == dbm::SUBSET)
+                return dbm::SUBSET;
+            return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] >= e; }) ? dbm::SUPERSET
+                                                                                        : dbm::DIFFERENT;
+        }
+        return compareFull(m, z, true);
+    }
+    bool strictlyBelow;
+    const relation_t inclusion = includedInMinimal(m, z, &strictlyBelow) ? dbm::SUBSET : dbm::DIFFERENT;
+    if (!scratch || strictlyBelow || (subsetOnly && inclusion == dbm::SUBSET))
+        return inclusion;
+    decodeMinimal(scratch, z);
+    return dbm_compare(m, scratch, n);
+}
+
+}  // namespace
+
+uint32_t dbm_magnitudeBits(const entry_t* m, uint32_t n)
+{
+    uint32_t bits = 0;
+    for (uint32_t k = 0; k < n * n; ++k) {
+        const entry_t e = m[k];
+        if (dbm::isFinite(e))
+            bits |= uint32_t(e ^ (e >> 31));
+    }
+    return bits;
+}
+
+uint32_t* dbm_writeEncoded(const entry_t* m, uint32_t n, bool minimal, bool allow16, void* allocator,
+                           dbm::allocate_words_t allocate, dbm::free_words_t, uint32_t offset)
+{
+    if (n < 3)
+        return writeSmallForm(m, n, allocator, allocate, offset);
+    if (!minimal) {
+        const bool is16 = allow16 && dbm_magnitudeBits(m, n) < uint32_t(dbm::ENCODED_INF16);
+        return writeFullForm(m, n, is16, allocator, allocate, offset);
+    }
+    dbm::scratch_t<clockBits, 64> bits(dbm::bitWords(n * n));
+    uint32_t count = dbm_analyseMinimalGraph(m, n, bits.get());
+    count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
+    return writeGraph(m, n, bits.get(), count, allow16, allocator, allocate, offset);
+}
+
+uint32_t* dbm_writeEncodedFromGraph(const entry_t* m, uint32_t n, clockBits* bitMatrix, uint32_t count,
+                                    bool allow16, void* allocator, dbm::allocate_words_t allocate,
+                                    dbm::free_words_t, uint32_t offset)
+{
+    count = dbm_dropImpliedLowerBounds(m, n, bitMatrix, count);
+    if (n < 3)
+        return writeSmallForm(m, n, allocator, allocate, offset);
+    return writeGraph(m, n, bitMatrix, count, allow16, allocator, allocate, offset);
+}
+
+uint32_t dbm_encodedDimension(const encoded_zone_t* z) { return dimensionOf(z[0]); }
+
+uint32_t dbm_encodedSize(const encoded_zone_t* z)
+{
+    const uint32_t h = z[0];
+    const uint32_t n = dimensionOf(h);
+    const uint32_t kind = kindOf(h);
+    if (h <= 1 || isInvalidKind(kind))
+        return 1;
+    if (!isMinimalKind(kind))
+        return 1 + (kind == KIND_FULL16 ? (n * (n - 1)) >> 1 : n * (n - 1));
+    const MinimalView view(z);
+    const uint32_t head = uint32_t(view.entries - z);
+    const uint32_t entries = view.is16 ? (view.count + 1) >> 1 : view.count;
+    const uint32_t locator = view.pairs ? uint32_t((uint64_t(view.count) * pairBitsFor(n) + 31) / 32)
+                                        : dbm::bitWords(n * n);
+    return view.count == 0 ? head : head + entries + locator;
+}
+
+uint32_t dbm_encodedFormat(const encoded_zone_t* z)
+{
+    static constexpr uint32_t formats[8] = {1, 4, 7, 7, 2, 5, 3, 6};
+    return z[0] == 1 ? 0 : formats[kindOf(z[0])];
+}
+
+void dbm_decodeEncoded(entry_t* m, const encoded_zone_t* z)
+{
+    const uint32_t h = z[0];
+    if (h <= 1) {
+        // Dimension 0 has no entry to write.
+        if (h == 1)
+            m[0] = dbm::LE_ZERO;
+        return;
+    }
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("read");
+    if (isMinimalKind(kind)) {
+        decodeMinimal(m, z);
+        return;
+    }
+    const uint32_t n = dimensionOf(h);
+    forEachFull(z, [&](uint32_t pos, entry_t e) {
+        m[pos] = e;
+        return true;
+    });
+    for (uint32_t i = 0; i < n; ++i)
+        m[i * n + i] = dbm::LE_ZERO;
+}
+
+bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
+{
+    const uint32_t h = z[0];
+    if (h == 1)
+        return n == 1 && m[0] == dbm::LE_ZERO;
+    if (dimensionOf(h) != n)
+        return false;
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("compare with");
+    if (!isMinimalKind(kind))
+        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+    dbm::scratch_t<clockBits, 64> bits(dbm::bitWords(n * n));
+    uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
+    count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
+    return equalsMinimal(m, n, bits.get(), count, z);
+}
+
+bool dbm_equalsEncodedBuffered(const entry_t* m, uint32_t n, clockBits* bitMatrix, uint32_t* count,
+                               const encoded_zone_t* z)
+{
+    const uint32_t h = z[0];
+    if (h == 1)
+        return n == 1 && m[0] == dbm::LE_ZERO;
+    if (dimensionOf(h) != n)
+        return false;
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("compare with");
+    if (!isMinimalKind(kind))
+        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+    *count = dbm_dropImpliedLowerBounds(m, n, bitMatrix, *count);
+    return equalsMinimal(m, n, bitMatrix, *count, z);
+}
+
+bool dbm_equalsEncodedByDecoding(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
+{
+    const uint32_t h = z[0];
+    if (h == 1)
+        return n == 1 && m[0] == dbm::LE_ZERO;
+    if (dimensionOf(h) != n)
+        return false;
+    if (!isMinimalKind(kindOf(h)))
+        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+    decodeMinimal(scratch, z);
+    return base::equalWords(reinterpret_cast<const uint32_t*>(m), reinterpret_cast<const uint32_t*>(scratch),
+                            n * n);
+}
+
+relation_t dbm_compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
+{
+    return compareEncoded(m, n, z, scratch, false);
+}
+
+relation_t dbm_compareEncodedSubset(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
+{
+    return compareEncoded(m, n, z, scratch, true);
+}
+
+bool dbm_encodedLowerBoundsZero(const encoded_zone_t* z)
+{
+    const uint32_t h = z[0];
+    // Without clocks every clock may be 0, as for the raw matrix.
+    if (h <= 1)
+        return true;
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("test");
+    if (isMinimalKind(kind))
+        return MinimalView(z).forEach([](uint32_t, entry_t e) { return e > 0; });
+    const uint32_t n = dimensionOf(h);
+    const bool is16 = kind == KIND_FULL16;
+    // The first n - 1 stored entries are the lower bounds (0, 1) .. (0, n-1).
+    for (uint32_t k = 0; k + 1 < n; ++k)
+        if (readFull(z + 1, k, is16) <= 0)
+            return false;
+    return true;
+}
+
+void dbm_hullWithEncoded(entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
+{
+    if (n < 2)
+        return;
+    if (!(z[0] & dbm::ENCODED_MINIMAL)) {
+        forEachFull(z, [&](uint32_t pos, entry_t e) {
+            if (e > m[pos])
+                m[pos] = e;
+            return true;
+        });
+        return;
+    }
+    if (MinimalView(z).count == 0) {
+        dbm_setUnconstrained(m, n);
+        return;
+    }
+    decodeMinimal(scratch, z);
+    dbm_hullInto(m, scratch, n);
+}
+
+uint32_t dbm_encodedNeededConstraints(clockBits* bitMatrix, const encoded_zone_t* z, bool decoded, entry_t* m)
+{
+    const uint32_t h = z[0];
+    if (h <= 1) {
+        bitMatrix[0] = 0;
+        return 0;
+    }
+    const uint32_t kind = kindOf(h);
+    if (isInvalidKind(kind))
+        invalidEncoded("read");
+    const uint32_t n = dimensionOf(h);
+    if (!isMinimalKind(kind)) {
+        if (!decoded)
+            dbm_decodeEncoded(m, z);
+        return dbm_findNeededConstraints(m, n, bitMatrix);
+    }
+    const MinimalView view(z);
+    const uint32_t words = dbm::bitWords(n * n);
+    if (view.pairs || view.count == 0) {
+        base::fillWords(bitMatrix, words, 0);
+        view.forEach([&](uint32_t pos, entry_t) {
+            dbm::setBit(bitMatrix, pos);
+            return true;
+        });
+    } else {
+        base::copyWords(bitMatrix, view.locator, words);
+    }
+    if (!decoded)
+        decodeMinimal(m, z);
+    return dbm_restoreImpliedLowerBounds(bitMatrix, m, n, view.count);
+}
+
+uint32_t dbm_restoreImpliedLowerBounds(clockBits* bitMatrix, const entry_t* m, uint32_t n, uint32_t count)
+{
+    if (n == 0)
+        return count;
+    dbm::scratch_t<int32_t, 64> next(n);
+    dbm::scratch_t<uint32_t, 64> reps(n);
+    const uint32_t repCount = dbm::zeroCycleClasses(m, n, next.get(), reps.get());
+    for (uint32_t a = 0; a < repCount; ++a) {
+        const uint32_t r = reps[a];
+        if (r == 0 || m[r] != dbm::LE_ZERO || dbm::testBit(bitMatrix, r))
+            continue;
+        bool implied = false;
+        for (uint32_t b = 0; b < repCount && !implied; ++b) {
+            const uint32_t k = reps[b];
+            if (k == 0 || k == r)
+                continue;
+            const entry_t lower = m[k], between = m[k * n + r];
+            implied = dbm::isFinite(lower) && dbm::isFinite(between) &&
+                      dbm::addFinite(lower, between) <= dbm::LE_ZERO;
+        }
+        if (!implied) {
+            dbm::setBit(bitMatrix, r);
+            ++count;
+        }
+    }
+    if (next[0] >= 0) {
+        const uint32_t member = uint32_t(next[0]);
+        if (!dbm::testBit(bitMatrix, member)) {
+            dbm::setBit(bitMatrix, member);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void dbm_bitsToPairs(const clockBits* bitMatrix, uint32_t count, uint32_t* pairs, uint32_t n)
+{
+    const uint32_t words = dbm::bitWords(n * n);
+    uint32_t k = 0;
+    for (uint32_t w = 0; w < words && k < count; ++w) {
+        for (uint32_t b = bitMatrix[w]; b != 0 && k < count; b &= b - 1) {
+            const uint32_t pos = (w << 5) + uint32_t(__builtin_ctz(b));
+            pairs[k++] = (pos / n) | ((pos % n) << 16);
+        }
+    }
+}
