@@ -29,14 +29,21 @@ build: $(BUILD)/build.ninja
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEN_SANITIZE=ON -DKORVEN_BENCH=OFF
 
-test-release: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A test that hangs fails after CTEST_TIMEOUT seconds; finding no tests at all
+# is an error too, so a broken test discovery cannot pass for a green run.
+CTEST_TIMEOUT ?= 900
+CTEST_FLAGS    = --output-on-failure --no-tests=error --timeout $(CTEST_TIMEOUT) -j $(JOBS)
 
-# A sanitizer report aborts the test process, so it fails the run.
+test-release: build
+	ctest --test-dir $(BUILD) $(CTEST_FLAGS)
+
+# Every sanitizer report (leaks included) aborts the process that made it, so
+# the test fails, also where a transcript expects a non-zero exit status.
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) $(CTEST_FLAGS)
 
 test: deps
 	$(MAKE) test-release
