@@ -1,0 +1,1121 @@
+%code requires {
+#include <cstdint>
+
+// Longest name a token or rule carries.
+#define ZEPH_MAXLEN 4000
+
+// The semantic value of every token and grammar symbol.
+union ParserValue
+{
+    char string[ZEPH_MAXLEN + 1];
+    int32_t number;
+    bool flag;
+    double floating;
+};
+
+// Source range of a token or grammar symbol, end exclusive.
+struct ParserLocation
+{
+    int32_t start;
+    int32_t end;
+};
+}
+
+%code provides {
+int zeph_lex();
+}
+
+%code {
+#include "model/parser/builder.h"
+#include "model/parser/parser.h"
+#include "model/parser/scanner.h"
+
+#include <cstring>
+#include <string>
+
+// The stacks never grow: 200 stacked states exhaust the parser.
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 200
+
+// Message texts of the parser, translated into message keys.
+static const char* translate(const char* text);
+#define YY_(text) translate(text)
+
+// A rule's range runs from its first to its last symbol; an empty rule
+// sits at the end of the symbol before it.
+#define YYLLOC_DEFAULT(Current, Rhs, N)                           \
+    do {                                                          \
+        if (N) {                                                  \
+            (Current).start = YYRHSLOC(Rhs, 1).start;             \
+            (Current).end = YYRHSLOC(Rhs, N).end;                 \
+        } else {                                                  \
+            (Current).start = (Current).end = YYRHSLOC(Rhs, 0).end; \
+        }                                                         \
+    } while (0)
+
+// A semantic fault reported by one builder call is recorded at the range
+// of the action, and the action goes on with its next call.
+#define CALL(op)                                                  \
+    do {                                                          \
+        try {                                                     \
+            zeph_builder->op;                                     \
+        } catch (ZEPH::TypeException& te) {                       \
+            zeph_builder->reportError("%s", te.what());           \
+        }                                                         \
+    } while (0)
+
+static void range(const ParserLocation& from, const ParserLocation& to)
+{
+    zeph_builder->setTokenRange(from.start, to.end);
+}
+
+static void rangeAfter(const ParserLocation& from, const ParserLocation& to)
+{
+    zeph_builder->setTokenRange(from.end, to.end);
+}
+
+// Index types of the declarator being read whose arrays are not built yet.
+static uint32_t dimensions = 0;
+
+// Source of the last edge read, for the edges of a transition list that
+// leave out their source.
+static char rememberedSource[ZEPH_MAXLEN + 1];
+
+static void setName(char* target, const char* name)
+{
+    size_t length = strnlen(name, ZEPH_MAXLEN);
+    memmove(target, name, length);
+    target[length] = '\0';
+}
+}
+
+%define api.prefix {zeph_}
+%define api.value.type {union ParserValue}
+%define api.location.type {struct ParserLocation}
+%define parse.error verbose
+%locations
+%expect 1
+
+%initial-action {
+    @$.start = 0;
+    @$.end = 2147483647;
+}
+
+%token END 0 "$end"
+%token T_ERROR
+%token ';' ',' ':' '.' '{' '}' '[' ']' '(' ')' '?' '\'' '&' '\\'
+%token 'A' 'U' 'R' 'W' 'E' 'M' '\n'
+%token T_ASSIGNMENT T_ASSPLUS T_ASSMINUS T_ASSMULT T_ASSDIV T_ASSMOD
+%token T_ASSOR T_ASSAND T_ASSXOR T_ASSLSHIFT T_ASSRSHIFT
+%token T_EXCLAM T_INCREMENT T_DECREMENT
+%token T_PLUS T_MINUS T_MULT T_DIV T_MOD T_OR T_XOR T_LSHIFT T_RSHIFT
+%token T_BOOL_AND T_BOOL_OR T_KW_AND T_KW_OR T_KW_IMPLY T_KW_NOT
+%token T_MIN T_MAX
+%token T_LT T_LEQ T_EQ T_NEQ T_GEQ T_GT
+%token T_FOR T_WHILE T_DO T_BREAK T_CONTINUE T_SWITCH T_IF T_ELSE
+%token T_CASE T_DEFAULT T_RETURN T_ASSERT T_PRIORITY
+%token T_TYPEDEF T_STRUCT T_CONST T_OLDCONST T_URGENT T_BROADCAST
+%token T_TRUE T_FALSE T_META
+%token T_SYSTEM T_PROCESS T_STATE T_BRANCH T_COMMIT T_INIT T_TRANS
+%token T_SELECT T_GUARD T_SYNC T_ASSIGN T_BEFORE T_AFTER T_PROGRESS
+%token T_ARROW T_UNCONTROL_ARROW T_IO
+%token T_DEADLOCK T_EF T_EG T_AF T_AG T_LEADSTO T_RESULTSET
+%token T_EF_PLUS T_AG_PLUS T_EF_MULT T_AG_MULT T_SCENARIO T_GANTT
+%token T_PMAX T_PROBA T_DIAMOND T_BOX T_HASH T_SIMULATE
+%token T_CONTROL T_CONTROL_T T_SIMULATION T_CONSISTENCY T_REFINEMENT
+%token T_SPECIFICATION T_IMPLEMENTATION T_SUP T_INF
+%token T_MITL T_MITL_AND T_MITL_OR T_MITL_NEXT
+%token T_FORALL T_EXISTS T_SUM T_COS T_SIN T_EXP T_LOG T_SQRT T_RANDOM
+%token T_LABELS
+%token <string> T_ID T_TYPENAME
+%token <number> T_NAT
+%token T_POS_NEG_MAX
+%token <floating> T_FLOATING
+%token T_BOOL T_INT T_CHAN T_CLOCK T_VOID T_SCALAR
+%token T_NEW T_NEW_DECLARATION T_NEW_LOCAL_DECL T_NEW_INST T_NEW_SYSTEM
+%token T_NEW_PARAMETERS T_NEW_INVARIANT T_NEW_GUARD T_NEW_SYNC T_NEW_ASSIGN
+%token T_NEW_SELECT T_EXPONENTIALRATE
+%token T_OLD T_OLD_DECLARATION T_OLD_LOCAL_DECL T_OLD_INST T_OLD_PARAMETERS
+%token T_OLD_INVARIANT T_OLD_GUARD T_OLD_ASSIGN
+%token T_PROPERTY T_EXPRESSION T_EXPRESSION_LIST T_XTA_PROCESS T_PROBABILITY
+%token T_INSTANCELINE T_MESSAGE T_UPDATE T_CONDITION
+
+/* Binding, loosest first. A binder's body reaches as far right as it can. */
+%precedence BINDER
+%right T_ASSIGNMENT T_ASSPLUS T_ASSMINUS T_ASSMULT T_ASSDIV T_ASSMOD T_ASSOR T_ASSAND T_ASSXOR T_ASSLSHIFT T_ASSRSHIFT '?' ':'
+%left T_BOOL_OR T_KW_OR T_KW_IMPLY
+%left T_BOOL_AND T_KW_AND
+%left T_OR
+%left T_XOR
+%left '&'
+%left T_EQ T_NEQ
+%left T_LT T_LEQ T_GEQ T_GT
+%left T_MIN T_MAX
+%left T_LSHIFT T_RSHIFT
+%left T_PLUS T_MINUS
+%left T_MULT T_DIV T_MOD
+%precedence UNARY
+%precedence '(' '[' '.' '\'' T_INCREMENT T_DECREMENT
+
+%type <string> Id NonTypeId
+%type <number> ArgList AssignOp UnaryOp BuiltinFunction1 TypePrefix
+%type <number> ParameterList FieldInitList FieldDeclList FieldDecl FieldDeclIdList
+%type <number> OptionalInstanceParameterList SyncExprList
+%type <flag> VarInit
+
+%start Korven
+
+%%
+
+Korven:
+    T_NEW XTA                               { range(@2, @2); CALL(endOfModel()); }
+  | T_NEW_DECLARATION Declarations
+  | T_NEW_LOCAL_DECL ProcLocalDeclList
+  | T_NEW_INST Declarations
+  | T_NEW_SYSTEM XTA
+  | T_NEW_PARAMETERS ParameterList
+  | T_NEW_INVARIANT Expression
+  | T_NEW_SELECT SelectList
+  | T_NEW_GUARD Expression                  { range(@2, @2); CALL(procGuard()); }
+  | T_NEW_SYNC SyncExpr
+  | T_NEW_ASSIGN ExprList                   { range(@2, @2); CALL(procUpdate()); }
+  | T_PROBABILITY Expression                { range(@2, @2); CALL(procProb()); }
+  | T_OLD OldXTA                            { range(@2, @2); CALL(endOfModel()); }
+  | T_OLD_DECLARATION OldDeclaration
+  | T_OLD_LOCAL_DECL OldVarDeclList
+  | T_OLD_INST Instantiations
+  | T_OLD_PARAMETERS OldProcParamList
+  | T_OLD_INVARIANT OldInvariant
+  | T_OLD_GUARD OldGuardList                { range(@2, @2); CALL(procGuard()); }
+  | T_OLD_ASSIGN ExprList                   { range(@2, @2); CALL(procUpdate()); }
+  | T_EXPRESSION Expression
+  | T_EXPRESSION_LIST ExprList
+  | T_XTA_PROCESS ProcDecl
+  | T_EXPONENTIALRATE ExpRate
+  | T_MESSAGE MessExpr
+  | T_UPDATE ExprList                       { range(@2, @2); CALL(procLscUpdate()); }
+  | T_CONDITION Expression                  { range(@2, @2); CALL(procCondition()); }
+  | T_INSTANCELINE InstanceLineExpression
+  ;
+
+XTA:
+    Declarations System
+  ;
+
+System:
+    SysDecl IODecl Progress GanttDecl
+  ;
+
+Declarations:
+    %empty
+  | Declarations FunctionDecl
+  | Declarations VariableDecl
+  | Declarations TypeDecl
+  | Declarations ProcDecl
+  | Declarations BeforeUpdateDecl
+  | Declarations AfterUpdateDecl
+  | Declarations Instantiation
+  | Declarations PriorityDecl
+  | error ';'
+  ;
+
+BeforeUpdateDecl:
+    T_BEFORE '{' ExprList '}'               { range(@3, @3); CALL(beforeUpdate()); }
+  ;
+
+AfterUpdateDecl:
+    T_AFTER '{' ExprList '}'                { range(@3, @3); CALL(afterUpdate()); }
+  ;
+
+/* Functions, variables and types. */
+
+FunctionDecl:
+    Type Id OptionalParameterList '{'       { range(@1, @2); CALL(declFuncBegin($2)); }
+    BlockLocalDeclList StatementList '}'    { range(@8, @8); CALL(declFuncEnd()); }
+  ;
+
+OptionalParameterList:
+    '(' ')'
+  | '(' ParameterList ')'
+  | '(' error ')'
+  ;
+
+ParameterList:
+    Parameter                               { $$ = 1; }
+  | ParameterList ',' Parameter             { $$ = $1 + 1; }
+  ;
+
+Parameter:
+    Type '&' NonTypeId ArrayDecl            { range(@$, @$); CALL(declParameter($3, true)); }
+  | Type NonTypeId ArrayDecl                { range(@$, @$); CALL(declParameter($2, false)); }
+  ;
+
+VariableDecl:
+    Type DeclIdList ';'                     { range(@$, @$); CALL(typePop()); }
+  ;
+
+DeclIdList:
+    DeclId
+  | DeclIdList ',' DeclId
+  ;
+
+DeclId:
+    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
+    ArrayDecl VarInit                       { range(@$, @$); CALL(declVar($1, $4)); }
+  ;
+
+VarInit:
+    %empty                                  { $$ = false; }
+  | T_ASSIGNMENT Initializer                { $$ = true; }
+  ;
+
+Initializer:
+    Expression
+  | '{' FieldInitList '}'                   { range(@$, @$); CALL(declInitialieserList($2)); }
+  ;
+
+FieldInitList:
+    FieldInit                               { $$ = 1; }
+  | FieldInitList ',' FieldInit             { $$ = $1 + 1; }
+  ;
+
+FieldInit:
+    Id ':' Initializer                      { range(@$, @$); CALL(declFieldInit($1)); }
+  | Initializer                             { range(@$, @$); CALL(declFieldInit("")); }
+  ;
+
+ArrayDecl:
+                                            { $<number>$ = dimensions; dimensions = 0; }
+    ArrayDecl2                              { dimensions = $<number>1; }
+  ;
+
+ArrayDecl2:
+    %empty
+  | '[' Expression ']' ArrayDecl2           { range(@1, @3); CALL(typeArrayOfSize(dimensions)); }
+  | '[' Type ']'                            { dimensions++; }
+    ArrayDecl2                              { range(@1, @3); CALL(typeArrayOfType(dimensions)); dimensions--; }
+  | '[' error ']' ArrayDecl2
+  ;
+
+TypeDecl:
+    T_TYPEDEF Type TypeIdList ';'           { range(@$, @$); CALL(typePop()); }
+  | T_TYPEDEF error ';'
+  ;
+
+TypeIdList:
+    TypeId
+  | TypeIdList ',' TypeId
+  ;
+
+TypeId:
+    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
+    ArrayDecl                               { range(@$, @$); CALL(declTypeDef($1)); }
+  ;
+
+Type:
+    T_TYPENAME                              { range(@$, @$); CALL(typeName(0, $1)); }
+  | TypePrefix T_TYPENAME                   { range(@$, @$); CALL(typeName($1, $2)); }
+  | T_STRUCT '{' FieldDeclList '}'          { range(@$, @$); CALL(typeStruct(0, $3)); }
+  | TypePrefix T_STRUCT '{' FieldDeclList '}' { range(@$, @$); CALL(typeStruct($1, $4)); }
+  | T_STRUCT '{' error '}'                  { range(@$, @$); CALL(typeStruct(0, 0)); }
+  | TypePrefix T_STRUCT '{' error '}'       { range(@$, @$); CALL(typeStruct(0, 0)); }
+  | T_BOOL                                  { range(@$, @$); CALL(typeBool(0)); }
+  | TypePrefix T_BOOL                       { range(@$, @$); CALL(typeBool($1)); }
+  | T_INT                                   { range(@$, @$); CALL(typeInt(0)); }
+  | TypePrefix T_INT                        { range(@$, @$); CALL(typeInt($1)); }
+  | T_INT '[' Expression ',' Expression ']' { range(@$, @$); CALL(typeBoundedInt(0)); }
+  | TypePrefix T_INT '[' Expression ',' Expression ']' { range(@$, @$); CALL(typeBoundedInt($1)); }
+  | T_CHAN                                  { range(@$, @$); CALL(typeChannel(0)); }
+  | TypePrefix T_CHAN                       { range(@$, @$); CALL(typeChannel($1)); }
+  | T_CLOCK                                 { range(@$, @$); CALL(typeClock()); }
+  | T_VOID                                  { range(@$, @$); CALL(typeVoid()); }
+  | T_SCALAR '[' Expression ']'             { range(@$, @$); CALL(typeScalar(0)); }
+  | TypePrefix T_SCALAR '[' Expression ']'  { range(@$, @$); CALL(typeScalar($1)); }
+  ;
+
+TypePrefix:
+    T_URGENT                                { $$ = 2; }
+  | T_BROADCAST                             { $$ = 4; }
+  | T_URGENT T_BROADCAST                    { $$ = 6; }
+  | T_CONST                                 { $$ = 1; }
+  | T_META                                  { $$ = 8; }
+  ;
+
+FieldDeclList:
+    FieldDecl                               { $$ = $1; }
+  | FieldDeclList FieldDecl                 { $$ = $1 + $2; }
+  ;
+
+FieldDecl:
+    Type FieldDeclIdList ';'                { $$ = $2; range(@$, @$); CALL(typePop()); }
+  ;
+
+FieldDeclIdList:
+    FieldDeclId                             { $$ = 1; }
+  | FieldDeclIdList ',' FieldDeclId         { $$ = $1 + 1; }
+  ;
+
+FieldDeclId:
+    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
+    ArrayDecl                               { range(@$, @$); CALL(structField($1)); }
+  ;
+
+Id:
+    NonTypeId
+  | T_TYPENAME
+  ;
+
+NonTypeId:
+    T_ID
+  | 'A'                                     { setName($$, "A"); }
+  | 'U'                                     { setName($$, "U"); }
+  | 'W'                                     { setName($$, "W"); }
+  | 'R'                                     { setName($$, "R"); }
+  | 'E'                                     { setName($$, "E"); }
+  | T_SUP                                   { setName($$, "sup"); }
+  | T_INF                                   { setName($$, "inf"); }
+  ;
+
+/* Statements and blocks. */
+
+Block:
+    '{'                                     { range(@1, @1); CALL(blockBegin()); }
+    BlockLocalDeclList StatementList '}'    { rangeAfter(@1, @4); CALL(blockEnd()); }
+  ;
+
+BlockLocalDeclList:
+    %empty
+  | BlockLocalDeclList VariableDecl
+  | BlockLocalDeclList TypeDecl
+  ;
+
+StatementList:
+    %empty
+  | StatementList Statement
+  | StatementList error ';'
+  ;
+
+Statement:
+    Block
+  | ';'                                     { range(@$, @$); CALL(emptyStatement()); }
+  | Expression ';'                          { range(@$, @$); CALL(exprStatement()); }
+  | T_FOR '(' ExprList ';' ExprList ';' ExprList ')'
+                                            { range(@1, @8); CALL(forBegin()); }
+    Statement                               { rangeAfter(@8, @8); CALL(forEnd()); }
+  | T_FOR '(' Id ':' Type ')'               { range(@1, @6); CALL(iterationBegin($3)); }
+    Statement                               { rangeAfter(@6, @6); CALL(iterationEnd($3)); }
+  | T_FOR '(' error ')' Statement
+  | T_WHILE '('                             { range(@1, @2); CALL(whileBegin()); }
+    ExprList ')' Statement                  { rangeAfter(@2, @4); CALL(whileEnd()); }
+  | T_WHILE '(' error ')' Statement
+  | T_DO                                    { range(@1, @1); CALL(doWhileBegin()); }
+    Statement T_WHILE '(' ExprList ')'      { rangeAfter(@1, @7); CALL(doWhileEnd()); }
+    ';'
+  | T_IF '('                                { range(@1, @2); CALL(ifBegin()); }
+    ExprList ')' Statement ElsePart
+  | T_RETURN Expression ';'                 { range(@$, @$); CALL(returnStatement(true)); }
+  | T_RETURN ';'                            { range(@$, @$); CALL(returnStatement(false)); }
+  | T_ASSERT Expression ';'                 { range(@1, @2); CALL(assertStatement()); }
+  ;
+
+ElsePart:
+    %empty                                  { zeph_builder->setTokenRange(0, 2147483647); CALL(ifEnd(false)); }
+  | T_ELSE                                  { range(@1, @1); CALL(ifElse()); }
+    Statement                               { rangeAfter(@1, @1); CALL(ifEnd(true)); }
+  ;
+
+ExprList:
+    Expression
+  | ExprList ',' Expression                 { range(@$, @$); CALL(exprComma()); }
+  ;
+
+/* Templates. */
+
+ProcDecl:
+    T_PROCESS Id OptionalParameterList '{'  {
+                                                range(@1, @4);
+                                                rememberedSource[0] = '\0';
+                                                CALL(procBegin($2, true, "", ""));
+                                            }
+    ProcBody '}'                            { range(@6, @7); CALL(procEnd()); }
+  ;
+
+ProcBody:
+    ProcLocalDeclList States LocFlags Init Transitions
+  | ProcLocalDeclList States Branches LocFlags Init Transitions
+  | %empty
+  ;
+
+ProcLocalDeclList:
+    %empty
+  | ProcLocalDeclList FunctionDecl
+  | ProcLocalDeclList VariableDecl
+  | ProcLocalDeclList TypeDecl
+  ;
+
+States:
+    T_STATE StateDeclList ';'
+  | error ';'
+  ;
+
+StateDeclList:
+    StateDecl
+  | StateDeclList ',' StateDecl
+  ;
+
+StateDecl:
+    NonTypeId                               { range(@$, @$); CALL(procState($1, false, false)); }
+  | NonTypeId '{' Expression '}'            { range(@$, @$); CALL(procState($1, true, false)); }
+  | NonTypeId '[' ExpRate ']'               { range(@$, @$); CALL(procState($1, false, true)); }
+  | NonTypeId '{' error '}'                 { range(@$, @$); CALL(procState($1, false, false)); }
+  ;
+
+ExpRate:
+    Expression
+  | Expression ':' Expression               { range(@$, @$); CALL(exprBinary(ZEPH::FRACTION)); }
+  ;
+
+Branches:
+    T_BRANCH BranchDeclList ';'
+  ;
+
+BranchDeclList:
+    BranchDecl
+  | BranchDeclList ',' BranchDecl
+  ;
+
+BranchDecl:
+    NonTypeId                               { range(@$, @$); CALL(procBranchpoint($1)); }
+  ;
+
+LocFlags:
+    %empty
+  | LocFlags Commit
+  | LocFlags Urgent
+  ;
+
+Commit:
+    T_COMMIT CStateList ';'
+  | T_COMMIT error ';'
+  ;
+
+Urgent:
+    T_URGENT UStateList ';'
+  | T_URGENT error ';'
+  ;
+
+CStateList:
+    NonTypeId                               { range(@$, @$); CALL(procStateCommit($1)); }
+  | CStateList ',' NonTypeId                { range(@$, @$); CALL(procStateCommit($3)); }
+  ;
+
+UStateList:
+    NonTypeId                               { range(@$, @$); CALL(procStateUrgent($1)); }
+  | UStateList ',' NonTypeId                { range(@$, @$); CALL(procStateUrgent($3)); }
+  ;
+
+Init:
+    T_INIT NonTypeId ';'                    { range(@$, @$); CALL(procStateInit($2)); }
+  | error ';'
+  ;
+
+Transitions:
+    %empty
+  | T_TRANS TransitionList ';'
+  | T_TRANS error ';'
+  ;
+
+TransitionList:
+    Transition
+  | TransitionList ',' TransitionOpt
+  ;
+
+Transition:
+    NonTypeId T_ARROW NonTypeId '{'         { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+    Select Guard Sync Assign '}'            {
+                                                setName(rememberedSource, $1);
+                                                range(@1, @8);
+                                                CALL(procEdgeEnd($1, $3));
+                                            }
+  | NonTypeId T_UNCONTROL_ARROW NonTypeId '{' { range(@1, @3); CALL(procEdgeBegin($1, $3, false, "")); }
+    Select Guard Sync Assign '}'            {
+                                                setName(rememberedSource, $1);
+                                                range(@1, @8);
+                                                CALL(procEdgeEnd($1, $3));
+                                            }
+  | NonTypeId T_ARROW NonTypeId             { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+    '[' Expression ']'                      {
+                                                range(@2, @2);
+                                                CALL(procProb());
+                                                range(@1, @6);
+                                                CALL(procEdgeEnd($1, $3));
+                                            }
+  ;
+
+TransitionOpt:
+    T_ARROW NonTypeId '{'                   { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, true, "")); }
+    Select Guard Sync Assign '}'            { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
+  | T_UNCONTROL_ARROW NonTypeId '{'         { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, false, "")); }
+    Select Guard Sync Assign '}'            { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
+  | Transition
+  ;
+
+Select:
+    %empty
+  | T_SELECT SelectList ';'
+  ;
+
+SelectList:
+    Id ':' Type                             { range(@$, @$); CALL(procSelect($1)); }
+  | SelectList ',' Id ':' Type              { range(@3, @5); CALL(procSelect($3)); }
+  ;
+
+Guard:
+    %empty
+  | T_GUARD Expression ';'                  { range(@2, @2); CALL(procGuard()); }
+  | T_GUARD Expression error ';'            { range(@2, @3); CALL(procGuard()); }
+  | T_GUARD error ';'
+  ;
+
+Sync:
+    %empty
+  | T_SYNC SyncExpr ';'
+  | T_SYNC error ';'
+  ;
+
+SyncExpr:
+    Expression                              { range(@$, @$); CALL(procSync(2)); }
+  | Expression T_EXCLAM                     { range(@$, @$); CALL(procSync(1)); }
+  | Expression error T_EXCLAM               { range(@1, @2); CALL(procSync(1)); }
+  | Expression '?'                          { range(@$, @$); CALL(procSync(0)); }
+  | Expression error '?'                    { range(@1, @2); CALL(procSync(0)); }
+  ;
+
+MessExpr:
+    Expression                              { range(@$, @$); CALL(procMessage(0)); }
+  | Expression error                        { range(@1, @1); CALL(procMessage(0)); }
+  ;
+
+Assign:
+    %empty
+  | T_ASSIGN ExprList ';'                   { range(@2, @2); CALL(procUpdate()); }
+  | T_ASSIGN error ';'
+  ;
+
+/* Instantiations, the system line and what may follow it. */
+
+Instantiations:
+    %empty
+  | Instantiations Instantiation
+  | error ';'
+  ;
+
+Instantiation:
+    NonTypeId OptionalInstanceParameterList T_ASSIGNMENT NonTypeId '('
+                                            { range(@1, @4); CALL(instantiationBegin($1, $2, $4)); }
+    ArgList ')' ';'                         { range(@$, @$); CALL(instantiationEnd($1, $2, $4, $7)); }
+  ;
+
+OptionalInstanceParameterList:
+    %empty                                  { $$ = 0; }
+  | '(' ')'                                 { $$ = 0; }
+  | '(' ParameterList ')'                   { $$ = $2; }
+  ;
+
+InstanceLineExpression:
+    NonTypeId                               { range(@$, @$); CALL(instanceName($1, false)); }
+  | NonTypeId '('                           { range(@1, @1); CALL(instanceNameBegin($1)); }
+    ArgList ')'                             { range(@$, @$); CALL(instancNameEnd($1, $4)); }
+  ;
+
+PriorityDecl:
+    T_CHAN T_PRIORITY ChannelList ';'
+  | T_CHAN T_PRIORITY error ';'
+  ;
+
+ChannelList:
+    ChanElement                             { range(@$, @$); CALL(beginChanPriority()); }
+  | ChannelList ',' ChanElement             { range(@$, @$); CALL(addChanPriority(',')); }
+  | ChannelList T_LT ChanElement            { range(@$, @$); CALL(addChanPriority('<')); }
+  ;
+
+ChanElement:
+    ChanExpression
+  | T_DEFAULT                               { range(@$, @$); CALL(defaultChanPriority()); }
+  ;
+
+ChanExpression:
+    NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
+  | ChanExpression '[' Expression ']'       { range(@$, @$); CALL(exprArray()); }
+  ;
+
+SysDecl:
+    T_SYSTEM ProcessList ';'
+  | T_SYSTEM error ';'
+  ;
+
+ProcessList:
+    NonTypeId                               { range(@$, @$); CALL(process($1)); }
+  | ProcessList ',' NonTypeId               { range(@3, @3); CALL(process($3)); }
+  | ProcessList ProcLessThan NonTypeId      { range(@3, @3); CALL(process($3)); }
+  ;
+
+ProcLessThan:
+    T_LT                                    { range(@$, @$); CALL(incProcPriority()); }
+  ;
+
+IODecl:
+    %empty
+  | IODecl T_IO NonTypeId OptionalInstanceParameterList '{' SyncExprList '}'
+                                            { range(@$, @$); CALL(declIO($3, $4, $6)); }
+  ;
+
+SyncExprList:
+    IOSyncExpr                              { $$ = 1; }
+  | SyncExprList ',' IOSyncExpr             { $$ = $1 + 1; }
+  ;
+
+IOSyncExpr:
+    ChanExpression                          { range(@$, @$); CALL(exprSync(2)); }
+  | ChanExpression T_EXCLAM                 { range(@$, @$); CALL(exprSync(1)); }
+  | ChanExpression error T_EXCLAM           { range(@1, @2); CALL(exprSync(1)); }
+  | ChanExpression '?'                      { range(@$, @$); CALL(exprSync(0)); }
+  | ChanExpression error '?'                { range(@1, @2); CALL(exprSync(0)); }
+  ;
+
+Progress:
+    %empty
+  | T_PROGRESS '{' ProgressMeasureList '}'
+  ;
+
+ProgressMeasureList:
+    %empty
+  | ProgressMeasureList Expression ':' Expression ';'
+                                            { range(@2, @4); CALL(declProgress(true)); }
+  | ProgressMeasureList Expression ';'      { range(@2, @2); CALL(declProgress(false)); }
+  ;
+
+GanttDecl:
+    %empty
+  | T_GANTT '{' GanttDef '}'
+  ;
+
+GanttDef:
+    %empty
+  | GanttDef NonTypeId                      { range(@2, @2); CALL(ganttDeclStart($2)); }
+    GanttArgs ':' GanttExprList ';'         { range(@2, @6); CALL(ganttDeclEnd()); }
+  ;
+
+GanttArgs:
+    %empty
+  | '(' GanttDeclSelect ')'
+  ;
+
+GanttDeclSelect:
+    Id ':' Type                             { range(@$, @$); CALL(ganttDeclSelect($1)); }
+  | GanttDeclSelect ',' Id ':' Type         { range(@3, @5); CALL(ganttDeclSelect($3)); }
+  ;
+
+GanttExprList:
+    GanttExpr
+  | GanttExprList ',' GanttExpr
+  ;
+
+GanttExpr:
+    Expression T_ARROW Expression           { range(@$, @$); CALL(ganttStart()); CALL(ganttEntryEnd()); }
+  | T_FOR                                   { range(@1, @1); CALL(ganttStart()); }
+    '(' GanttEntrySelect ')' Expression T_ARROW Expression
+                                            { range(@1, @7); CALL(ganttEntryEnd()); }
+  ;
+
+GanttEntrySelect:
+    Id ':' Type                             { range(@$, @$); CALL(ganttEntrySelect($1)); }
+  | GanttEntrySelect ',' Id ':' Type        { range(@3, @5); CALL(ganttEntrySelect($3)); }
+  ;
+
+/* Expressions. */
+
+Expression:
+    T_FALSE                                 { range(@$, @$); CALL(exprFalse()); }
+  | T_TRUE                                  { range(@$, @$); CALL(exprTrue()); }
+  | T_NAT                                   { range(@$, @$); CALL(exprNar($1)); }
+  | T_MINUS T_POS_NEG_MAX                   { range(@$, @$); CALL(exprNar(INT32_MIN)); }
+  | T_FLOATING                              { range(@$, @$); CALL(exprDouble($1)); }
+  | NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
+  | Expression '(' CallBegin ArgList ')'    { range(@$, @$); CALL(exprCallEnd($4)); }
+  | Expression '(' CallBegin error ')'      { range(@$, @$); CALL(exprCallEnd(0)); }
+  | Expression '[' Expression ']'           { range(@$, @$); CALL(exprArray()); }
+  | Expression '[' error ']'                { range(@$, @$); CALL(exprFalse()); }
+  | '(' Expression ')'
+  | '(' error ')'                           { range(@$, @$); CALL(exprFalse()); }
+  | Expression '.' NonTypeId                { range(@$, @$); CALL(exprDot($3)); }
+  | Expression '\''                         { range(@$, @$); CALL(exprUnary(ZEPH::RATE)); }
+  | T_DEADLOCK                              { range(@$, @$); CALL(exprDeadlock()); }
+  | BuiltinFunction1 '(' Expression ')'     { range(@$, @$); CALL(exprBuiltinFunction1(ZEPH::node_kind_t($1))); }
+  | Assignment
+  | UnaryOp Expression %prec UNARY          { range(@$, @$); CALL(exprUnary(ZEPH::node_kind_t($1))); }
+  | Expression T_INCREMENT                  { range(@$, @$); CALL(exprPostIncrement()); }
+  | T_INCREMENT Expression %prec UNARY      { range(@$, @$); CALL(exprPreIncrement()); }
+  | Expression T_DECREMENT                  { range(@$, @$); CALL(exprPostDecrement()); }
+  | T_DECREMENT Expression %prec UNARY      { range(@$, @$); CALL(exprPreDecrement()); }
+  | Expression T_PLUS Expression            { range(@$, @$); CALL(exprBinary(ZEPH::PLUS)); }
+  | Expression T_MINUS Expression           { range(@$, @$); CALL(exprBinary(ZEPH::MINUS)); }
+  | Expression T_MULT Expression            { range(@$, @$); CALL(exprBinary(ZEPH::MULT)); }
+  | Expression T_DIV Expression             { range(@$, @$); CALL(exprBinary(ZEPH::DIV)); }
+  | Expression T_MOD Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MOD)); }
+  | Expression '&' Expression               { range(@$, @$); CALL(exprBinary(ZEPH::BIT_AND)); }
+  | Expression T_OR Expression              { range(@$, @$); CALL(exprBinary(ZEPH::BIT_OR)); }
+  | Expression T_XOR Expression             { range(@$, @$); CALL(exprBinary(ZEPH::BIT_XOR)); }
+  | Expression T_LSHIFT Expression          { range(@$, @$); CALL(exprBinary(ZEPH::BIT_LSHIFT)); }
+  | Expression T_RSHIFT Expression          { range(@$, @$); CALL(exprBinary(ZEPH::BIT_RSHIFT)); }
+  | Expression T_BOOL_AND Expression        { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | Expression T_KW_AND Expression          { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | Expression T_BOOL_OR Expression         { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression T_KW_OR Expression           { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression T_MIN Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MIN)); }
+  | Expression T_MAX Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MAX)); }
+  | Expression T_LT Expression              { range(@$, @$); CALL(exprBinary(ZEPH::LT)); }
+  | Expression T_LEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::LE)); }
+  | Expression T_EQ Expression              { range(@$, @$); CALL(exprBinary(ZEPH::EQ)); }
+  | Expression T_NEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::NEQ)); }
+  | Expression T_GEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::GE)); }
+  | Expression T_GT Expression              { range(@$, @$); CALL(exprBinary(ZEPH::GT)); }
+  | Expression T_KW_IMPLY                   { range(@1, @1); CALL(exprUnary(ZEPH::NOT)); }
+    Expression                              { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression '?' Expression ':' Expression { range(@$, @$); CALL(exprInlineIf()); }
+  | T_SUM '(' Id ':' Type ')'               { range(@1, @6); CALL(exprSumBegin($3)); }
+    Expression %prec BINDER                 { range(@$, @$); CALL(exprSumEnd($3)); }
+  | T_FORALL '(' Id ':' Type ')'            { range(@1, @6); CALL(exprForAllBegin($3)); }
+    Expression %prec BINDER                 { range(@$, @$); CALL(exprForAllEnd($3)); }
+  | T_EXISTS '(' Id ':' Type ')'            { range(@1, @6); CALL(exprExistsBegin($3)); }
+    Expression %prec BINDER                 { range(@$, @$); CALL(exprExistsEnd($3)); }
+  ;
+
+CallBegin:
+    %empty                                  { zeph_builder->setTokenRange(@-1.start, @0.end); CALL(exprCallBegin()); }
+  ;
+
+Assignment:
+    Expression AssignOp Expression %prec T_ASSIGNMENT
+                                            { range(@$, @$); CALL(exprAssignment(ZEPH::node_kind_t($2))); }
+  ;
+
+AssignOp:
+    T_ASSIGNMENT                            { $$ = ZEPH::ASSIGN; }
+  | T_ASSPLUS                               { $$ = ZEPH::ASSIGN_PLUS; }
+  | T_ASSMINUS                              { $$ = ZEPH::ASSIGN_MINUS; }
+  | T_ASSDIV                                { $$ = ZEPH::ASSIGN_DIV; }
+  | T_ASSMOD                                { $$ = ZEPH::ASSIGN_MOD; }
+  | T_ASSMULT                               { $$ = ZEPH::ASSIGN_MULT; }
+  | T_ASSAND                                { $$ = ZEPH::ASSIGN_AND; }
+  | T_ASSOR                                 { $$ = ZEPH::ASSIGN_OR; }
+  | T_ASSXOR                                { $$ = ZEPH::ASSIGN_XOR; }
+  | T_ASSLSHIFT                             { $$ = ZEPH::ASSIGN_LSHIFT; }
+  | T_ASSRSHIFT                             { $$ = ZEPH::ASSIGN_RSHIFT; }
+  ;
+
+UnaryOp:
+    T_MINUS                                 { $$ = ZEPH::MINUS; }
+  | T_PLUS                                  { $$ = ZEPH::PLUS; }
+  | T_EXCLAM                                { $$ = ZEPH::NOT; }
+  | T_KW_NOT                                { $$ = ZEPH::NOT; }
+  ;
+
+BuiltinFunction1:
+    T_COS                                   { $$ = ZEPH::COS; }
+  | T_SIN                                   { $$ = ZEPH::SIN; }
+  | T_EXP                                   { $$ = ZEPH::EXP; }
+  | T_LOG                                   { $$ = ZEPH::LOG; }
+  | T_SQRT                                  { $$ = ZEPH::SQRT; }
+  | T_RANDOM                                { $$ = ZEPH::RANDOM; }
+  ;
+
+ArgList:
+    %empty                                  { $$ = 0; }
+  | Expression                              { $$ = 1; }
+  | ArgList ',' Expression                  { $$ = $1 + 1; }
+  ;
+
+/* The older syntax. */
+
+OldXTA:
+    OldDeclaration Instantiations System
+  ;
+
+OldDeclaration:
+    %empty
+  | OldDeclaration OldVarDecl
+  | OldDeclaration OldProcDecl
+  ;
+
+OldVarDecl:
+    VariableDecl
+  | T_OLDCONST                              { range(@1, @1); CALL(typeInt(1)); }
+    OldConstDeclIdList ';'                  { range(@1, @3); CALL(typePop()); }
+  | T_OLDCONST error ';'
+  ;
+
+OldConstDeclIdList:
+    OldConstDeclId
+  | OldConstDeclIdList ',' OldConstDeclId
+  ;
+
+OldConstDeclId:
+    NonTypeId                               { range(@1, @1); CALL(typeDuplicate()); }
+    ArrayDecl Initializer                   { range(@$, @$); CALL(declVar($1, true)); }
+  ;
+
+OldProcDecl:
+    T_PROCESS Id OldProcParams '{'          { range(@1, @4); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(@4, @6); CALL(procEnd()); }
+  | T_PROCESS Id OldProcParams error '{'    { range(@1, @5); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(@5, @7); CALL(procEnd()); }
+  | T_PROCESS Id error '{'                  { range(@1, @4); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(@4, @6); CALL(procEnd()); }
+  | T_PROCESS error '{'                     { range(@1, @3); rememberedSource[0] = '\0'; CALL(procBegin("_", true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(@3, @5); CALL(procEnd()); }
+  | T_PROCESS Id '{'                        { range(@1, @3); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(@3, @5); CALL(procEnd()); }
+  ;
+
+OldProcParams:
+    '(' ')'
+  | '(' OldProcParamList ')'
+  | '(' error ')'
+  ;
+
+OldProcParamList:
+    OldProcParam                            { range(@$, @$); CALL(typePop()); }
+  | OldProcConstParam
+  | OldProcParamList ';' OldProcParam       { range(@$, @$); CALL(typePop()); }
+  | OldProcParamList ';' OldProcConstParam
+  ;
+
+OldProcParam:
+    Type                                    { range(@1, @1); CALL(typeDuplicate()); }
+    NonTypeId ArrayDecl                     { range(@$, @$); CALL(declParameter($3, true)); }
+  | OldProcParam                            { range(@1, @1); CALL(typeDuplicate()); }
+    ',' NonTypeId ArrayDecl                 { range(@$, @$); CALL(declParameter($4, true)); }
+  ;
+
+OldProcConstParam:
+    T_OLDCONST                              { range(@1, @1); CALL(typeInt(1)); }
+    NonTypeId ArrayDecl                     { range(@3, @4); CALL(declParameter($3, false)); }
+  | OldProcConstParam ','                   { range(@1, @1); CALL(typeInt(1)); }
+    NonTypeId ArrayDecl                     { range(@4, @5); CALL(declParameter($4, false)); }
+  ;
+
+OldProcBody:
+    OldVarDeclList OldStates LocFlags Init OldTransitions
+  ;
+
+OldVarDeclList:
+    %empty
+  | OldVarDeclList OldVarDecl
+  ;
+
+OldStates:
+    T_STATE OldStateDeclList ';'
+  | error ';'
+  ;
+
+OldStateDeclList:
+    OldStateDecl
+  | OldStateDeclList ',' OldStateDecl
+  ;
+
+OldStateDecl:
+    NonTypeId                               { range(@$, @$); CALL(procState($1, false, false)); }
+  | NonTypeId '{' OldInvariant '}'          { range(@$, @$); CALL(procState($1, true, false)); }
+  ;
+
+OldInvariant:
+    Expression
+  | Expression error ','
+  | OldInvariant ',' Expression             { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  ;
+
+OldTransitions:
+    %empty
+  | T_TRANS OldTransitionList ';'
+  | T_TRANS error ';'
+  ;
+
+OldTransitionList:
+    OldTransition
+  | OldTransitionList ',' OldTransitionOpt
+  ;
+
+OldTransition:
+    NonTypeId T_ARROW NonTypeId '{'         { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+    OldGuard Sync Assign '}'                {
+                                                setName(rememberedSource, $1);
+                                                range(@1, @8);
+                                                CALL(procEdgeEnd($1, $3));
+                                            }
+  ;
+
+OldTransitionOpt:
+    T_ARROW NonTypeId '{'                   { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, true, "")); }
+    OldGuard Sync Assign '}'                { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
+  | OldTransition
+  ;
+
+OldGuard:
+    %empty
+  | T_GUARD OldGuardList ';'                { range(@2, @2); CALL(procGuard()); }
+  | T_GUARD OldGuardList error ';'          { range(@2, @3); CALL(procGuard()); }
+  ;
+
+OldGuardList:
+    Expression
+  | OldGuardList ',' Expression             { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  ;
+
+%%
+
+namespace
+{
+    // The parser's English texts and the message keys they become.
+    struct Translation
+    {
+        const char* text;
+        const char* key;
+    };
+
+    const Translation translations[] = {
+        {"syntax error", "$syntax_error"},
+        {"memory exhausted", "$memory_exhausted"},
+        {"syntax error, unexpected %s", "$syntax_error: $unexpected %s"},
+        {"syntax error: cannot back up", "$syntax_error: $cannot_back_up"},
+        {"syntax error, unexpected %s, expecting %s",
+         "$syntax_error: $unexpected %s, $expecting %s"},
+        {"syntax error, unexpected %s, expecting %s or %s",
+         "$syntax_error: $unexpected %s, $expecting %s $or %s"},
+        {"syntax error, unexpected %s, expecting %s or %s or %s",
+         "$syntax_error: $unexpected %s, $expecting %s $or %s $or %s"},
+        {"syntax error, unexpected %s, expecting %s or %s or %s or %s",
+         "$syntax_error: $unexpected %s, $expecting %s $or %s $or %s $or %s"},
+    };
+}
+
+static const char* translate(const char* text)
+{
+    for (const Translation& entry : translations)
+        if (strcmp(entry.text, text) == 0)
+            return entry.key;
+    return text;
+}
+
+namespace
+{
+    // Start tokens of the document parts: current syntax, then older.
+    const int startTokens[21][2] = {
+        {T_NEW, T_OLD},
+        {T_NEW_DECLARATION, T_OLD_DECLARATION},
+        {T_NEW_LOCAL_DECL, T_OLD_LOCAL_DECL},
+        {T_NEW_INST, T_OLD_INST},
+        {T_NEW_SYSTEM, T_NEW_SYSTEM},
+        {T_NEW_PARAMETERS, T_OLD_PARAMETERS},
+        {T_NEW_INVARIANT, T_OLD_INVARIANT},
+        {T_EXPONENTIALRATE, T_EXPONENTIALRATE},
+        {T_NEW_SELECT, T_NEW_SELECT},
+        {T_NEW_GUARD, T_OLD_GUARD},
+        {T_NEW_SYNC, T_NEW_SYNC},
+        {T_NEW_ASSIGN, T_OLD_ASSIGN},
+        {T_EXPRESSION, T_EXPRESSION},
+        {T_EXPRESSION_LIST, T_EXPRESSION_LIST},
+        {T_PROPERTY, T_PROPERTY},
+        {T_XTA_PROCESS, T_XTA_PROCESS},
+        {T_PROBABILITY, T_PROBABILITY},
+        {T_INSTANCELINE, T_INSTANCELINE},
+        {T_MESSAGE, T_MESSAGE},
+        {T_UPDATE, T_UPDATE},
+        {T_CONDITION, T_CONDITION},
+    };
+
+    // Installs the input, syntax and builder of one parse and removes the
+    // input and the builder again however the parse ends.
+    class ParseRun
+    {
+    public:
+        ParseRun(ZEPH::ParserBuilder* builder, int32_t syntax, const std::string& path)
+        {
+            zeph_syntax = syntax;
+            zeph_builder = builder;
+            dimensions = 0;
+            rememberedSource[0] = '\0';
+            ZEPH::PositionTracker::setPath(builder, path);
+        }
+
+        ~ParseRun()
+        {
+            zeph_delete_current_buffer();
+            zeph_builder = nullptr;
+        }
+
+        ParseRun(const ParseRun&) = delete;
+        ParseRun& operator=(const ParseRun&) = delete;
+
+        int run()
+        {
+            return zeph_parse() == 0 ? 0 : -1;
+        }
+    };
+
+    int32_t syntaxOf(bool newSyntax)
+    {
+        return newSyntax ? (ZEPH::SYNTAX_NEW | ZEPH::SYNTAX_GUIDING)
+                         : (ZEPH::SYNTAX_OLD | ZEPH::SYNTAX_GUIDING);
+    }
+
+    int parseText(const char* text, ZEPH::ParserBuilder* builder, int32_t syntax,
+                  int32_t part, bool newSyntax, const std::string& path)
+    {
+        zeph_scan_text(text);
+        ZEPH::selectStartToken(part, newSyntax);
+        ParseRun run(builder, syntax, path);
+        return run.run();
+    }
+
+    int parseFile(FILE* file, ZEPH::ParserBuilder* builder, int32_t syntax, int32_t part,
+                  bool newSyntax)
+    {
+        zeph_scan_file(file);
+        ZEPH::selectStartToken(part, newSyntax);
+        ParseRun run(builder, syntax, "");
+        return run.run();
+    }
+}
+
+void ZEPH::selectStartToken(int32_t part, bool newSyntax)
+{
+    if (part >= 0 && part <= 20)
+        zeph_start_token = startTokens[part][newSyntax ? 0 : 1];
+}
+
+int parseTextPart(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax,
+                  int32_t part, const std::string& path)
+{
+    return parseText(text, builder, syntaxOf(newSyntax), part, newSyntax, path);
+}
+
+int parseModelText(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax)
+{
+    return parseText(text, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax, "");
+}
+
+int parseModelFile(FILE* file, ZEPH::ParserBuilder* builder, bool newSyntax)
+{
+    return parseFile(file, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax);
+}
+
+int parsePropertyText(const char* text, ZEPH::ParserBuilder* builder)
+{
+    return parseText(text, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true, "");
+}
+
+int parsePropertyFile(FILE* file, ZEPH::ParserBuilder* builder)
+{
+    return parseFile(file, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Process-wide scanner state shared by the scanner and the parser driver:
+// the syntax being read, the pending start token, the current builder and
+// the running source position of every character read.
+
+#include "model/parser/builder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace ZEPH
+{
+    // Syntax bits: the entry points use 10 (current), 9 (older) or 4 (queries).
+    enum syntax_t : int32_t
+    {
+        SYNTAX_OLD = 1,
+        SYNTAX_NEW = 2,
+        SYNTAX_PROPERTY = 4,
+        SYNTAX_GUIDING = 8
+    };
+
+    // The running position of the text being parsed. The counter is never
+    // reset, so positions of different text parts never overlap.
+    struct PositionTracker
+    {
+        static std::string path;
+        static uint32_t position;
+        static uint32_t offset;
+        static uint32_t line;
+
+        // Starts a new text part.
+        static void setPath(ParserBuilder* builder, const std::string& path);
+        // Moves over n characters and makes them the builder's token range.
+        static std::pair<int32_t, int32_t> increment(ParserBuilder* builder, uint32_t n);
+        static void newlines(ParserBuilder* builder, uint32_t n);
+    };
+
+    struct Keyword
+    {
+        const char* word;
+        int token;
+        int mask;
+    };
+
+    // Exact, case-sensitive lookup in the keyword table.
+    const Keyword* lookupKeyword(const char* word, size_t length);
+    // True when the word is a keyword of one of the syntaxes in mask.
+    bool isKeyword(const std::string& word, int32_t mask);
+}
+
+// Scanner state, one parse at a time.
+extern ZEPH::ParserBuilder* zeph_builder;
+extern int32_t zeph_syntax;
+extern int zeph_start_token;
+extern int32_t zeph_token_start;
+extern int32_t zeph_token_end;
+
+void zeph_error(const char* message);
+
+// Input buffers of the scanner: a copy of a text up to its first NUL, or an
+// open file read in blocks; the entry points delete the current one after
+// each parse.
+void zeph_scan_text(const char* text);
+void zeph_scan_file(FILE* file);
+void zeph_delete_current_buffer();

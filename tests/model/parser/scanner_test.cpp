@@ -1,0 +1,228 @@
+#include "model/parser/grammar.hpp"
+#include "model/parser/scanner.h"
+#include "recording_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+    const std::map<int, std::string> tokenNames = {
+        {T_ID, "T_ID"},           {T_TYPENAME, "T_TYPENAME"},
+        {T_NAT, "T_NAT"},         {T_POS_NEG_MAX, "T_POS_NEG_MAX"},
+        {T_FLOATING, "T_FLOATING"}, {T_ERROR, "T_ERROR"},
+        {T_LEQ, "T_LEQ"},         {T_GEQ, "T_GEQ"},
+        {T_CONST, "T_CONST"},     {T_OLDCONST, "T_OLDCONST"},
+        {T_DEADLOCK, "T_DEADLOCK"}, {T_AG_PLUS, "T_AG_PLUS"},
+        {T_EG, "T_EG"},           {T_PLUS, "T_PLUS"},
+        {T_HASH, "T_HASH"},       {T_STRUCT, "T_STRUCT"},
+        {T_BOOL, "T_BOOL"},       {T_AF, "T_AF"},
+        {T_DIAMOND, "T_DIAMOND"}, {T_BOX, "T_BOX"},
+        {T_ASSIGNMENT, "T_ASSIGNMENT"}, {T_LEADSTO, "T_LEADSTO"},
+        {T_DECREMENT, "T_DECREMENT"}, {T_MINUS, "T_MINUS"},
+        {T_ARROW, "T_ARROW"},     {T_UNCONTROL_ARROW, "T_UNCONTROL_ARROW"},
+        {T_MITL_NEXT, "T_MITL_NEXT"}, {T_MITL, "T_MITL"},
+        {T_ASSOR, "T_ASSOR"},     {T_BOOL_OR, "T_BOOL_OR"},
+        {T_MITL_AND, "T_MITL_AND"}, {T_FORALL, "T_FORALL"},
+        {T_INT, "T_INT"},         {T_LT, "T_LT"},
+    };
+
+    std::string name(int token)
+    {
+        auto it = tokenNames.find(token);
+        if (it != tokenNames.end())
+            return it->second;
+        if (token > 0 && token < 128)
+            return token == '\n' ? "'\\n'" : std::string("'") + char(token) + "'";
+        return "token " + std::to_string(token);
+    }
+
+    struct Scan
+    {
+        std::vector<std::string> tokens;
+        RecordingBuilder builder;
+    };
+
+    // Scans the whole text under one syntax; integer and identifier tokens
+    // show their value.
+    void scan(Scan& result, const std::string& text, int32_t syntax)
+    {
+        zeph_scan_text(text.c_str());
+        zeph_builder = &result.builder;
+        zeph_syntax = syntax;
+        zeph_start_token = 0;
+        ZEPH::PositionTracker::setPath(&result.builder, "");
+        for (int token = zeph_lex(); token != 0; token = zeph_lex())
+        {
+            std::string shown = name(token);
+            if (token == T_NAT)
+                shown += " " + std::to_string(zeph_lval.number);
+            if (token == T_ID || token == T_TYPENAME)
+                shown += " " + std::string(zeph_lval.string).substr(0, 12);
+            result.tokens.push_back(shown);
+        }
+        zeph_delete_current_buffer();
+        zeph_builder = nullptr;
+    }
+
+    const int32_t NEW = ZEPH::SYNTAX_NEW | ZEPH::SYNTAX_GUIDING;
+    const int32_t OLD = ZEPH::SYNTAX_OLD | ZEPH::SYNTAX_GUIDING;
+    const int32_t PROPERTY = ZEPH::SYNTAX_PROPERTY;
+
+    struct TokenCase
+    {
+        const char* text;
+        int32_t syntax;
+        std::vector<std::string> tokens;
+        std::vector<std::string> errors;
+    };
+
+    class TokenTest : public ::testing::TestWithParam<TokenCase>
+    {
+    };
+
+    TEST_P(TokenTest, scansTheText)
+    {
+        const TokenCase& c = GetParam();
+        Scan result;
+        scan(result, c.text, c.syntax);
+        EXPECT_EQ(result.tokens, c.tokens);
+        EXPECT_EQ(result.builder.errors, c.errors);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Scanner, TokenTest,
+        ::testing::Values(
+            TokenCase{"2147483647", NEW, {"T_NAT 2147483647"}, {}},
+            TokenCase{"2147483648", NEW, {"T_POS_NEG_MAX"}, {}},
+            TokenCase{"0002147483648", NEW, {"T_POS_NEG_MAX"}, {}},
+            TokenCase{"2147483649", NEW, {"T_ERROR"}, {"$Overflow"}},
+            TokenCase{"4294967297", NEW, {"T_ERROR"}, {"$Overflow"}},
+            TokenCase{"123456789012345678901234567890", NEW, {"T_ERROR"}, {"$Overflow"}},
+            TokenCase{"000", NEW, {"T_NAT 0"}, {}},
+            TokenCase{"007", NEW, {"T_NAT 7"}, {}},
+            TokenCase{"1.", NEW, {"T_FLOATING"}, {}},
+            TokenCase{"1.e5", NEW, {"T_FLOATING"}, {}},
+            TokenCase{".5", NEW, {"'.'", "T_NAT 5"}, {}},
+            TokenCase{"1e5", NEW, {"T_NAT 1", "T_ID e5"}, {}},
+            TokenCase{"x=<y", OLD, {"T_ID x", "T_LEQ", "T_ID y"}, {}},
+            TokenCase{"x=>y", OLD, {"T_ID x", "T_GEQ", "T_ID y"}, {}},
+            TokenCase{"x=<y", NEW, {"T_ID x", "T_ERROR", "T_ID y"}, {"$Unknown_symbol"}},
+            TokenCase{"const", NEW, {"T_CONST"}, {}},
+            TokenCase{"const", OLD, {"T_OLDCONST"}, {}},
+            TokenCase{"deadlock", NEW, {"T_ID deadlock"}, {}},
+            TokenCase{"deadlock", PROPERTY, {"T_DEADLOCK"}, {}},
+            TokenCase{"control", PROPERTY, {"T_ID control"}, {}},
+            TokenCase{"struct", OLD, {"T_ID struct"}, {}},
+            TokenCase{"forall", OLD, {"T_ID forall"}, {}},
+            TokenCase{"forall", NEW, {"T_FORALL"}, {}},
+            TokenCase{"bool", PROPERTY, {"T_ID bool"}, {}},
+            TokenCase{"int", PROPERTY, {"T_INT"}, {}},
+            TokenCase{"break", NEW, {"T_ID break"}, {}},
+            TokenCase{"A[]+", PROPERTY, {"T_AG_PLUS"}, {}},
+            TokenCase{"E[]+", PROPERTY, {"T_EG", "T_PLUS"}, {}},
+            TokenCase{"A<>", NEW, {"T_AF"}, {}},
+            TokenCase{"A <>", NEW, {"'A'", "T_DIAMOND"}, {}},
+            TokenCase{"A[a U b]", PROPERTY, {"'A'", "'['", "T_ID a", "'U'", "T_ID b", "']'"}, {}},
+            TokenCase{"AB X MITL", NEW, {"T_ID AB", "T_MITL_NEXT", "T_MITL"}, {}},
+            TokenCase{"x#1 a$b", NEW, {"T_ID x#1", "T_ID a$b"}, {}},
+            TokenCase{"#x", NEW, {"T_HASH", "T_ID x"}, {}},
+            TokenCase{"@", NEW, {"T_ERROR"}, {"$Unknown_symbol"}},
+            TokenCase{"a\rb", NEW, {"T_ID a", "T_ERROR", "T_ID b"}, {"$Unknown_symbol"}},
+            TokenCase{"a\nb", PROPERTY, {"T_ID a", "'\\n'", "T_ID b"}, {}},
+            TokenCase{"a\n\n\nb", PROPERTY, {"T_ID a", "'\\n'", "T_ID b"}, {}},
+            TokenCase{"a\nb", NEW, {"T_ID a", "T_ID b"}, {}},
+            TokenCase{"a // b\nc", NEW, {"T_ID a", "T_ID c"}, {}},
+            TokenCase{"a /* b */ c", NEW, {"T_ID a", "T_ID c"}, {}},
+            TokenCase{"a /* b", NEW, {"T_ID a"}, {"$Comment_not_closed"}},
+            TokenCase{"a \\  \nb", NEW, {"T_ID a", "T_ID b"}, {}},
+            TokenCase{"x--->y", NEW, {"T_ID x", "T_DECREMENT", "T_ARROW", "T_ID y"}, {}},
+            TokenCase{"a -u-> b", NEW, {"T_ID a", "T_UNCONTROL_ARROW", "T_ID b"}, {}},
+            TokenCase{"|= || /\\", NEW, {"T_ASSOR", "T_BOOL_OR", "T_MITL_AND"}, {}},
+            TokenCase{"a := b", NEW, {"T_ID a", "T_ASSIGNMENT", "T_ID b"}, {}}));
+
+    TEST(Scanner, identifierThatNamesATypeIsATypeName)
+    {
+        Scan result;
+        result.builder.typeNames.insert("T");
+        scan(result, "T t", NEW);
+        EXPECT_EQ(result.tokens, (std::vector<std::string>{"T_TYPENAME T", "T_ID t"}));
+    }
+
+    TEST(Scanner, overlongIdentifierIsReportedAndCut)
+    {
+        Scan result;
+        std::string word(4001, 'q');
+        zeph_scan_text(word.c_str());
+        zeph_builder = &result.builder;
+        zeph_syntax = NEW;
+        zeph_start_token = 0;
+        EXPECT_EQ(zeph_lex(), T_ID);
+        EXPECT_EQ(std::string(zeph_lval.string), std::string(4000, 'q'));
+        EXPECT_EQ(zeph_lex(), 0);
+        zeph_delete_current_buffer();
+        zeph_builder = nullptr;
+        EXPECT_EQ(result.builder.errors,
+                  (std::vector<std::string>{"$Identifier_is_too_long._Limit_length_is_4000."}));
+    }
+
+    TEST(Scanner, tokensAndWhiteSpaceMoveThePosition)
+    {
+        Scan result;
+        zeph_scan_text("ab  cd");
+        zeph_builder = &result.builder;
+        zeph_syntax = NEW;
+        zeph_start_token = 0;
+        ZEPH::PositionTracker::setPath(&result.builder, "");
+        const int32_t base = ZEPH::PositionTracker::position;
+        ASSERT_EQ(zeph_lex(), T_ID);
+        EXPECT_EQ(zeph_lloc.start, base);
+        EXPECT_EQ(zeph_lloc.end, base + 2);
+        ASSERT_EQ(zeph_lex(), T_ID);
+        EXPECT_EQ(zeph_lloc.start, base + 4);
+        EXPECT_EQ(zeph_lloc.end, base + 6);
+        EXPECT_EQ(result.builder.rangeStart(), base + 4);
+        EXPECT_EQ(result.builder.rangeEnd(), base + 6);
+        EXPECT_EQ(ZEPH::PositionTracker::offset, 6u);
+        zeph_delete_current_buffer();
+        zeph_builder = nullptr;
+    }
+
+    TEST(Scanner, lineBreaksAdvanceTheLine)
+    {
+        struct Case
+        {
+            const char* text;
+            uint32_t line;
+        };
+        const Case cases[] = {
+            {"a\r\n\r\nb", 3},
+            {"a\n\nb", 3},
+            {"a \\ \nb", 2},
+            {"a /* \n\n */ b", 3},
+            {"a // x\nb", 2},
+        };
+        for (const Case& c : cases)
+        {
+            Scan result;
+            scan(result, c.text, NEW);
+            EXPECT_EQ(ZEPH::PositionTracker::line, c.line) << c.text;
+            EXPECT_EQ(result.tokens.size(), 2u) << c.text;
+        }
+    }
+
+    TEST(Scanner, keywordsByMask)
+    {
+        EXPECT_TRUE(ZEPH::isKeyword("int", ZEPH::SYNTAX_NEW));
+        EXPECT_TRUE(ZEPH::isKeyword("struct", ZEPH::SYNTAX_NEW));
+        EXPECT_FALSE(ZEPH::isKeyword("struct", ZEPH::SYNTAX_OLD));
+        EXPECT_FALSE(ZEPH::isKeyword("Int", ZEPH::SYNTAX_NEW | ZEPH::SYNTAX_OLD));
+        EXPECT_TRUE(ZEPH::isKeyword("control", 16));
+        EXPECT_FALSE(ZEPH::isKeyword("x", 0xff));
+        ASSERT_NE(ZEPH::lookupKeyword("deadlock", 8), nullptr);
+        EXPECT_EQ(ZEPH::lookupKeyword("deadlock", 8)->token, T_DEADLOCK);
+    }
+}
