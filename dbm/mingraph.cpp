@@ -1,0 +1,177 @@
+// Minimal constraint graph of a closed matrix, and moving a matrix between
+// clock sets.
+#include <algorithm>
+#include <cstring>
+
+#include "dbm/dbm.h"
+#include "dbm/dbm_internal.h"
+
+using dbm::clockBits;
+using dbm::entry_t;
+using dbm::INF;
+using dbm::LE_ZERO;
+using dbm::MAX_FINITE;
+
+namespace {
+
+inline entry_t at(const entry_t* m, uint32_t n, uint32_t i, uint32_t j) { return m[size_t(i) * n + j]; }
+
+}  // namespace
+
+uint32_t dbm::zeroCycleClasses(const entry_t* m, uint32_t n, int32_t* next, uint32_t* reps)
+{
+    // next[v] == -2 marks a clock not placed yet.
+    std::fill(next, next + n, -2);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (next[i] != -2) continue;
+        reps[count++] = i;
+        next[i] = -1;
+        uint32_t tail = i;
+        const entry_t* ri = m + size_t(i) * n;
+        for (uint32_t v = i + 1; v < n; ++v) {
+            if (next[v] != -2) continue;
+            const entry_t iv = ri[v];
+            const entry_t vi = at(m, n, v, i);
+            if (iv > MAX_FINITE || vi > MAX_FINITE) continue;
+            if (dbm::boundValue(iv) + dbm::boundValue(vi) == 0) {
+                next[tail] = int32_t(v);
+                next[v] = -1;
+                tail = v;
+            }
+        }
+    }
+    return count;
+}
+
+uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMatrix)
+{
+    const uint32_t words = dbm::bitWords(n * n);
+    std::memset(bitMatrix, 0, sizeof(clockBits) * words);
+
+    DBM_STACK_WORDS(scratch, 2 * n);
+    int32_t* next = reinterpret_cast<int32_t*>(scratch);
+    uint32_t* reps = scratch + n;
+    const uint32_t nreps = dbm::zeroCycleClasses(m, n, next, reps);
+
+    // An edge between representatives is needed unless a path through a
+    // third representative is at least as tight. Zero cycles are confined to
+    // classes, so two edges can never make each other redundant.
+    for (uint32_t a = 0; a < nreps; ++a) {
+        const uint32_t i = reps[a];
+        const entry_t* ri = m + size_t(i) * n;
+        for (uint32_t b = 0; b < nreps; ++b) {
+            const uint32_t j = reps[b];
+            const entry_t ij = ri[j];
+            if (a == b || ij > MAX_FINITE) continue;
+            bool redundant = false;
+            for (uint32_t c = 0; c < nreps && !redundant; ++c) {
+                const uint32_t k = reps[c];
+                const entry_t ik = ri[k];
+                const entry_t kj = at(m, n, k, j);
+                redundant = c != a && c != b && ik <= MAX_FINITE && kj <= MAX_FINITE &&
+                            dbm::addFinite(ik, kj) <= ij;
+            }
+            if (!redundant) dbm::setBit(bitMatrix, i * n + j);
+        }
+    }
+
+    // Inside a class a cycle through all members fixes every difference.
+    for (uint32_t a = 0; a < nreps; ++a) {
+        const uint32_t r = reps[a];
+        if (next[r] < 0) continue;
+        uint32_t from = r;
+        for (int32_t v = next[r]; v >= 0; v = next[v]) {
+            dbm::setBit(bitMatrix, from * n + uint32_t(v));
+            from = uint32_t(v);
+        }
+        dbm::setBit(bitMatrix, from * n + r);
+    }
+
+    uint32_t count = 0;
+    for (uint32_t w = 0; w < words; ++w) count += uint32_t(__builtin_popcount(bitMatrix[w]));
+    return count;
+}
+
+uint32_t dbm_findNeededConstraints(const entry_t* m, uint32_t n, clockBits* bitMatrix)
+{
+    if (n < 2) return 0;
+    if (n == 2) {
+        bitMatrix[0] = 0;
+        dbm::setBit(bitMatrix, 1);  // (0, 1)
+        if (m[2] <= MAX_FINITE) {
+            dbm::setBit(bitMatrix, 2);  // (1, 0)
+            return 2;
+        }
+        return 1;
+    }
+    return dbm_analyseMinimalGraph(m, n, bitMatrix);
+}
+
+uint32_t dbm_dropImpliedLowerBounds(const entry_t* m, uint32_t n, clockBits* bitMatrix,
+                                    uint32_t count)
+{
+    for (uint32_t i = 1; i < n; ++i) {
+        if (m[i] > 0 && dbm::testBit(bitMatrix, i)) {
+            dbm::clearBit(bitMatrix, i);
+            --count;
+        }
+    }
+    return count;
+}
+
+uint32_t dbm_mapClocks(const clockBits* oldClocks, const clockBits* newClocks, uint32_t words,
+                       uint32_t* positions, int32_t* indexMap)
+{
+    uint32_t oldPassed = 0;
+    uint32_t newCount = 0;
+    for (uint32_t w = 0; w < words; ++w) {
+        const uint32_t o = oldClocks[w];
+        const uint32_t nw = newClocks[w];
+        for (uint32_t b = 0; b < 32; ++b) {
+            const bool inOld = (o >> b) & 1;
+            if ((nw >> b) & 1) {
+                positions[(w << 5) + b] = newCount;
+                indexMap[newCount++] = inOld ? int32_t(oldPassed) : -1;
+            }
+            oldPassed += inOld;
+        }
+    }
+    return newCount;
+}
+
+void dbm_changeClocks(entry_t* dst, const entry_t* src, uint32_t newN, uint32_t oldN,
+                      const int32_t* indexMap)
+{
+    dst[0] = LE_ZERO;
+    if (newN < 2) return;
+    for (uint32_t i = 1; i < newN; ++i) {
+        dst[i] = indexMap[i] >= 0 ? src[indexMap[i]] : LE_ZERO;
+    }
+    for (uint32_t i = 1; i < newN; ++i) {
+        entry_t* ri = dst + size_t(i) * newN;
+        const int32_t oi = indexMap[i];
+        if (oi < 0) {
+            std::fill(ri, ri + newN, INF);
+        } else {
+            const entry_t* so = src + size_t(oi) * oldN;
+            ri[0] = so[0];
+            for (uint32_t j = 1; j < newN; ++j) {
+                const int32_t oj = indexMap[j];
+                ri[j] = oj >= 0 ? so[oj] : so[0];
+            }
+        }
+        ri[i] = LE_ZERO;
+    }
+}
+
+uint32_t dbm_changeClocksByBits(const entry_t* src, entry_t* dst, uint32_t oldN,
+                                const clockBits* oldClocks, const clockBits* newClocks,
+                                uint32_t words, uint32_t* positions)
+{
+    DBM_STACK_WORDS(scratch, 32 * words);
+    int32_t* indexMap = reinterpret_cast<int32_t*>(scratch);
+    const uint32_t newN = dbm_mapClocks(oldClocks, newClocks, words, positions, indexMap);
+    dbm_changeClocks(dst, src, newN, oldN, indexMap);
+    return newN;
+}
