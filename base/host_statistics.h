@@ -1,0 +1,52 @@
+#ifndef KORVEN_BASE_HOST_STATISTICS_H
+#define KORVEN_BASE_HOST_STATISTICS_H
+
+#include <cstdint>
+#include <string>
+
+// Memory and time figures of the host and of this process, in fixed units
+// (memory in KiB, bytes divided by 1024 with the remainder dropped; times in
+// milliseconds), so that callers never see the platform's structures.
+namespace base {
+
+struct HostMemoryInfo
+{
+    uint64_t totalPhysical = 0;  // installed physical memory
+    uint64_t freePhysical = 0;   // physical memory available
+    uint64_t noSource = 0;       // a figure the platform does not give: always 0
+    uint64_t totalPageFile = 0;  // commit limit: physical memory plus swap
+    uint64_t freePageFile = 0;   // what of it is still available
+    uint64_t totalVirtual = 0;   // size of the process's user address space
+    uint64_t freeVirtual = 0;    // the part of it not mapped
+};
+
+struct ProcessUsage
+{
+    uint64_t memory = 0;      // KiB, working set plus private commit
+    uint64_t workingSet = 0;  // KiB, resident memory
+    uint64_t pageFile = 0;    // KiB, private commit (data and stack)
+    uint64_t userTime = 0;    // ms in user mode
+    uint64_t kernelTime = 0;  // ms in kernel mode
+    uint64_t wallClock = 0;   // ms since 1 January 1601 UTC
+};
+
+void getHostMemory(HostMemoryInfo& info);
+
+// Notes the current process for getProcessUsage; each check calls it.
+void initProcessHandle();
+
+// Fills the wall clock always. The memory figures are 0 and the two times
+// keep the record's values until initProcessHandle has been called, and also
+// when the system cannot answer.
+void getProcessUsage(ProcessUsage& usage);
+
+// Processor time of the process in seconds.
+double getProcessorTime();
+
+// The system's text for an error code, on one line;
+// "(error message not available)" when it has none.
+std::string getErrorMessage(int code);
+
+} // namespace base
+
+#endif
