@@ -221,10 +221,12 @@ namespace ZEPH
 
     void scope_t::add(const sym_t& symbol)
     {
+        // symbol may refer into this very vector, which push_back can move.
+        sym_t::symbol_data* record = symbol.data;
         int32_t position = static_cast<int32_t>(data->symbols.size());
         data->symbols.push_back(symbol);
-        if (!symbol.data->name.empty())
-            data->index[symbol.data->name] = position;
+        if (!record->name.empty())
+            data->index[record->name] = position;
     }
 
     void scope_t::addAll(const scope_t& other)
