@@ -50,8 +50,9 @@ test: deps
 	$(MAKE) test-asan
 
 run: deps
-	$(MAKE) build
-	./$(BUILD)/korven-server < examples/demo.session
+	@$(MAKE) --no-print-directory build
+	@echo "--- the engine's replies to examples/demo.session:"
+	@./$(BUILD)/korven-server < examples/demo.session
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
