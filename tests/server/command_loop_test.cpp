@@ -15,7 +15,7 @@ namespace {
 
 // The command table: every name is found at its own row, and near misses
 // (other case, a character more or less, same hash slot) are not commands.
-TEST(LookupCommand, FindsExactlyTheThirteenNames)
+TEST(LookupCommand, FindsEveryCommandName)
 {
     const char* names[] = {"quit", "version", "setOptions", "newXMLSystem3", "getTransitions",
                            "modelCheck", "newXMLSystem2", "getOptionsInfo",

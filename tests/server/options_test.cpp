@@ -14,7 +14,7 @@ namespace {
 using server::Option;
 using server::Options;
 
-TEST(LookupOption, FindsExactlyTheElevenNames)
+TEST(LookupOption, FindsEveryOptionName)
 {
     struct Row { const char* name; Option number; };
     const Row rows[] = {
