@@ -5,7 +5,9 @@
 // so they share their matrices with other federations and zones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <utility>
@@ -59,10 +61,17 @@ public:
 
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = zone_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const zone_t*;
+        using reference = const zone_t&;
+        const_iterator() : node_(nullptr) {}
         explicit const_iterator(const fed_node_t* n) : node_(n) {}
         const zone_t& operator*() const { return node_->zone; }
         const zone_t* operator->() const { return &node_->zone; }
         const_iterator& operator++() { node_ = node_->next; return *this; }
+        const_iterator operator++(int) { const_iterator old = *this; node_ = node_->next; return old; }
         bool operator==(const const_iterator& o) const { return node_ == o.node_; }
         bool operator!=(const const_iterator& o) const { return node_ != o.node_; }
         const fed_node_t* node() const { return node_; }
