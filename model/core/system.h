@@ -215,7 +215,9 @@ struct lsccond_t
 
 /// A template: a timed automaton or a live sequence chart. Its head is the
 /// template as an instance of itself; its declarations frame is nested in the
-/// global scope and holds the parameters, locations and branchpoints.
+/// global scope and holds the parameters, locations and branchpoints. The
+/// head is the first base, so the user data of the template's symbol may be
+/// read as the automaton_t or as its instantiation_t head alike.
 struct automaton_t : instantiation_t, declarations_t
 {
     sym_t init;
