@@ -39,7 +39,7 @@ constexpr Command commandTable[commandSlots] = {
     {"modelCheck", modelCheck},                      // 15
     {"", nullptr},
     {"newXMLSystem2", newXMLSystem2},                // 17
-    {"", nullptr},                                   // 18: "getSystemInfo" -> getSystemInfo
+    {"getSystemInfo", getSystemInfo},                // 18
     {"getOptionsInfo", getOptionsInfo},              // 19
     {"concreteGetSuccessor", concreteGetSuccessor},  // 20
     {"", nullptr}, {"", nullptr},
