@@ -645,7 +645,7 @@ bool zone_t::restrictEntry(uint32_t i, uint32_t j, entry_t bound)
     const entry_t* m = matrix();
     if (bound >= m[i * n + j])
         return true;
-    if (contradicts(bound, m[j * n + i])) {
+    if (isFinite(m[j * n + i]) && contradicts(bound, m[j * n + i])) {
         becomeEmpty();
         return false;
     }
@@ -692,7 +692,7 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
         const entry_t b = constraints[c].bound;
         if (b >= m[i * n + j])
             continue;
-        if (contradicts(b, m[j * n + i])) {
+        if (isFinite(m[j * n + i]) && contradicts(b, m[j * n + i])) {
             becomeEmpty();
             return false;
         }
@@ -717,7 +717,7 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
         const uint32_t j = table ? table[d.j] : d.j;
         if (d.bound < w[i * n + j]) {
             // An earlier constraint may have tightened the reverse entry.
-            if (contradicts(d.bound, w[j * n + i])) {
+            if (isFinite(w[j * n + i]) && contradicts(d.bound, w[j * n + i])) {
                 becomeEmpty();
                 return false;
             }
@@ -909,7 +909,18 @@ void zone_t::exchangeClocks(uint32_t i, uint32_t j)
     const entry_t* m = matrix();
     if (m[i * n + j] == LE_ZERO && m[j * n + i] == LE_ZERO)
         return;
-    dbm_exchangeClocks(prepareWrite(), n, i, j);
+    // A zone symmetric in the two clocks stays as it is.
+    auto swap = [&](uint32_t c) { return c == i ? j : c == j ? i : c; };
+    for (uint32_t a = 0; a < n; ++a) {
+        if (a != i && a != j && m[a * n + i] == m[a * n + j] && m[i * n + a] == m[j * n + a])
+            continue;
+        for (uint32_t b = 0; b < n; ++b) {
+            if (m[a * n + b] != m[swap(a) * n + swap(b)]) {
+                dbm_exchangeClocks(prepareWrite(), n, i, j);
+                return;
+            }
+        }
+    }
 }
 
 void zone_t::unconstrainClock(uint32_t k)
@@ -991,6 +1002,8 @@ bool relaxChanges(const entry_t* m, uint32_t n, uint32_t k, bool row)
         const entry_t relaxed = e | 1;
         bool kept = false;
         for (uint32_t c = 0; c < n && !kept; ++c) {
+            if (c == i || c == k)
+                continue;
             const entry_t a = row ? relaxBound(m[k * n + c]) : m[i * n + c];
             const entry_t b = row ? m[c * n + i] : relaxBound(m[c * n + k]);
             kept = isFinite(a) && isFinite(b) && addFinite(a, b) < relaxed;
