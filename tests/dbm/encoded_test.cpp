@@ -1,0 +1,362 @@
+#include "dbm/encoded.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "dbm/dbm.h"
+#include "zone_test_support.h"
+
+using dbm::entry_t;
+using zonetest::le;
+using zonetest::ls;
+using zonetest::Matrix;
+using zonetest::zoneOf;
+
+namespace {
+
+// Allocation callback over a vector of blocks, recording each request.
+struct Store
+{
+    std::vector<std::vector<uint32_t>> blocks;
+    std::vector<uint32_t> requested;
+
+    static uint32_t* allocate(uint32_t words, void* self)
+    {
+        auto* store = static_cast<Store*>(self);
+        store->requested.push_back(words);
+        // Fill with a marker so that words the writer forgets show up.
+        store->blocks.emplace_back(words, 0xdeadbeef);
+        return store->blocks.back().data();
+    }
+    static void release(uint32_t*, uint32_t, void*) { ADD_FAILURE() << "the writer released memory"; }
+};
+
+constexpr uint32_t OFFSET = 3;
+
+// Encodes m and returns the encoded words (without the caller's offset).
+std::vector<uint32_t> encode(const Matrix& m, uint32_t n, bool minimal, bool allow16)
+{
+    Store store;
+    uint32_t* memory = dbm_writeEncoded(m.data(), n, minimal, allow16, &store, &Store::allocate,
+                                        &Store::release, OFFSET);
+    EXPECT_EQ(store.requested.size(), 1u);
+    EXPECT_EQ(memory, store.blocks.back().data());
+    const uint32_t total = store.requested.back();
+    const uint32_t* z = memory + OFFSET;
+    EXPECT_EQ(dbm_encodedSize(z) + OFFSET, total) << "header " << std::hex << z[0];
+    return std::vector<uint32_t>(z, z + (total - OFFSET));
+}
+
+Matrix decode(const std::vector<uint32_t>& z, uint32_t n)
+{
+    Matrix m(size_t(n) * n, 0x55);
+    dbm_decodeEncoded(m.data(), z.data());
+    return m;
+}
+
+// Random closed zones over 1..10 clocks, with small constants (16-bit
+// entries) and large ones (32-bit entries).
+std::vector<std::pair<uint32_t, Matrix>> sampleZones()
+{
+    std::mt19937 rng(4242);
+    std::vector<std::pair<uint32_t, Matrix>> zones;
+    for (uint32_t n = 1; n <= 10; ++n) {
+        for (int k = 0; k < 12; ++k)
+            zones.emplace_back(n, zonetest::randomZone(rng, n, k % 3 == 0 ? 40000 : 9));
+        zones.emplace_back(n, zonetest::unconstrained(n));
+        zones.emplace_back(n, Matrix(size_t(n) * n, dbm::LE_ZERO));
+    }
+    return zones;
+}
+
+TEST(EncodedZone, RoundTripsEveryLayout)
+{
+    uint32_t kindsSeen = 0;
+    for (const auto& [n, m] : sampleZones()) {
+        for (bool minimal : {false, true}) {
+            for (bool allow16 : {false, true}) {
+                const std::vector<uint32_t> z = encode(m, n, minimal, allow16);
+                SCOPED_TRACE(testing::Message() << "n " << n << " minimal " << minimal << " 16-bit "
+                                                << allow16 << " header " << std::hex << z[0]);
+                kindsSeen |= 1u << ((z[0] >> 16) & 7);
+                EXPECT_EQ(dbm_encodedDimension(z.data()), n);
+                ASSERT_EQ(decode(z, n), m);
+                EXPECT_TRUE(dbm_equalsEncoded(m.data(), n, z.data()));
+                Matrix scratch(size_t(n) * n);
+                EXPECT_TRUE(dbm_equalsEncodedByDecoding(m.data(), n, z.data(), scratch.data()));
+                EXPECT_EQ(dbm_compareEncoded(m.data(), n, z.data(), scratch.data()), dbm::EQUAL);
+                EXPECT_EQ(dbm_compareEncoded(m.data(), n, z.data(), nullptr), dbm::SUBSET);
+                EXPECT_EQ(dbm_compareEncodedSubset(m.data(), n, z.data(), scratch.data()), dbm::SUBSET);
+                EXPECT_EQ(dbm_encodedLowerBoundsZero(z.data()), dbm_lowerBoundsZero(m.data(), n));
+
+                // 16-bit entries whenever they are allowed and fit.
+                if (n >= 3 && allow16 && z.size() > 1 && dbm_magnitudeBits(m.data(), n) < 32766) {
+                    EXPECT_NE(z[0] & dbm::ENCODED_16BIT, 0u);
+                }
+                if (n >= 3 && !allow16) {
+                    EXPECT_EQ(z[0] & dbm::ENCODED_16BIT, 0u);
+                }
+                if (n >= 3 && !minimal) {
+                    EXPECT_EQ(z[0] & dbm::ENCODED_MINIMAL, 0u);
+                }
+            }
+        }
+    }
+    // Full, bit-matrix and pair layouts, each in both widths.
+    EXPECT_EQ(kindsSeen, 0xf3u);
+}
+
+TEST(EncodedZone, RelationsAgreeWithTheRawTests)
+{
+    const auto zones = sampleZones();
+    std::mt19937 rng(99);
+    for (int k = 0; k < 3000; ++k) {
+        const auto& [n, a] = zones[rng() % zones.size()];
+        // Mostly pairs of one dimension, related ones often enough.
+        Matrix b = zones[rng() % zones.size()].second;
+        if (b.size() != a.size() || rng() % 3 == 0) {
+            b = a;
+            if (n > 1) {
+                const uint32_t i = uint32_t(rng() % n), j = (i + 1) % n;
+                if (rng() % 2)
+                    dbm_restrict(b.data(), n, i, j, dbm::addBounds(b[i * n + j], -2));
+                else
+                    dbm_delay(b.data(), n);
+            }
+            if (b[0] < dbm::LE_ZERO)
+                continue;
+        }
+        for (bool minimal : {false, true}) {
+            const std::vector<uint32_t> z = encode(b, n, minimal, rng() % 2);
+            SCOPED_TRACE(testing::Message() << "n " << n << " header " << std::hex << z[0]);
+            Matrix scratch(size_t(n) * n);
+            const dbm::relation_t relation = dbm_compare(a.data(), b.data(), n);
+            const bool included = dbm_includedIn(a.data(), b.data(), n);
+            EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), scratch.data()), relation);
+            EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), nullptr), included ? dbm::SUBSET : dbm::DIFFERENT);
+            EXPECT_EQ(dbm_compareEncodedSubset(a.data(), n, z.data(), scratch.data()),
+                      included ? dbm::SUBSET : relation);
+            EXPECT_EQ(dbm_equalsEncoded(a.data(), n, z.data()), relation == dbm::EQUAL);
+
+            Matrix hull = a;
+            dbm_hullWithEncoded(hull.data(), n, z.data(), scratch.data());
+            Matrix expected = a;
+            dbm_hullInto(expected.data(), b.data(), n);
+            if (n >= 2) {
+                EXPECT_EQ(hull, expected);
+            }
+        }
+    }
+}
+
+TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)
+{
+    std::mt19937 rng(7);
+    for (uint32_t n = 3; n <= 8; ++n) {
+        const Matrix a = zonetest::randomZone(rng, n);
+        const Matrix other = zonetest::randomZone(rng, n);
+        std::vector<dbm::clockBits> bits(dbm::bitWords(n * n));
+        uint32_t count = dbm_findNeededConstraints(a.data(), n, bits.data());
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(dbm_equalsEncodedBuffered(a.data(), n, bits.data(), &count,
+                                                  encode(a, n, true, true).data()));
+            EXPECT_TRUE(dbm_equalsEncodedBuffered(a.data(), n, bits.data(), &count,
+                                                  encode(a, n, false, false).data()));
+            EXPECT_EQ(dbm_equalsEncodedBuffered(a.data(), n, bits.data(), &count,
+                                                encode(other, n, true, false).data()),
+                      a == other);
+        }
+    }
+}
+
+TEST(EncodedZone, WritingFromACallersGraph)
+{
+    std::mt19937 rng(11);
+    for (uint32_t n = 3; n <= 9; ++n) {
+        const Matrix m = zonetest::randomZone(rng, n);
+        std::vector<dbm::clockBits> bits(dbm::bitWords(n * n));
+        const uint32_t count = dbm_findNeededConstraints(m.data(), n, bits.data());
+        Store store;
+        const uint32_t* memory = dbm_writeEncodedFromGraph(m.data(), n, bits.data(), count, true, &store,
+                                                           &Store::allocate, &Store::release, OFFSET);
+        const std::vector<uint32_t> fromGraph(memory + OFFSET, memory + store.requested.back());
+        EXPECT_EQ(fromGraph, encode(m, n, true, true));
+    }
+}
+
+TEST(EncodedZone, NeededConstraintsMatchTheMatrixAnalysis)
+{
+    for (const auto& [n, m] : sampleZones()) {
+        if (n < 2)
+            continue;
+        std::vector<dbm::clockBits> expected(dbm::bitWords(n * n));
+        const uint32_t expectedCount = dbm_findNeededConstraints(m.data(), n, expected.data());
+        for (bool minimal : {false, true}) {
+            const std::vector<uint32_t> z = encode(m, n, minimal, true);
+            SCOPED_TRACE(testing::Message() << "n " << n << " header " << std::hex << z[0]);
+            std::vector<dbm::clockBits> bits(dbm::bitWords(n * n), 0xffffffff);
+            Matrix decoded(size_t(n) * n);
+            EXPECT_EQ(dbm_encodedNeededConstraints(bits.data(), z.data(), false, decoded.data()),
+                      expectedCount);
+            EXPECT_EQ(decoded, m);
+            EXPECT_EQ(bits, expected);
+            std::vector<dbm::clockBits> again(dbm::bitWords(n * n));
+            EXPECT_EQ(dbm_encodedNeededConstraints(again.data(), z.data(), true, decoded.data()),
+                      expectedCount);
+        }
+    }
+}
+
+TEST(EncodedZone, SmallAndSpecialForms)
+{
+    // Dimension 1: the single word 1, equal to the raw matrix {1}.
+    const Matrix one = {dbm::LE_ZERO};
+    const std::vector<uint32_t> z1 = encode(one, 1, true, true);
+    EXPECT_EQ(z1, std::vector<uint32_t>{1});
+    entry_t scratch1[1];
+    EXPECT_EQ(dbm_compareEncoded(one.data(), 1, z1.data(), scratch1), dbm::EQUAL);
+    EXPECT_EQ(dbm_compareEncoded(one.data(), 1, z1.data(), nullptr), dbm::SUBSET);
+    EXPECT_TRUE(dbm_equalsEncoded(one.data(), 1, z1.data()));
+    EXPECT_EQ(dbm_encodedFormat(z1.data()), 0u);
+
+    // All valuations of dimension 4 with the minimal flag: one word.
+    const Matrix all4 = zonetest::unconstrained(4);
+    const std::vector<uint32_t> zAll = encode(all4, 4, true, false);
+    EXPECT_EQ(zAll, std::vector<uint32_t>{0x60004});
+    EXPECT_EQ(decode(zAll, 4), all4);
+    Matrix scratch4(16);
+    EXPECT_EQ(dbm_compareEncoded(all4.data(), 4, zAll.data(), scratch4.data()), dbm::EQUAL);
+
+    // Dimension 2: full form even with the minimal flag, 16-bit even when
+    // not allowed; all valuations is the special header.
+    const Matrix x5 = zoneOf(2, {{1, 0, le(5)}});
+    const std::vector<uint32_t> z2 = encode(x5, 2, true, false);
+    ASSERT_EQ(z2.size(), 2u);
+    EXPECT_EQ(z2[0], 0x10002u);
+    EXPECT_EQ(z2[1], uint32_t(dbm::LE_ZERO) | (uint32_t(le(5)) << 16));
+    EXPECT_EQ(encode(zonetest::unconstrained(2), 2, false, false), std::vector<uint32_t>{0x60002});
+    const Matrix big2 = zoneOf(2, {{1, 0, le(20000)}});
+    const std::vector<uint32_t> zBig2 = encode(big2, 2, false, true);
+    EXPECT_EQ(zBig2, (std::vector<uint32_t>{2, uint32_t(dbm::LE_ZERO), uint32_t(le(20000))}));
+
+    // An entry of 32767 does not fit 16 bits: 32766 means infinity there.
+    const Matrix edge = zoneOf(3, {{1, 0, le(16383)}});
+    ASSERT_EQ(edge[3], 32767);
+    EXPECT_EQ(encode(edge, 3, false, true)[0] & dbm::ENCODED_16BIT, 0u);
+    const Matrix fits = zoneOf(3, {{1, 0, ls(16382)}});
+    const std::vector<uint32_t> zFits = encode(fits, 3, false, true);
+    EXPECT_NE(zFits[0] & dbm::ENCODED_16BIT, 0u);
+    EXPECT_EQ(decode(zFits, 3), fits);
+
+    // Formats: full 1, bit matrix 2, pairs 3, plus 3 for 16-bit.
+    const uint32_t headers[] = {3, 0x10003, 0x40003, 0x50003, 0x60003, 0x70003, 0x20003};
+    const uint32_t formats[] = {1, 4, 2, 5, 3, 6, 7};
+    for (size_t k = 0; k < std::size(headers); ++k)
+        EXPECT_EQ(dbm_encodedFormat(&headers[k]), formats[k]);
+}
+
+TEST(EncodedZone, LowerBoundsZeroWithoutClocks)
+{
+    // A model without clocks: every (absent) clock may be 0, as for the raw
+    // matrix.
+    const uint32_t zero = 0, one = 1;
+    EXPECT_TRUE(dbm_encodedLowerBoundsZero(&zero));
+    EXPECT_TRUE(dbm_encodedLowerBoundsZero(&one));
+    const Matrix m = {dbm::LE_ZERO};
+    EXPECT_TRUE(dbm_lowerBoundsZero(m.data(), 1));
+}
+
+// A zone over n clocks with many needed constraints: every clock bounded by
+// 15 and a third of the differences by 10 to 12 (none implied by another).
+Matrix manyNeeded(uint32_t n)
+{
+    Matrix m = zonetest::unconstrained(n);
+    for (uint32_t i = 1; i < n; ++i) {
+        m[i * n] = le(15);
+        for (uint32_t j = 1; j < n; ++j)
+            if (i != j && (i + j) % 3 == 0)
+                m[i * n + j] = le(10 + int32_t((i * 7 + j * 3) % 3));
+    }
+    EXPECT_TRUE(dbm_shortestPaths(m.data(), n));
+    return m;
+}
+
+TEST(EncodedZone, LargeCountsAndIndexWidths)
+{
+    // More than 1023 needed constraints: the count moves to word 2.
+    const uint32_t n = 64;
+    const Matrix m = manyNeeded(n);
+    std::vector<dbm::clockBits> bits(dbm::bitWords(n * n));
+    uint32_t count = dbm_findNeededConstraints(m.data(), n, bits.data());
+    count = dbm_dropImpliedLowerBounds(m.data(), n, bits.data(), count);
+    ASSERT_GE(count, 1024u);
+    const std::vector<uint32_t> z = encode(m, n, true, true);
+    ASSERT_NE(z[0] & dbm::ENCODED_MINIMAL, 0u);
+    EXPECT_NE(z[0] & dbm::ENCODED_COUNT_WORD, 0u);
+    EXPECT_EQ(z[0] >> 22, 0u);
+    EXPECT_EQ(z[1], count);
+    EXPECT_EQ(z.size(), 2 + (count + 1) / 2 + dbm::bitWords(n * n));
+    EXPECT_EQ(decode(z, n), m);
+    EXPECT_TRUE(dbm_equalsEncoded(m.data(), n, z.data()));
+
+    // Index widths of the pair layout: few constraints over many clocks.
+    struct Case
+    {
+        uint32_t n;
+        uint32_t widthCode;
+    } cases[] = {{16, 0}, {17, 1}, {256, 1}, {257, 2}};
+    for (const Case& c : cases) {
+        Matrix sparse = zonetest::unconstrained(c.n);
+        sparse[1 * c.n] = le(5);
+        sparse[(c.n - 1) * c.n + 1] = le(3);  // x_last - x_1 <= 3
+        ASSERT_TRUE(dbm_shortestPaths(sparse.data(), c.n));
+        const std::vector<uint32_t> zs = encode(sparse, c.n, true, true);
+        SCOPED_TRACE(c.n);
+        ASSERT_EQ((zs[0] >> 16) & 7, 7u);
+        EXPECT_EQ((zs[0] >> 19) & 3, c.widthCode);
+        EXPECT_EQ(decode(zs, c.n), sparse);
+        EXPECT_TRUE(dbm_equalsEncoded(sparse.data(), c.n, zs.data()));
+        Matrix scratch(size_t(c.n) * c.n);
+        EXPECT_EQ(dbm_compareEncoded(sparse.data(), c.n, zs.data(), scratch.data()), dbm::EQUAL);
+    }
+}
+
+TEST(EncodedZone, BitsToPairs)
+{
+    const uint32_t n = 3;
+    const dbm::clockBits bits[1] = {(1u << 1) | (1u << 3) | (1u << 7)};  // (0,1) (1,0) (2,1)
+    uint32_t pairs[3] = {};
+    dbm_bitsToPairs(bits, 2, pairs, n);
+    EXPECT_EQ(pairs[0], 0u | (1u << 16));
+    EXPECT_EQ(pairs[1], 1u);
+    EXPECT_EQ(pairs[2], 0u);
+    dbm_bitsToPairs(bits, 3, pairs, n);
+    EXPECT_EQ(pairs[2], 2u | (1u << 16));
+}
+
+TEST(EncodedZoneDeathTest, InvalidKindEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const uint32_t broken[4] = {0x20003, 0, 0, 0};
+    Matrix m = zonetest::unconstrained(3);
+    Matrix scratch(9);
+    struct Case
+    {
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {[&] { dbm_equalsEncoded(m.data(), 3, broken); }, "invalid encoded DBM to compare with"},
+        {[&] { dbm_decodeEncoded(m.data(), broken); }, "invalid encoded DBM to read"},
+        {[&] { dbm_encodedLowerBoundsZero(broken); }, "invalid encoded DBM to test"},
+        {[&] { dbm_compareEncoded(m.data(), 3, broken, scratch.data()); },
+         "invalid encoded DBM to compute relation with"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(c.call(), testing::ExitedWithCode(2),
+                    std::string("KORVEN [^ ]+ fatal error: ") + c.message);
+}
+
+}  // namespace
