@@ -109,6 +109,8 @@ public:
     {
         return a.object_ == nullptr;
     }
+    // Compares with a plain pointer without taking a reference.
+    friend bool operator==(const ObjectRef& a, const T* b) noexcept { return a.object_ == b; }
 
 private:
     static void take(T* object) noexcept

@@ -123,6 +123,9 @@ TEST(ObjectRef, DerivedHandleConvertsToBaseHandle)
     base::ObjectRef<Tracked> t = d;
     EXPECT_EQ(d->references(), 2);
     EXPECT_TRUE(t == base::ObjectRef<Tracked>(d.get()));
+    EXPECT_TRUE(t == d.get());
+    EXPECT_EQ(d->references(), 2); // the plain comparison took no reference
+    EXPECT_FALSE(t == nullptr);
     d = nullptr;
     t = d;
     EXPECT_EQ(log, std::vector<std::string>{"D"});
