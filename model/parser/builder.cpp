@@ -5,26 +5,6 @@
 
 namespace ZEPH
 {
-    TypeException::TypeException(const std::string& message)
-        : std::runtime_error(message)
-    {
-    }
-
-    TypeException::TypeException(const boost::format& message)
-        : std::runtime_error(message.str())
-    {
-    }
-
-    NotSupportedException::NotSupportedException(const char* message)
-        : message(message)
-    {
-    }
-
-    const char* NotSupportedException::what() const noexcept
-    {
-        return message.c_str();
-    }
-
     ParserBuilder::~ParserBuilder() = default;
 
     void ParserBuilder::reportError(const char* format, ...)

@@ -4,39 +4,16 @@
 // construct they recognise, in source order, and the default builder that
 // refuses whatever a concrete builder does not handle.
 
+#include "model/core/exceptions.h"
 #include "model/core/node_kind.h"
 
-#include <boost/format.hpp>
-
 #include <cstdint>
-#include <exception>
 #include <list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ZEPH
 {
-    // A semantic fault found by a builder, carrying its message key. The
-    // parser reports it at the range of the grammar action and goes on.
-    class TypeException : public std::runtime_error
-    {
-    public:
-        explicit TypeException(const std::string& message);
-        explicit TypeException(const boost::format& message);
-    };
-
-    // Raised by a builder asked for an operation it does not implement.
-    class NotSupportedException : public std::exception
-    {
-    public:
-        explicit NotSupportedException(const char* message);
-        const char* what() const noexcept override;
-
-    private:
-        std::string message;
-    };
-
     class ParserBuilder
     {
     public:

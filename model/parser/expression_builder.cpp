@@ -1,0 +1,520 @@
+#include "model/parser/expression_builder.h"
+
+#include <boost/format.hpp>
+
+#include <set>
+#include <stdexcept>
+
+namespace ZEPH
+{
+    namespace
+    {
+        // The variable record in a symbol's user data; symbols of other
+        // kinds carry other records there, or nothing.
+        varrec_t* variableRecord(const sym_t& symbol)
+        {
+            sym_t copy = symbol;
+            switch (copy.getType().getKind())
+            {
+            case FUNCTION:
+            case TYPEDEF:
+            case PROCESS:
+            case PROCESS_SET:
+            case INSTANCE:
+            case LSC_INSTANCE:
+            case LOCATION:
+            case BRANCHPOINT:
+                return nullptr;
+            default:
+                break;
+            }
+            auto* record = static_cast<varrec_t*>(copy.getData());
+            return record != nullptr && record->uid == symbol ? record : nullptr;
+        }
+    }
+
+    void stackUnderflow()
+    {
+        throw std::logic_error("Internal error");
+    }
+
+    expr_t& ExpressionBuilder::FragmentStack::operator[](uint32_t depth)
+    {
+        if (depth >= data.size())
+            stackUnderflow();
+        return data[data.size() - 1 - depth];
+    }
+
+    void ExpressionBuilder::FragmentStack::push(const expr_t& e)
+    {
+        data.push_back(e);
+    }
+
+    void ExpressionBuilder::FragmentStack::pop()
+    {
+        pop(1);
+    }
+
+    void ExpressionBuilder::FragmentStack::pop(uint32_t n)
+    {
+        if (n > data.size())
+            stackUnderflow();
+        data.resize(data.size() - n);
+    }
+
+    ExpressionBuilder::ExpressionBuilder(TimedAutomataSystem* system)
+        : system(system), currentTemplate(nullptr), scalarsetCount(0)
+    {
+        frames.push_back(system->getGlobals().frame);
+    }
+
+    ExpressionBuilder::~ExpressionBuilder() = default;
+
+    void ExpressionBuilder::addPosition(uint32_t position, uint32_t offset, uint32_t line,
+                                        std::string path)
+    {
+        system->addPosition(position, offset, line, path);
+    }
+
+    void ExpressionBuilder::handleError(std::string message)
+    {
+        system->addError(start, end, message);
+    }
+
+    void ExpressionBuilder::handleWarning(std::string message)
+    {
+        system->addWarning(start, end, message);
+    }
+
+    bool ExpressionBuilder::resolve(const std::string& name, sym_t& symbol)
+    {
+        if (frames.empty())
+            stackUnderflow();
+        return frames.back().resolve(name, symbol);
+    }
+
+    bool ExpressionBuilder::isTypeName(const char* name)
+    {
+        sym_t symbol;
+        return resolve(name, symbol) && symbol.getType().getKind() == TYPEDEF;
+    }
+
+    void ExpressionBuilder::pushFrame(const scope_t& frame)
+    {
+        frames.push_back(frame);
+    }
+
+    void ExpressionBuilder::popFrame()
+    {
+        if (frames.empty())
+            stackUnderflow();
+        frames.pop_back();
+    }
+
+    type_t& ExpressionBuilder::typeAt(uint32_t depth)
+    {
+        if (depth >= typeStack.size())
+            stackUnderflow();
+        return typeStack[typeStack.size() - 1 - depth];
+    }
+
+    std::vector<expr_t> ExpressionBuilder::take(uint32_t n)
+    {
+        if (n > fragments.size())
+            stackUnderflow();
+        std::vector<expr_t> operands(n);
+        for (uint32_t i = 0; i < n; ++i)
+            operands[i] = fragments[n - 1 - i];
+        fragments.pop(n);
+        return operands;
+    }
+
+    void ExpressionBuilder::typeDuplicate()
+    {
+        type_t top = typeAt(0);
+        typeStack.push_back(top);
+    }
+
+    void ExpressionBuilder::typePop()
+    {
+        typeAt(0);
+        typeStack.pop_back();
+    }
+
+    expr_t ExpressionBuilder::makeConstant(int32_t value) const
+    {
+        return expr_t::createConstant(value, start, end);
+    }
+
+    expr_t ExpressionBuilder::makeDouble(double value) const
+    {
+        return expr_t::createDouble(value, start, end);
+    }
+
+    type_t ExpressionBuilder::applyPrefix(int32_t prefix, type_t type) const
+    {
+        switch (prefix)
+        {
+        case 1:
+            return type_t::createPrefix(type, CONSTANT, start, end);
+        case 2:
+            return type_t::createPrefix(type, URGENT, start, end);
+        case 4:
+            return type_t::createPrefix(type, BROADCAST, start, end);
+        case 6:
+            return type_t::createPrefix(type_t::createPrefix(type, URGENT, start, end), BROADCAST,
+                                        start, end);
+        case 8:
+            return type_t::createPrefix(type, META, start, end);
+        default:
+            return type;
+        }
+    }
+
+    void ExpressionBuilder::typeBool(int32_t prefix)
+    {
+        typeStack.push_back(applyPrefix(prefix, type_t::createPrimitive(BOOL, start, end)));
+    }
+
+    void ExpressionBuilder::typeInt(int32_t prefix)
+    {
+        type_t type = type_t::createPrimitive(INT, start, end);
+        if (prefix == 1)
+        {
+            // A constant integer has no range: it may hold any 32-bit value.
+            typeStack.push_back(type_t::createPrefix(type, CONSTANT, start, end));
+            return;
+        }
+        type = type_t::createRange(type, makeConstant(-32767), makeConstant(32767), start, end);
+        typeStack.push_back(applyPrefix(prefix, type));
+    }
+
+    void ExpressionBuilder::typeBoundedInt(int32_t prefix)
+    {
+        std::vector<expr_t> bounds = take(2);
+        type_t type = type_t::createRange(type_t::createPrimitive(INT, start, end), bounds[0],
+                                          bounds[1], start, end);
+        typeStack.push_back(applyPrefix(prefix, type));
+    }
+
+    void ExpressionBuilder::typeChannel(int32_t prefix)
+    {
+        typeStack.push_back(applyPrefix(prefix, type_t::createPrimitive(CHANNEL, start, end)));
+    }
+
+    void ExpressionBuilder::typeClock()
+    {
+        typeStack.push_back(type_t::createPrimitive(CLOCK, start, end));
+    }
+
+    void ExpressionBuilder::typeVoid()
+    {
+        typeStack.push_back(type_t::createPrimitive(VOID_TYPE, start, end));
+    }
+
+    void ExpressionBuilder::typeScalar(int32_t prefix)
+    {
+        exprNar(1);
+        exprBinary(MINUS);
+        expr_t upper = fragments[0];
+        expr_t lower = makeConstant(0);
+        fragments.pop();
+        type_t type = type_t::createRange(type_t::createPrimitive(SCALAR, start, end), lower, upper,
+                                          start, end);
+        type = applyPrefix(prefix, type);
+        int32_t number = scalarsetCount++;
+        type = type_t::createLabel(type, "#scalarset" + std::to_string(number), start, end);
+        if (currentTemplate != nullptr)
+        {
+            type = type_t::createLabel(type, currentTemplate->uid.getName() + "::", start, end);
+            // The size and, transitively, the initialisers it reads decide
+            // the template's array sizes and select ranges.
+            std::set<sym_t>& dependencies = currentTemplate->typeDependencies;
+            std::set<sym_t> work;
+            upper.collectReadSymbols(work);
+            while (!work.empty())
+            {
+                sym_t symbol = *work.begin();
+                work.erase(work.begin());
+                if (!dependencies.insert(symbol).second)
+                    continue;
+                varrec_t* variable = variableRecord(symbol);
+                if (variable != nullptr && !variable->expr.empty())
+                    variable->expr.collectReadSymbols(work);
+            }
+        }
+        typeStack.push_back(type);
+    }
+
+    void ExpressionBuilder::typeName(int32_t prefix, const char* name)
+    {
+        sym_t symbol;
+        if (resolve(name, symbol) && symbol.getType().getKind() == TYPEDEF)
+        {
+            type_t type = type_t::createLabel(symbol.getType().getChild(0), symbol.getName(), start,
+                                              end);
+            typeStack.push_back(applyPrefix(prefix, type));
+            return;
+        }
+        typeStack.push_back(type_t::createPrimitive(VOID_TYPE));
+        throw TypeException("$Identifier_is_undeclared_or_not_a_type_name");
+    }
+
+    bool ExpressionBuilder::buildsProperties()
+    {
+        return false;
+    }
+
+    void ExpressionBuilder::exprFalse()
+    {
+        expr_t e = makeConstant(0);
+        e.setType(type_t::createPrimitive(BOOL));
+        fragments.push(e);
+    }
+
+    void ExpressionBuilder::exprTrue()
+    {
+        expr_t e = makeConstant(1);
+        e.setType(type_t::createPrimitive(BOOL));
+        fragments.push(e);
+    }
+
+    void ExpressionBuilder::exprNar(int32_t value)
+    {
+        fragments.push(makeConstant(value));
+    }
+
+    void ExpressionBuilder::exprDouble(double value)
+    {
+        // Floating constants carry no source range.
+        fragments.push(expr_t::createDouble(value));
+    }
+
+    void ExpressionBuilder::exprId(const char* name)
+    {
+        sym_t symbol;
+        if (resolve(name, symbol))
+        {
+            fragments.push(expr_t::createIdentifier(symbol, start, end));
+            return;
+        }
+        exprFalse();
+        throw TypeException(boost::format("$Unknown_identifier: %1%") % name);
+    }
+
+    void ExpressionBuilder::exprDeadlock()
+    {
+        fragments.push(expr_t::createDeadlock(start, end));
+    }
+
+    void ExpressionBuilder::exprCallBegin()
+    {
+    }
+
+    void ExpressionBuilder::exprCallEnd(uint32_t n)
+    {
+        std::vector<expr_t> operands = take(n + 1);
+        const expr_t& callee = operands[0];
+        type_t type = callee.getType();
+        expr_t result;
+        switch (type.getKind())
+        {
+        case FUNCTION:
+            if (type.getSize() != n + 1)
+                handleError("$Wrong_number_of_arguments");
+            result = expr_t::createNary(FUNCALL, operands, start, end, type.getChild(0));
+            break;
+
+        case PROCESS_SET:
+        {
+            if (type.getSize() != n)
+                handleError("$Wrong_number_of_arguments");
+            auto* instance = static_cast<instantiation_t*>(callee.getSymbol().getData());
+            if (instance == nullptr || instance->templ == nullptr)
+                stackUnderflow();
+            const declarations_t& declarations = *instance->templ;
+            type_t current = type_t::createProcess(declarations.frame, position_t());
+            for (int32_t i = instance->unbound - 1; i >= 0; --i)
+            {
+                type_t index = instance->parameters.getSymbol(i).getType();
+                current = type_t::createArray(current, index, position_t());
+            }
+            callee.setType(current);
+            result = callee;
+            for (uint32_t i = 1; i <= n; ++i)
+            {
+                current = current.getSub();
+                result = expr_t::createBinary(ARRAY, result, operands[i], start, end, current);
+            }
+            break;
+        }
+
+        default:
+            handleError("$Function_expected");
+            result = makeConstant(0);
+            break;
+        }
+        fragments.push(result);
+    }
+
+    void ExpressionBuilder::exprArray()
+    {
+        std::vector<expr_t> operands = take(2);
+        type_t type = operands[0].getType();
+        type_t element = type.is(ARRAY) ? type.getSub() : type_t();
+        fragments.push(expr_t::createBinary(ARRAY, operands[0], operands[1], start, end, element));
+    }
+
+    void ExpressionBuilder::exprPostIncrement()
+    {
+        std::vector<expr_t> operands = take(1);
+        fragments.push(expr_t::createUnary(POST_INCREMENT, operands[0], start, end));
+    }
+
+    void ExpressionBuilder::exprPreIncrement()
+    {
+        std::vector<expr_t> operands = take(1);
+        fragments.push(expr_t::createUnary(PRE_INCREMENT, operands[0], start, end,
+                                           operands[0].getType()));
+    }
+
+    void ExpressionBuilder::exprPostDecrement()
+    {
+        std::vector<expr_t> operands = take(1);
+        fragments.push(expr_t::createUnary(POST_DECREMENT, operands[0], start, end));
+    }
+
+    void ExpressionBuilder::exprPreDecrement()
+    {
+        std::vector<expr_t> operands = take(1);
+        fragments.push(expr_t::createUnary(PRE_DECREMENT, operands[0], start, end,
+                                           operands[0].getType()));
+    }
+
+    void ExpressionBuilder::exprAssignment(node_kind_t kind)
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createBinary(kind, operands[0], operands[1], start, end,
+                                            operands[0].getType()));
+    }
+
+    void ExpressionBuilder::exprUnary(node_kind_t kind)
+    {
+        if (kind == PLUS)
+        {
+            fragments[0];
+            return;
+        }
+        std::vector<expr_t> operands = take(1);
+        node_kind_t built = kind == MINUS ? UNARY_MINUS : kind;
+        fragments.push(expr_t::createUnary(built, operands[0], start, end));
+    }
+
+    void ExpressionBuilder::exprBinary(node_kind_t kind)
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createBinary(kind, operands[0], operands[1], start, end));
+    }
+
+    void ExpressionBuilder::exprNary(node_kind_t kind, uint32_t num)
+    {
+        std::vector<expr_t> operands = take(num);
+        fragments.push(expr_t::createNary(kind, operands, start, end));
+    }
+
+    void ExpressionBuilder::exprScenario(const char* name)
+    {
+        sym_t symbol;
+        resolve(name, symbol);
+        expr_t identifier = expr_t::createIdentifier(symbol);
+        fragments.push(expr_t::createUnary(SCENARIO, identifier, start, end));
+    }
+
+    void ExpressionBuilder::exprTernary(node_kind_t kind, bool firstMissing)
+    {
+        std::vector<expr_t> operands = take(firstMissing ? 2 : 3);
+        if (firstMissing)
+            operands.insert(operands.begin(), makeConstant(1));
+        fragments.push(expr_t::createTernary(kind, operands[0], operands[1], operands[2],
+                                             start, end));
+    }
+
+    void ExpressionBuilder::exprInlineIf()
+    {
+        std::vector<expr_t> operands = take(3);
+        fragments.push(expr_t::createTernary(INLINE_IF, operands[0], operands[1], operands[2],
+                                             start, end, operands[1].getType()));
+    }
+
+    void ExpressionBuilder::exprComma()
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createBinary(COMMA, operands[0], operands[1], start, end,
+                                            operands[1].getType()));
+    }
+
+    void ExpressionBuilder::exprDot(const char* name)
+    {
+        expr_t e = fragments[0];
+        type_t type = e.getType();
+        if (type.is(RECORD))
+        {
+            int32_t index = type.findLabel(name);
+            if (index == -1)
+            {
+                reportError("%s $has_no_member_named %s", e.toString(true).c_str(), name);
+                return;
+            }
+            fragments.pop();
+            fragments.push(expr_t::createDot(e, index, start, end, type.getSub(index)));
+        }
+        else if (type.is(PROCESS))
+        {
+            int32_t index = type.findLabel(name);
+            if (index == -1)
+            {
+                reportError("%s $has_no_member_named %s", e.toString(true).c_str(), name);
+                return;
+            }
+            type_t member = type.strip().getChild(index);
+            if (member.is(LOCATION))
+            {
+                member = type_t::createPrimitive(BOOL);
+            }
+            else
+            {
+                sym_t process = e.getSymbol();
+                auto* instance = static_cast<instantiation_t*>(process.getData());
+                if (instance != nullptr && instance->templ != nullptr)
+                {
+                    member = member.rename(instance->templ->uid.getName() + "::",
+                                           process.getName() + "::");
+                    for (const auto& [parameter, argument] : instance->mapping)
+                        member = member.subst(parameter, argument);
+                }
+            }
+            fragments.pop();
+            fragments.push(expr_t::createDot(e, index, start, end, member));
+        }
+        else
+        {
+            reportError("%s $is_not_a_structure", e.toString(true).c_str());
+        }
+    }
+
+    void ExpressionBuilder::exprBuiltinFunction1(node_kind_t kind)
+    {
+        std::vector<expr_t> operands = take(1);
+        fragments.push(expr_t::createUnary(kind, operands[0], start, end));
+    }
+
+    void ExpressionBuilder::exprProbaQuantitative(int32_t, node_kind_t, bool)
+    {
+        throw NotSupportedException("exprProbaQuantitative is not supported");
+    }
+
+    void ExpressionBuilder::exprSimulate(int32_t, int32_t, uint32_t, bool, int32_t)
+    {
+        throw NotSupportedException("exprSimulate is not supported");
+    }
+}

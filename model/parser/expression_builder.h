@@ -1,0 +1,122 @@
+#pragma once
+
+// The builder that turns the parser's postfix stream of calls into
+// expressions and types on two stacks, resolving names through a stack of
+// frames and recording diagnostics and positions in a system.
+
+#include "model/core/expression.h"
+#include "model/core/symbol.h"
+#include "model/core/system.h"
+#include "model/core/type.h"
+#include "model/parser/builder.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ZEPH
+{
+    class ExpressionBuilder : public AbstractBuilder
+    {
+    public:
+        // The partly built expressions; the top is the last element. Access
+        // beyond the bottom is an internal error, never a read past the stack.
+        class FragmentStack
+        {
+        public:
+            // The entry `depth` places below the top (0 is the top).
+            expr_t& operator[](uint32_t depth);
+            void push(const expr_t& e);
+            void pop();
+            void pop(uint32_t n);
+            uint32_t size() const { return static_cast<uint32_t>(data.size()); }
+            bool empty() const { return data.empty(); }
+
+        private:
+            std::vector<expr_t> data;
+        };
+
+        explicit ExpressionBuilder(TimedAutomataSystem* system);
+        ~ExpressionBuilder() override;
+
+        ExpressionBuilder(const ExpressionBuilder&) = delete;
+        ExpressionBuilder& operator=(const ExpressionBuilder&) = delete;
+
+        void addPosition(uint32_t position, uint32_t offset, uint32_t line,
+                         std::string path) override;
+        void handleError(std::string message) override;
+        void handleWarning(std::string message) override;
+        bool isTypeName(const char* name) override;
+        void typeDuplicate() override;
+        void typePop() override;
+        void typeBool(int32_t prefix) override;
+        void typeInt(int32_t prefix) override;
+        void typeBoundedInt(int32_t prefix) override;
+        void typeChannel(int32_t prefix) override;
+        void typeClock() override;
+        void typeVoid() override;
+        void typeScalar(int32_t prefix) override;
+        void typeName(int32_t prefix, const char* name) override;
+
+        void exprFalse() override;
+        void exprTrue() override;
+        void exprDouble(double value) override;
+        void exprId(const char* name) override;
+        void exprNar(int32_t value) override;
+        void exprCallBegin() override;
+        void exprCallEnd(uint32_t n) override;
+        void exprArray() override;
+        void exprPostIncrement() override;
+        void exprPreIncrement() override;
+        void exprPostDecrement() override;
+        void exprPreDecrement() override;
+        void exprAssignment(node_kind_t kind) override;
+        void exprUnary(node_kind_t kind) override;
+        void exprBinary(node_kind_t kind) override;
+        void exprNary(node_kind_t kind, uint32_t num) override;
+        void exprScenario(const char* name) override;
+        void exprTernary(node_kind_t kind, bool firstMissing) override;
+        void exprInlineIf() override;
+        void exprComma() override;
+        void exprDot(const char* name) override;
+        void exprDeadlock() override;
+        void exprBuiltinFunction1(node_kind_t kind) override;
+
+        void exprProbaQuantitative(int32_t boundKind, node_kind_t pathKind,
+                                   bool untilForm) override;
+        void exprSimulate(int32_t runs, int32_t boundKind, uint32_t expressions, bool hasStop,
+                          int32_t stopCount) override;
+        using AbstractBuilder::exprProbaQuantitative;
+        using AbstractBuilder::exprSimulate;
+
+        virtual bool buildsProperties();
+
+        FragmentStack& getFragments() { return fragments; }
+        bool resolve(const std::string& name, sym_t& symbol);
+        void pushFrame(const scope_t& frame);
+        void popFrame();
+        expr_t makeConstant(int32_t value) const;
+        expr_t makeDouble(double value) const;
+        // Wraps the type in the prefix nodes of a prefix code.
+        type_t applyPrefix(int32_t prefix, type_t type) const;
+
+    protected:
+        FragmentStack fragments;
+        std::vector<type_t> typeStack;
+        std::deque<scope_t> frames;
+        TimedAutomataSystem* system;
+        automaton_t* currentTemplate;
+        int32_t scalarsetCount;
+
+        // The type `depth` places below the top of the type stack; an
+        // internal error when the stack is not that deep.
+        type_t& typeAt(uint32_t depth);
+        // Removes and returns the n topmost fragments, first operand first.
+        std::vector<expr_t> take(uint32_t n);
+    };
+
+    // Raised when a builder's stacks hold fewer entries than an operation
+    // takes; the grammar never lets that happen.
+    void stackUnderflow();
+}
