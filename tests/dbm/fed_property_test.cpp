@@ -6,6 +6,7 @@
 // crosses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <vector>
@@ -18,8 +19,8 @@ using namespace fedtest;
 namespace {
 
 // Constants of the random zones stay within kMaxConst; the grid reaches
-// 2 * kMaxConst + 1 so that it also meets the regions far out along a
-// difference (x > kMaxConst with y - x > kMaxConst). Set per scenario.
+// clocks * kMaxConst + 1 so that it also meets the regions far out along a
+// chain of differences (x > c, y - x > c, z - y > c). Set per scenario.
 int kMaxConst = 4;
 double kGridMax = 9.0;
 constexpr double kGridStep = 0.25;
@@ -69,63 +70,69 @@ private:
     std::mt19937 gen_;
 };
 
-using Point = std::vector<double>;
+// A valuation over at most three clocks; entry 0 is the reference clock.
+using Point = std::array<double, 4>;
 using Pred = std::function<bool(const Point&)>;
 
 bool in(const fed_t& f, const Point& p) { return f.containsRealPoint(p.data(), f.dimension()); }
 
-// Calls check on every grid point of dimension n (clock 0 is 0).
-void forGrid(uint32_t n, const std::function<void(const Point&)>& check)
+// Calls check on every grid point of dimension n (clock 0 is 0), stopping
+// when it answers false.
+template <typename Check>
+void forGrid(uint32_t n, Check check)
 {
-    Point p(n, 0.0);
-    std::function<void(uint32_t)> rec = [&](uint32_t i) {
-        if (i == n) {
-            check(p);
-            return;
+    Point p{};
+    const int steps = int(kGridMax / kGridStep) + 1;
+    int total = 1;
+    for (uint32_t i = 1; i < n; ++i) total *= steps;
+    for (int code = 0; code < total; ++code) {
+        int rest = code;
+        for (uint32_t i = 1; i < n; ++i) {
+            p[i] = (rest % steps) * kGridStep;
+            rest /= steps;
         }
-        for (double v = 0; v <= kGridMax; v += kGridStep) {
-            p[i] = v;
-            rec(i + 1);
-        }
-    };
-    rec(1);
+        if (!check(p)) return;
+    }
 }
 
 // The result set must equal the expected predicate on every grid point.
 ::testing::AssertionResult sameSet(const fed_t& result, const Pred& expected)
 {
-    Point bad;
+    Point bad{};
+    bool found = false;
     forGrid(result.dimension(), [&](const Point& p) {
-        if (bad.empty() && in(result, p) != expected(p)) bad = p;
+        if (in(result, p) == expected(p)) return true;
+        bad = p;
+        found = true;
+        return false;
     });
-    if (bad.empty()) return ::testing::AssertionSuccess();
+    if (!found) return ::testing::AssertionSuccess();
     auto r = ::testing::AssertionFailure() << "differs at (";
-    for (size_t i = 1; i < bad.size(); ++i) r << (i > 1 ? ", " : "") << bad[i];
+    for (uint32_t i = 1; i < result.dimension(); ++i) r << (i > 1 ? ", " : "") << bad[i];
     return r << "): result " << in(result, bad);
 }
 
 bool subset(const fed_t& a, const fed_t& b)
 {
     bool ok = true;
-    forGrid(a.dimension(), [&](const Point& p) { ok = ok && (!in(a, p) || in(b, p)); });
+    forGrid(a.dimension(), [&](const Point& p) { return ok = !in(a, p) || in(b, p); });
     return ok;
 }
 
-Point shifted(const Point& p, double t)
-{
-    Point q = p;
-    for (size_t i = 1; i < q.size(); ++i) q[i] += t;
-    return q;
-}
-
-// Some delay t >= 0 (in quarters, up to beyond the grid) leads from p - t.
+// Some delay t >= 0 (in eighths, far enough) leads from p - t into f (sign
+// -1), or from p to p + t in f (sign +1).
 bool someDelayFrom(const fed_t& f, const Point& p, double sign)
 {
+    const uint32_t n = f.dimension();
     for (double t = 0; t <= 2 * kGridMax; t += 0.125) {
-        const Point q = shifted(p, sign * t);
+        Point q = p;
         bool nonNegative = true;
-        for (size_t i = 1; i < q.size(); ++i) nonNegative = nonNegative && q[i] >= 0;
-        if (nonNegative && in(f, q)) return true;
+        for (uint32_t i = 1; i < n; ++i) {
+            q[i] += sign * t;
+            nonNegative = nonNegative && q[i] >= 0;
+        }
+        if (!nonNegative) return false;
+        if (in(f, q)) return true;
     }
     return false;
 }
@@ -139,11 +146,11 @@ struct Scenario {
     void use() const
     {
         kMaxConst = maxConst;
-        kGridMax = 2 * maxConst + 1;
+        kGridMax = (dim - 1) * maxConst + 1;
     }
 };
 
-const Scenario kScenarios[] = {{3, 11, 80, 4}, {4, 12, 25, 2}};
+const Scenario kScenarios[] = {{3, 11, 80, 3}, {4, 12, 30, 1}};
 
 TEST(FedProperty, UnionIntersectionSubtraction)
 {

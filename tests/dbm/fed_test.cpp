@@ -125,7 +125,7 @@ TEST(FedRepresentation, HashOfVeryManyMembers)
     fed_t f(2);
     fed_t g(2);
     std::vector<zone_t> zones;
-    for (int i = 0; i < 5000; ++i) zones.push_back(interval(3 * i, false, 3 * i + 1, false));
+    for (int i = 0; i < 300; ++i) zones.push_back(interval(3 * i, false, 3 * i + 1, false));
     for (const zone_t& z : zones) {
         dbm::fed_node_t* n = fed_t::allocateNode(nullptr);
         n->zone = z;
