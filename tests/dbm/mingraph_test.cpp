@@ -1,0 +1,209 @@
+// Minimal constraint graphs and changes of clock sets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "dbm/dbm.h"
+#include "tests/dbm/raw_support.h"
+
+namespace {
+
+using namespace rawtest;
+using Bits = std::vector<dbm::clockBits>;
+using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Bits bitMatrixFor(uint32_t n) { return Bits(dbm::bitWords(n * n) + 1, 0xdeadbeef); }
+
+Pairs pairsOf(const Bits& bits, uint32_t n)
+{
+    Pairs out;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+            if (dbm::testBit(bits.data(), i * n + j)) out.emplace_back(i, j);
+    return out;
+}
+
+// Closure of the matrix that keeps only the marked entries.
+Matrix rebuild(const Matrix& m, uint32_t n, const Bits& bits)
+{
+    Matrix g = unconstrained(n);
+    std::fill(g.begin(), g.end(), INF);
+    for (uint32_t i = 0; i < n; ++i) g[i * n + i] = dbm::LE_ZERO;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+            if (dbm::testBit(bits.data(), i * n + j)) g[i * n + j] = m[i * n + j];
+    referenceClose(g, n);
+    return g;
+}
+
+TEST(MinimalGraph, Cases)
+{
+    struct Case {
+        const char* name;
+        uint32_t n;
+        Matrix zone;
+        Pairs needed;
+        Pairs withoutImpliedLower;
+    };
+    const Case cases[] = {
+        {"one clock fewer than two", 1, {1}, {}, {}},
+        {"x >= 0 alone", 2, zoneOf(2, {}), {{0, 1}}, {}},
+        {"1 <= x <= 3", 2, zoneOf(2, {{0, 1, le(-1)}, {1, 0, le(3)}}), {{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}},
+        {"x <= 3", 2, zoneOf(2, {{1, 0, le(3)}}), {{0, 1}, {1, 0}}, {{1, 0}}},
+        {"all valuations", 3, unconstrained(3), {{0, 1}, {0, 2}}, {}},
+        {"x1 == x2 == 3", 3, zoneOf(3, {{1, 0, le(3)}, {0, 1, le(-3)}, {2, 1, le(0)}, {1, 2, le(0)}}),
+         {{0, 1}, {1, 2}, {2, 0}}, {{0, 1}, {1, 2}, {2, 0}}},
+        {"x1 == x2, x1 <= 4", 3, zoneOf(3, {{1, 0, le(4)}, {2, 1, le(0)}, {1, 2, le(0)}}),
+         {{0, 1}, {1, 0}, {1, 2}, {2, 1}}, {{1, 0}, {1, 2}, {2, 1}}},
+        {"x1 <= x2 <= 5: x1 <= 5 implied", 3, zoneOf(3, {{1, 2, le(0)}, {2, 0, le(5)}, {1, 0, le(5)}}),
+         {{0, 1}, {1, 2}, {2, 0}}, {{1, 2}, {2, 0}}},
+        {"origin", 4, origin(4), {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {{1, 2}, {2, 3}, {3, 0}}},
+    };
+    for (const Case& c : cases) {
+        Bits bits = bitMatrixFor(c.n);
+        const uint32_t count = dbm_findNeededConstraints(c.zone.data(), c.n, bits.data());
+        if (c.n < 2) {
+            EXPECT_EQ(count, 0u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(pairsOf(bits, c.n), c.needed) << c.name;
+        EXPECT_EQ(count, c.needed.size()) << c.name;
+        const uint32_t reduced = dbm_dropImpliedLowerBounds(c.zone.data(), c.n, bits.data(), count);
+        EXPECT_EQ(pairsOf(bits, c.n), c.withoutImpliedLower) << c.name;
+        EXPECT_EQ(reduced, c.withoutImpliedLower.size()) << c.name;
+    }
+}
+
+TEST(MinimalGraph, RebuildsEveryRandomZoneAndEachEdgeIsNeeded)
+{
+    std::mt19937 rng(40);
+    for (int round = 0; round < 400; ++round) {
+        const uint32_t n = 2 + uint32_t(round % 9);
+        const Matrix z = randomZone(rng, n, 6, int(3 * n));
+        Bits bits = bitMatrixFor(n);
+        const uint32_t count = dbm_findNeededConstraints(z.data(), n, bits.data());
+        const Pairs needed = pairsOf(bits, n);
+        ASSERT_EQ(count, needed.size());
+        ASSERT_EQ(rebuild(z, n, bits), z) << show(z, n);
+        if (n >= 3) {
+            for (const auto& [i, j] : needed) {
+                Bits fewer = bits;
+                dbm::clearBit(fewer.data(), i * n + j);
+                ASSERT_NE(rebuild(z, n, fewer), z) << "(" << i << "," << j << ") is redundant in\n" << show(z, n);
+            }
+        }
+        // A bit in the last word beyond n * n is never touched.
+        if ((n * n) % 32 != 0) {
+            EXPECT_EQ(bits[dbm::bitWords(n * n) - 1] >> ((n * n) % 32), 0u);
+        }
+        EXPECT_EQ(bits.back(), 0xdeadbeefu);
+    }
+}
+
+TEST(MinimalGraph, ZeroCycleClassesChainInIndexOrder)
+{
+    // x1 == x3 + 1 and x2 == x4: classes {0}, {1, 3}, {2, 4}.
+    const Matrix z = zoneOf(5, {{1, 3, le(1)}, {3, 1, le(-1)}, {2, 4, le(0)}, {4, 2, le(0)}, {1, 0, le(6)}});
+    std::vector<int32_t> next(5);
+    std::vector<uint32_t> reps(5);
+    const uint32_t count = dbm::zeroCycleClasses(z.data(), 5, next.data(), reps.data());
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(std::vector<uint32_t>(reps.begin(), reps.begin() + 3), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(next, (std::vector<int32_t>{-1, 3, 4, -1, -1}));
+}
+
+TEST(ClockSets, MapClocks)
+{
+    struct Case {
+        const char* name;
+        Bits oldSet, newSet;
+        std::vector<int32_t> indexMap;
+        std::vector<std::pair<uint32_t, uint32_t>> positions;  // position -> new index
+    };
+    const Case cases[] = {
+        {"same set", {0b1011}, {0b1011}, {0, 1, 2}, {{0, 0}, {1, 1}, {3, 2}}},
+        {"drop and add", {0b1111}, {0b10101}, {0, 2, -1}, {{0, 0}, {2, 1}, {4, 2}}},
+        {"across words", {0x80000001u, 0b10}, {0x00000001u, 0b11}, {0, -1, 2}, {{0, 0}, {32, 1}, {33, 2}}},
+        {"new clocks only", {0b1, 0}, {0b1, 0b101}, {0, -1, -1}, {{0, 0}, {32, 1}, {34, 2}}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t words = uint32_t(c.oldSet.size());
+        std::vector<uint32_t> positions(32 * words, 999);
+        std::vector<int32_t> indexMap(32 * words, 999);
+        const uint32_t count = dbm_mapClocks(c.oldSet.data(), c.newSet.data(), words, positions.data(), indexMap.data());
+        ASSERT_EQ(count, c.indexMap.size()) << c.name;
+        EXPECT_EQ(std::vector<int32_t>(indexMap.begin(), indexMap.begin() + count), c.indexMap) << c.name;
+        for (const auto& [pos, idx] : c.positions) EXPECT_EQ(positions[pos], idx) << c.name << " position " << pos;
+    }
+}
+
+TEST(ClockSets, ChangeClocks)
+{
+    // 1 <= x1 <= 3, x2 - x1 == 2, x3 >= 4.
+    const Matrix z = zoneOf(4, {{0, 1, le(-1)}, {1, 0, le(3)}, {2, 1, le(2)}, {1, 2, le(-2)}, {0, 3, le(-4)}});
+    struct Case {
+        const char* name;
+        std::vector<int32_t> indexMap;
+        Matrix expected;
+    };
+    const Case cases[] = {
+        {"identity copies", {0, 1, 2, 3}, z},
+        {"drop x1", {0, 2, 3}, zoneOf(3, {{0, 1, le(-3)}, {1, 0, le(5)}, {0, 2, le(-4)}})},
+        {"reorder", {0, 3, 1}, zoneOf(3, {{0, 1, le(-4)}, {0, 2, le(-1)}, {2, 0, le(3)}})},
+        {"add a clock", {0, 1, -1}, zoneOf(3, {{0, 1, le(-1)}, {1, 0, le(3)}})},
+        {"reference clock only", {0}, Matrix{1}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t n = uint32_t(c.indexMap.size());
+        Matrix out(size_t(n) * n, 12345);
+        dbm_changeClocks(out.data(), z.data(), n, 4, c.indexMap.data());
+        EXPECT_EQ(out, c.expected) << c.name << "\n" << show(out, n);
+        EXPECT_TRUE(dbm_isValid(out.data(), n)) << c.name;
+    }
+}
+
+TEST(ClockSets, ChangeByBitsKeepsSharedClocksOnRandomZones)
+{
+    std::mt19937 rng(41);
+    for (int round = 0; round < 100; ++round) {
+        const uint32_t oldN = 2 + uint32_t(round % 6);
+        const Matrix z = randomZone(rng, oldN);
+        // Old clocks at random positions below 40; new set keeps some, adds some.
+        Bits oldSet(2, 0), newSet(2, 0);
+        std::vector<uint32_t> oldPos = {0};
+        dbm::setBit(oldSet.data(), 0);
+        dbm::setBit(newSet.data(), 0);
+        while (oldPos.size() < oldN) {
+            const uint32_t p = 1 + uint32_t(rng() % 39);
+            if (dbm::testBit(oldSet.data(), p)) continue;
+            dbm::setBit(oldSet.data(), p);
+            oldPos.push_back(p);
+        }
+        std::sort(oldPos.begin(), oldPos.end());
+        for (uint32_t p = 1; p < 40; ++p)
+            if (rng() % 3 == 0) dbm::setBit(newSet.data(), p);
+        std::vector<uint32_t> positions(64, 999);
+        Matrix out(64 * 64);
+        const uint32_t newN = dbm_changeClocksByBits(z.data(), out.data(), oldN, oldSet.data(), newSet.data(), 2,
+                                                     positions.data());
+        out.resize(size_t(newN) * newN);
+        ASSERT_TRUE(dbm_isValid(out.data(), newN));
+        for (uint32_t a = 0; a < oldN; ++a)
+            for (uint32_t b = 0; b < oldN; ++b) {
+                const uint32_t pa = oldPos[a], pb = oldPos[b];
+                if (!dbm::testBit(newSet.data(), pa) || !dbm::testBit(newSet.data(), pb)) continue;
+                ASSERT_EQ(out[positions[pa] * newN + positions[pb]], z[a * oldN + b]);
+            }
+        for (uint32_t p = 1; p < 40; ++p) {
+            if (!dbm::testBit(newSet.data(), p) || dbm::testBit(oldSet.data(), p)) continue;
+            const uint32_t k = positions[p];
+            EXPECT_EQ(out[k], dbm::LE_ZERO);             // x >= 0
+            EXPECT_EQ(out[k * newN], INF);               // no upper bound
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Tests, inclusion, comparison and point membership of raw matrices.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dbm/dbm.h"
+#include "tests/dbm/raw_support.h"
+
+namespace {
+
+using namespace rawtest;
+
+// Membership on the quarter grid over at most two clocks decides inclusion
+// of zones with integer constants.
+bool pointwiseIncluded(const Matrix& a, const Matrix& b, uint32_t n)
+{
+    double p[3] = {0, 0, 0};
+    const double limit = 9.0;
+    for (p[1] = 0; p[1] <= limit; p[1] += 0.25) {
+        for (p[2] = 0; p[2] <= (n > 2 ? limit : 0); p[2] += 0.25) {
+            if (dbm_containsRealPoint(p, a.data(), n) && !dbm_containsRealPoint(p, b.data(), n)) return false;
+        }
+    }
+    return true;
+}
+
+TEST(Relation, CompareAndInclusionMatchPointwiseMeaning)
+{
+    std::mt19937 rng(20);
+    int counts[4] = {0, 0, 0, 0};
+    for (int round = 0; round < 600; ++round) {
+        const uint32_t n = 2 + uint32_t(round % 2);
+        const Matrix a = randomZone(rng, n, 4, 3);
+        // Often derive b from a so that inclusions and equality occur.
+        Matrix b = a;
+        switch (rng() % 4) {
+        case 0: b = randomZone(rng, n, 4, 3); break;
+        case 1: dbm_delay(b.data(), n); break;
+        case 2:
+            if (!dbm_restrict(b.data(), n, 1, 0, le(int32_t(rng() % 5)))) b = a;
+            break;
+        default: break;
+        }
+        const bool aInB = pointwiseIncluded(a, b, n);
+        const bool bInA = pointwiseIncluded(b, a, n);
+        const dbm::relation_t expected = (bInA ? dbm::SUPERSET : 0) | (aInB ? dbm::SUBSET : 0);
+        ASSERT_EQ(dbm_compare(a.data(), b.data(), n), expected) << show(a, n) << show(b, n);
+        ASSERT_EQ(dbm_includedIn(a.data(), b.data(), n), aInB);
+        ASSERT_EQ(dbm_includedIn(b.data(), a.data(), n), bInA);
+        ++counts[expected];
+    }
+    for (int r = 0; r < 4; ++r) EXPECT_GT(counts[r], 20) << "relation " << r;
+}
+
+TEST(Relation, CompareEdgeCases)
+{
+    const Matrix one = {1};
+    const Matrix other = {5};  // never looked at with one clock fewer than two
+    EXPECT_EQ(dbm_compare(one.data(), other.data(), 1), dbm::EQUAL);
+    EXPECT_TRUE(dbm_includedIn(other.data(), one.data(), 1));
+
+    const Matrix z = zoneOf(3, {{1, 0, le(4)}, {2, 1, ls(2)}});
+    EXPECT_EQ(dbm_compare(z.data(), z.data(), 3), dbm::EQUAL);
+    const Matrix copy = z;
+    EXPECT_EQ(dbm_compare(z.data(), copy.data(), 3), dbm::EQUAL);
+
+    // The first difference decides the direction; a later one can cancel it.
+    const Matrix wide = zoneOf(3, {{1, 0, le(5)}, {2, 0, le(2)}});
+    const Matrix narrow = zoneOf(3, {{1, 0, le(4)}, {2, 0, le(2)}});
+    const Matrix crossed = zoneOf(3, {{1, 0, le(4)}, {2, 0, le(3)}});
+    struct Case {
+        const Matrix* a;
+        const Matrix* b;
+        dbm::relation_t rel;
+    };
+    const Case cases[] = {
+        {&wide, &narrow, dbm::SUPERSET},
+        {&narrow, &wide, dbm::SUBSET},
+        {&wide, &crossed, dbm::DIFFERENT},
+        {&crossed, &wide, dbm::DIFFERENT},
+        {&crossed, &narrow, dbm::SUPERSET},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dbm_compare(c.a->data(), c.b->data(), 3), c.rel) << show(*c.a, 3) << show(*c.b, 3);
+    }
+}
+
+TEST(Relation, OverlapsIsExact)
+{
+    std::mt19937 rng(21);
+    int disjoint = 0;
+    for (int round = 0; round < 600; ++round) {
+        const uint32_t n = 1 + uint32_t(round % 7);
+        const Matrix a = randomZone(rng, n);
+        const Matrix b = randomZone(rng, n);
+        Matrix both(a.size());
+        for (size_t x = 0; x < a.size(); ++x) both[x] = std::min(a[x], b[x]);
+        const bool meet = referenceClose(both, n);
+        ASSERT_EQ(dbm_overlaps(a.data(), b.data(), n), meet) << show(a, n) << show(b, n);
+        ASSERT_EQ(dbm_overlaps(b.data(), a.data(), n), meet);
+        disjoint += !meet;
+    }
+    EXPECT_GT(disjoint, 50);
+}
+
+TEST(Relation, OverlapsSeesCyclesLongerThanAPair)
+{
+    // No pair of opposite bounds contradicts, yet x2 <= x3 + 2 with x3 == x1
+    // == 0 rules out x2 >= 3.
+    const Matrix a = zoneOf(4, {{1, 0, le(0)}, {0, 2, le(-2)}, {2, 0, le(7)}, {3, 0, le(5)}, {2, 3, le(2)},
+                                {3, 2, le(1)}});
+    const Matrix b = zoneOf(4, {{0, 2, le(-3)}, {1, 2, le(-1)}, {2, 1, le(3)}, {1, 3, le(0)}, {3, 1, le(0)}});
+    for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t j = 0; j < 4; ++j) {
+            const entry_t ab = a[i * 4 + j], ba = b[j * 4 + i];
+            if (dbm::isFinite(ab) && dbm::isFinite(ba)) {
+                ASSERT_FALSE(dbm::contradicts(ab, ba)) << i << "," << j;
+            }
+        }
+    EXPECT_FALSE(dbm_overlaps(a.data(), b.data(), 4));
+    EXPECT_FALSE(dbm_overlaps(b.data(), a.data(), 4));
+}
+
+TEST(Relation, ContainsPoints)
+{
+    // 1 <= x1 <= 2, x2 < 3, x2 - x1 > 0
+    const Matrix z = zoneOf(3, {{0, 1, le(-1)}, {1, 0, le(2)}, {2, 0, ls(3)}, {1, 2, ls(0)}});
+    struct Case {
+        double x1, x2;
+        bool inside;
+    };
+    const Case cases[] = {
+        {1, 2, true},   {2, 2.5, true}, {1, 1, false},  {0.5, 1, false}, {2, 3, false},
+        {2, 2, false},  {1.5, 2.99, true}, {2.5, 2.8, false},
+    };
+    for (const Case& c : cases) {
+        const double p[3] = {0, c.x1, c.x2};
+        EXPECT_EQ(dbm_containsRealPoint(p, z.data(), 3), c.inside) << c.x1 << "," << c.x2;
+        if (c.x1 == int(c.x1) && c.x2 == int(c.x2)) {
+            const int32_t q[3] = {0, int32_t(c.x1), int32_t(c.x2)};
+            EXPECT_EQ(dbm_containsIntPoint(q, z.data(), 3), c.inside) << c.x1 << "," << c.x2;
+        }
+    }
+}
+
+TEST(Relation, RealPointTolerance)
+{
+    const Matrix atMost2 = zoneOf(2, {{1, 0, le(2)}});
+    const Matrix below2 = zoneOf(2, {{1, 0, ls(2)}});
+    const Matrix atLeast2 = zoneOf(2, {{0, 1, le(-2)}});
+    struct Case {
+        const Matrix* z;
+        double x;
+        bool inside;
+    };
+    const Case cases[] = {
+        {&atMost2, 2 + 0.5e-14, true},  {&atMost2, 2 + 2e-14, false}, {&atMost2, 2, true},
+        {&below2, 2 - 0.5e-14, false},  {&below2, 2 - 2e-14, true},   {&below2, 2, false},
+        {&atLeast2, 2 - 0.5e-14, true}, {&atLeast2, 2 - 2e-14, false},
+    };
+    for (const Case& c : cases) {
+        const double p[2] = {0, c.x};
+        EXPECT_EQ(dbm_containsRealPoint(p, c.z->data(), 2), c.inside) << c.x;
+    }
+}
+
+TEST(Relation, HullIsEntrywiseMaximumAndClosed)
+{
+    std::mt19937 rng(22);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t n = 1 + uint32_t(round % 7);
+        const Matrix a = randomZone(rng, n);
+        const Matrix b = randomZone(rng, n);
+        Matrix h = a;
+        dbm_hullInto(h.data(), b.data(), n);
+        for (size_t x = 0; x < h.size(); ++x) ASSERT_EQ(h[x], std::max(a[x], b[x]));
+        ASSERT_TRUE(dbm_isClosed(h.data(), n));
+        EXPECT_TRUE(dbm_includedIn(a.data(), h.data(), n));
+        EXPECT_TRUE(dbm_includedIn(b.data(), h.data(), n));
+    }
+}
+
+TEST(Shape, Predicates)
+{
+    const Matrix free3 = unconstrained(3);
+    const Matrix zero3 = origin(3);
+    const Matrix above = zoneOf(3, {{0, 1, le(-1)}});   // x1 >= 1, no upper bounds
+    const Matrix positive = zoneOf(3, {{0, 1, ls(0)}});  // x1 > 0
+    const Matrix bounded = zoneOf(3, {{1, 0, le(4)}, {1, 2, le(1)}});
+    Matrix broken = zoneOf(3, {});
+    broken[2 * 3 + 2] = 0;
+    struct Case {
+        const char* name;
+        const Matrix* m;
+        bool unconstrained, unboundedAbove, lowerZero, upperUnbounded, negativeDiagonal, diagonalAtMostZero, valid;
+        uint32_t boundBelow;
+    };
+    const Case cases[] = {
+        {"unconstrained", &free3, true, true, true, true, false, true, true, 0},
+        {"origin", &zero3, false, false, true, false, false, true, true, 0},
+        {"x1 >= 1", &above, false, true, false, true, false, true, true, 0 | (1u << 16)},
+        {"x1 > 0", &positive, false, true, false, true, false, true, true, 0 | (1u << 16)},
+        {"x1 <= 4, x1 - x2 <= 1", &bounded, false, false, true, false, false, true, true, 1 | (2u << 16)},
+        {"bad diagonal", &broken, false, false, true, true, true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        const entry_t* m = c.m->data();
+        EXPECT_EQ(dbm_isUnconstrained(m, 3), c.unconstrained) << c.name;
+        EXPECT_EQ(dbm_isUnboundedAllAbove(m, 3), c.unboundedAbove) << c.name;
+        EXPECT_EQ(dbm_lowerBoundsZero(m, 3), c.lowerZero) << c.name;
+        EXPECT_EQ(dbm_allUpperUnbounded(m, 3), c.upperUnbounded) << c.name;
+        EXPECT_EQ(dbm_hasNegativeDiagonal(m, 3), c.negativeDiagonal) << c.name;
+        EXPECT_EQ(dbm_diagonalAtMostZero(m, 3), c.diagonalAtMostZero) << c.name;
+        EXPECT_EQ(dbm_isValid(m, 3), c.valid) << c.name;
+        EXPECT_EQ(dbm_findBoundBelow(m, 3), c.boundBelow) << c.name;
+    }
+    const Matrix single = {1};
+    EXPECT_TRUE(dbm_isUnconstrained(single.data(), 1));
+    EXPECT_TRUE(dbm_lowerBoundsZero(single.data(), 1));
+    EXPECT_TRUE(dbm_allUpperUnbounded(single.data(), 1));
+    Matrix loose = zoneOf(3, {});
+    loose[1 * 3 + 1] = 3;
+    EXPECT_FALSE(dbm_diagonalAtMostZero(loose.data(), 3));
+}
+
+}  // namespace
