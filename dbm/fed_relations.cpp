@@ -757,4 +757,16 @@ void fed_t::reduceByHull(fed_rep_t* rep, uint32_t n, uint32_t start, int mode)
     }
 }
 
+// ---- zone operations that take a federation ---------------------------------------------
+
+bool zone_t::overlapsFederation(const fed_t& f) const
+{
+    return !isEmpty() && f.overlapsZone(*this);
+}
+
+void zone_t::hullWithFederation(const fed_t& f)
+{
+    for (const zone_t& member : f) hullWith(member);
+}
+
 }  // namespace dbm

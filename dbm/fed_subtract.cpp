@@ -58,13 +58,13 @@ void pastMembers(fed_rep_t* rep)
 
 }  // namespace
 
-bool zoneIncludedInFederation(const zone_t& z, const fed_t& f)
+bool zone_t::includedInFederation(const fed_t& f) const
 {
-    if (zIsEmpty(z)) return true;
+    if (isEmpty()) return true;
     if (f.isEmpty()) return false;
-    if (f.containsZone(z)) return true;
+    if (f.containsZone(*this)) return true;
     if (f.size() == 1) return false;
-    fed_t rest(z);
+    fed_t rest(*this);
     rest.subtract(f);
     return rest.isEmpty();
 }
@@ -469,7 +469,7 @@ bool fed_t::includedIn(const fed_t& other) const
 {
     if (rep_->size == 0 || rep_ == other.rep_) return true;
     if (other.rep_->size == 0 || rep_->dim != other.rep_->dim) return false;
-    if (rep_->size == 1) return zoneIncludedInFederation(rep_->first->zone, other);
+    if (rep_->size == 1) return rep_->first->zone.includedInFederation(other);
     const uint32_t n = rep_->dim;
     const entry_t* b0 = zMat(other.front());
     bool quick = true;
@@ -515,7 +515,7 @@ relation_t fed_t::compareZoneExact(const zone_t& z) const
 {
     if (zDim(z) != rep_->dim) return DIFFERENT;
     const bool sub = rep_->size == 0 || (!zIsEmpty(z) && includedInMatrix(zMat(z), rep_->dim));
-    return relation_t((sub ? SUBSET : 0) | (zoneIncludedInFederation(z, *this) ? SUPERSET : 0));
+    return relation_t((sub ? SUBSET : 0) | (z.includedInFederation(*this) ? SUPERSET : 0));
 }
 
 void fed_t::removeRedundantMembers(fed_t& f)
@@ -549,7 +549,7 @@ void fed_t::removeRedundantMembers(fed_t& f)
             rep->size = 1;
             return;
         }
-        if (zoneIncludedInFederation(y->zone, others)) {
+        if (y->zone.includedInFederation(others)) {
             freeNode(y);
             if (rep->size < 2) return;
             continue;

@@ -87,6 +87,8 @@ inline void memcopyWords(uint32_t* dst, const uint32_t* src, uint32_t n)
 }
 void copyMatrixWords(entry_t* dst, const entry_t* src, uint32_t words);
 
+class fed_t;
+
 class zone_t
 {
 public:
@@ -223,6 +225,12 @@ public:
                            const clockBits* stopped = nullptr) const;
     bool maxPastDelayFromPoint(const double* point, uint32_t n, double* delay,
                                double limit) const;
+
+    // ---- federations (defined with the federation code) -------------------------
+    bool overlapsFederation(const fed_t& f) const;
+    void hullWithFederation(const fed_t& f);
+    // Exact: every valuation of this zone lies in the union of f's members.
+    bool includedInFederation(const fed_t& f) const;
 
     // ---- text ------------------------------------------------------------------
     // The constraints as "(c1 && c2 ...)": the minimal set, or every finite
