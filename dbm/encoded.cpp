@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/words.h"
 #include "dbm/dbm.h"
@@ -40,9 +41,13 @@ inline bool isMinimalKind(uint32_t kind) { return kind >= 4; }
 inline uint32_t pairBitsFor(uint32_t n) { return n <= 16 ? 8 : n <= 256 ? 16 : 32; }
 inline uint32_t widthCodeFor(uint32_t n) { return n <= 16 ? 0 : n <= 256 ? 1 : 2; }
 
+// Half-word k of a 16-bit section (little-endian: the first half of a word
+// is its lower half).
 inline entry_t read16(const uint32_t* words, uint32_t k)
 {
-    return int16_t(uint16_t(words[k >> 1] >> ((k & 1) << 4)));
+    int16_t v;
+    std::memcpy(&v, reinterpret_cast<const unsigned char*>(words) + 2 * size_t(k), sizeof v);
+    return v;
 }
 
 // A stored entry of a full form.
@@ -125,6 +130,61 @@ bool forEachFull(const encoded_zone_t* z, F f)
             if (i != j && !f(i * n + j, readFull(words, k++, is16)))
                 return false;
     return true;
+}
+
+template <bool Is16>
+inline entry_t storedFull(const uint32_t* words, uint32_t k)
+{
+    if constexpr (Is16) {
+        const entry_t e = read16(words, k);
+        return e == dbm::ENCODED_INF16 ? dbm::INF : e;
+    } else {
+        return entry_t(words[k]);
+    }
+}
+
+// True when test(matrix entry, stored entry) holds for every off-diagonal
+// entry of a full form. Rows are tested whole, without a branch per entry.
+template <bool Is16, typename Test>
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) bool allFullRows(const entry_t* m, uint32_t n, const uint32_t* words, Test test)
+{
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const entry_t* row = m + size_t(i) * n;
+        bool ok = true;
+        for (uint32_t j = 0; j < i; ++j)
+            ok &= test(row[j], storedFull<Is16>(words, k + j));
+        k += i;
+        for (uint32_t j = i + 1; j < n; ++j)
+            ok &= test(row[j], storedFull<Is16>(words, k + j - i - 1));
+        k += n - i - 1;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+template <typename Test>
+bool allFull(const entry_t* m, const encoded_zone_t* z, Test test)
+{
+    const uint32_t n = dimensionOf(z[0]);
+    return (z[0] & dbm::ENCODED_16BIT) ? allFullRows<true>(m, n, z + 1, test)
+                                       : allFullRows<false>(m, n, z + 1, test);
+}
+
+inline bool fullIncluded(const entry_t* m, const encoded_zone_t* z)
+{
+    return allFull(m, z, [](entry_t a, entry_t e) { return a <= e; });
+}
+
+inline bool fullContains(const entry_t* m, const encoded_zone_t* z)
+{
+    return allFull(m, z, [](entry_t a, entry_t e) { return a >= e; });
+}
+
+inline bool fullEquals(const entry_t* m, const encoded_zone_t* z)
+{
+    return allFull(m, z, [](entry_t a, entry_t e) { return a == e; });
 }
 
 uint32_t* writeFullForm(const entry_t* m, uint32_t n, bool is16, void* allocator,
@@ -291,27 +351,13 @@ bool equalsMinimal(const entry_t* m, uint32_t n, const clockBits* bits, uint32_t
     });
 }
 
-// Relation of a full form to m, entry by entry in stored order.
+// Relation of m to a full form: both inclusions decide.
 relation_t compareFull(const entry_t* m, const encoded_zone_t* z, bool exact)
 {
-    if (!exact) {
-        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] <= e; }) ? dbm::SUBSET
-                                                                                    : dbm::DIFFERENT;
-    }
-    int state = 0;  // 0 equal so far, 1 m larger somewhere, 2 m smaller somewhere
-    const bool ok = forEachFull(z, [&](uint32_t pos, entry_t e) {
-        const entry_t a = m[pos];
-        if (a == e)
-            return true;
-        if (state == 0) {
-            state = a > e ? 1 : 2;
-            return true;
-        }
-        return state == 1 ? a > e : a < e;
-    });
-    if (!ok)
-        return dbm::DIFFERENT;
-    return state == 0 ? dbm::EQUAL : state == 1 ? dbm::SUPERSET : dbm::SUBSET;
+    const bool included = fullIncluded(m, z);
+    if (!exact)
+        return included ? dbm::SUBSET : dbm::DIFFERENT;
+    return (included ? dbm::SUBSET : dbm::DIFFERENT) | (fullContains(m, z) ? dbm::SUPERSET : dbm::DIFFERENT);
 }
 
 // Inclusion of m in a minimal form: every stored entry is at least m's.
@@ -347,10 +393,9 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
         if (!scratch)
             return compareFull(m, z, false);
         if (subsetOnly) {
-            if (compareFull(m, z, false) == dbm::SUBSET)
+            if (fullIncluded(m, z))
                 return dbm::SUBSET;
-            return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] >= e; }) ? dbm::SUPERSET
-                                                                                        : dbm::DIFFERENT;
+            return fullContains(m, z) ? dbm::SUPERSET : dbm::DIFFERENT;
         }
         return compareFull(m, z, true);
     }
@@ -461,7 +506,7 @@ bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
     if (isInvalidKind(kind))
         invalidEncoded("compare with");
     if (!isMinimalKind(kind))
-        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+        return fullEquals(m, z);
     dbm::scratch_t<clockBits, 64> bits(dbm::bitWords(n * n));
     uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
     count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
@@ -480,7 +525,7 @@ bool dbm_equalsEncodedBuffered(const entry_t* m, uint32_t n, clockBits* bitMatri
     if (isInvalidKind(kind))
         invalidEncoded("compare with");
     if (!isMinimalKind(kind))
-        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+        return fullEquals(m, z);
     *count = dbm_dropImpliedLowerBounds(m, n, bitMatrix, *count);
     return equalsMinimal(m, n, bitMatrix, *count, z);
 }
@@ -493,7 +538,7 @@ bool dbm_equalsEncodedByDecoding(const entry_t* m, uint32_t n, const encoded_zon
     if (dimensionOf(h) != n)
         return false;
     if (!isMinimalKind(kindOf(h)))
-        return forEachFull(z, [&](uint32_t pos, entry_t e) { return m[pos] == e; });
+        return fullEquals(m, z);
     decodeMinimal(scratch, z);
     return base::equalWords(reinterpret_cast<const uint32_t*>(m), reinterpret_cast<const uint32_t*>(scratch),
                             n * n);
