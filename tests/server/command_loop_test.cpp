@@ -18,7 +18,7 @@ namespace {
 TEST(LookupCommand, FindsEveryCommandName)
 {
     const char* names[] = {"quit", "version", "setOptions", "newXMLSystem3", "getTransitions",
-                           "modelCheck", "newXMLSystem2", "getOptionsInfo",
+                           "modelCheck", "newXMLSystem2", "getSystemInfo", "getOptionsInfo",
                            "concreteGetSuccessor", "concreteModelCheck", "getInitialState",
                            "concreteGetInitial"};
     for (const char* name : names) {
