@@ -388,6 +388,11 @@ void zone_t::setUnconstrained()
 void zone_t::setStrictlyAbove(const int32_t* values)
 {
     const uint32_t n = dimension();
+    if (!isEmpty() && rep()->count > 1) {
+        // Every entry is rewritten: no need to copy the shared matrix.
+        --rep()->count;
+        adopt(newRep(n));
+    }
     entry_t* m = getMutableMatrix();
     m[0] = LE_ZERO;
     for (uint32_t i = 1; i < n; ++i)

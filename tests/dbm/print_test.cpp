@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbm/fed.h"
 #include "zone_test_support.h"
 
 using dbm::entry_t;
@@ -195,6 +196,12 @@ TEST_F(Printers, Federations)
         dbm::setFederationCodeStyle(c.codeStyle);
         EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, *c.fed); }), c.text);
     }
+
+    // The engine's federations print the same way.
+    dbm::setFederationCodeStyle(false);
+    const dbm::fed_t fed(zone_t(a.data(), 2));
+    EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, fed); }), "1 DBM 2x2 {\n" + ma + "}");
+    EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, dbm::fed_t(3)); }), "0 DBM 3x3{}");
 }
 
 TEST_F(Printers, RelationNames)

@@ -458,7 +458,9 @@ TEST(ZoneValue, MakeStrictAndSetStrictlyAbove)
 {
     const Matrix m = zoneOf(3, {{1, 0, le(4)}, {0, 1, le(-1)}, {1, 2, le(2)}});
     zone_t z(m.data(), 3);
+    const zone_t holder = z;
     z.makeStrict();
+    EXPECT_EQ(matrixOf(holder), m);
     EXPECT_EQ(z.at(0, 1), ls(-1));
     EXPECT_EQ(z.at(1, 0), ls(5));
     EXPECT_EQ(z.at(1, 2), ls(3));
@@ -471,6 +473,11 @@ TEST(ZoneValue, MakeStrictAndSetStrictlyAbove)
     EXPECT_EQ(a.at(0, 2), dbm::LE_ZERO);
     EXPECT_EQ(a.at(1, 0), INF);
     EXPECT_EQ(a.at(2, 2), dbm::LE_ZERO);
+
+    zone_t shared = holder;
+    shared.setStrictlyAbove(values);
+    EXPECT_TRUE(shared == a);
+    EXPECT_EQ(matrixOf(holder), m);
 }
 
 TEST(ZoneValue, ChangeOfClockSets)
