@@ -33,9 +33,12 @@ int zeph_lex();
 #include <cstring>
 #include <string>
 
-// The stacks never grow: 200 stacked states exhaust the parser.
+// The stacks never grow: 200 stacked states exhaust the parser. The
+// generated code still frees a grown stack, which the compiler may flag
+// although it never happens here.
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 200
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
 // Message texts of the parser, translated into message keys.
 static const char* translate(const char* text);
@@ -398,7 +401,7 @@ StatementList:
 Statement:
     Block
   | ';'                                     { range(@$, @$); CALL(emptyStatement()); }
-  | Expression ';'                          { range(@$, @$); CALL(exprStatement()); }
+  | ExprList ';'                            { range(@$, @$); CALL(exprStatement()); }
   | T_FOR '(' ExprList ';' ExprList ';' ExprList ')'
                                             { range(@1, @8); CALL(forBegin()); }
     Statement                               { rangeAfter(@8, @8); CALL(forEnd()); }

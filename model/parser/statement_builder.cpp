@@ -1,0 +1,492 @@
+#include "model/parser/statement_builder.h"
+
+#include <boost/format.hpp>
+
+#include <memory>
+#include <stdexcept>
+
+namespace ZEPH
+{
+    namespace
+    {
+        bool hasConstantPart(const type_t& type)
+        {
+            if (type.getKind() == CONSTANT)
+                return true;
+            if (type.getKind() == RECORD)
+            {
+                for (uint32_t i = 0; i < type.getSize(); ++i)
+                    if (hasConstantPart(type.getChild(i)))
+                        return true;
+                return false;
+            }
+            return type.getSize() > 0 && hasConstantPart(type.getChild(0));
+        }
+
+        bool isInitialisable(const type_t& type)
+        {
+            type_t stripped = type.strip();
+            switch (stripped.getKind())
+            {
+            case ARRAY:
+                return !stripped.getArraySize().is(SCALAR) && isInitialisable(stripped.getSub());
+            case RECORD:
+                for (uint32_t i = 0; i < stripped.getSize(); ++i)
+                    if (!isInitialisable(stripped.getChild(i)))
+                        return false;
+                return true;
+            default:
+                return stripped.isIntegral();
+            }
+        }
+
+        // The variable record in a symbol's user data, when it has one.
+        varrec_t* variableRecordOf(const sym_t& symbol)
+        {
+            sym_t copy = symbol;
+            switch (copy.getType().getKind())
+            {
+            case FUNCTION:
+            case TYPEDEF:
+            case PROCESS:
+            case PROCESS_SET:
+            case INSTANCE:
+            case LSC_INSTANCE:
+            case LOCATION:
+            case BRANCHPOINT:
+                return nullptr;
+            default:
+                break;
+            }
+            auto* record = static_cast<varrec_t*>(copy.getData());
+            return record != nullptr && record->uid == symbol ? record : nullptr;
+        }
+    }
+
+    StatementBuilder::StatementBuilder(TimedAutomataSystem* system)
+        : ExpressionBuilder(system),
+          parameterFrame(scope_t::create()),
+          currentFunction(nullptr),
+          functionFrameDepth(0)
+    {
+    }
+
+    StatementBuilder::~StatementBuilder()
+    {
+        discardOpenBlocks();
+    }
+
+    void StatementBuilder::discardOpenBlocks()
+    {
+        // The first open block is a function body, which its function
+        // record owns; blocks opened inside it are owned by nobody yet.
+        while (blockStack.size() > 1)
+        {
+            delete blockStack.back().block;
+            blockStack.pop_back();
+        }
+    }
+
+    void StatementBuilder::restoreFrames(size_t depth)
+    {
+        while (frames.size() > depth && frames.size() > 1)
+            popFrame();
+    }
+
+    void StatementBuilder::pushNestedFrame()
+    {
+        if (frames.empty())
+            stackUnderflow();
+        pushFrame(scope_t::createNested(frames.back()));
+    }
+
+    BlockStatement& StatementBuilder::currentBlock()
+    {
+        if (blockStack.empty())
+            stackUnderflow();
+        return *blockStack.back().block;
+    }
+
+    Statement* StatementBuilder::takeLast()
+    {
+        BlockStatement& block = currentBlock();
+        if (block.empty())
+            stackUnderflow();
+        return block.pop();
+    }
+
+    void StatementBuilder::append(Statement* statement)
+    {
+        std::unique_ptr<Statement> owned(statement);
+        currentBlock().push(owned.release());
+    }
+
+    expr_t StatementBuilder::takeFragment()
+    {
+        expr_t e = fragments[0];
+        fragments.pop();
+        return e;
+    }
+
+    type_t StatementBuilder::takeType()
+    {
+        type_t t = typeAt(0);
+        typeStack.pop_back();
+        return t;
+    }
+
+    void StatementBuilder::collectExpressionDependencies(std::set<sym_t>& dependencies,
+                                                         const expr_t& expr)
+    {
+        std::set<sym_t> work;
+        expr.collectReadSymbols(work);
+        while (!work.empty())
+        {
+            sym_t symbol = *work.begin();
+            work.erase(work.begin());
+            if (!dependencies.insert(symbol).second)
+                continue;
+            varrec_t* variable = variableRecordOf(symbol);
+            if (variable != nullptr && !variable->expr.empty())
+                variable->expr.collectReadSymbols(work);
+        }
+    }
+
+    void StatementBuilder::collectTypeDependencies(std::set<sym_t>& dependencies,
+                                                   const type_t& type)
+    {
+        if (type.empty())
+            return;
+        if (type.getKind() == RANGE)
+        {
+            std::pair<expr_t, expr_t> bounds = type.getRange();
+            collectExpressionDependencies(dependencies, bounds.first);
+            collectExpressionDependencies(dependencies, bounds.second);
+            if (type.getSize() > 0)
+                collectTypeDependencies(dependencies, type.getChild(0));
+            return;
+        }
+        for (uint32_t i = 0; i < type.getSize(); ++i)
+            collectTypeDependencies(dependencies, type.getChild(i));
+    }
+
+    void StatementBuilder::typeArrayOfSize(uint32_t n)
+    {
+        expr_t size = takeFragment();
+        exprNar(0);
+        fragments.push(size);
+        exprNar(1);
+        exprBinary(MINUS);
+        typeBoundedInt(0);
+        typeArrayOfType(n + 1);
+    }
+
+    void StatementBuilder::typeArrayOfType(uint32_t n)
+    {
+        type_t index = takeType();
+        if (n == 0)
+            stackUnderflow();
+        type_t& element = typeAt(n - 1);
+        element = type_t::createArray(element, index, start, end);
+        if (currentTemplate != nullptr)
+            collectTypeDependencies(currentTemplate->typeDependencies, index);
+        if (!((index.is(INT) || index.is(SCALAR)) && index.is(RANGE)))
+            handleError("$Array_must_be_defined_over_an_integer_range_or_a_scalar_set");
+    }
+
+    void StatementBuilder::structField(const char* name)
+    {
+        type_t type = takeType();
+        if (type.is(CONSTANT))
+            handleError("$Constant_fields_not_allowed_in_struct");
+        structFieldTypes.push_back(type);
+        structFieldNames.push_back(name);
+        type_t base = type.stripArray();
+        if (!base.is(RECORD) && !base.is(SCALAR) && !base.isIntegral())
+            handleError("$Invalid_type_in_structure");
+    }
+
+    void StatementBuilder::typeStruct(int32_t prefix, uint32_t fields)
+    {
+        if (fields > structFieldTypes.size())
+            stackUnderflow();
+        size_t first = structFieldTypes.size() - fields;
+        std::vector<type_t> types(structFieldTypes.begin() + first, structFieldTypes.end());
+        std::vector<std::string> names(structFieldNames.begin() + first, structFieldNames.end());
+        structFieldTypes.resize(first);
+        structFieldNames.resize(first);
+        type_t record = type_t::createRecord(types, names, start, end);
+        typeStack.push_back(applyPrefix(prefix, record));
+    }
+
+    void StatementBuilder::declTypeDef(const char* name)
+    {
+        if (frames.empty())
+            stackUnderflow();
+        bool duplicate = frames.back().indexOf(name) != -1;
+        type_t type = type_t::createTypeDef(name, takeType(), start, end);
+        if (duplicate)
+            throw TypeException(boost::format("$Duplicate_definition_of %1%") % name);
+        frames.back().addSymbol(name, type);
+    }
+
+    void StatementBuilder::declVar(const char* name, bool hasInit)
+    {
+        expr_t init;
+        if (hasInit)
+            init = takeFragment();
+        type_t type = takeType();
+        if (!hasInit && hasConstantPart(type))
+            handleError("$Constants_must_have_an_initialiser");
+        bool initialisable = isInitialisable(type);
+        if (hasInit && !initialisable)
+            handleError("$Cannot_have_initialiser");
+        if (currentFunction != nullptr && !initialisable)
+            handleError("$Type_is_not_allowed_in_functions");
+        addVariable(type, name, init);
+    }
+
+    void StatementBuilder::declFieldInit(const char* name)
+    {
+        expr_t& top = fragments[0];
+        top.setType(type_t::createLabel(top.getType(), name, start, end));
+    }
+
+    void StatementBuilder::declInitialieserList(uint32_t num)
+    {
+        std::vector<expr_t> elements = take(num);
+        std::vector<type_t> types;
+        std::vector<std::string> names;
+        for (expr_t& element : elements)
+        {
+            type_t label = element.getType();
+            type_t own = label.getSize() > 0 ? label.getChild(0) : type_t();
+            types.push_back(own);
+            names.push_back(label.getSize() > 0 ? label.getLabel(0) : std::string());
+            element.setType(own);
+        }
+        type_t record = type_t::createRecord(types, names, start, end);
+        fragments.push(expr_t::createNary(LIST, elements, start, end, record));
+    }
+
+    void StatementBuilder::declParameter(const char* name, bool ref)
+    {
+        type_t type = takeType();
+        if (ref)
+            type = type_t::createPrefix(type, REF, position_t());
+        parameterFrame.addSymbol(name, type);
+    }
+
+    void StatementBuilder::declFuncBegin(const char* name)
+    {
+        // A function left open by a syntax error is closed here, so that the
+        // new one neither nests in its frames nor inherits its blocks.
+        if (!blockStack.empty())
+        {
+            discardOpenBlocks();
+            blockStack.clear();
+            restoreFrames(functionFrameDepth);
+        }
+        type_t returnType = takeType();
+        std::vector<type_t> types;
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < parameterFrame.getSize(); ++i)
+        {
+            sym_t parameter = parameterFrame.getSymbol(i);
+            types.push_back(parameter.getType());
+            names.push_back(parameter.getName());
+        }
+        type_t type = type_t::createFunction(returnType, types, names, start, end);
+        if (!addFunction(type, name))
+            handleError((boost::format("$Duplicate_definition_of %1%") % name).str());
+
+        functionFrameDepth = frames.size();
+        pushNestedFrame();
+        parameterFrame.moveTo(frames.back());
+
+        auto* body = new BlockStatement(frames.back());
+        if (currentFunction != nullptr)
+        {
+            delete currentFunction->body;
+            currentFunction->body = body;
+        }
+        blockStack.push_back({body, functionFrameDepth});
+        iterationFrameDepths.clear();
+    }
+
+    void StatementBuilder::declFuncEnd()
+    {
+        if (blockStack.empty() || currentFunction == nullptr)
+            stackUnderflow();
+        // Blocks left open by a syntax error are discarded with their
+        // statements; the body stays with the function record.
+        discardOpenBlocks();
+        type_t returnType = currentFunction->uid.getType().getChild(0);
+        if (!returnType.is(VOID_TYPE) && !blockStack.back().block->returns())
+            handleError("$Return_statement_expected");
+        blockStack.pop_back();
+        iterationFrameDepths.clear();
+        restoreFrames(functionFrameDepth);
+        currentFunction = nullptr;
+    }
+
+    void StatementBuilder::exprCallBegin()
+    {
+        ExpressionBuilder::exprCallBegin();
+        if (currentFunction != nullptr && fragments[0].getSymbol() == currentFunction->uid)
+            handleError("$Recursion_is_not_allowed");
+    }
+
+    void StatementBuilder::blockBegin()
+    {
+        size_t depth = frames.size();
+        pushNestedFrame();
+        auto* block = new BlockStatement(frames.back());
+        blockStack.push_back({block, depth});
+    }
+
+    void StatementBuilder::blockEnd()
+    {
+        if (blockStack.size() < 2)
+            stackUnderflow();
+        OpenBlock closed = blockStack.back();
+        blockStack.pop_back();
+        append(closed.block);
+        restoreFrames(closed.frameDepth);
+    }
+
+    void StatementBuilder::emptyStatement()
+    {
+        append(new EmptyStatement());
+    }
+
+    void StatementBuilder::exprStatement()
+    {
+        expr_t e = fragments[0];
+        append(new ExprStatement(e));
+        fragments.pop();
+    }
+
+    void StatementBuilder::assertStatement()
+    {
+        expr_t e = fragments[0];
+        append(new AssertStatement(e));
+        fragments.pop();
+    }
+
+    void StatementBuilder::forBegin()
+    {
+    }
+
+    void StatementBuilder::forEnd()
+    {
+        expr_t init = fragments[2];
+        expr_t condition = fragments[1];
+        expr_t step = fragments[0];
+        Statement* body = takeLast();
+        append(new ForStatement(init, condition, step, body));
+        fragments.pop(3);
+    }
+
+    void StatementBuilder::whileBegin()
+    {
+    }
+
+    void StatementBuilder::whileEnd()
+    {
+        expr_t condition = fragments[0];
+        Statement* body = takeLast();
+        append(new WhileStatement(condition, body));
+        fragments.pop();
+    }
+
+    void StatementBuilder::doWhileBegin()
+    {
+    }
+
+    void StatementBuilder::doWhileEnd()
+    {
+        expr_t condition = fragments[0];
+        Statement* body = takeLast();
+        append(new DoWhileStatement(body, condition));
+        fragments.pop();
+    }
+
+    void StatementBuilder::ifBegin()
+    {
+    }
+
+    void StatementBuilder::ifElse()
+    {
+    }
+
+    void StatementBuilder::ifEnd(bool hasElse)
+    {
+        expr_t condition = fragments[0];
+        std::unique_ptr<Statement> elseBranch(hasElse ? takeLast() : nullptr);
+        std::unique_ptr<Statement> thenBranch(takeLast());
+        append(new IfStatement(condition, thenBranch.release(), elseBranch.release()));
+        fragments.pop();
+    }
+
+    void StatementBuilder::iterationBegin(const char* name)
+    {
+        type_t type = takeType();
+        if (!type.is(CONSTANT))
+            type = type_t::createPrefix(type, CONSTANT, position_t());
+        iterationFrameDepths.push_back(frames.size());
+        pushNestedFrame();
+        scope_t frame = frames.back();
+        varrec_t* variable = addVariable(type, name, expr_t());
+        append(new IterationStatement(variable->uid, frame, nullptr));
+    }
+
+    void StatementBuilder::iterationEnd(const char*)
+    {
+        if (iterationFrameDepths.empty())
+            stackUnderflow();
+        Statement* body = takeLast();
+        auto* iteration = dynamic_cast<IterationStatement*>(currentBlock().empty()
+                                                                ? nullptr
+                                                                : currentBlock().back());
+        if (iteration == nullptr || iteration->body != nullptr)
+        {
+            delete body;
+            stackUnderflow();
+        }
+        iteration->body = body;
+        restoreFrames(iterationFrameDepths.back());
+        iterationFrameDepths.pop_back();
+    }
+
+    void StatementBuilder::returnStatement(bool hasValue)
+    {
+        if (currentFunction == nullptr)
+        {
+            handleError("$Cannot_return_outside_of_function_declaration");
+            if (hasValue)
+                fragments.pop();
+            return;
+        }
+        type_t returnType = currentFunction->uid.getType().getChild(0);
+        if (returnType.is(VOID_TYPE))
+        {
+            if (hasValue)
+                handleError("$return_with_a_value_in_function_returning_void");
+        }
+        else if (!hasValue)
+        {
+            handleError("$return_with_no_value_in_function_returning_non-void");
+        }
+        if (hasValue)
+        {
+            expr_t value = fragments[0];
+            append(new ReturnStatement(value));
+            fragments.pop();
+        }
+        else
+        {
+            append(new ReturnStatement());
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The expression builder that also builds declarations, user functions and
+// their statements. Where variables and functions are stored is left to
+// the derived builder.
+
+#include "model/core/statement.h"
+#include "model/parser/expression_builder.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ZEPH
+{
+    class StatementBuilder : public ExpressionBuilder
+    {
+    public:
+        explicit StatementBuilder(TimedAutomataSystem* system);
+        ~StatementBuilder() override;
+
+        void typeArrayOfSize(uint32_t n) override;
+        void typeArrayOfType(uint32_t n) override;
+        void typeStruct(int32_t prefix, uint32_t fields) override;
+        void structField(const char* name) override;
+        void declTypeDef(const char* name) override;
+        void declVar(const char* name, bool hasInit) override;
+        void declInitialieserList(uint32_t num) override;
+        void declFieldInit(const char* name) override;
+        void declParameter(const char* name, bool ref) override;
+        void declFuncBegin(const char* name) override;
+        void declFuncEnd() override;
+        void blockBegin() override;
+        void blockEnd() override;
+        void emptyStatement() override;
+        void forBegin() override;
+        void forEnd() override;
+        void iterationBegin(const char* name) override;
+        void iterationEnd(const char* name) override;
+        void whileBegin() override;
+        void whileEnd() override;
+        void doWhileBegin() override;
+        void doWhileEnd() override;
+        void ifBegin() override;
+        void ifElse() override;
+        void ifEnd(bool hasElse) override;
+        void exprStatement() override;
+        void returnStatement(bool hasValue) override;
+        void assertStatement() override;
+        void exprCallBegin() override;
+
+        // Declares a variable where the builder keeps its declarations.
+        virtual varrec_t* addVariable(type_t type, const std::string& name, expr_t init) = 0;
+        // Declares a function and makes it the current one; false when the
+        // name is already defined there.
+        virtual bool addFunction(type_t type, const std::string& name) = 0;
+
+    protected:
+        // An open block and the depth of the frame stack before its frame
+        // was pushed, so that closing it leaves exactly the frames it found.
+        struct OpenBlock
+        {
+            BlockStatement* block;
+            size_t frameDepth;
+        };
+
+        scope_t parameterFrame;
+        funrec_t* currentFunction;
+        std::vector<OpenBlock> blockStack;
+        std::vector<type_t> structFieldTypes;
+        std::vector<std::string> structFieldNames;
+        // Frames below the body of the function being read.
+        size_t functionFrameDepth;
+        // Frame depths at the open iterations, innermost last.
+        std::vector<size_t> iterationFrameDepths;
+
+        // Pops frames until the stack is `depth` deep.
+        void restoreFrames(size_t depth);
+        void discardOpenBlocks();
+        void pushNestedFrame();
+        BlockStatement& currentBlock();
+        Statement* takeLast();
+        void append(Statement* statement);
+        expr_t takeFragment();
+        type_t takeType();
+        void collectTypeDependencies(std::set<sym_t>& dependencies, const type_t& type);
+        void collectExpressionDependencies(std::set<sym_t>& dependencies, const expr_t& expr);
+    };
+}

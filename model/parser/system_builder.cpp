@@ -1,0 +1,477 @@
+#include "model/parser/system_builder.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace ZEPH
+{
+    namespace
+    {
+        std::string duplicate(const std::string& name)
+        {
+            return (boost::format("$Duplicate_definition_of %1%") % name).str();
+        }
+    }
+
+    SystemBuilder::SystemBuilder(TimedAutomataSystem* system)
+        : StatementBuilder(system),
+          priorityLevel(0),
+          currentEdge(nullptr),
+          currentIODecl(nullptr),
+          templateFrameDepth(1),
+          edgeFrameDepth(1),
+          instantiationFrameDepth(1),
+          ganttFrameDepth(1),
+          ganttEntryFrameDepth(1),
+          edgeOpen(false)
+    {
+    }
+
+    SystemBuilder::~SystemBuilder() = default;
+
+    declarations_t& SystemBuilder::currentDeclarations()
+    {
+        if (currentTemplate != nullptr)
+            return *currentTemplate;
+        return system->getGlobals();
+    }
+
+    varrec_t* SystemBuilder::addVariable(type_t type, const std::string& name, expr_t init)
+    {
+        if (currentFunction != nullptr)
+        {
+            if (frames.empty())
+                stackUnderflow();
+            return system->addFunctionVariable(*currentFunction, frames.back(), type, name, init);
+        }
+        return system->addVariable(currentDeclarations(), type, name, init);
+    }
+
+    bool SystemBuilder::addFunction(type_t type, const std::string& name)
+    {
+        return system->addFunction(currentDeclarations(), type, name, currentFunction);
+    }
+
+    void SystemBuilder::abandonFunction()
+    {
+        if (blockStack.empty())
+            return;
+        discardOpenBlocks();
+        blockStack.clear();
+        iterationFrameDepths.clear();
+        restoreFrames(functionFrameDepth);
+        currentFunction = nullptr;
+    }
+
+    void SystemBuilder::procBegin(const char* name, bool isTA, std::string type, std::string mode)
+    {
+        abandonFunction();
+        if (currentTemplate != nullptr)
+        {
+            // A template left open by a syntax error ends where the next begins.
+            restoreFrames(templateFrameDepth);
+            currentTemplate = nullptr;
+            edgeOpen = false;
+        }
+        if (frames.empty())
+            stackUnderflow();
+        if (frames.back().indexOf(name) != -1)
+            handleError(duplicate(name));
+        bool chart = std::find(chartNames.begin(), chartNames.end(), name) != chartNames.end();
+        automaton_t* t = isTA && !chart
+                             ? system->addTemplate(name, parameterFrame, true, "", "")
+                             : system->addTemplate(name, parameterFrame, false, type, mode);
+        currentTemplate = t;
+        templateFrameDepth = frames.size();
+        pushFrame(t->frame);
+        parameterFrame = scope_t::create();
+    }
+
+    void SystemBuilder::procEnd()
+    {
+        abandonFunction();
+        currentTemplate = nullptr;
+        currentEdge = nullptr;
+        edgeOpen = false;
+        restoreFrames(templateFrameDepth);
+    }
+
+    void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasExpRate)
+    {
+        expr_t rate;
+        expr_t invariant;
+        if (hasExpRate)
+            rate = takeFragment();
+        if (hasInvariant)
+            invariant = takeFragment();
+        if (currentTemplate == nullptr)
+            stackUnderflow();
+        system->addLocation(currentTemplate, name, invariant, rate);
+    }
+
+    void SystemBuilder::markLocation(const char* name, node_kind_t mark, node_kind_t other)
+    {
+        sym_t symbol;
+        if (!resolve(name, symbol) || !symbol.getType().is(LOCATION))
+        {
+            handleError("$Location_expected");
+            return;
+        }
+        type_t type = symbol.getType();
+        if (type.is(other))
+        {
+            handleError("$States_cannot_be_committed_and_urgent_at_the_same_time");
+            return;
+        }
+        symbol.setType(type_t::createPrefix(type, mark));
+    }
+
+    void SystemBuilder::procStateCommit(const char* name)
+    {
+        markLocation(name, COMMITTED, URGENT);
+    }
+
+    void SystemBuilder::procStateUrgent(const char* name)
+    {
+        markLocation(name, URGENT, COMMITTED);
+    }
+
+    void SystemBuilder::procStateInit(const char* name)
+    {
+        sym_t symbol;
+        if (!resolve(name, symbol) || !symbol.getType().is(LOCATION))
+        {
+            handleError("$Location_expected");
+            return;
+        }
+        if (currentTemplate == nullptr)
+            stackUnderflow();
+        currentTemplate->init = symbol;
+    }
+
+    void SystemBuilder::procBranchpoint(const char* name)
+    {
+        if (currentTemplate == nullptr)
+            stackUnderflow();
+        system->addBranchpoint(currentTemplate, name);
+    }
+
+    void SystemBuilder::procEdgeBegin(const char* from, const char* to, bool control,
+                                      const char* actname)
+    {
+        // An edge left open by a syntax error ends where the next begins.
+        if (edgeOpen)
+            restoreFrames(edgeFrameDepth);
+        edgeOpen = true;
+        edgeFrameDepth = frames.size();
+        currentEdge = nullptr;
+        sym_t source;
+        sym_t target;
+        auto isPlace = [](const sym_t& symbol) {
+            type_t type = symbol.getType();
+            return type.is(LOCATION) || type.is(BRANCHPOINT);
+        };
+        if (!resolve(from, source) || !isPlace(source))
+        {
+            handleError("$No_such_location_or_branchpoint_(source)");
+            pushNestedFrame();
+            return;
+        }
+        if (!resolve(to, target) || !isPlace(target))
+        {
+            handleError("$No_such_location_or_branchpoint_(destination)");
+            pushNestedFrame();
+            return;
+        }
+        if (currentTemplate == nullptr)
+            stackUnderflow();
+        currentEdge = system->addEdge(currentTemplate, source, target, control, actname);
+        currentEdge->guard = makeConstant(1);
+        currentEdge->assign = makeConstant(1);
+        currentEdge->prob = makeConstant(1);
+        pushNestedFrame();
+        currentEdge->select = frames.back();
+    }
+
+    void SystemBuilder::procEdgeEnd(const char*, const char*)
+    {
+        restoreFrames(edgeFrameDepth);
+        edgeOpen = false;
+    }
+
+    void SystemBuilder::bindSelect(scope_t frame, const char* name)
+    {
+        type_t type = takeType();
+        if (!type.is(CONSTANT))
+            type = type_t::createPrefix(type, CONSTANT, position_t());
+        if (type.is(SCALAR) || type.is(INT))
+        {
+            if (!type.is(RANGE))
+            {
+                handleError("$Range_expected");
+                return;
+            }
+        }
+        else
+        {
+            handleError("$Scalar_set_or_integer_expected");
+            return;
+        }
+        sym_t existing;
+        if (resolve(name, existing))
+            handleWarning((boost::format("%1% $shadows_a_variable") % name).str());
+        frame.addSymbol(name, type);
+    }
+
+    void SystemBuilder::procSelect(const char* id)
+    {
+        if (currentEdge == nullptr)
+        {
+            takeType();
+            return;
+        }
+        bindSelect(currentEdge->select, id);
+    }
+
+    void SystemBuilder::procGuard()
+    {
+        expr_t e = takeFragment();
+        if (currentEdge != nullptr)
+            currentEdge->guard = e;
+    }
+
+    void SystemBuilder::procSync(int32_t kind)
+    {
+        expr_t e = takeFragment();
+        if (currentEdge != nullptr)
+            currentEdge->sync = expr_t::createSync(e, kind, start, end);
+    }
+
+    void SystemBuilder::procUpdate()
+    {
+        expr_t e = takeFragment();
+        if (currentEdge != nullptr)
+            currentEdge->assign = e;
+    }
+
+    void SystemBuilder::procProb()
+    {
+        expr_t e = takeFragment();
+        if (currentEdge != nullptr)
+            currentEdge->prob = e;
+    }
+
+    void SystemBuilder::instantiationBegin(const char* name, uint32_t, const char* templ)
+    {
+        if (frames.empty())
+            stackUnderflow();
+        if (frames.back().indexOf(name) != -1)
+            handleError(duplicate(name));
+        sym_t symbol;
+        if (!resolve(templ, symbol) || (symbol.getType().getKind() != INSTANCE &&
+                                        symbol.getType().getKind() != LSC_INSTANCE))
+            handleError("$Not_a_template");
+        instantiationFrameDepth = frames.size();
+        pushNestedFrame();
+        frames.back().addAll(parameterFrame);
+        parameterFrame = scope_t::create();
+    }
+
+    void SystemBuilder::instantiationEnd(const char* name, uint32_t, const char* templ,
+                                         uint32_t arguments)
+    {
+        if (frames.size() <= instantiationFrameDepth)
+            stackUnderflow();
+        scope_t parameters = frames[instantiationFrameDepth];
+        restoreFrames(instantiationFrameDepth);
+
+        sym_t symbol;
+        node_kind_t kind = UNKNOWN;
+        if (resolve(templ, symbol))
+            kind = symbol.getType().getKind();
+        if (kind != INSTANCE && kind != LSC_INSTANCE)
+        {
+            fragments.pop(arguments);
+            return;
+        }
+        auto* record = static_cast<instantiation_t*>(symbol.getData());
+        uint32_t expected = symbol.getType().getSize();
+        if (arguments != expected)
+        {
+            handleError(arguments < expected ? "$Too_few_arguments" : "$Too_many_arguments");
+            fragments.pop(arguments);
+            return;
+        }
+        std::vector<expr_t> values = take(arguments);
+        instantiation_t* instance =
+            kind == INSTANCE ? system->addInstance(name, *record, parameters, values)
+                             : system->addLscInstance(name, *record, parameters, values);
+        for (uint32_t i = 0; i < arguments; ++i)
+        {
+            if (record->typeDependencies.count(record->parameters.getSymbol(i)) != 0)
+                collectExpressionDependencies(instance->typeDependencies, values[i]);
+        }
+    }
+
+    void SystemBuilder::process(const char* name)
+    {
+        if (processNames.count(name) != 0)
+            throw TypeException(duplicate(name));
+        sym_t symbol;
+        if (!resolve(name, symbol))
+            throw TypeException(boost::format("$No_such_process: %1%") % name);
+        if (symbol.getType().getKind() != INSTANCE)
+            throw TypeException(boost::format("$Not_a_template: %1%") % symbol.getName());
+        system->addProcess(*static_cast<instantiation_t*>(symbol.getData()));
+        processNames.insert(name);
+        procPriority(name);
+    }
+
+    void SystemBuilder::incProcPriority()
+    {
+        priorityLevel++;
+    }
+
+    void SystemBuilder::procPriority(const char* name)
+    {
+        sym_t symbol;
+        if (!resolve(name, symbol))
+        {
+            handleError((boost::format("$No_such_process: %1%") % name).str());
+            return;
+        }
+        system->setProcPriority(name, priorityLevel);
+    }
+
+    void SystemBuilder::defaultChanPriority()
+    {
+        fragments.push(expr_t());
+    }
+
+    void SystemBuilder::beginChanPriority()
+    {
+        system->beginChanPriority(takeFragment());
+    }
+
+    void SystemBuilder::addChanPriority(char separator)
+    {
+        expr_t channel = takeFragment();
+        if (system->getChanPriorities().empty())
+            stackUnderflow();
+        system->addChanPriority(separator, channel);
+    }
+
+    void SystemBuilder::beforeUpdate()
+    {
+        system->setBeforeUpdate(takeFragment());
+    }
+
+    void SystemBuilder::afterUpdate()
+    {
+        system->setAfterUpdate(takeFragment());
+    }
+
+    void SystemBuilder::declProgress(bool hasGuard)
+    {
+        expr_t measure = takeFragment();
+        expr_t guard;
+        if (hasGuard)
+            guard = takeFragment();
+        system->addProgressMeasure(currentDeclarations(), guard, measure);
+    }
+
+    void SystemBuilder::ganttDeclStart(const char* name)
+    {
+        currentGantt = std::make_unique<ganttrec_t>();
+        currentGantt->name = name;
+        currentGantt->parameters = scope_t::create();
+        ganttFrameDepth = frames.size();
+        pushNestedFrame();
+    }
+
+    void SystemBuilder::ganttDeclSelect(const char* name)
+    {
+        if (frames.empty())
+            stackUnderflow();
+        bindSelect(frames.back(), name);
+    }
+
+    void SystemBuilder::ganttStart()
+    {
+        ganttEntryFrameDepth = frames.size();
+        pushNestedFrame();
+    }
+
+    void SystemBuilder::ganttEntrySelect(const char* name)
+    {
+        if (frames.empty())
+            stackUnderflow();
+        bindSelect(frames.back(), name);
+    }
+
+    void SystemBuilder::ganttEntryEnd()
+    {
+        if (frames.size() <= ganttEntryFrameDepth)
+            stackUnderflow();
+        ganttmap_t entry;
+        entry.parameters = frames[ganttEntryFrameDepth];
+        entry.predicate = fragments[1];
+        entry.mapping = fragments[0];
+        fragments.pop(2);
+        restoreFrames(ganttEntryFrameDepth);
+        if (currentGantt != nullptr)
+            currentGantt->mapping.push_back(entry);
+    }
+
+    void SystemBuilder::ganttDeclEnd()
+    {
+        if (currentGantt == nullptr || frames.size() <= ganttFrameDepth)
+            stackUnderflow();
+        currentGantt->parameters = frames[ganttFrameDepth];
+        restoreFrames(ganttFrameDepth);
+        system->addGanttChart(currentDeclarations(), *currentGantt);
+        currentGantt.reset();
+    }
+
+    void SystemBuilder::exprSync(int32_t kind)
+    {
+        expr_t channel = takeFragment();
+        if (currentIODecl == nullptr)
+            currentIODecl = system->addIODecl();
+        switch (kind)
+        {
+        case 0:
+            currentIODecl->inputs.push_back(channel);
+            break;
+        case 1:
+            currentIODecl->outputs.push_back(channel);
+            break;
+        case 2:
+            currentIODecl->csp.push_back(channel);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void SystemBuilder::declIO(const char* name, uint32_t, uint32_t)
+    {
+        if (currentIODecl == nullptr)
+            currentIODecl = system->addIODecl();
+        currentIODecl->instanceName = name;
+        // The parameters were declared, not pushed: each becomes an
+        // expression naming it, and the fragment stack is left alone.
+        currentIODecl->param.clear();
+        for (uint32_t i = 0; i < parameterFrame.getSize(); ++i)
+            currentIODecl->param.push_back(
+                expr_t::createIdentifier(parameterFrame.getSymbol(i), start, end));
+        parameterFrame = scope_t::create();
+        currentIODecl = nullptr;
+    }
+
+    void SystemBuilder::endOfModel()
+    {
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The statement builder that fills one TimedAutomataSystem with a whole
+// model: declarations, templates with their locations and edges,
+// instantiations, the system line and the declarations that follow it.
+
+#include "model/parser/statement_builder.h"
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace ZEPH
+{
+    class SystemBuilder : public StatementBuilder
+    {
+    public:
+        explicit SystemBuilder(TimedAutomataSystem* system);
+        ~SystemBuilder() override;
+
+        varrec_t* addVariable(type_t type, const std::string& name, expr_t init) override;
+        bool addFunction(type_t type, const std::string& name) override;
+
+        void procBegin(const char* name, bool isTA, std::string type, std::string mode) override;
+        void procEnd() override;
+        void procState(const char* name, bool hasInvariant, bool hasExpRate) override;
+        void procStateCommit(const char* name) override;
+        void procStateUrgent(const char* name) override;
+        void procStateInit(const char* name) override;
+        void procBranchpoint(const char* name) override;
+        void procEdgeBegin(const char* from, const char* to, bool control,
+                           const char* actname) override;
+        void procEdgeEnd(const char* from, const char* to) override;
+        void procSelect(const char* id) override;
+        void procGuard() override;
+        void procSync(int32_t kind) override;
+        void procUpdate() override;
+        void procProb() override;
+
+        void instantiationBegin(const char* name, uint32_t params, const char* templ) override;
+        void instantiationEnd(const char* name, uint32_t params, const char* templ,
+                              uint32_t arguments) override;
+        void process(const char* name) override;
+        void incProcPriority() override;
+        void procPriority(const char* name) override;
+        void beginChanPriority() override;
+        void addChanPriority(char separator) override;
+        void defaultChanPriority() override;
+        void beforeUpdate() override;
+        void afterUpdate() override;
+        void declProgress(bool hasGuard) override;
+        void ganttDeclStart(const char* name) override;
+        void ganttDeclSelect(const char* name) override;
+        void ganttDeclEnd() override;
+        void ganttStart() override;
+        void ganttEntrySelect(const char* name) override;
+        void ganttEntryEnd() override;
+        void exprSync(int32_t kind) override;
+        void declIO(const char* name, uint32_t params, uint32_t syncs) override;
+        void endOfModel() override;
+
+    protected:
+        int32_t priorityLevel;
+        edgerec_t* currentEdge;
+        std::unique_ptr<ganttrec_t> currentGantt;
+        iorec_t* currentIODecl;
+
+        // Depth of the frame stack when the open template, edge,
+        // instantiation, gantt chart and gantt entry began: each end
+        // restores it, also when error recovery skipped an inner end.
+        size_t templateFrameDepth;
+        size_t edgeFrameDepth;
+        size_t instantiationFrameDepth;
+        size_t ganttFrameDepth;
+        size_t ganttEntryFrameDepth;
+        bool edgeOpen;
+        // Names already placed on the system line.
+        std::set<std::string> processNames;
+
+        declarations_t& currentDeclarations();
+        // Ends a function that error recovery left open.
+        void abandonFunction();
+        // Binds a select name of an edge or a gantt chart in the frame.
+        void bindSelect(scope_t frame, const char* name);
+        // Marks a location committed or urgent.
+        void markLocation(const char* name, node_kind_t mark, node_kind_t other);
+    };
+}
