@@ -629,12 +629,25 @@ bool dbm_includedIn(const entry_t* a, const entry_t* b, uint32_t n)
 relation_t dbm_compare(const entry_t* a, const entry_t* b, uint32_t n)
 {
     if (n < 2 || a == b) return dbm::EQUAL;
+    // Scanning for the first difference and then checking that no later
+    // entry goes the other way is the same as collecting both directions over
+    // the whole range, which runs in blocks without branches.
     const size_t last = size_t(n) * n - 1;
+    constexpr size_t block = 16;
+    int less = 0, greater = 0;
     size_t x = 1;
-    while (x < last && a[x] == b[x]) ++x;
-    if (x == last) return dbm::EQUAL;
-    if (a[x] > b[x]) return allAtMost(b, a, x + 1, last) ? dbm::SUPERSET : dbm::DIFFERENT;
-    return allAtMost(a, b, x + 1, last) ? dbm::SUBSET : dbm::DIFFERENT;
+    for (; x + block <= last; x += block) {
+        for (size_t y = 0; y < block; ++y) {
+            less |= a[x + y] < b[x + y];
+            greater |= a[x + y] > b[x + y];
+        }
+        if (less & greater) return dbm::DIFFERENT;
+    }
+    for (; x < last; ++x) {
+        less |= a[x] < b[x];
+        greater |= a[x] > b[x];
+    }
+    return (less ? 0 : dbm::SUPERSET) | (greater ? 0 : dbm::SUBSET);
 }
 
 bool dbm_containsIntPoint(const int32_t* point, const entry_t* m, uint32_t n)
@@ -672,5 +685,12 @@ void dbm_hullInto(entry_t* dst, const entry_t* src, uint32_t n)
 {
     if (n <= 1) return;
     const size_t last = size_t(n) * n - 1;
-    for (size_t x = 1; x < last; ++x) dst[x] = std::max(dst[x], src[x]);
+    size_t x = 1;
+    for (; x + 4 <= last; x += 4) {
+        const dbm::detail::vec4 d = dbm::detail::loadVec(dst + x);
+        const dbm::detail::vec4 s = dbm::detail::loadVec(src + x);
+        const dbm::detail::vec4 take = s > d;
+        dbm::detail::storeVec(dst + x, (s & take) | (d & ~take));
+    }
+    for (; x < last; ++x) dst[x] = std::max(dst[x], src[x]);
 }

@@ -3,6 +3,7 @@
 
 #include <alloca.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -15,21 +16,53 @@
 
 namespace dbm::detail {
 
+// Four entries at a time in plain SSE2/NEON-width vectors, independent of
+// the optimisation level the build picks.
+using vec4 = int32_t __attribute__((vector_size(16)));
+using uvec4 = uint32_t __attribute__((vector_size(16)));
+
+inline vec4 loadVec(const entry_t* p)
+{
+    vec4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
+
+// The sum of bounds (adding the low bits and taking their OR away leaves
+// their AND: the sum is non-strict only when both sides are). Unsigned, so
+// that out-of-range values wrap instead of being undefined.
+inline entry_t sumBits(uint32_t a, uint32_t b) { return entry_t(a + b - ((a | b) & 1)); }
+
 // ri[j] := min(ri[j], ik + rk[j]) for every j whose rk[j] is finite; ik is
-// finite. The rows must be distinct. Written without branches so that the
-// compiler turns it into compare-and-select over whole vectors.
+// finite. The rows must be distinct. No branch inside: compare and select
+// over whole vectors.
 inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk, entry_t ik,
                             uint32_t n)
 {
     const uint32_t uik = uint32_t(ik);
-    const uint32_t ikLowBit = uint32_t(ik) & 1;
-    for (uint32_t j = 0; j < n; ++j) {
+    uint32_t j = 0;
+    if (n >= 4) {
+        const uvec4 vik = {uik, uik, uik, uik};
+        const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
+        for (; j + 4 <= n; j += 4) {
+            const vec4 kj = loadVec(rk + j);
+            const vec4 cur = loadVec(ri + j);
+            const uvec4 ukj = uvec4(kj);
+            const vec4 sum = vec4(vik + ukj - ((vik | ukj) & 1u));
+            const vec4 take = (kj <= maxFinite) & (sum < cur);
+            storeVec(ri + j, (sum & take) | (cur & ~take));
+        }
+    }
+    for (; j < n; ++j) {
         const entry_t kj = rk[j];
-        // Adding the low bits and taking their OR away leaves their AND: the
-        // sum is non-strict only when both sides are.
-        const entry_t sum = entry_t(uik + uint32_t(kj) - ((ikLowBit | uint32_t(kj)) & 1));
+        const entry_t sum = sumBits(uik, uint32_t(kj));
         const entry_t cur = ri[j];
-        ri[j] = (kj <= MAX_FINITE && sum < cur) ? sum : cur;
+        // Masks rather than a conditional, so that no branch is taken per entry.
+        const uint32_t finite = 0u - uint32_t(kj <= MAX_FINITE);
+        const entry_t candidate = entry_t((uint32_t(sum) & finite) | (uint32_t(cur) & ~finite));
+        ri[j] = std::min(candidate, cur);
     }
 }
 

@@ -71,26 +71,44 @@ std::vector<std::pair<uint32_t, Matrix>> sampleZones(uint32_t seed, int perDim)
     return zones;
 }
 
+// True when some d >= 0 puts p + direction * d (running clocks only) into the
+// zone: every bound becomes a bound on d, and the bounds on d must leave room.
+bool someShiftFits(const Matrix& z, uint32_t n, const Point& p, const dbm::clockBits* stopped, double direction)
+{
+    auto moves = [&](uint32_t c) { return c != 0 && !dbm::testBit(stopped, c); };
+    double lo = 0, hi = 1e300;
+    bool loStrict = false, hiStrict = false;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j) {
+            const entry_t e = z[i * n + j];
+            if (i == j || dbm::isInfinite(e)) continue;
+            const double c = dbm::boundValue(e);
+            const bool strict = dbm::isStrict(e);
+            const double a = direction * (double(moves(i)) - double(moves(j)));
+            const double room = c - (p[i] - p[j]);  // need a * d < or <= room
+            if (a == 0) {
+                if (strict ? !(0 < room) : !(0 <= room)) return false;
+            } else if (a > 0) {
+                if (room < hi || (room == hi && strict)) {
+                    hi = room;
+                    hiStrict = strict;
+                }
+            } else if (-room > lo || (-room == lo && strict)) {
+                lo = -room;
+                loStrict = strict;
+            }
+        }
+    return lo < hi || (lo == hi && !loStrict && !hiStrict);
+}
+
 TEST(Time, DelayAndPastWithAndWithoutStoppedClocks)
 {
     for (const auto& [n, z] : sampleZones(10, 12)) {
         for (uint32_t stoppedSet = 0; stoppedSet < (1u << (n - 1)); ++stoppedSet) {
             const dbm::clockBits stopped[1] = {stoppedSet << 1};
-            auto shifted = [&, n = n](Point p, double d) {
-                for (uint32_t c = 1; c < n; ++c)
-                    if (!dbm::testBit(stopped, c)) p[c] += d;
-                return p;
-            };
-            auto up = [&](const Point& p) {
-                for (double d = 0; d <= 7; d += 0.125)
-                    if (inZone(z, n, shifted(p, -d))) return true;
-                return false;
-            };
-            auto down = [&](const Point& p) {
-                for (double d = 0; d <= 12; d += 0.125)
-                    if (inZone(z, n, shifted(p, d))) return true;
-                return false;
-            };
+            // Delay: p comes from p - d; past: p leads to p + d.
+            auto up = [&, n = n](const Point& p) { return someShiftFits(z, n, p, stopped, -1); };
+            auto down = [&, n = n](const Point& p) { return someShiftFits(z, n, p, stopped, +1); };
             Matrix delayed = z, past = z;
             if (stoppedSet == 0) {
                 dbm_delay(delayed.data(), n);
