@@ -33,6 +33,19 @@ public:
 
 uint32_t countOf(const zone_t& z) { return z.representation()->count; }
 
+// Zones made during static initialisation and released during exit, as the
+// engine's long-lived objects do: the pools must be up before and still up
+// after (the sanitizer build reports a use after free otherwise).
+zone_t internedAtStart()
+{
+    zone_t z(4);
+    z.setUnconstrained();
+    z.intern();
+    return z;
+}
+const zone_t heldUntilExit = internedAtStart();
+const zone_t oneHeldUntilExit = zone_t::dimensionOne();
+
 Matrix matrixOf(const zone_t& z)
 {
     const uint32_t n = z.dimension();
@@ -64,6 +77,18 @@ TEST(ZoneValue, CopyingSharesTheBlockAndReleasingGivesItBack)
     // The next block of that dimension is the recycled one.
     zone_t d(m.data(), 3);
     EXPECT_EQ(dbm::freeZoneReps(3), freeBefore);
+}
+
+TEST(ZoneValue, ZonesMadeBeforeMainAreValid)
+{
+    ASSERT_FALSE(heldUntilExit.isEmpty());
+    EXPECT_TRUE(heldUntilExit.representation()->isInterned());
+    EXPECT_TRUE(dbm_isUnconstrained(heldUntilExit.matrix(), 4));
+    zone_t again(4);
+    again.setUnconstrained();
+    again.intern();
+    EXPECT_TRUE(again.sameRepresentation(heldUntilExit));
+    EXPECT_TRUE(oneHeldUntilExit.sameRepresentation(zone_t::dimensionOne()));
 }
 
 TEST(ZoneValue, EmptyZoneWords)
@@ -118,7 +143,8 @@ TEST(ZoneValue, InterningTableDoublesAndKeepsEveryBlockFindable)
     // Distinct matrices of dimension 2: x <= k for k = 0, 1, 2, ...
     const uint32_t start = dbm::internedZoneCount();
     const uint32_t buckets = dbm::zoneTableBuckets();
-    ASSERT_EQ(buckets, 0x8000u);
+    ASSERT_GE(buckets, 0x8000u);
+    // The table grows when its count exceeds the mask.
     const uint32_t wanted = buckets + 10 - start;
     std::vector<zone_t> zones;
     zones.reserve(wanted);
