@@ -373,7 +373,7 @@ bool fed_t::removeMember(const zone_t& z)
 
 void fed_t::takeMembers(fed_t& other)
 {
-    if (other.rep_->size == 0) return;
+    if (&other == this || other.rep_->size == 0) return;
     ensureUnshared();
     other.ensureUnshared();
     rep_->first = joinShorterFirst(rep_->first, rep_->size, other.rep_->first, other.rep_->size);
@@ -384,7 +384,7 @@ void fed_t::takeMembers(fed_t& other)
 
 void fed_t::takeMembersFront(fed_t& other)
 {
-    if (other.rep_->size == 0) return;
+    if (&other == this || other.rep_->size == 0) return;
     ensureUnshared();
     other.ensureUnshared();
     rep_->first = concatenateNodes(other.rep_->first, rep_->first);
@@ -395,7 +395,7 @@ void fed_t::takeMembersFront(fed_t& other)
 
 void fed_t::takeMembersBack(fed_t& other)
 {
-    if (other.rep_->size == 0) return;
+    if (&other == this || other.rep_->size == 0) return;
     ensureUnshared();
     other.ensureUnshared();
     rep_->first = concatenateNodes(rep_->first, other.rep_->first);
