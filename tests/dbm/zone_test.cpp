@@ -558,6 +558,17 @@ TEST(ZoneValue, PickValuation)
         EXPECT_EQ(out, c.expected);
     }
 
+    // Every non-empty zone has a valuation, found clock by clock.
+    std::mt19937 rng(5);
+    for (int k = 0; k < 300; ++k) {
+        const uint32_t n = 2 + uint32_t(k % 5);
+        const Matrix m = zonetest::randomZone(rng, n, 7);
+        const zone_t z(m.data(), n);
+        std::vector<double> point(n);
+        EXPECT_NO_THROW(z.pickValuation(point.data())) << k;
+        EXPECT_TRUE(z.containsRealPoint(point.data())) << k;
+    }
+
     // Given values stay; the free clock is fitted to them.
     const Matrix diff = zoneOf(3, {{1, 2, le(-1)}, {2, 1, le(1)}});  // y == x + 1
     const zone_t d(diff.data(), 3);
@@ -619,6 +630,26 @@ TEST(ZoneValue, DelaysFromAPoint)
     EXPECT_DOUBLE_EQ(bound, 2.0);
     const double late[3] = {0, 6, 0};
     EXPECT_FALSE(z.maxDelayFromPoint(late, 3, &delay));
+
+    // Whenever a delay is found, the point moved by it lies in the zone.
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> coordinate(0, 9);
+    int entered = 0;
+    for (int k = 0; k < 300; ++k) {
+        const uint32_t n = 2 + uint32_t(k % 3);
+        const Matrix zm = zonetest::randomZone(rng, n, 8);
+        const zone_t zz(zm.data(), n);
+        std::vector<double> p(n, 0.0);
+        for (uint32_t i = 1; i < n; ++i)
+            p[i] = coordinate(rng);
+        if (!zz.delayToEnter(p.data(), n, &delay))
+            continue;
+        ++entered;
+        for (uint32_t i = 1; i < n; ++i)
+            p[i] += delay;
+        EXPECT_TRUE(zz.containsRealPoint(p.data())) << k;
+    }
+    EXPECT_GT(entered, 50);
 
     // Back in time from x = 3: down to the lower bound 2.
     EXPECT_TRUE(z.maxPastDelayFromPoint(inside, 3, &delay, 100));
