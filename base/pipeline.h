@@ -70,10 +70,18 @@ public:
         requires(!std::is_convertible_v<F, Sink<T>*> && std::is_invocable_r_v<bool, F&, T*>)
     void connect(F function)
     {
-        adapter_.reset();
+        if (adapter_) {
+            disconnect(adapter_.get());
+            adapter_.reset();
+        }
         adapter_ = std::make_unique<FunctionToSinkAdapter<F, T>>(std::move(function));
         connect(adapter_.get());
     }
+
+protected:
+    // Called with the owned adapter just before it is deleted, so that no
+    // stage keeps a pointer to it (a fan-out keeps every sink it was given).
+    virtual void disconnect(Sink<T>* sink) { (void)sink; }
 
 private:
     std::unique_ptr<Sink<T>> adapter_;
@@ -93,6 +101,12 @@ public:
     void connect(Sink<Out>* sink) override { next = sink; }
 
 protected:
+    void disconnect(Sink<Out>* sink) override
+    {
+        if (next == sink)
+            next = nullptr;
+    }
+
     Sink<Out>* next = nullptr; // not owned
 };
 
@@ -185,6 +199,9 @@ public:
 
     // Forgets every sink (they are not owned).
     void clear() { sinks_.clear(); }
+
+protected:
+    void disconnect(Sink<T>* sink) override { std::erase(sinks_, sink); }
 
 private:
     std::vector<Sink<T>*> sinks_;

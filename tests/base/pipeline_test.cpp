@@ -99,6 +99,28 @@ TEST(While, FanOutStopsAtFirstRefusal)
     }
 }
 
+TEST(While, ConnectingAFunctionAgainDropsTheOldAdapterFromTheList)
+{
+    Log log;
+    Recorder a(log, "a");
+    Recorder b(log, "b");
+    pipeline::While<int> fan;
+    auto function = [&log](const char* name) {
+        return [&log, name](int* e) {
+            log.push_back(std::string(name) + " " + std::to_string(*e));
+            return true;
+        };
+    };
+    fan.connect(&a);
+    fan.connect(function("f1"));
+    fan.connect(&b);
+    fan.connect(function("f2")); // deletes the adapter of f1
+    int element = 7;
+    EXPECT_TRUE(fan.put(&element));
+    EXPECT_EQ(log, (Log{"put a 7", "put b 7", "f2 7"}));
+    log.clear();
+}
+
 struct Observer : pipeline::ObservableFilter<int>::Observer
 {
     explicit Observer(Log& log, bool pass, bool flip) : log(log), pass(pass), flip(flip) {}
