@@ -276,6 +276,9 @@ TEST(Intersect, MatchesClosureOfEntrywiseMinimum)
         Matrix inPlace = b;
         ASSERT_EQ(dbm_intersectRelaxed(inPlace.data(), a.data(), inPlace.data(), n), relaxedNonEmpty);
         if (relaxedNonEmpty) { ASSERT_EQ(inPlace, relaxed); }
+        inPlace = a;
+        ASSERT_EQ(dbm_intersectRelaxed(inPlace.data(), inPlace.data(), b.data(), n), relaxedNonEmpty);
+        if (relaxedNonEmpty) { ASSERT_EQ(inPlace, relaxed); }
     }
     EXPECT_GT(empties, 20);
 }

@@ -45,29 +45,35 @@ bool someValueFits(const Matrix& m, uint32_t n, Point p, uint32_t k, double from
     return false;
 }
 
-// Checks `result` against the membership predicate on the grid and that it
-// is a valid closed matrix.
+// Checks `result` against the membership predicate on the grid (or, when
+// the exact set is no zone, only that it holds every member) and that it is
+// a valid closed matrix.
 void expectSameSet(const Matrix& result, uint32_t n, const std::function<bool(const Point&)>& member,
-                   const std::string& what)
+                   const std::string& what, bool exact = true)
 {
     ASSERT_TRUE(dbm_isValid(result.data(), n)) << what << "\n" << show(result, n);
     int wrong = 0;
     forEachPoint(n, 6.0, [&](const Point& p) {
-        if (wrong < 3 && inZone(result, n, p) != member(p)) {
+        const bool inside = inZone(result, n, p);
+        if (wrong < 3 && (exact ? inside != member(p) : !inside && member(p))) {
             ++wrong;
-            ADD_FAILURE() << what << ": point (" << p[1] << (n > 2 ? ", " + std::to_string(p[2]) : "")
-                          << ") result " << inZone(result, n, p) << "\n"
+            std::string at;
+            for (uint32_t c = 1; c < n; ++c) at += (c > 1 ? ", " : "") + std::to_string(p[c]);
+            ADD_FAILURE() << what << ": point (" << at << ") result " << inZone(result, n, p) << "\n"
                           << show(result, n);
         }
     });
 }
 
-std::vector<std::pair<uint32_t, Matrix>> sampleZones(uint32_t seed, int perDim)
+// perDim zones over one and two clocks, and perDim / 3 over three clocks.
+std::vector<std::pair<uint32_t, Matrix>> sampleZones(uint32_t seed, int perDim, bool threeClocks = false)
 {
     std::mt19937 rng(seed);
     std::vector<std::pair<uint32_t, Matrix>> zones;
     for (uint32_t n = 2; n <= 3; ++n)
         for (int k = 0; k < perDim; ++k) zones.emplace_back(n, randomZone(rng, n, 4));
+    if (threeClocks)
+        for (int k = 0; k < perDim / 3; ++k) zones.emplace_back(4, randomZone(rng, 4, 4));
     return zones;
 }
 
@@ -103,7 +109,7 @@ bool someShiftFits(const Matrix& z, uint32_t n, const Point& p, const dbm::clock
 
 TEST(Time, DelayAndPastWithAndWithoutStoppedClocks)
 {
-    for (const auto& [n, z] : sampleZones(10, 12)) {
+    for (const auto& [n, z] : sampleZones(10, 12, true)) {
         for (uint32_t stoppedSet = 0; stoppedSet < (1u << (n - 1)); ++stoppedSet) {
             const dbm::clockBits stopped[1] = {stoppedSet << 1};
             // Delay: p comes from p - d; past: p leads to p + d.
@@ -117,8 +123,11 @@ TEST(Time, DelayAndPastWithAndWithoutStoppedClocks)
                 dbm_delayWithStopped(delayed.data(), n, stopped);
                 dbm_pastWithStopped(past.data(), n, stopped);
             }
-            expectSameSet(delayed, n, up, "delay stopped=" + std::to_string(stoppedSet) + "\n" + show(z, n));
-            expectSameSet(past, n, down, "past stopped=" + std::to_string(stoppedSet) + "\n" + show(z, n));
+            // With three clocks and some stopped, x2 - x3 == x1 + 1 and the like
+            // can arise: no zone, so the result only has to contain the set.
+            const bool exact = n <= 3 || stoppedSet == 0;
+            expectSameSet(delayed, n, up, "delay stopped=" + std::to_string(stoppedSet) + "\n" + show(z, n), exact);
+            expectSameSet(past, n, down, "past stopped=" + std::to_string(stoppedSet) + "\n" + show(z, n), exact);
 
             // No stopped clock at all is the plain operation.
             if (stoppedSet == 0) {
