@@ -1,0 +1,971 @@
+#include "model/parser/xml_reader.h"
+
+#include "model/core/exceptions.h"
+#include "model/parser/parser.h"
+#include "model/parser/scanner.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <strings.h>
+
+namespace ZEPH
+{
+    namespace
+    {
+        struct TagName
+        {
+            const char* name;
+            xml_tag_t tag;
+        };
+
+        const TagName tagNames[] = {
+            {"nta", TAG_NTA},
+            {"imports", TAG_IMPORTS},
+            {"declaration", TAG_DECLARATION},
+            {"template", TAG_TEMPLATE},
+            {"instantiation", TAG_INSTANTIATION},
+            {"system", TAG_SYSTEM},
+            {"name", TAG_NAME},
+            {"parameter", TAG_PARAMETER},
+            {"location", TAG_LOCATION},
+            {"init", TAG_INIT},
+            {"transition", TAG_TRANSITION},
+            {"urgent", TAG_URGENT},
+            {"committed", TAG_COMMITTED},
+            {"branchpoint", TAG_BRANCHPOINT},
+            {"source", TAG_SOURCE},
+            {"target", TAG_TARGET},
+            {"label", TAG_LABEL},
+            {"nail", TAG_NAIL},
+            {"project", TAG_PROJECT},
+            {"lsc", TAG_LSC},
+            {"type", TAG_TYPE},
+            {"mode", TAG_MODE},
+            {"yloccoord", TAG_YLOCCOORD},
+            {"lsclocation", TAG_LSCLOCATION},
+            {"prechart", TAG_PRECHART},
+            {"instance", TAG_INSTANCE},
+            {"temperature", TAG_TEMPERATURE},
+            {"message", TAG_MESSAGE},
+            {"condition", TAG_CONDITION},
+            {"update", TAG_UPDATE},
+            {"anchor", TAG_ANCHOR},
+            {"sbml", TAG_SBML},
+        };
+
+        // Path segments by code; indexed segments end in '['. Codes 18 and
+        // 23 belong to no element.
+        const char* const segments[34] = {
+            "/nta",         "/imports",      "/declaration", "/template[",  "/instantiation",
+            "/system",      "/name",         "/parameter",   "/location[",  "/init",
+            "/transition[", "/urgent",       "/committed",   "/branchpoint[", "/source",
+            "/target",      "/label[",       "/nail[",       nullptr,        "/project",
+            "/lscTemplate[", "/type",        "/mode",        nullptr,        "/ylocoord[",
+            "/lsclocation", "/prechart",     "/instance[",   "/temperature[", "/message[",
+            "/condition[",  "/update[",      "/anchor[",     "/sbml[",
+        };
+
+        // libxml2 node types.
+        const int NODE_ELEMENT = 1;
+        const int NODE_TEXT = 3;
+        const int NODE_END_ELEMENT = 15;
+
+        // The document part of a label kind, or -1 for a kind that is not
+        // parsed. The exponential rate is read on locations only.
+        int32_t labelPart(const std::string& kind)
+        {
+            static const struct
+            {
+                const char* kind;
+                int32_t part;
+            } parts[] = {
+                {"invariant", S_INVARIANT},     {"select", S_SELECT},
+                {"guard", S_GUARD},             {"synchronisation", S_SYNC},
+                {"assignment", S_ASSIGN},       {"probability", S_PROBABILITY},
+                {"message", S_MESSAGE},         {"update", S_UPDATE},
+                {"condition", S_CONDITION},
+            };
+            for (const auto& entry : parts)
+                if (kind == entry.kind)
+                    return entry.part;
+            return -1;
+        }
+
+        bool isAsciiLetter(unsigned char c)
+        {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        }
+
+        bool isAsciiDigit(unsigned char c)
+        {
+            return c >= '0' && c <= '9';
+        }
+
+        bool isBlank(unsigned char c)
+        {
+            return std::isspace(c) != 0;
+        }
+
+        [[noreturn]] void fail(const char* message)
+        {
+            throw std::runtime_error(message);
+        }
+    }
+
+    int32_t lookupTag(const char* name)
+    {
+        if (name == nullptr)
+            return -1;
+        for (const TagName& entry : tagNames)
+            if (std::strcmp(entry.name, name) == 0)
+                return entry.tag;
+        return -1;
+    }
+
+    XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax)
+        : reader(reader), builder(builder), newSyntax(newSyntax), pathStack(1), rootIsNta(true),
+          prechartLocation(-1)
+    {
+        nextNode();
+    }
+
+    XMLReader::~XMLReader()
+    {
+        xmlFreeTextReader(reader);
+    }
+
+    // ---------------------------------------------------------------- cursor
+
+    xml_tag_t XMLReader::currentTag()
+    {
+        int32_t tag = lookupTag(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
+        if (tag < 0)
+            fail("Unknown tag in XML file");
+        return static_cast<xml_tag_t>(tag);
+    }
+
+    bool XMLReader::isElement()
+    {
+        return xmlTextReaderNodeType(reader) == NODE_ELEMENT;
+    }
+
+    bool XMLReader::isEmptyElement()
+    {
+        return isElement() && xmlTextReaderIsEmptyElement(reader) == 1;
+    }
+
+    bool XMLReader::isText()
+    {
+        return xmlTextReaderNodeType(reader) == NODE_TEXT;
+    }
+
+    const char* XMLReader::currentText()
+    {
+        const xmlChar* value = xmlTextReaderConstValue(reader);
+        return value == nullptr ? "" : reinterpret_cast<const char*>(value);
+    }
+
+    void XMLReader::nextNode()
+    {
+        int type = xmlTextReaderNodeType(reader);
+        if (type == NODE_END_ELEMENT || (type == NODE_ELEMENT && isEmptyElement()))
+        {
+            // The element ends: its children's level goes, and the level
+            // above must have entered this very element last.
+            if (pathStack.size() < 2)
+                fail("Invalid nesting in XML document");
+            pathStack.pop_back();
+            if (pathStack.back().last != currentTag())
+                fail("Invalid nesting in XML document");
+        }
+        if (xmlTextReaderRead(reader) != 1)
+            fail("Unexpected end of XML document");
+        if (isElement())
+        {
+            xml_tag_t tag = currentTag();
+            Level& level = pathStack.back();
+            level.last = tag;
+            level.counts[tag]++;
+            pathStack.emplace_back();
+        }
+    }
+
+    bool XMLReader::seekElement(xml_tag_t tag, bool skipping)
+    {
+        if (!skipping)
+        {
+            while (!isElement())
+                nextNode();
+            return currentTag() == tag;
+        }
+        while (!isElement() || (isEmptyElement() && currentTag() == tag))
+            nextNode();
+        return currentTag() == tag;
+    }
+
+    bool XMLReader::attribute(const char* name, std::string& value)
+    {
+        xmlChar* text = xmlTextReaderGetAttribute(reader, reinterpret_cast<const xmlChar*>(name));
+        if (text == nullptr)
+            return false;
+        value = reinterpret_cast<const char*>(text);
+        xmlFree(text);
+        return true;
+    }
+
+    std::string XMLReader::buildXPath(int32_t tag)
+    {
+        std::string path;
+        for (const Level& level : pathStack)
+        {
+            if (level.last < 0)
+                break;
+            if (level.last > TAG_SBML || segments[level.last] == nullptr)
+                throw std::logic_error("XPath is corrupted");
+            const char* segment = segments[level.last];
+            path += segment;
+            if (segment[std::strlen(segment) - 1] == '[')
+            {
+                path += std::to_string(level.counts[level.last]);
+                path += ']';
+            }
+            if (level.last == tag)
+                break;
+        }
+        return path;
+    }
+
+    void XMLReader::elementPosition(const std::string& path)
+    {
+        PositionTracker::setPath(builder, path);
+        PositionTracker::increment(builder, 1);
+    }
+
+    std::string XMLReader::readName(bool wholeText)
+    {
+        if (!isText())
+            return "";
+        std::string text = currentText();
+        PositionTracker::setPath(builder, buildXPath(TAG_PATH));
+        PositionTracker::increment(builder, static_cast<uint32_t>(text.size()));
+        if (wholeText)
+            return text;
+
+        size_t i = 0;
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        if (i == text.size())
+        {
+            builder->reportError("%s", "Identifier expected");
+            return "";
+        }
+        size_t begin = i;
+        if (!isAsciiLetter(text[i]) && text[i] != '_')
+        {
+            builder->reportError("%s", "Invalid identifier");
+            return "";
+        }
+        while (i < text.size() && (isAsciiLetter(text[i]) || isAsciiDigit(text[i]) ||
+                                   text[i] == '_' || text[i] == '#' || text[i] == '$'))
+            ++i;
+        std::string name = text.substr(begin, i - begin);
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        if (i != text.size())
+        {
+            builder->reportError("%s", "Invalid identifier");
+            return "";
+        }
+        if (isKeyword(name, SYNTAX_OLD | SYNTAX_PROPERTY))
+        {
+            builder->reportError("%s", "$Keywords_are_not_allowed_here");
+            return "";
+        }
+        return name;
+    }
+
+    int32_t XMLReader::readInteger()
+    {
+        nextNode();
+        if (!isText())
+            return -1;
+        std::string text = currentText();
+        PositionTracker::setPath(builder, buildXPath(TAG_PATH));
+        PositionTracker::increment(builder, static_cast<uint32_t>(text.size()));
+
+        // Leading blanks, a sign and the digits up to the first other
+        // character, as atoi reads them, but checked against the range.
+        size_t i = 0;
+        while (i < text.size() && isBlank(text[i]))
+            ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negative = text[i++] == '-';
+        int64_t value = 0;
+        while (i < text.size() && isAsciiDigit(text[i]))
+        {
+            value = value * 10 + (text[i++] - '0');
+            if (value > int64_t(INT32_MAX) + 1)
+                break;
+        }
+        if (negative)
+            value = -value;
+        if (value > INT32_MAX || value < INT32_MIN)
+        {
+            builder->reportError("%s", "$Overflow");
+            return -1;
+        }
+        return static_cast<int32_t>(value);
+    }
+
+    std::string XMLReader::resolveReference(const std::string* id)
+    {
+        if (id == nullptr)
+            fail("Missing reference");
+        auto it = idNames.find(*id);
+        if (it == idNames.end())
+            fail("Missing reference");
+        return it->second;
+    }
+
+    std::string XMLReader::readReference(const char* attributeName)
+    {
+        std::string id;
+        std::string name = resolveReference(attribute(attributeName, id) ? &id : nullptr);
+        nextNode();
+        return name;
+    }
+
+    int XMLReader::parseText(const char* text, int32_t part)
+    {
+        return parseTextPart(text, builder, newSyntax, part, buildXPath(TAG_PATH));
+    }
+
+    // ------------------------------------------------------------ the walk
+
+    void XMLReader::readDocument()
+    {
+        // The root: anything before it is passed over, and so is an empty
+        // root, after which the document ends.
+        for (;;)
+        {
+            if (isElement())
+            {
+                xml_tag_t tag = currentTag();
+                if (tag != TAG_NTA && tag != TAG_PROJECT)
+                    fail("Missing nta or project element");
+                if (!isEmptyElement())
+                    break;
+            }
+            nextNode();
+        }
+        rootIsNta = currentTag() == TAG_NTA;
+
+        nextNode();
+        while (!isElement() || (isEmptyElement() && currentTag() == TAG_DECLARATION))
+            nextNode();
+        if (currentTag() == TAG_DECLARATION)
+        {
+            nextNode();
+            if (isText())
+                parseText(currentText(), S_DECLARATION);
+        }
+
+        while (readTemplate())
+            ;
+        while (readChart())
+            ;
+
+        if (seekElement(TAG_INSTANTIATION, false))
+        {
+            nextNode();
+            parseText(isText() ? currentText() : "", S_INST);
+        }
+        if (seekElement(TAG_SYSTEM, false))
+        {
+            nextNode();
+            parseText(isText() ? currentText() : "", S_SYSTEM);
+        }
+        else
+        {
+            elementPosition(buildXPath(rootIsNta ? TAG_NTA : TAG_PROJECT));
+            builder->reportError("%s", "$Missing_system_tag");
+        }
+        builder->endOfModel();
+    }
+
+    // -------------------------------------------------- templates and charts
+
+    std::string XMLReader::readElementName()
+    {
+        for (;;)
+        {
+            nextNode();
+            if (!isElement())
+                continue;
+            if (currentTag() != TAG_NAME)
+                return "";
+            if (!isEmptyElement())
+            {
+                nextNode();
+                return readName(false);
+            }
+        }
+    }
+
+    void XMLReader::readTextPart(xml_tag_t tag, int32_t part)
+    {
+        if (seekElement(tag, true))
+        {
+            nextNode();
+            if (isText())
+                parseText(currentText(), part);
+        }
+    }
+
+    bool XMLReader::readTemplate()
+    {
+        if (!seekElement(TAG_TEMPLATE, true))
+            return false;
+        std::string path = buildXPath(TAG_TEMPLATE);
+        // Ids name elements of their own template only.
+        idNames.clear();
+        try
+        {
+            std::string name = readElementName();
+            readTextPart(TAG_PARAMETER, S_PARAMETERS);
+            elementPosition(path);
+            builder->procBegin(name.c_str(), true, "", "");
+            readTextPart(TAG_DECLARATION, S_DECLARATION);
+            while (readLocation())
+                ;
+            while (readBranchpoint())
+                ;
+            elementPosition(path);
+            readInit();
+            while (readEdge())
+                ;
+            elementPosition(path);
+            builder->procEnd();
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readLocation()
+    {
+        if (!seekElement(TAG_LOCATION, false))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_LOCATION);
+            std::string id;
+            bool hasId = attribute("id", id);
+            std::string name = readElementName();
+
+            std::vector<LocationLabel> labels;
+            for (;;)
+            {
+                if (!isElement() || (isEmptyElement() && currentTag() == TAG_LABEL))
+                    nextNode();
+                else if (currentTag() != TAG_LABEL)
+                    break;
+                else
+                    readLocationLabel(labels);
+            }
+
+            bool urgent = false;
+            bool committed = false;
+            if (seekElement(TAG_URGENT, false))
+            {
+                nextNode();
+                urgent = true;
+            }
+            if (seekElement(TAG_COMMITTED, false))
+            {
+                nextNode();
+                committed = true;
+            }
+
+            bool blank = true;
+            for (char c : name)
+                blank = blank && isBlank(c);
+            if (!hasId)
+            {
+                elementPosition(path);
+                builder->reportError("%s", "Missing id attribute");
+                // A location without id or name cannot be declared.
+                if (blank)
+                    return true;
+            }
+            else
+            {
+                if (blank)
+                    name = "_" + id;
+                idNames[id] = name;
+            }
+
+            // The invariants go first, joined into one, and the rate last,
+            // whatever order the labels came in: the builder takes the rate
+            // from above the invariant.
+            bool hasInvariant = false;
+            int32_t invariantStart = 0;
+            for (const LocationLabel& label : labels)
+            {
+                if (label.part != S_INVARIANT)
+                    continue;
+                int32_t start = static_cast<int32_t>(PositionTracker::position) + 1;
+                if (parseTextPart(label.text.c_str(), builder, newSyntax, S_INVARIANT,
+                                  label.path) != 0)
+                    continue;
+                if (hasInvariant)
+                {
+                    builder->setTokenRange(invariantStart,
+                                           static_cast<int32_t>(PositionTracker::position));
+                    builder->exprBinary(AND);
+                }
+                else
+                    invariantStart = start;
+                hasInvariant = true;
+            }
+            bool hasRate = false;
+            for (const LocationLabel& label : labels)
+            {
+                if (label.part != S_EXPONENTIALRATE)
+                    continue;
+                if (hasRate)
+                {
+                    // The builder has room for one rate per location.
+                    PositionTracker::setPath(builder, label.path);
+                    PositionTracker::increment(builder,
+                                               static_cast<uint32_t>(label.text.size()));
+                    builder->reportError("%s", "Only one exponential rate is allowed");
+                    continue;
+                }
+                hasRate = parseTextPart(label.text.c_str(), builder, newSyntax,
+                                        S_EXPONENTIALRATE, label.path) == 0;
+            }
+
+            elementPosition(path);
+            builder->procState(name.c_str(), hasInvariant, hasRate);
+            if (committed)
+                builder->procStateCommit(name.c_str());
+            if (urgent)
+                builder->procStateUrgent(name.c_str());
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    void XMLReader::readLocationLabel(std::vector<LocationLabel>& labels)
+    {
+        std::string path = buildXPath(TAG_LABEL);
+        std::string kind;
+        bool hasKind = attribute("kind", kind);
+        nextNode();
+        if (!hasKind)
+        {
+            elementPosition(path);
+            builder->reportError("%s", "Missing kind attribute");
+            return;
+        }
+        if (!isText())
+            return;
+        if (kind == "invariant")
+            labels.push_back({S_INVARIANT, currentText(), path});
+        else if (kind == "exponentialrate")
+            labels.push_back({S_EXPONENTIALRATE, currentText(), path});
+    }
+
+    bool XMLReader::readBranchpoint()
+    {
+        if (!seekElement(TAG_BRANCHPOINT, false))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_BRANCHPOINT);
+            std::string id;
+            bool hasId = attribute("id", id);
+            nextNode();
+            elementPosition(path);
+            if (!hasId)
+            {
+                builder->reportError("%s", "Missing id attribute");
+                return true;
+            }
+            std::string name = "_" + id;
+            idNames[id] = name;
+            builder->procBranchpoint(name.c_str());
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readInit()
+    {
+        if (!seekElement(TAG_INIT, false))
+        {
+            builder->reportError("%s", "$Missing_initial_location");
+            return false;
+        }
+        std::string ref;
+        if (attribute("ref", ref))
+        {
+            std::string name = resolveReference(&ref);
+            try
+            {
+                builder->procStateInit(name.c_str());
+            }
+            catch (TypeException& e)
+            {
+                builder->reportError("%s", e.what());
+            }
+        }
+        else
+            builder->reportError("%s", "$Missing_initial_location");
+        nextNode();
+        return true;
+    }
+
+    bool XMLReader::readEdge()
+    {
+        if (!seekElement(TAG_TRANSITION, true))
+            return false;
+        try
+        {
+            std::string value;
+            bool controllable = !attribute("controllable", value) || value == "true";
+            std::string action = attribute("action", value) ? value : "SKIP";
+            nextNode();
+            std::string source = readSource();
+            std::string target = readTarget();
+            builder->procEdgeBegin(source.c_str(), target.c_str(), controllable, action.c_str());
+            while (readLabel(false, ""))
+                ;
+            while (!isElement() || currentTag() == TAG_NAIL)
+                nextNode();
+            builder->procEdgeEnd(source.c_str(), target.c_str());
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readLabel(bool required, const char* kind)
+    {
+        while (!isElement() || (isEmptyElement() && currentTag() == TAG_LABEL))
+            nextNode();
+        if (currentTag() != TAG_LABEL)
+        {
+            if (required)
+            {
+                // No increment: the error keeps the range set before.
+                PositionTracker::setPath(builder, buildXPath(TAG_PATH));
+                if (std::strcmp(kind, "message") == 0)
+                    builder->reportError("%s", "$Message_label_is_required");
+                else if (std::strcmp(kind, "update") == 0)
+                    builder->reportError("%s", "$Update_label_is_required");
+                else if (std::strcmp(kind, "condition") == 0)
+                    builder->reportError("%s", "$Condition_label_is_required");
+            }
+            return false;
+        }
+        std::string path = buildXPath(TAG_LABEL);
+        std::string labelKind;
+        bool hasKind = attribute("kind", labelKind);
+        nextNode();
+        if (!hasKind)
+        {
+            elementPosition(path);
+            builder->reportError("%s", "Missing kind attribute");
+            return true;
+        }
+        int32_t part = labelPart(labelKind);
+        if (isText() && part >= 0)
+            parseText(currentText(), part);
+        return true;
+    }
+
+    std::string XMLReader::readSource()
+    {
+        if (!seekElement(TAG_SOURCE, false))
+            fail("Missing source element");
+        return readReference("ref");
+    }
+
+    std::string XMLReader::readTarget()
+    {
+        if (!seekElement(TAG_TARGET, false))
+            fail("Missing target element");
+        return readReference("ref");
+    }
+
+    std::string XMLReader::readAnchor()
+    {
+        if (!seekElement(TAG_ANCHOR, false))
+            fail("Missing anchor element");
+        return readReference("instanceid");
+    }
+
+    std::vector<std::string> XMLReader::readAnchors()
+    {
+        std::vector<std::string> anchors;
+        for (;;)
+        {
+            if (!isElement())
+            {
+                nextNode();
+                continue;
+            }
+            if (currentTag() != TAG_ANCHOR)
+                break;
+            anchors.push_back(readReference("instanceid"));
+        }
+        if (anchors.empty())
+            fail("Missing anchor element");
+        return anchors;
+    }
+
+    std::string XMLReader::readTemperature()
+    {
+        if (!seekElement(TAG_TEMPERATURE, false))
+            fail("Missing temperature");
+        nextNode();
+        return readName(false);
+    }
+
+    int32_t XMLReader::readLscLocation()
+    {
+        while (!isElement() || (isEmptyElement() && currentTag() == TAG_LSCLOCATION))
+            nextNode();
+        if (currentTag() != TAG_LSCLOCATION)
+            fail("Missing LSC location");
+        int32_t location = readInteger();
+        if (location == -1)
+            fail("Missing LSC location");
+        return location;
+    }
+
+    bool XMLReader::readChart()
+    {
+        if (!seekElement(TAG_LSC, true))
+            return false;
+        std::string path = buildXPath(TAG_LSC);
+        // Ids name instances of their own chart only.
+        idNames.clear();
+        try
+        {
+            std::string name = readElementName();
+            builder->chartNames.push_back(name);
+            readTextPart(TAG_PARAMETER, S_PARAMETERS);
+            chartType.clear();
+            if (seekElement(TAG_TYPE, true))
+            {
+                nextNode();
+                chartType = readName(false);
+            }
+            chartMode.clear();
+            if (seekElement(TAG_MODE, true))
+            {
+                nextNode();
+                chartMode = readName(false);
+            }
+            elementPosition(path);
+            builder->procBegin(name.c_str(), false, chartType, chartMode);
+            readTextPart(TAG_DECLARATION, S_DECLARATION);
+            while (!isElement() || currentTag() == TAG_YLOCCOORD)
+                nextNode();
+            while (readInstance())
+                ;
+            readPrechart();
+            while (readMessage())
+                ;
+            while (readCondition())
+                ;
+            while (readLscUpdate())
+                ;
+            elementPosition(path);
+            builder->procEnd();
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readInstance()
+    {
+        if (!seekElement(TAG_INSTANCE, false))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_INSTANCE);
+            std::string id;
+            bool hasId = attribute("id", id);
+            nextNode();
+            elementPosition(path);
+            std::string name;
+            if (seekElement(TAG_NAME, true))
+            {
+                nextNode();
+                name = readName(true);
+            }
+            if (name.empty())
+                builder->reportError("%s", "$Instance_name_is_required");
+            if (hasId)
+                idNames[id] = name;
+            else
+            {
+                elementPosition(path);
+                builder->reportError("%s", "Missing id attribute");
+            }
+            elementPosition(path);
+            builder->procInstanceLine();
+            parseText(name.c_str(), S_INSTANCELINE);
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readPrechart()
+    {
+        if (!seekElement(TAG_PRECHART, false))
+        {
+            prechartLocation = -1;
+            builder->hasPrechart(false);
+            return false;
+        }
+        try
+        {
+            std::string path = buildXPath(TAG_PRECHART);
+            nextNode();
+            prechartLocation = readLscLocation();
+            if (strcasecmp(chartType.c_str(), "existential") == 0)
+            {
+                elementPosition(path);
+                builder->reportError("%s", "$Existential_charts_must_not_have_prechart");
+            }
+            builder->hasPrechart(true);
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readMessage()
+    {
+        if (!seekElement(TAG_MESSAGE, true))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_MESSAGE);
+            nextNode();
+            std::string source = readSource();
+            std::string target = readTarget();
+            int32_t location = readLscLocation();
+            elementPosition(path);
+            builder->procMessage(source.c_str(), target.c_str(), location,
+                                 location < prechartLocation);
+            elementPosition(path);
+            readLabel(true, "message");
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readCondition()
+    {
+        if (!seekElement(TAG_CONDITION, true))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_CONDITION);
+            nextNode();
+            std::vector<std::string> anchors = readAnchors();
+            int32_t location = readLscLocation();
+            elementPosition(path);
+            bool hot = readTemperature() == "hot";
+            builder->procCondition(anchors, location, location < prechartLocation, hot);
+            readLabel(true, "condition");
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+
+    bool XMLReader::readLscUpdate()
+    {
+        if (!seekElement(TAG_UPDATE, true))
+            return false;
+        try
+        {
+            std::string path = buildXPath(TAG_UPDATE);
+            nextNode();
+            std::string anchor = readAnchor();
+            int32_t location = readLscLocation();
+            elementPosition(path);
+            builder->procLscUpdate(anchor.c_str(), location, location < prechartLocation);
+            readLabel(true, "update");
+        }
+        catch (TypeException& e)
+        {
+            builder->reportError("%s", e.what());
+        }
+        return true;
+    }
+}
+
+namespace
+{
+    // Client documents are outside input: no network, no external subset,
+    // no entity substitution, and libxml2's size limits stay in force.
+    const int bufferOptions = XML_PARSE_RECOVER | XML_PARSE_NOCDATA | XML_PARSE_NONET;
+    const int fileOptions = bufferOptions | XML_PARSE_NOBLANKS;
+
+    int walk(xmlTextReaderPtr reader, ZEPH::ParserBuilder* builder, bool newSyntax)
+    {
+        if (reader == nullptr)
+            return -1;
+        ZEPH::XMLReader walker(reader, builder, newSyntax);
+        walker.readDocument();
+        return 0;
+    }
+}
+
+int readXmlFile(const char* filename, ZEPH::ParserBuilder* builder, bool newSyntax)
+{
+    return walk(xmlReaderForFile(filename, nullptr, fileOptions), builder, newSyntax);
+}
+
+int readXmlBuffer(const char* buffer, ZEPH::ParserBuilder* builder, bool newSyntax)
+{
+    size_t size = std::strlen(buffer);
+    if (size > static_cast<size_t>(INT_MAX))
+        return -1;
+    return walk(xmlReaderForMemory(buffer, static_cast<int>(size), nullptr, nullptr, bufferOptions),
+                builder, newSyntax);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// Reader of "nta" model documents. It walks the document once with
+// libxml2's streaming reader, reports templates, locations, edges and
+// charts to a builder and hands every text of the document to the parser
+// together with its element path, which every diagnostic of that text
+// carries as its position.
+
+#include "model/parser/builder.h"
+
+#include <libxml/xmlreader.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ZEPH
+{
+    // Codes of the known elements; they also choose the segment an element
+    // adds to an element path.
+    enum xml_tag_t : int32_t
+    {
+        TAG_NTA = 0,
+        TAG_IMPORTS = 1,
+        TAG_DECLARATION = 2,
+        TAG_TEMPLATE = 3,
+        TAG_INSTANTIATION = 4,
+        TAG_SYSTEM = 5,
+        TAG_NAME = 6,
+        TAG_PARAMETER = 7,
+        TAG_LOCATION = 8,
+        TAG_INIT = 9,
+        TAG_TRANSITION = 10,
+        TAG_URGENT = 11,
+        TAG_COMMITTED = 12,
+        TAG_BRANCHPOINT = 13,
+        TAG_SOURCE = 14,
+        TAG_TARGET = 15,
+        TAG_LABEL = 16,
+        TAG_NAIL = 17,
+        TAG_PATH = 18,  // no element: the path down to the latest element
+        TAG_PROJECT = 19,
+        TAG_LSC = 20,
+        TAG_TYPE = 21,
+        TAG_MODE = 22,
+        TAG_YLOCCOORD = 24,
+        TAG_LSCLOCATION = 25,
+        TAG_PRECHART = 26,
+        TAG_INSTANCE = 27,
+        TAG_TEMPERATURE = 28,
+        TAG_MESSAGE = 29,
+        TAG_CONDITION = 30,
+        TAG_UPDATE = 31,
+        TAG_ANCHOR = 32,
+        TAG_SBML = 33
+    };
+
+    // The code of a known element name, or -1.
+    int32_t lookupTag(const char* name);
+
+    class XMLReader
+    {
+    public:
+        // Takes ownership of the libxml2 reader and moves onto the first
+        // node of the document.
+        XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax);
+        virtual ~XMLReader();
+
+        XMLReader(const XMLReader&) = delete;
+        XMLReader& operator=(const XMLReader&) = delete;
+
+        // Walks the whole document. Structural faults raise
+        // std::runtime_error; everything else is reported to the builder.
+        void readDocument();
+
+    private:
+        // One depth of the element path: the latest element entered there
+        // and how many elements of each code were entered under the same
+        // parent.
+        struct Level
+        {
+            int32_t last = -1;
+            uint32_t counts[34] = {};
+        };
+
+        xmlTextReaderPtr reader;
+        // Names of the locations, branchpoints and instances of the template
+        // or chart being read, by id.
+        std::map<std::string, std::string> idNames;
+        ParserBuilder* builder;
+        bool newSyntax;
+        std::vector<Level> pathStack;
+        bool rootIsNta;
+        int32_t prechartLocation;
+        std::string chartType;
+        std::string chartMode;
+
+        // Cursor primitives.
+        void nextNode();
+        xml_tag_t currentTag();
+        bool isElement();
+        bool isEmptyElement();
+        bool isText();
+        // The text of the current node; valid until the cursor moves.
+        const char* currentText();
+        bool seekElement(xml_tag_t tag, bool skipping);
+        bool attribute(const char* name, std::string& value);
+        std::string readName(bool wholeText);
+        int32_t readInteger();
+        std::string resolveReference(const std::string* id);
+        std::string readReference(const char* attributeName);
+        int parseText(const char* text, int32_t part);
+        std::string buildXPath(int32_t tag);
+        // Makes the element on the path with the given code the current
+        // token range.
+        void elementPosition(const std::string& path);
+
+        // Element readers.
+        std::string readElementName();
+        void readTextPart(xml_tag_t tag, int32_t part);
+        bool readTemplate();
+        bool readChart();
+        bool readLocation();
+        // A label of a location, kept until all labels are read.
+        struct LocationLabel
+        {
+            int32_t part;
+            std::string text;
+            std::string path;
+        };
+        void readLocationLabel(std::vector<LocationLabel>& labels);
+        bool readBranchpoint();
+        bool readInit();
+        bool readEdge();
+        bool readLabel(bool required, const char* kind);
+        std::string readSource();
+        std::string readTarget();
+        std::string readAnchor();
+        std::vector<std::string> readAnchors();
+        std::string readTemperature();
+        int32_t readLscLocation();
+        bool readInstance();
+        bool readPrechart();
+        bool readMessage();
+        bool readCondition();
+        bool readLscUpdate();
+    };
+}
+
+// Read a model document from a file or from a NUL-terminated text into the
+// builder. Both return -1 when libxml2 cannot open the document, otherwise
+// 0; faults of the document are in the builder's system or raised.
+int readXmlFile(const char* filename, ZEPH::ParserBuilder* builder, bool newSyntax);
+int readXmlBuffer(const char* buffer, ZEPH::ParserBuilder* builder, bool newSyntax);
