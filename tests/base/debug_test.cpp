@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +139,54 @@ TEST(SpinProgress, SilentWhenNotATerminal)
                   base::spinProgress(f);
               }),
               "");
+}
+
+// What reaches the other end of a terminal within a short wait.
+std::string drain(int master, std::size_t expected)
+{
+    std::string s;
+    char buffer[64];
+    pollfd p{master, POLLIN, 0};
+    while (s.size() < expected && poll(&p, 1, expected ? 2000 : 100) > 0) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        s.append(buffer, std::size_t(n));
+    }
+    return s;
+}
+
+TEST(SpinProgress, TurnsOneCharacterInPlaceOnATerminal)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        GTEST_SKIP() << "no terminal to try the spinner on";
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    std::FILE* f = fdopen(slave, "w");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 5; ++i)
+        base::spinProgress(f);
+
+    // The flag is read once at start-up from the same environment.
+    const char* term = std::getenv("TERM");
+    const bool dumb = term && std::strcmp(term, "dumb") == 0;
+    const std::string out = drain(master, dumb ? 0 : 10);
+    std::fclose(f);
+    close(master);
+    if (dumb) {
+        EXPECT_EQ(out, "");
+        return;
+    }
+    // Each step is the next character of the cycle and a backspace.
+    const std::string cycle = "|/-\\";
+    ASSERT_EQ(out.size(), 10u) << out;
+    std::size_t at = cycle.find(out[0]);
+    ASSERT_NE(at, std::string::npos) << out;
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(out[2 * i], cycle[(at + i) % 4]) << i;
+        EXPECT_EQ(out[2 * i + 1], '\b') << i;
+    }
 }
 
 int popcount(const std::vector<uint32_t>& w)

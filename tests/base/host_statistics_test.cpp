@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -63,6 +67,54 @@ TEST(ProcessUsage, NothingButTheClockBeforeTheProcessIsNoted)
     EXPECT_GE(usage.memory, usage.workingSet + usage.pageFile);
     EXPECT_LE(usage.memory, usage.workingSet + usage.pageFile + 1);
     EXPECT_LT(usage.userTime, 123u + 3600 * 1000u);
+}
+
+// A "Name:  value kB" line of /proc/self/status.
+uint64_t statusKiB(const char* name)
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long value = 0;
+    const std::size_t length = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            std::sscanf(line + length + 1, "%llu", &value);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+// The figures are KiB of the system's own counts: not pages, not bytes.
+TEST(HostMemory, FiguresAreKiBOfTheSystemsCounts)
+{
+    struct sysinfo si;
+    ASSERT_EQ(sysinfo(&si), 0);
+    const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    base::HostMemoryInfo info;
+    base::getHostMemory(info);
+    EXPECT_EQ(info.totalPhysical, uint64_t(si.totalram) * unit / 1024);
+    EXPECT_EQ(info.totalPageFile, (uint64_t(si.totalram) + si.totalswap) * unit / 1024);
+}
+
+TEST(ProcessUsage, MemoryFiguresAreKiBOfTheProcess)
+{
+    base::initProcessHandle();
+    struct Sample { uint64_t rss, data; };
+    auto sample = [] { return Sample{statusKiB("VmRSS"), statusKiB("VmData") + statusKiB("VmStk")}; };
+    const Sample before = sample();
+    base::ProcessUsage usage;
+    base::getProcessUsage(usage);
+    const Sample after = sample();
+    ASSERT_GT(before.rss, 0u);
+    // The process may move a little between the readings.
+    const uint64_t slack = 512;
+    EXPECT_GE(usage.workingSet + slack, std::min(before.rss, after.rss));
+    EXPECT_LE(usage.workingSet, std::max(before.rss, after.rss) + slack);
+    EXPECT_GE(usage.pageFile + slack, std::min(before.data, after.data));
+    EXPECT_LE(usage.pageFile, std::max(before.data, after.data) + slack);
 }
 
 TEST(ProcessUsage, ClockAndProcessorTimeAdvance)
