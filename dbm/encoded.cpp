@@ -143,23 +143,42 @@ inline entry_t storedFull(const uint32_t* words, uint32_t k)
     }
 }
 
-// True when test(matrix entry, stored entry) holds for every off-diagonal
-// entry of a full form. Rows are tested whole, without a branch per entry.
+// Number of entries among count, from a[0] and stored entry k0 on, that fail
+// the test (non-zero when any fails), without a branch per entry.
 template <bool Is16, typename Test>
-__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) bool allFullRows(const entry_t* m, uint32_t n, const uint32_t* words, Test test)
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) inline uint32_t
+failures(const entry_t* a, const uint32_t* words, uint32_t k0, uint32_t count, Test test)
+{
+    uint32_t bad = 0;
+    if constexpr (Is16) {
+        const unsigned char* halves = reinterpret_cast<const unsigned char*>(words) + 2 * size_t(k0);
+        for (size_t t = 0; t < count; ++t) {
+            int16_t h;
+            std::memcpy(&h, halves + 2 * t, sizeof h);
+            const entry_t e = h == dbm::ENCODED_INF16 ? dbm::INF : entry_t(h);
+            bad |= uint32_t(!test(a[t], e));
+        }
+    } else {
+        const uint32_t* stored = words + k0;
+        for (size_t t = 0; t < count; ++t)
+            bad |= uint32_t(!test(a[t], entry_t(stored[t])));
+    }
+    return bad;
+}
+
+// True when test(matrix entry, stored entry) holds for every off-diagonal
+// entry of a full form; each row is tested whole.
+template <bool Is16, typename Test>
+bool allFullRows(const entry_t* m, uint32_t n, const uint32_t* words, Test test)
 {
     uint32_t k = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const entry_t* row = m + size_t(i) * n;
-        bool ok = true;
-        for (uint32_t j = 0; j < i; ++j)
-            ok &= test(row[j], storedFull<Is16>(words, k + j));
-        k += i;
-        for (uint32_t j = i + 1; j < n; ++j)
-            ok &= test(row[j], storedFull<Is16>(words, k + j - i - 1));
-        k += n - i - 1;
-        if (!ok)
+        const uint32_t bad = failures<Is16>(row, words, k, i, test) |
+                             failures<Is16>(row + i + 1, words, k + i, n - i - 1, test);
+        if (bad)
             return false;
+        k += n - 1;
     }
     return true;
 }
@@ -187,6 +206,34 @@ inline bool fullEquals(const entry_t* m, const encoded_zone_t* z)
     return allFull(m, z, [](entry_t a, entry_t e) { return a == e; });
 }
 
+// Packs count entries as 16-bit entries, infinity as 32766.
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) inline void
+packHalves(const entry_t* row, size_t count, unsigned char* halves)
+{
+    for (size_t t = 0; t < count; ++t) {
+        const int16_t h = int16_t(dbm::isInfinite(row[t]) ? dbm::ENCODED_INF16 : row[t]);
+        std::memcpy(halves + 2 * t, &h, sizeof h);
+    }
+}
+
+// Writes the off-diagonal entries of m in row-major order.
+void pack(const entry_t* m, uint32_t n, uint32_t* out, bool is16)
+{
+    unsigned char* halves = reinterpret_cast<unsigned char*>(out);
+    for (uint32_t i = 0; i < n; ++i) {
+        const entry_t* row = m + size_t(i) * n;
+        if (is16) {
+            packHalves(row, i, halves);
+            packHalves(row + i + 1, n - i - 1, halves + 2 * size_t(i));
+            halves += 2 * size_t(n - 1);
+        } else {
+            std::memcpy(out, row, i * sizeof(entry_t));
+            std::memcpy(out + i, row + i + 1, (n - i - 1) * sizeof(entry_t));
+            out += n - 1;
+        }
+    }
+}
+
 uint32_t* writeFullForm(const entry_t* m, uint32_t n, bool is16, void* allocator,
                         dbm::allocate_words_t allocate, uint32_t offset)
 {
@@ -195,24 +242,7 @@ uint32_t* writeFullForm(const entry_t* m, uint32_t n, bool is16, void* allocator
     uint32_t* memory = allocate(offset + size, allocator);
     uint32_t* z = memory + offset;
     z[0] = n | (is16 ? dbm::ENCODED_16BIT : 0);
-    uint32_t* out = z + 1;
-    uint32_t k = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t j = 0; j < n; ++j) {
-            if (i == j)
-                continue;
-            const entry_t e = m[i * n + j];
-            if (is16) {
-                if (k & 1)
-                    out[k >> 1] |= toFull16(e) << 16;
-                else
-                    out[k >> 1] = toFull16(e);
-            } else {
-                out[k] = uint32_t(e);
-            }
-            ++k;
-        }
-    }
+    pack(m, n, z + 1, is16);
     return memory;
 }
 
@@ -409,13 +439,14 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
 
 }  // namespace
 
-uint32_t dbm_magnitudeBits(const entry_t* m, uint32_t n)
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic"))) uint32_t
+dbm_magnitudeBits(const entry_t* m, uint32_t n)
 {
     uint32_t bits = 0;
-    for (uint32_t k = 0; k < n * n; ++k) {
+    const size_t count = size_t(n) * n;
+    for (size_t k = 0; k < count; ++k) {
         const entry_t e = m[k];
-        if (dbm::isFinite(e))
-            bits |= uint32_t(e ^ (e >> 31));
+        bits |= dbm::isFinite(e) ? uint32_t(e ^ (e >> 31)) : 0u;
     }
     return bits;
 }
