@@ -113,6 +113,14 @@ fed_node_t* lastNode(fed_node_t* list)
     return list;
 }
 
+zone_t holdMatrix(const fed_rep_t* rep, const entry_t* m)
+{
+    for (const fed_node_t* node = rep->first; node != nullptr; node = node->next) {
+        if (!zIsEmpty(node->zone) && zMat(node->zone) == m) return node->zone;
+    }
+    return zone_t(rep->dim);
+}
+
 fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB)
 {
     if (a == nullptr) return b;

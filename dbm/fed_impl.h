@@ -46,6 +46,11 @@ fed_node_t* lastNode(fed_node_t* list);
 fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB);
 
 uint32_t currentMergeRule();
+
+// A matrix argument may belong to one of the federation's own members, which
+// the operation could release while still reading the matrix: a copy of that
+// member's zone keeps the matrix alive (an empty zone when m is foreign).
+zone_t holdMatrix(const fed_rep_t* rep, const entry_t* m);
 std::size_t nodeChunkCount();
 
 }  // namespace dbm::fedimpl

@@ -244,6 +244,7 @@ int32_t fed_t::maxRowDifference(uint32_t k) const
 
 bool fed_t::prepareAdd(const entry_t* m, uint32_t dim)
 {
+    const zone_t hold = holdMatrix(rep_, m);
     ensureUnshared();
     bool add = true;
     fed_node_t** link = &rep_->first;
@@ -281,8 +282,9 @@ fed_t& fed_t::uniteWith(const fed_t& other)
     return *this;
 }
 
-fed_t& fed_t::uniteWithZone(const zone_t& z)
+fed_t& fed_t::uniteWithZone(const zone_t& zone)
 {
+    const zone_t z(zone);  // may be one of our own members
     if (rep_->size == 0) {
         assignZone(z);
         return *this;
@@ -299,6 +301,7 @@ fed_t& fed_t::uniteWithZone(const zone_t& z)
 
 fed_t& fed_t::uniteWithMatrix(const entry_t* m)
 {
+    const zone_t hold = holdMatrix(rep_, m);
     if (rep_->size == 0) {
         assignMatrix(m);
         return *this;
@@ -452,8 +455,9 @@ fed_t& fed_t::intersectWithUnchecked(const fed_t& other)
     return *this;
 }
 
-fed_t& fed_t::intersectZoneReduced(const zone_t& z)
+fed_t& fed_t::intersectZoneReduced(const zone_t& zone)
 {
+    const zone_t z(zone);
     if (zIsEmpty(z)) {
         clear();
         return *this;
@@ -467,6 +471,7 @@ fed_t& fed_t::intersectZoneReduced(const zone_t& z)
 
 fed_t& fed_t::intersectMatrixReduced(const entry_t* m)
 {
+    const zone_t hold = holdMatrix(rep_, m);
     if (rep_->size == 0) return *this;
     ensureUnshared();
     intersectMatrix(rep_, m, rep_->dim);
@@ -512,8 +517,9 @@ void fed_t::hullWith(const fed_t& other)
     rep_->first->zone.hullWith(h);
 }
 
-void fed_t::hullWithZone(const zone_t& z)
+void fed_t::hullWithZone(const zone_t& zone)
 {
+    const zone_t z(zone);
     hullAll();
     if (zIsEmpty(z)) return;
     if (rep_->size == 0) {
@@ -526,6 +532,7 @@ void fed_t::hullWithZone(const zone_t& z)
 
 void fed_t::hullWithMatrix(const entry_t* m)
 {
+    const zone_t hold = holdMatrix(rep_, m);
     hullAll();
     if (rep_->size == 0) {
         assignMatrix(m);

@@ -201,6 +201,7 @@ void fed_t::subtractMatrixInPlace(fed_rep_t* rep, const entry_t* b, uint32_t n)
 
 fed_t& fed_t::subtractMatrix(const entry_t* b)
 {
+    const zone_t hold = holdMatrix(rep_, b);
     if (rep_->size == 0) return *this;
     if (rep_->dim < 2) {
         clear();
@@ -278,6 +279,7 @@ fed_t subtractZones(const zone_t& a, const zone_t& b)
 
 void fed_t::subtractMatrixThenPast(const entry_t* b)
 {
+    const zone_t hold = holdMatrix(rep_, b);
     if (rep_->size == 0) return;
     ensureUnshared();
     subtractMatrixInPlace(rep_, b, rep_->dim);

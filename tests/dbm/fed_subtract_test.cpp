@@ -227,3 +227,43 @@ TEST(FedSubtract, SafePastAvoidsTheGivenZone)
 }
 
 }  // namespace
+
+namespace {
+
+// Arguments that are the federation's own members (or their matrices) must
+// give the same result as an equal zone from elsewhere, although the
+// operation may release that member on the way.
+TEST(FedAliasing, OwnMembersAsArguments)
+{
+    // b is released first; splitting c afterwards takes fresh blocks, which
+    // would reuse b's block while b's matrix is still being read.
+    const zone_t b = interval(1, false, 4, false);
+    const zone_t c = interval(0, false, 6, false);
+    struct Case {
+        const char* name;
+        void (*op)(fed_t&, const zone_t&);
+    };
+    const Case cases[] = {
+        {"uniteWithZone", [](fed_t& f, const zone_t& z) { f.uniteWithZone(z); }},
+        {"uniteWithMatrix", [](fed_t& f, const zone_t& z) { f.uniteWithMatrix(z.matrix()); }},
+        {"prepareAdd", [](fed_t& f, const zone_t& z) { f.prepareAdd(z.matrix(), 2); }},
+        {"subtractZone", [](fed_t& f, const zone_t& z) { f.subtractZone(z); }},
+        {"subtractMatrix", [](fed_t& f, const zone_t& z) { f.subtractMatrix(z.matrix()); }},
+        {"subtractMatrixThenPast", [](fed_t& f, const zone_t& z) { f.subtractMatrixThenPast(z.matrix()); }},
+        {"hullWithZone", [](fed_t& f, const zone_t& z) { f.hullWithZone(z); }},
+        {"hullWithMatrix", [](fed_t& f, const zone_t& z) { f.hullWithMatrix(z.matrix()); }},
+        {"intersectZoneReduced", [](fed_t& f, const zone_t& z) { f.intersectZoneReduced(z); }},
+        {"intersectMatrixReduced", [](fed_t& f, const zone_t& z) { f.intersectMatrixReduced(z.matrix()); }},
+        {"assignZone", [](fed_t& f, const zone_t& z) { f.assignZone(z); }},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        fed_t own = fedOf(2, {zone_t(b.matrix(), 2), zone_t(c.matrix(), 2)});
+        fed_t other = fedOf(2, {zone_t(b.matrix(), 2), zone_t(c.matrix(), 2)});
+        tc.op(own, own.front());
+        tc.op(other, zone_t(b.matrix(), 2));
+        EXPECT_EQ(own.compareExact(other), dbm::EQUAL);
+    }
+}
+
+}  // namespace
