@@ -23,6 +23,9 @@ struct Derived : Tracked
     using Tracked::Tracked;
 };
 
+// Handles are stored by value in many records: one pointer, nothing more.
+static_assert(sizeof(base::ObjectRef<Tracked>) == sizeof(Tracked*));
+
 TEST(ObjectRef, NullHandlesDoNothing)
 {
     base::ObjectRef<Tracked> a;
