@@ -3,6 +3,10 @@
 // A fed_t is one pointer to a pooled header that copies share; every change
 // first makes the header private (copy-on-write). Members are zone_t values,
 // so they share their matrices with other federations and zones.
+//
+// Members are non-empty, have the header's dimension and may overlap; their
+// order means nothing but is kept and visible (text, iteration, tie-breaks).
+// Making a shared header private lists the members in reverse order.
 #pragma once
 
 #include <cstddef>
@@ -113,6 +117,8 @@ public:
     static uint32_t setMergeRule(uint32_t value);
 
     // ---- member-wise relations ---------------------------------------------
+    // A federation counts as inside another when each of its members lies in
+    // one single member of the other; see compareExact for the union.
     relation_t compareMembers(const fed_t& other) const;
     relation_t compareZone(const zone_t& z) const;
     relation_t compareMatrixOfDim(const entry_t* m, uint32_t dim) const;
@@ -140,6 +146,8 @@ public:
     int32_t maxRowDifference(uint32_t k) const;
 
     // ---- union ---------------------------------------------------------------
+    // A new member is admitted unless some member contains it; members that it
+    // contains (or equals) are dropped.
     bool prepareAdd(const entry_t* m, uint32_t dim);
     fed_t& uniteWith(const fed_t& other);
     fed_t& uniteWithZone(const zone_t& z);
@@ -167,6 +175,10 @@ public:
     fed_t unboundedMembers() const;
 
     // ---- removals and reduction ----------------------------------------------
+    // reduce drops members entry-wise inside others and merges pairs whose
+    // hull adds no valuation, comparing members from index start on with all
+    // before them. Modes 1 and 2 of reduceByHull also let the other members
+    // prove a hull exact.
     void removeMembersIncludedIn(const fed_t& other);
     static void removeIncludedWithin(fed_rep_t* rep, uint32_t dim);
     void removeEmptyMembers();
@@ -178,6 +190,9 @@ public:
     void reduceByHull(int mode, uint32_t start = 0) { reduceByHull(rep_, rep_->dim, start, mode); }
 
     // ---- subtraction and exact relations -------------------------------------
+    // Subtraction splits members into disjoint pieces along the constraints
+    // of the minimal description of what is subtracted. The exact relations
+    // compare the sets of valuations.
     static fed_nodes_t subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t dim,
                                         const uint32_t* bits, uint32_t count);
     static void subtractMatrixInPlace(fed_rep_t* rep, const entry_t* b, uint32_t dim);
@@ -246,6 +261,10 @@ public:
     void changeClocks(uint32_t newDim, const int32_t* map);
 
     // ---- point queries -------------------------------------------------------
+    // Valuations are arrays of doubles, index 0 the reference clock. The
+    // delay queries return the smallest delay after which the point lies in
+    // some member, and delayInterval also the largest delay reachable by
+    // staying inside members one after another.
     bool containsIntPoint(const int32_t* point, uint32_t dim) const;
     bool containsRealPoint(const double* point, uint32_t dim) const;
     bool meetsConstraint(uint32_t i, uint32_t j, entry_t bound) const;
