@@ -241,4 +241,34 @@ TEST(FedRepresentation, InternMembersSharesEqualMatrices)
     EXPECT_TRUE(f.front().sameRepresentation(g.front()));
 }
 
+TEST(FedRepresentation, OnlyTheLastCopyReturnsTheHeader)
+{
+    const zone_t a = interval(0, false, 1, false);
+    dbm::fed_rep_t* header = nullptr;
+    {
+        fed_t f = fedOf(2, {a});
+        header = f.header();
+        {
+            const fed_t g = f;
+            EXPECT_EQ(header->shareCount, 2u);
+        }
+        EXPECT_EQ(header->shareCount, 1u);
+        EXPECT_EQ(a.representation()->count, 2u);
+    }
+    EXPECT_EQ(a.representation()->count, 1u);  // the member was released
+    const fed_t next(2);
+    EXPECT_EQ(next.header(), header);  // the header went back to its pool
+}
+
+TEST(FedRepresentation, EmptyMembersAreFoundAndRemoved)
+{
+    fed_t f = fedOf(2, {interval(0, false, 1, false), zone_t(2), interval(3, false, 4, false)});
+    EXPECT_TRUE(f.hasEmptyMember());
+    const fed_t before = f;
+    f.removeEmptyMembers();
+    EXPECT_FALSE(f.hasEmptyMember());
+    EXPECT_EQ(f.size(), 2u);
+    EXPECT_EQ(before.size(), 3u);
+}
+
 }  // namespace
