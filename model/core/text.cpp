@@ -317,7 +317,11 @@ namespace ZEPH
 
         switch (kind)
         {
-        case RATE: postfix("'"); return;
+        case RATE:
+            // Unlike the increments, a rate never wraps its operand.
+            printPlain(expr, 0, flag, buffer);
+            buffer += '\'';
+            return;
         case NOT: prefix("!"); return;
         case UNARY_MINUS: prefix("-"); return;
         case PRE_INCREMENT: prefix("++"); return;
