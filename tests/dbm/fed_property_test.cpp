@@ -295,7 +295,7 @@ TEST(FedProperty, TimeAndClockUpdates)
             reset.assignClock(k, v);
             EXPECT_TRUE(sameSet(reset, [&](const Point& p) {
                 if (p[k] != v) return false;
-                for (double old = 0; old <= 4 * kGridMax; old += 0.125) {
+                for (double old = 0; old <= 2 * kGridMax; old += 0.125) {
                     Point q = p;
                     q[k] = old;
                     if (in(a, q)) return true;
@@ -312,6 +312,39 @@ TEST(FedProperty, TimeAndClockUpdates)
                 return in(a, p) && (dbm::isStrict(bound) ? p[k] < c : p[k] <= c);
             })) << "restrict";
             EXPECT_EQ(a.meetsConstraint(k, 0, bound), left);
+        }
+    }
+}
+
+// Some delay t >= 0 leads from p into g without meeting any member of
+// avoid on the way (p and p + t included).
+bool safeDelayInto(const fed_t& g, const fed_t& avoid, const Point& p)
+{
+    const uint32_t n = g.dimension();
+    for (double t = 0; t <= 2 * kGridMax; t += 0.125) {
+        Point q = p;
+        for (uint32_t i = 1; i < n; ++i) q[i] += t;
+        if (in(avoid, q)) return false;
+        if (in(g, q)) return true;
+    }
+    return false;
+}
+
+TEST(FedProperty, SafePast)
+{
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 300);
+        for (int round = 0; round < sc.rounds / 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            const fed_t g = rnd.fed(sc.dim);
+            const fed_t avoid = rnd.fed(sc.dim, 2);
+            fed_t safe = g;
+            safe.safePast(avoid, nullptr);
+            EXPECT_TRUE(sameSet(safe, [&](const Point& p) { return safeDelayInto(g, avoid, p); }));
+
+            const fed_t a = rnd.fed(sc.dim, 2);
+            EXPECT_EQ(a.includedInSafePast(g, avoid), a.includedIn(safe));
         }
     }
 }
