@@ -25,7 +25,7 @@ namespace {
 // Fills an instance head: the given parameters come first, followed by those
 // of the instantiated record; the first arguments bind the instantiated
 // record's parameters in order.
-void bindInstance(instantiation_t& r, const instantiation_t& instantiated, scope_t parameters,
+void fillInstance(instantiation_t& r, const instantiation_t& instantiated, scope_t parameters,
                   const std::vector<expr_t>& arguments)
 {
     if (arguments.size() > instantiated.parameters.getSize()) {
@@ -87,14 +87,19 @@ varrec_t* TimedAutomataSystem::addFunctionVariable(funrec_t& function, scope_t s
     return r;
 }
 
+bool declarations_t::addFunction(type_t type, const std::string& name, funrec_t*& out)
+{
+    const bool duplicate = frame.indexOf(name) != -1;
+    funrec_t& f = functions.emplace_back();
+    out = &f;
+    f.uid = frame.addSymbol(name, type, &f);
+    return !duplicate;
+}
+
 bool TimedAutomataSystem::addFunction(declarations_t& block, type_t type, const std::string& name,
                                       funrec_t*& out)
 {
-    const bool duplicate = block.frame.indexOf(name) != -1;
-    funrec_t& f = block.functions.emplace_back();
-    out = &f;
-    f.uid = block.frame.addSymbol(name, type, &f);
-    return !duplicate;
+    return block.addFunction(type, name, out);
 }
 
 void TimedAutomataSystem::addProgressMeasure(declarations_t& block, expr_t guard, expr_t measure)
@@ -144,7 +149,7 @@ instantiation_t* TimedAutomataSystem::addInstanceTo(std::list<instantiation_t>& 
                                        : type_t::createInstance(parameters, position_t());
     instantiation_t& r = list.emplace_back();
     r.uid = globals.frame.addSymbol(name, type, &r);
-    bindInstance(r, instantiated, parameters, arguments);
+    fillInstance(r, instantiated, parameters, arguments);
     return &r;
 }
 
@@ -235,7 +240,13 @@ void TimedAutomataSystem::addInstanceLineName(lifeline_t* line,
                                               scope_t parameters,
                                               const std::vector<expr_t>& arguments)
 {
-    bindInstance(*line, instantiated, parameters, arguments);
+    line->bindInstance(instantiated, parameters, arguments);
+}
+
+void lifeline_t::bindInstance(const instantiation_t& instantiated, scope_t parameters,
+                              const std::vector<expr_t>& arguments)
+{
+    fillInstance(*this, instantiated, parameters, arguments);
 }
 
 lscmsg_t* TimedAutomataSystem::addMessage(automaton_t* t, sym_t source, sym_t target,

@@ -109,6 +109,11 @@ struct declarations_t
     std::list<iorec_t> iodecl;
     std::list<ganttrec_t> ganttChart;
 
+    /// Appends a function record, sets `out` to it and declares the name in
+    /// the frame with the record as user data. False when the name was
+    /// already declared in the frame (the record is added all the same).
+    bool addFunction(type_t type, const std::string& name, funrec_t*& out);
+
     std::string constantsToString() const;
     std::string typedefsToString() const;
     /// With skipFirst the first variable record (the built-in clock of the
@@ -182,6 +187,12 @@ struct edgerec_t
 struct lifeline_t : instantiation_t
 {
     int32_t nr = 0;
+
+    /// Makes the line an instance of `instantiated`: the given free
+    /// parameters first, then those of `instantiated`, whose leading ones the
+    /// arguments bind. Declares no symbol.
+    void bindInstance(const instantiation_t& instantiated, scope_t parameters,
+                      const std::vector<expr_t>& arguments);
 };
 
 struct lscmsg_t
@@ -330,8 +341,7 @@ public:
                           expr_t initialiser);
     varrec_t* addFunctionVariable(funrec_t& function, scope_t scope, type_t type,
                                   const std::string& name, expr_t initialiser);
-    /// Appends a function record to the block and declares it; `out` is set
-    /// to the record. False when the name was already declared in the block.
+    /// The same as block.addFunction.
     bool addFunction(declarations_t& block, type_t type, const std::string& name, funrec_t*& out);
     void addProgressMeasure(declarations_t& block, expr_t guard, expr_t measure);
     void addGanttChart(declarations_t& block, const ganttrec_t& chart);
@@ -346,8 +356,7 @@ public:
 
     // Live sequence charts.
     lifeline_t* addInstanceLine(automaton_t* t);
-    /// Makes the instance line an instance of `instantiated` with the given
-    /// free parameters and arguments; declares nothing.
+    /// The same as line->bindInstance.
     void addInstanceLineName(lifeline_t* line, const instantiation_t& instantiated,
                              scope_t parameters, const std::vector<expr_t>& arguments);
     lscmsg_t* addMessage(automaton_t* t, sym_t source, sym_t target, int32_t location,

@@ -229,6 +229,39 @@ TEST(SystemTest, AddFunctionReportsDuplicatesByResult)
     EXPECT_FALSE(sys.addFunction(sys.getGlobals(), ft, "t(0)", f2)) << "any kind of name counts";
 }
 
+TEST(SystemTest, BlockAddsFunctionsToItsOwnFrame)
+{
+    TimedAutomataSystem sys;
+    automaton_t* t = sys.addTemplate("T", parameterScope({"id"}), true, "", "");
+    sys.addLocation(t, "idle", expr_t(), expr_t());
+    type_t ft = type_t::createFunction(intType(), {}, {}, position_t());
+    const uint32_t globalsBefore = sys.getGlobals().frame.getSize();
+
+    struct Case
+    {
+        const char* name;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"f", true},
+        {"f", false},
+        {"idle", false},     // a location of the template
+        {"id", false},       // a parameter of the template
+        {"t(0)", true},      // a global name may be shadowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        funrec_t* f = nullptr;
+        EXPECT_EQ(c.fresh, t->addFunction(ft, c.name, f));
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(&t->functions.back(), f);
+        EXPECT_EQ(f, f->uid.getData());
+        EXPECT_EQ(t->frame.getSymbol(t->frame.getSize() - 1), f->uid);
+    }
+    EXPECT_EQ(5u, t->functions.size());
+    EXPECT_EQ(globalsBefore, sys.getGlobals().frame.getSize());
+}
+
 TEST(SystemTest, ElementsAreNumberedPerTemplate)
 {
     TimedAutomataSystem sys;
@@ -457,6 +490,31 @@ TEST(SystemTest, InstanceLineNameFillsTheHeadOnly)
     EXPECT_TRUE(line->uid.empty());
     EXPECT_EQ(globalsBefore, sys.getGlobals().frame.getSize());
     EXPECT_EQ(chartBefore, chart->frame.getSize());
+}
+
+TEST(SystemTest, InstanceLineBindsLikeAnInstance)
+{
+    TimedAutomataSystem sys;
+    scope_t tparams = parameterScope({"a", "b", "c"});
+    automaton_t* t = sys.addTemplate("P", tparams, true, "", "");
+    automaton_t* chart = sys.addTemplate("C", scope_t::create(), false, "", "");
+    lifeline_t* line = sys.addInstanceLine(chart);
+    scope_t own = parameterScope({"k"});
+
+    line->bindInstance(*t, own, {expr_t::createConstant(1), expr_t::createConstant(2)});
+    EXPECT_EQ(t, line->templ);
+    EXPECT_EQ(2, line->arguments);
+    EXPECT_EQ(1, line->unbound);
+    EXPECT_EQ(own, line->parameters);
+    ASSERT_EQ(4u, own.getSize()) << "the caller's scope grows by the template's parameters";
+    EXPECT_EQ("k", own.getSymbol(0).getName());
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tparams.getSymbol(i), own.getSymbol(i + 1));
+    }
+    ASSERT_EQ(2u, line->mapping.size());
+    EXPECT_EQ(1, line->mapping.at(tparams.getSymbol(0)).getValue());
+    EXPECT_EQ(2, line->mapping.at(tparams.getSymbol(1)).getValue());
+    EXPECT_TRUE(line->uid.empty());
 }
 
 TEST(SystemTest, Priorities)
