@@ -1,0 +1,523 @@
+#include "xml_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Calls = std::vector<std::string>;
+
+    const Calls structural = {"proc", "declParameter", "instantiation", "process", "endOfModel",
+                              "hasPrechart", "declVar"};
+
+    // A template P with two locations, a branchpoint and one edge from the
+    // nameless location to "start".
+    const char* const templateP = R"(
+  <template>
+    <name x="5" y="5"> P </name>
+    <parameter>int a</parameter>
+    <declaration>clock y;</declaration>
+    <location id="id0" x="0" y="0"><name>start</name>
+      <label kind="invariant">y &lt;= 5</label>
+      <label kind="comments">not parsed</label>
+    </location>
+    <location id="id1"><urgent/><committed/></location>
+    <branchpoint id="id2"/>
+    <init ref="id0"/>
+    <transition controllable="false" action="a1">
+      <source ref="id1"/><target ref="id0"/>
+      <label kind="select">i : int[0,3]</label>
+      <label kind="guard">y &gt; i</label>
+      <label kind="synchronisation">c!</label>
+      <label kind="assignment">y = 0</label>
+      <nail x="1" y="2"/><nail x="3" y="4"></nail>
+    </transition>
+  </template>)";
+
+    TEST(XmlDocumentTest, reportsEveryPartOfATemplateInDocumentOrder)
+    {
+        XmlRecorder builder;
+        std::string document = nta("<declaration>int x; chan c;</declaration>" +
+                                       std::string(templateP) +
+                                       "<instantiation>Q = P(1);</instantiation>",
+                                   "<system>system Q;</system><queries><query/></queries>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.text(),
+                  "typeInt(0)\ntypeDuplicate()\ndeclVar(x, false)\ntypePop()\n"
+                  "typeChannel(0)\ntypeDuplicate()\ndeclVar(c, false)\ntypePop()\n"
+                  "typeInt(0)\ndeclParameter(a, false)\n"
+                  "procBegin(P, true, , )\n"
+                  "typeClock()\ntypeDuplicate()\ndeclVar(y, false)\ntypePop()\n"
+                  "exprId(y)\nexprNar(5)\nexprBinary(17)\n"
+                  "procState(start, true, false)\n"
+                  "procState(_id1, false, false)\nprocStateCommit(_id1)\nprocStateUrgent(_id1)\n"
+                  "procBranchpoint(_id2)\n"
+                  "procStateInit(start)\n"
+                  "procEdgeBegin(_id1, start, false, a1)\n"
+                  "exprNar(0)\nexprNar(3)\ntypeBoundedInt(0)\nprocSelect(i)\n"
+                  "exprId(y)\nexprId(i)\nexprBinary(21)\nprocGuard()\n"
+                  "exprId(c)\nprocSync(1)\n"
+                  "exprId(y)\nexprNar(0)\nexprAssignment(39)\nprocUpdate()\n"
+                  "procEdgeEnd(_id1, start)\n"
+                  "procEnd()\n"
+                  "instantiationBegin(Q, 0, P)\nexprNar(1)\ninstantiationEnd(Q, 0, P, 1)\n"
+                  "process(Q)\n"
+                  "endOfModel()\n");
+        EXPECT_EQ(builder.errors, Calls{});
+    }
+
+    TEST(XmlDocumentTest, readsAFileWithoutBlankTextNodes)
+    {
+        std::string path = ::testing::TempDir() + "xml_reader_test_model.xml";
+        {
+            std::ofstream out(path);
+            out << nta(templateP, "<system>\n  system P;\n</system>");
+        }
+        XmlRecorder builder;
+        EXPECT_EQ(readXmlFile(path.c_str(), &builder, true), 0);
+        EXPECT_EQ(builder.callsStartingWith({"procBegin", "procEnd", "process", "endOfModel"}),
+                  (Calls{"procBegin(P, true, , )", "procEnd()", "process(P)", "endOfModel()"}));
+        std::remove(path.c_str());
+
+        EXPECT_EQ(readXmlFile((path + ".missing").c_str(), &builder, true), -1);
+    }
+
+    struct FaultCase
+    {
+        const char* title;
+        std::string document;
+        const char* message;
+    };
+
+    class XmlFaultTest : public ::testing::TestWithParam<FaultCase>
+    {
+    };
+
+    TEST_P(XmlFaultTest, endsTheReadWithItsMessage)
+    {
+        XmlRecorder builder;
+        EXPECT_EQ(readDocument(GetParam().document, builder), GetParam().message);
+    }
+
+    const std::string oneLocation = "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>";
+
+    INSTANTIATE_TEST_SUITE_P(
+        Structure, XmlFaultTest,
+        ::testing::Values(
+            FaultCase{"templateAsRoot", "<template><name>P</name></template>",
+                      "Missing nta or project element"},
+            FaultCase{"unknownRoot", "<foo><nta/></foo>", "Unknown tag in XML file"},
+            FaultCase{"unknownInLocation",
+                      nta("<template><name>P</name><location id=\"a\"><color/></location>"
+                          "</template>"),
+                      "Unknown tag in XML file"},
+            FaultCase{"queriesBeforeSystem", nta("<queries/>"), "Unknown tag in XML file"},
+            FaultCase{"emptyRoot", "<nta/>", "Unexpected end of XML document"},
+            FaultCase{"cutOff", "<nta><declaration>int x;</declaration>",
+                      "Unexpected end of XML document"},
+            FaultCase{"endsBeforeTheSystem", nta(oneLocation + "</template>", ""),
+                      "Unexpected end of XML document"},
+            FaultCase{"targetBeforeSource",
+                      nta(oneLocation +
+                          "<transition><target ref=\"a\"/><source ref=\"a\"/></transition>"
+                          "</template>"),
+                      "Missing source element"},
+            FaultCase{"noTarget",
+                      nta(oneLocation + "<transition><source ref=\"a\"/></transition></template>"),
+                      "Missing target element"},
+            FaultCase{"unknownRef",
+                      nta(oneLocation +
+                          "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"
+                          "</template>"),
+                      "Missing reference"},
+            FaultCase{"sourceWithoutRef",
+                      nta(oneLocation +
+                          "<transition><source/><target ref=\"a\"/></transition></template>"),
+                      "Missing reference"},
+            FaultCase{"unknownInitRef",
+                      nta("<template><name>P</name><location id=\"a\"/><init ref=\"b\"/>"
+                          "</template>"),
+                      "Missing reference"},
+            // An id names an element of its own template only.
+            FaultCase{"refToAnEarlierTemplate",
+                      nta(oneLocation + "</template><template><name>Q</name>"
+                                        "<location id=\"b\"/><init ref=\"a\"/></template>"),
+                      "Missing reference"},
+            FaultCase{"edgeToAnEarlierTemplate",
+                      nta(oneLocation + "</template><template><name>Q</name>"
+                                        "<location id=\"b\"/><init ref=\"b\"/><transition>"
+                                        "<source ref=\"b\"/><target ref=\"a\"/></transition>"
+                                        "</template>"),
+                      "Missing reference"}),
+        [](const auto& info) { return std::string(info.param.title); });
+
+    TEST(XmlDocumentTest, neverReadsPastTheSystem)
+    {
+        XmlRecorder builder;
+        EXPECT_EQ(readDocument(nta("", "<system>system P;</system><queries><bad/></queries>"),
+                               builder),
+                  "");
+        EXPECT_EQ(builder.calls, (Calls{"process(P)", "endOfModel()"}));
+    }
+
+    struct DiagnosticCase
+    {
+        const char* title;
+        std::string document;
+        Calls diagnostics;
+    };
+
+    class XmlDiagnosticTest : public ::testing::TestWithParam<DiagnosticCase>
+    {
+    };
+
+    TEST_P(XmlDiagnosticTest, pointsIntoItsElement)
+    {
+        XmlRecorder builder;
+        EXPECT_EQ(readDocument(GetParam().document, builder), "");
+        EXPECT_EQ(builder.diagnostics(), GetParam().diagnostics);
+    }
+
+    // Three edges in the second template; the bad label is the second of
+    // the third edge and its fault is on its second line.
+    const std::string secondTemplate =
+        oneLocation + "</template>" +
+        "<template><name>Q</name><location id=\"a\"/><location id=\"b\"/><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"
+        "<transition><source ref=\"b\"/><target ref=\"a\"/></transition>"
+        "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+        "<label kind=\"guard\">1</label><label kind=\"assignment\">x = 1,\n  y = * 2</label>"
+        "</transition></template>";
+
+    INSTANTIATE_TEST_SUITE_P(
+        Positions, XmlDiagnosticTest,
+        ::testing::Values(
+            DiagnosticCase{"labelOfTheThirdEdge", nta(secondTemplate, "<system>system P;</system>"),
+                           {"$syntax_error: $unexpected T_MULT in "
+                            "/nta/template[2]/transition[3]/label[2] at line 2 column 6 to line 2 "
+                            "column 7"}},
+            DiagnosticCase{"globalDeclaration",
+                           nta("<declaration>\nint x;\n  int y</declaration>",
+                               "<system>system P;</system>"),
+                           {"$syntax_error: $unexpected $end, $expecting ';' $or ',' in "
+                            "/nta/declaration at line 3 column 6 to line 3 column 7"}},
+            DiagnosticCase{"systemLine", nta("", "<system>system P</system>"),
+                           {"$syntax_error: $unexpected $end, $expecting ';' $or ',' $or T_LT in "
+                            "/nta/system at line 1 column 7 to line 1 column 8"}},
+            DiagnosticCase{"missingSystem", nta(oneLocation + "</template>", "<imports/>"),
+                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"missingSystemOfAProject",
+                           "<project><declaration>int x;</declaration><template/><imports/></project>",
+                           {"$Missing_system_tag in /project at line 1 column 0 to line 1 "
+                            "column 1"}},
+            // Everything after a declaration that follows the templates is
+            // lost: that declaration stands where the system is expected.
+            DiagnosticCase{"declarationAfterTheTemplates",
+                           nta(oneLocation + "</template><declaration>int x;</declaration>",
+                               "<system>system P;</system>"),
+                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"noInit",
+                           nta("<template><name>P</name><location id=\"a\"/></template>",
+                               "<system>system P;</system>"),
+                           {"$Missing_initial_location in /nta/template[1] at line 1 column 0 to "
+                            "line 1 column 1"}},
+            DiagnosticCase{"initWithoutRef",
+                           nta("<template><name>P</name><location id=\"a\"/><init/></template>",
+                               "<system>system P;</system>"),
+                           {"$Missing_initial_location in /nta/template[1] at line 1 column 0 to "
+                            "line 1 column 1"}},
+            DiagnosticCase{"badTemplateName",
+                           nta("<template><name>1P</name><location id=\"a\"/><init ref=\"a\"/>"
+                               "</template>",
+                               "<system>system P;</system>"),
+                           {"Invalid identifier in /nta/template[1]/name at line 1 column 0 to "
+                            "line 1 column 2"}},
+            DiagnosticCase{"locationWithoutId",
+                           nta("<template><name>P</name><location><name>s</name></location>"
+                               "<location><label kind=\"invariant\">x &lt; 1</label></location>"
+                               "<location id=\"a\"/><branchpoint/><init ref=\"a\"/></template>",
+                               "<system>system P;</system>"),
+                           {"Missing id attribute in /nta/template[1]/location[1] at line 1 "
+                            "column 0 to line 1 column 1",
+                            "Missing id attribute in /nta/template[1]/location[2] at line 1 "
+                            "column 0 to line 1 column 1",
+                            "Missing id attribute in /nta/template[1]/branchpoint[1] at line 1 "
+                            "column 0 to line 1 column 1"}},
+            DiagnosticCase{"labelWithoutKind",
+                           nta(oneLocation +
+                                   "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                   "<label>x = 1</label></transition></template>",
+                               "<system>system P;</system>"),
+                           {"Missing kind attribute in /nta/template[1]/transition[1]/label[1] "
+                            "at line 1 column 0 to line 1 column 1"}}),
+        [](const auto& info) { return std::string(info.param.title); });
+
+    struct NameCase
+    {
+        const char* text;
+        const char* name;
+        const char* error;
+    };
+
+    class XmlNameTest : public ::testing::TestWithParam<NameCase>
+    {
+    };
+
+    TEST_P(XmlNameTest, readsOneIdentifier)
+    {
+        XmlRecorder builder;
+        std::string document =
+            nta(std::string("<template><name>") + GetParam().text +
+                "</name><location id=\"a\"/><init ref=\"a\"/></template>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.calls.at(0), std::string("procBegin(") + GetParam().name + ", true, , )");
+        Calls errors;
+        if (*GetParam().error)
+            errors.push_back(GetParam().error);
+        errors.push_back("$syntax_error: $unexpected $end");  // the empty system part
+        EXPECT_EQ(builder.errors, errors);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Names, XmlNameTest,
+        ::testing::Values(NameCase{" L0\n", "L0", ""}, NameCase{"L 0", "", "Invalid identifier"},
+                          NameCase{"0L", "", "Invalid identifier"},
+                          NameCase{"a-b", "", "Invalid identifier"},
+                          NameCase{"a#b$", "a#b$", ""}, NameCase{"_x9", "_x9", ""},
+                          NameCase{" \t ", "", ""},
+                          NameCase{"<![CDATA[Q]]>", "Q", ""},
+                          NameCase{"init", "", "$Keywords_are_not_allowed_here"},
+                          NameCase{"Pmax", "", "$Keywords_are_not_allowed_here"},
+                          NameCase{"select", "select", ""}, NameCase{"<!-- none -->", "", ""},
+                          NameCase{"", "", ""}));
+
+    TEST(XmlDocumentTest, passesOverEmptyElementsAndComments)
+    {
+        XmlRecorder builder;
+        std::string document =
+            "<?xml version=\"1.0\"?>\n<!-- a model -->\n<nta>\n  <declaration/>\n"
+            "  <template/>\n  <template><name/><name>P</name><parameter/><declaration/>"
+            "<location id=\"a\"/><location id=\"b\"></location><init ref=\"b\"/>"
+            "<transition/><transition><source ref=\"a\"/><target ref=\"b\"/><label/>"
+            "<label kind=\"guard\"/><label kind=\"guard\"><!-- no text --></label>"
+            "</transition></template>\n  <lsc/>\n  <instantiation/>\n"
+            "  <system><!-- comment -->system P;</system>\n</nta>\n";
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.calls,
+                  (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
+                         "procState(_b, false, false)", "procStateInit(_b)",
+                         "procEdgeBegin(_a, _b, true, SKIP)", "procEdgeEnd(_a, _b)", "procEnd()",
+                         "endOfModel()"}));
+        // The system text follows a comment, so it is not read.
+        EXPECT_EQ(builder.errors, Calls{"$syntax_error: $unexpected $end"});
+    }
+
+    struct LabelCase
+    {
+        const char* title;
+        std::string labels;
+        Calls calls;
+        Calls errors;
+    };
+
+    class XmlLocationLabelTest : public ::testing::TestWithParam<LabelCase>
+    {
+    };
+
+    TEST_P(XmlLocationLabelTest, declaresTheLocationWithWhatParsed)
+    {
+        XmlRecorder builder;
+        std::string document = nta("<template><name>P</name><location id=\"a\">" +
+                                       GetParam().labels +
+                                       "</location><init ref=\"a\"/></template>",
+                                   "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        Calls calls = {"procBegin(P, true, , )"};
+        calls.insert(calls.end(), GetParam().calls.begin(), GetParam().calls.end());
+        calls.insert(calls.end(), {"procStateInit(_a)", "procEnd()", "process(P)", "endOfModel()"});
+        EXPECT_EQ(builder.calls, calls);
+        EXPECT_EQ(builder.errors, GetParam().errors);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Labels, XmlLocationLabelTest,
+        ::testing::Values(
+            LabelCase{"invariantAndComment",
+                      "<label kind=\"invariant\">x</label><label kind=\"comments\">y</label>",
+                      {"exprId(x)", "procState(_a, true, false)"},
+                      {}},
+            LabelCase{"rate", "<label kind=\"exponentialrate\">2</label>",
+                      {"exprNar(2)", "procState(_a, false, true)"},
+                      {}},
+            LabelCase{"badInvariant", "<label kind=\"invariant\">x +</label>",
+                      {"exprId(x)", "procState(_a, false, false)"},
+                      {"$syntax_error: $unexpected $end"}},
+            // Both invariants hold: they are joined.
+            LabelCase{"twoInvariants",
+                      "<label kind=\"invariant\">x</label><label kind=\"invariant\">y</label>",
+                      {"exprId(x)", "exprId(y)", "exprBinary(10)", "procState(_a, true, false)"},
+                      {}},
+            // The rate is built last, whatever the order of its label.
+            LabelCase{"rateBeforeInvariant",
+                      "<label kind=\"exponentialrate\">2</label><label kind=\"invariant\">x</label>",
+                      {"exprId(x)", "exprNar(2)", "procState(_a, true, true)"},
+                      {}},
+            LabelCase{"twoRates",
+                      "<label kind=\"exponentialrate\">2</label>"
+                      "<label kind=\"exponentialrate\">3</label>",
+                      {"exprNar(2)", "procState(_a, false, true)"},
+                      {"Only one exponential rate is allowed"}},
+            LabelCase{"kindsAreCaseSensitive", "<label kind=\"Invariant\">x</label>",
+                      {"procState(_a, false, false)"},
+                      {}},
+            LabelCase{"urgentAndCommitted", "<urgent/><committed></committed>",
+                      {"procState(_a, false, false)", "procStateCommit(_a)",
+                       "procStateUrgent(_a)"},
+                      {}},
+            LabelCase{"blankName", "<name> </name>", {"procState(_a, false, false)"}, {}},
+            LabelCase{"badName", "<name>a b</name>", {"procState(_a, false, false)"},
+                      {"Invalid identifier"}},
+            LabelCase{"keywordName", "<name>urgent</name>", {"procState(_a, false, false)"},
+                      {"$Keywords_are_not_allowed_here"}}),
+        [](const auto& info) { return std::string(info.param.title); });
+
+    TEST(XmlLabelTest, parsesATransitionLabelByItsKindAlone)
+    {
+        XmlRecorder builder;
+        std::string document = nta(
+            oneLocation +
+                "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                "<label kind=\"invariant\">x</label><label kind=\"exponentialrate\">2</label>"
+                "<label kind=\"probability\">3</label><label kind=\"comments\">4</label>"
+                "<label kind=\"message\">c</label>"
+                "</transition></template>",
+            "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.calls,
+                  (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
+                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)", "exprId(x)",
+                         "exprNar(3)", "procProb()", "exprId(c)", "procMessage(0)",
+                         "procEdgeEnd(_a, _a)", "procEnd()", "process(P)", "endOfModel()"}));
+    }
+
+    struct EdgeAttributeCase
+    {
+        const char* attributes;
+        const char* call;
+    };
+
+    class XmlEdgeAttributeTest : public ::testing::TestWithParam<EdgeAttributeCase>
+    {
+    };
+
+    TEST_P(XmlEdgeAttributeTest, givesControlAndAction)
+    {
+        XmlRecorder builder;
+        std::string document = nta(oneLocation + "<transition " + GetParam().attributes +
+                                   "><source ref=\"a\"/><target ref=\"a\"/></transition>"
+                                   "</template>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.calls.at(3), GetParam().call);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Edges, XmlEdgeAttributeTest,
+        ::testing::Values(
+            EdgeAttributeCase{"", "procEdgeBegin(_a, _a, true, SKIP)"},
+            EdgeAttributeCase{"controllable=\"true\" action=\"go\"",
+                              "procEdgeBegin(_a, _a, true, go)"},
+            EdgeAttributeCase{"controllable=\"false\" action=\"a1\"",
+                              "procEdgeBegin(_a, _a, false, a1)"},
+            EdgeAttributeCase{"controllable=\"True\"", "procEdgeBegin(_a, _a, false, SKIP)"},
+            EdgeAttributeCase{"controllable=\"1\"", "procEdgeBegin(_a, _a, false, SKIP)"}));
+
+    TEST(XmlDocumentTest, endsALocationListAtALaterKind)
+    {
+        // A location after the transitions ends the template; the walk then
+        // meets it where the system belongs.
+        XmlRecorder builder;
+        std::string document = nta(oneLocation +
+                                       "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                       "</transition><location id=\"b\"/></template>",
+                                   "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.callsStartingWith({"proc", "endOfModel"}),
+                  (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
+                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)",
+                         "procEdgeEnd(_a, _a)", "procEnd()", "endOfModel()"}));
+        EXPECT_EQ(builder.errors, Calls{"$Missing_system_tag"});
+    }
+
+    // A builder whose edges cannot begin.
+    class RefusingEdges : public XmlRecorder
+    {
+    public:
+        void procEdgeBegin(const char* from, const char* to, bool control,
+                           const char* action) override
+        {
+            XmlRecorder::procEdgeBegin(from, to, control, action);
+            throw ZEPH::TypeException("$No_such_location_or_branchpoint_(source)");
+        }
+    };
+
+    TEST(XmlDocumentTest, reportsABuilderFaultAndSkipsTheRestOfItsElement)
+    {
+        RefusingEdges builder;
+        std::string document = nta(oneLocation +
+                                       "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                       "<label kind=\"guard\">x</label></transition></template>",
+                                   "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        // The edge's own label ends the template's transitions, and stands
+        // where the system is expected.
+        EXPECT_EQ(builder.callsStartingWith({"proc", "expr", "endOfModel"}),
+                  (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
+                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)", "procEnd()",
+                         "endOfModel()"}));
+        EXPECT_EQ(builder.errors,
+                  (Calls{"$No_such_location_or_branchpoint_(source)", "$Missing_system_tag"}));
+    }
+
+    TEST(XmlSafetyTest, neitherLoadsNorSubstitutesEntities)
+    {
+        std::string secret = ::testing::TempDir() + "xml_reader_test_secret.txt";
+        {
+            std::ofstream out(secret);
+            out << "int leaked;";
+        }
+        XmlRecorder builder;
+        std::string document = "<?xml version=\"1.0\"?>\n"
+                               "<!DOCTYPE nta [<!ENTITY outside SYSTEM \"file://" +
+                               secret +
+                               "\"><!ENTITY inside \"int inner;\">]>\n"
+                               "<nta><declaration>&outside;</declaration>"
+                               "<template><name>P</name><declaration>&inside;</declaration>"
+                               "<location id=\"a\"/><init ref=\"a\"/></template>"
+                               "<system>system P;</system></nta>";
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.callsStartingWith({"declVar"}), Calls{});
+        std::remove(secret.c_str());
+    }
+
+    TEST(XmlSafetyTest, endsAnExpandingEntityQuickly)
+    {
+        std::string entities = "<!ENTITY e0 \"xxxxxxxxxxxxxxxx\">";
+        for (int i = 1; i < 12; ++i)
+        {
+            std::string previous = "&e" + std::to_string(i - 1) + ";";
+            std::string value;
+            for (int k = 0; k < 16; ++k)
+                value += previous;
+            entities += "<!ENTITY e" + std::to_string(i) + " \"" + value + "\">";
+        }
+        std::string document = "<?xml version=\"1.0\"?><!DOCTYPE nta [" + entities +
+                               "]><nta><template><name>P</name><location id=\"&e11;\"/>"
+                               "<init ref=\"a\"/></template><system>system P;</system></nta>";
+        XmlRecorder builder;
+        EXPECT_NE(readDocument(document, builder), "");
+    }
+}
