@@ -508,13 +508,217 @@ namespace ZEPH
         fragments.push(expr_t::createUnary(kind, operands[0], start, end));
     }
 
-    void ExpressionBuilder::exprProbaQuantitative(int32_t, node_kind_t, bool)
+    void ExpressionBuilder::exprForAllBegin(const char* name)
     {
-        throw NotSupportedException("exprProbaQuantitative is not supported");
+        type_t type = typeAt(0);
+        typeStack.pop_back();
+        if (!type.is(CONSTANT))
+            type = type_t::createPrefix(type, CONSTANT, position_t());
+        if (frames.empty())
+            stackUnderflow();
+        pushFrame(scope_t::createNested(frames.back()));
+        frames.back().addSymbol(name, type);
+        if (!type.is(INT) && !type.is(SCALAR))
+            handleError("$Quantifier_must_range_over_integer_or_scalar_set");
     }
 
-    void ExpressionBuilder::exprSimulate(int32_t, int32_t, uint32_t, bool, int32_t)
+    void ExpressionBuilder::exprExistsBegin(const char* name)
     {
-        throw NotSupportedException("exprSimulate is not supported");
+        exprForAllBegin(name);
+    }
+
+    void ExpressionBuilder::exprSumBegin(const char* name)
+    {
+        exprForAllBegin(name);
+    }
+
+    void ExpressionBuilder::binderEnd(node_kind_t kind)
+    {
+        // The global frame is never a binder's frame.
+        if (frames.size() < 2 || frames.back().getSize() == 0)
+            stackUnderflow();
+        expr_t body = fragments[0];
+        expr_t bound = expr_t::createIdentifier(frames.back().getSymbol(0), start, end);
+        fragments.pop();
+        fragments.push(expr_t::createBinary(kind, bound, body, start, end));
+        popFrame();
+    }
+
+    void ExpressionBuilder::exprForAllEnd(const char*)
+    {
+        binderEnd(FORALL);
+    }
+
+    void ExpressionBuilder::exprExistsEnd(const char*)
+    {
+        binderEnd(EXISTS);
+    }
+
+    void ExpressionBuilder::exprSumEnd(const char*)
+    {
+        binderEnd(SUM);
+    }
+
+    std::pair<expr_t, expr_t> ExpressionBuilder::takeBound(int32_t boundKind)
+    {
+        if (boundKind == 2)
+        {
+            std::vector<expr_t> bound = take(2);
+            return {bound[0], bound[1]};
+        }
+        std::vector<expr_t> bound = take(1);
+        return {expr_t::createConstant(boundKind), bound[0]};
+    }
+
+    void ExpressionBuilder::exprProbaQualitative(int32_t boundKind, node_kind_t pathKind,
+                                                 node_kind_t cmpKind, double probability)
+    {
+        expr_t formula = take(1)[0];
+        auto [kind, bound] = takeBound(boundKind);
+        node_kind_t built = pathKind == PATH_BOX ? PROBA_BOX_GE : PROBA_DIAMOND_GE;
+        if (cmpKind == LE)
+        {
+            // A bound from above is kept as its dual bounded from below.
+            formula = expr_t::createUnary(NOT, formula, start, end);
+            probability = 1 - probability;
+            built = built == PROBA_BOX_GE ? PROBA_DIAMOND_GE : PROBA_BOX_GE;
+        }
+        fragments.push(expr_t::createNary(
+            built, {kind, bound, formula, expr_t::createDouble(probability, start, end)}, start,
+            end));
+    }
+
+    void ExpressionBuilder::exprProbaQuantitative(int32_t boundKind, node_kind_t pathKind,
+                                                  bool untilForm)
+    {
+        expr_t left;
+        expr_t formula;
+        if (untilForm)
+        {
+            std::vector<expr_t> formulas = take(2);
+            left = formulas[0];
+            formula = formulas[1];
+        }
+        else
+        {
+            formula = take(1)[0];
+            left = makeConstant(1);
+            left.setType(type_t::createPrimitive(BOOL));
+        }
+        auto [kind, bound] = takeBound(boundKind);
+        node_kind_t built = pathKind == PATH_BOX ? PROBA_BOX : PROBA_DIAMOND;
+        fragments.push(expr_t::createNary(built, {kind, left, bound, formula}, start, end));
+    }
+
+    void ExpressionBuilder::exprProbaCompare(int32_t boundKind1, node_kind_t pathKind1,
+                                             int32_t boundKind2, node_kind_t pathKind2)
+    {
+        expr_t formula2 = take(1)[0];
+        auto [kind2, bound2] = takeBound(boundKind2);
+        expr_t formula1 = take(1)[0];
+        auto [kind1, bound1] = takeBound(boundKind1);
+        fragments.push(expr_t::createNary(
+            PROBA_CMP,
+            {kind1, bound1, expr_t::createConstant(pathKind1), formula1, kind2, bound2,
+             expr_t::createConstant(pathKind2), formula2},
+            start, end));
+    }
+
+    void ExpressionBuilder::exprProbaExpected(int32_t boundKind, const char* aggregate)
+    {
+        int32_t flag;
+        if (std::string(aggregate) == "min")
+            flag = 0;
+        else if (std::string(aggregate) == "max")
+            flag = 1;
+        else
+            throw TypeException("min or max expected");
+        std::vector<expr_t> operands = take(2);
+        auto [kind, bound] = takeBound(boundKind);
+        fragments.push(expr_t::createNary(
+            PROBA_EXP, {kind, bound, operands[0], operands[1], expr_t::createConstant(flag)},
+            start, end));
+    }
+
+    void ExpressionBuilder::exprSimulate(int32_t runs, int32_t boundKind, uint32_t expressions,
+                                         bool hasStop, int32_t stopCount)
+    {
+        expr_t stop;
+        if (hasStop)
+            stop = take(1)[0];
+        std::vector<expr_t> values = take(expressions);
+        auto [kind, bound] = takeBound(boundKind);
+        std::vector<expr_t> children = {expr_t::createConstant(runs), kind, bound};
+        children.insert(children.end(), values.begin(), values.end());
+        if (hasStop)
+        {
+            children.push_back(stop);
+            children.push_back(expr_t::createConstant(stopCount));
+        }
+        fragments.push(
+            expr_t::createNary(hasStop ? SIMULATE_REACH : SIMULATE, children, start, end));
+    }
+
+    void ExpressionBuilder::exprMitlAtom()
+    {
+        expr_t formula = take(1)[0];
+        fragments.push(expr_t::createUnary(MITL_ATOM, formula, start, end));
+    }
+
+    void ExpressionBuilder::exprMitlNext()
+    {
+        expr_t formula = take(1)[0];
+        fragments.push(expr_t::createUnary(MITL_NEXT, formula, start, end));
+    }
+
+    void ExpressionBuilder::exprMitlConj()
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createBinary(MITL_CONJ, operands[0], operands[1], start, end));
+    }
+
+    void ExpressionBuilder::exprMitlDisj()
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createBinary(MITL_DISJ, operands[0], operands[1], start, end));
+    }
+
+    void ExpressionBuilder::exprMitlUntil()
+    {
+        expr_t formula = take(1)[0];
+        fragments.push(expr_t::createUnary(MITL_FORMULA, formula, start, end));
+    }
+
+    void ExpressionBuilder::exprMitlUntil(int32_t lower, int32_t upper)
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createNary(MITL_UNTIL,
+                                          {operands[0], expr_t::createConstant(lower),
+                                           expr_t::createConstant(upper), operands[1]},
+                                          start, end));
+    }
+
+    void ExpressionBuilder::exprMitlRelease(int32_t lower, int32_t upper)
+    {
+        std::vector<expr_t> operands = take(2);
+        fragments.push(expr_t::createNary(MITL_RELEASE,
+                                          {operands[0], expr_t::createConstant(lower),
+                                           expr_t::createConstant(upper), operands[1]},
+                                          start, end));
+    }
+
+    expr_t ExpressionBuilder::exprLminLmax()
+    {
+        sym_t record;
+        resolve(system->getLminLmaxRecord(), record);
+        auto select = [&](const char* field) {
+            expr_t identifier = expr_t::createIdentifier(record);
+            int32_t index = identifier.getType().findLabel(field);
+            return expr_t::createDot(identifier, index, start, end,
+                                     type_t::createPrimitive(BOOL));
+        };
+        expr_t lmin = select("lmin");
+        expr_t lmax = select("lmax");
+        return expr_t::createBinary(LMIN_LMAX, lmin, lmax, start, end);
     }
 }

@@ -83,14 +83,35 @@ namespace ZEPH
         void exprDeadlock() override;
         void exprBuiltinFunction1(node_kind_t kind) override;
 
+        void exprForAllBegin(const char* name) override;
+        void exprForAllEnd(const char* name) override;
+        void exprExistsBegin(const char* name) override;
+        void exprExistsEnd(const char* name) override;
+        void exprSumBegin(const char* name) override;
+        void exprSumEnd(const char* name) override;
+        void exprProbaQualitative(int32_t boundKind, node_kind_t pathKind, node_kind_t cmpKind,
+                                  double probability) override;
         void exprProbaQuantitative(int32_t boundKind, node_kind_t pathKind,
                                    bool untilForm) override;
+        void exprProbaCompare(int32_t boundKind1, node_kind_t pathKind1, int32_t boundKind2,
+                              node_kind_t pathKind2) override;
+        void exprProbaExpected(int32_t boundKind, const char* aggregate) override;
         void exprSimulate(int32_t runs, int32_t boundKind, uint32_t expressions, bool hasStop,
                           int32_t stopCount) override;
+        void exprMitlUntil() override;
+        void exprMitlUntil(int32_t lower, int32_t upper) override;
+        void exprMitlRelease(int32_t lower, int32_t upper) override;
+        void exprMitlDisj() override;
+        void exprMitlConj() override;
+        void exprMitlNext() override;
+        void exprMitlAtom() override;
         using AbstractBuilder::exprProbaQuantitative;
         using AbstractBuilder::exprSimulate;
 
         virtual bool buildsProperties();
+        // Selects the "lmin" and "lmax" fields of the record the system
+        // names for them; the fragment stack is left alone.
+        virtual expr_t exprLminLmax();
 
         FragmentStack& getFragments() { return fragments; }
         bool resolve(const std::string& name, sym_t& symbol);
@@ -114,6 +135,11 @@ namespace ZEPH
         type_t& typeAt(uint32_t depth);
         // Removes and returns the n topmost fragments, first operand first.
         std::vector<expr_t> take(uint32_t n);
+        // Closes a binder: the body on top becomes kind(bound name, body).
+        void binderEnd(node_kind_t kind);
+        // Removes the bound part of a query (one fragment, two for a bound
+        // on an expression) and returns its two children.
+        std::pair<expr_t, expr_t> takeBound(int32_t boundKind);
     };
 
     // Raised when a builder's stacks hold fewer entries than an operation
