@@ -37,6 +37,42 @@ zone_t randomZone(std::mt19937& rng, uint32_t n)
     }
 }
 
+// The zone moved up by one time unit on all clocks at once: it overlaps the
+// original without containing it, as a delayed zone overlaps its source.
+zone_t shifted(const zone_t& z)
+{
+    zone_t s = z;
+    for (uint32_t i = 1; i < s.dimension(); ++i) s.updateClock(i, i, 1);
+    return s;
+}
+
+// The part of z where some clock with room to move is in the upper half of
+// its range.
+zone_t upperHalf(std::mt19937& rng, const zone_t& z)
+{
+    const uint32_t n = z.dimension();
+    uint32_t k = 1 + uint32_t(rng() % (n - 1));
+    for (uint32_t tries = 0; tries < n; ++tries, k = 1 + k % (n - 1)) {
+        if (dbm::boundValue(z.at(k, 0)) + dbm::boundValue(z.at(0, k)) >= 2) break;
+    }
+    const int32_t lo = -dbm::boundValue(z.at(0, k));
+    const int32_t hi = dbm::boundValue(z.at(k, 0));
+    zone_t half = z;
+    half.restrictEntry(0, k, dbm::boundLE(-(lo + hi) / 2));
+    return half;
+}
+
+fed_t shiftedFed(const fed_t& f)
+{
+    fed_t out(f.dimension());
+    for (const zone_t& z : f) {
+        dbm::fed_node_t* node = fed_t::allocateNode(nullptr);
+        node->zone = shifted(z);
+        out.pushNode(node);
+    }
+    return out;
+}
+
 fed_t randomFed(std::mt19937& rng, uint32_t n, int members)
 {
     fed_t f(n);
@@ -55,7 +91,7 @@ fed_t splitFed(std::mt19937& rng, uint32_t n, int members)
     fed_t f(randomZone(rng, n));
     while (int(f.size()) < members) {
         fed_t piece = f;
-        const zone_t cut = randomZone(rng, n);
+        const zone_t cut = upperHalf(rng, f.front());
         piece.intersectZoneReduced(cut);
         if (piece.isEmpty()) continue;
         f.subtractZone(cut);
@@ -89,7 +125,7 @@ void BM_FedSubtract(benchmark::State& state)
     const uint32_t n = uint32_t(state.range(0));
     std::mt19937 rng(11 + n);
     const fed_t a = randomFed(rng, n, int(state.range(1)));
-    const fed_t b = randomFed(rng, n, int(state.range(1)));
+    const fed_t b = shiftedFed(a);
     size_t pieces = 0;
     for (auto _ : state) {
         fed_t c = a;
@@ -111,7 +147,7 @@ void BM_FedIncludedIn(benchmark::State& state)
     fed_t b(n);
     for (const zone_t& z : a) {
         fed_t parts(z);
-        const zone_t cut = randomZone(rng, n);
+        const zone_t cut = upperHalf(rng, z);
         fed_t inside = parts;
         inside.intersectZoneReduced(cut);
         parts.subtractZone(cut);
