@@ -60,13 +60,6 @@ public:
         free_ = nullptr;
     }
 
-    std::size_t chunkCount() const
-    {
-        std::size_t n = 0;
-        for (Chunk* c = chunks_; c != nullptr; c = c->link) ++n;
-        return n;
-    }
-
 private:
     struct Free {
         Free* next;
@@ -453,7 +446,6 @@ uint32_t fed_t::setMergeRule(uint32_t value)
 
 namespace fedimpl {
 uint32_t currentMergeRule() { return mergeRule; }
-std::size_t nodeChunkCount() { return nodePool.chunkCount(); }
 }  // namespace fedimpl
 
 }  // namespace dbm

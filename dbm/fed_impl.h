@@ -51,6 +51,5 @@ uint32_t currentMergeRule();
 // the operation could release while still reading the matrix: a copy of that
 // member's zone keeps the matrix alive (an empty zone when m is foreign).
 zone_t holdMatrix(const fed_rep_t* rep, const entry_t* m);
-std::size_t nodeChunkCount();
 
 }  // namespace dbm::fedimpl
