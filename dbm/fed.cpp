@@ -215,13 +215,6 @@ fed_t& fed_t::operator=(fed_t&& other) noexcept
     return *this;
 }
 
-fed_t::~fed_t() { release(); }
-
-void fed_t::release()
-{
-    if (--rep_->shareCount == 0) freeHeader(rep_);
-}
-
 void fed_t::adoptHeader(fed_rep_t* rep)
 {
     release();

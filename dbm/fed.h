@@ -49,7 +49,7 @@ public:
     fed_t(const fed_t& other) : rep_(other.rep_) { ++rep_->shareCount; }
     fed_t& operator=(const fed_t& other);
     fed_t& operator=(fed_t&& other) noexcept;
-    ~fed_t();
+    ~fed_t() { release(); }
 
     // ---- representation ----------------------------------------------------
     static fed_node_t* endMarker;
@@ -280,7 +280,10 @@ public:
     double* pickValuation(double* out, const bool* freeClocks = nullptr) const;
 
 private:
-    void release();
+    void release()
+    {
+        if (--rep_->shareCount == 0) freeHeader(rep_);
+    }
     void ensureUnshared() { if (rep_->shareCount != 1) unshare(); }
     void adoptHeader(fed_rep_t* rep);
     template <typename Op> void forEachMember(Op op);
