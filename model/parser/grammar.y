@@ -97,7 +97,7 @@ static void setName(char* target, const char* name)
 %define api.location.type {struct ParserLocation}
 %define parse.error verbose
 %locations
-%expect 1
+%expect 3
 
 %initial-action {
     @$.start = 0;
@@ -165,6 +165,8 @@ static void setName(char* target, const char* name)
 %type <number> ParameterList FieldInitList FieldDeclList FieldDecl FieldDeclIdList
 %type <number> OptionalInstanceParameterList SyncExprList
 %type <flag> VarInit
+%type <number> NonEmptyExpressionList ExpressionList DeclComposition BoundType CmpGLE PathType
+%type <number> TIOStructCompositionList TIOCompositionList TIOConjunctionList
 
 %start Korven
 
@@ -199,6 +201,7 @@ Korven:
   | T_UPDATE ExprList                       { range(@2, @2); CALL(procLscUpdate()); }
   | T_CONDITION Expression                  { range(@2, @2); CALL(procCondition()); }
   | T_INSTANCELINE InstanceLineExpression
+  | T_PROPERTY PropertyList
   ;
 
 XTA:
@@ -837,6 +840,352 @@ ArgList:
     %empty                                  { $$ = 0; }
   | Expression                              { $$ = 1; }
   | ArgList ',' Expression                  { $$ = $1 + 1; }
+  ;
+
+/* Queries, one per line. */
+
+PropertyList:
+    PropertyList2 Property
+  ;
+
+PropertyList2:
+    %empty
+  | PropertyList2 Property '\n'
+  ;
+
+Property:
+    %empty
+  | PropertyExpr
+  | SupPrefix NonEmptyExpressionList        {
+                                                range(@$, @$);
+                                                CALL(exprNary(ZEPH::LIST, $2));
+                                                CALL(exprBinary(ZEPH::SUP_VAR));
+                                                CALL(property());
+                                            }
+  | InfPrefix NonEmptyExpressionList        {
+                                                range(@$, @$);
+                                                CALL(exprNary(ZEPH::LIST, $2));
+                                                CALL(exprBinary(ZEPH::INF_VAR));
+                                                CALL(property());
+                                            }
+  ;
+
+SupPrefix:
+    T_SUP ':'                               { range(@$, @$); CALL(exprTrue()); }
+  | T_SUP '{' Expression '}' ':'
+  ;
+
+InfPrefix:
+    T_INF ':'                               { range(@$, @$); CALL(exprTrue()); }
+  | T_INF '{' Expression '}' ':'
+  ;
+
+NonEmptyExpressionList:
+    Expression                              { $$ = 1; }
+  | NonEmptyExpressionList ',' Expression   { $$ = $1 + 1; }
+  ;
+
+ExpressionList:
+    %empty                                  { $$ = 0; }
+  | NonEmptyExpressionList
+  ;
+
+SubProperty:
+    T_EF Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::EF)); }
+  | T_EG Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::EG)); }
+  | T_AF Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::AF)); }
+  | T_AG Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::AG)); }
+  | T_AG '(' Expression BoolOrKWAnd T_AF Expression ')'
+                                            {
+                                                range(@5, @6);
+                                                CALL(exprUnary(ZEPH::AF));
+                                                range(@3, @6);
+                                                CALL(exprBinary(ZEPH::AND));
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::AG));
+                                            }
+  | Expression T_LEADSTO Expression         { range(@$, @$); CALL(exprBinary(ZEPH::LEADS_TO)); }
+  | 'A' '[' Expression 'U' Expression ']'   { range(@$, @$); CALL(exprBinary(ZEPH::A_UNTIL)); }
+  | 'A' '[' Expression 'W' Expression ']'   { range(@$, @$); CALL(exprBinary(ZEPH::A_WEAK_UNTIL)); }
+  ;
+
+BoolOrKWAnd:
+    T_KW_AND
+  | T_BOOL_AND
+  ;
+
+PropertyExpr:
+    SubProperty                             { range(@$, @$); CALL(property()); }
+  | T_AG_MULT Expression                    {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::AG_STAR));
+                                                CALL(property());
+                                            }
+  | T_EF_MULT Expression                    {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::EF_STAR));
+                                                CALL(property());
+                                            }
+  | T_PMAX Expression                       {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::PMAX));
+                                                CALL(property());
+                                            }
+  | T_CONTROL ':' SubProperty               {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::CONTROL));
+                                                CALL(property());
+                                            }
+  | T_CONTROL_T T_MULT '(' Expression ',' Expression ')' ':' SubProperty
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprTernary(ZEPH::CONTROL_TOPT_2, false));
+                                                CALL(property());
+                                            }
+  | T_CONTROL_T T_MULT '(' Expression ')' ':' SubProperty
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprBinary(ZEPH::CONTROL_TOPT_1));
+                                                CALL(property());
+                                            }
+  | T_CONTROL_T T_MULT ':' SubProperty      {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::CONTROL_TOPT_0));
+                                                CALL(property());
+                                            }
+  | T_EF T_CONTROL ':' SubProperty          {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::EF_CONTROL));
+                                                CALL(property());
+                                            }
+  | BracketExprList T_CONTROL ':' SubProperty
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprBinary(ZEPH::CONTROL_INIT));
+                                                CALL(property());
+                                            }
+  | T_SIMULATION ':' SysComposition RestrictionList T_LEQ SysComposition
+                                            {
+                                                range(@3, @6);
+                                                CALL(exprBinary(ZEPH::SIMULATION_LE));
+                                                range(@$, @$);
+                                                CALL(property());
+                                            }
+  | T_SIMULATION ':' SysComposition T_GEQ SysComposition RestrictionList
+                                            {
+                                                range(@3, @6);
+                                                CALL(exprBinary(ZEPH::SIMULATION_GE));
+                                                range(@$, @$);
+                                                CALL(property());
+                                            }
+  | T_REFINEMENT ':' TIOSystem T_LEQ TIOSystem
+                                            {
+                                                range(@3, @5);
+                                                CALL(exprBinary(ZEPH::REFINEMENT_LE));
+                                                range(@$, @$);
+                                                CALL(property());
+                                            }
+  | T_REFINEMENT ':' TIOSystem T_GEQ TIOSystem
+                                            {
+                                                range(@3, @5);
+                                                CALL(exprBinary(ZEPH::REFINEMENT_GE));
+                                                range(@$, @$);
+                                                CALL(property());
+                                            }
+  | T_CONSISTENCY ':' TIOSystem             { range(@$, @$); CALL(property()); }
+  | T_SPECIFICATION ':' TIOSystem           {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::SPECIFICATION));
+                                                CALL(property());
+                                            }
+  | T_IMPLEMENTATION ':' TIOSystem          {
+                                                range(@$, @$);
+                                                CALL(exprUnary(ZEPH::IMPLEMENTATION));
+                                                CALL(property());
+                                            }
+  | T_SCENARIO ':' NonTypeId                {
+                                                range(@$, @$);
+                                                CALL(scenario($3));
+                                                CALL(exprScenario($3));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' PathType Expression ')' CmpGLE T_FLOATING
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprProbaQualitative($3, ZEPH::node_kind_t($6),
+                                                                          ZEPH::node_kind_t($9), $10));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' PathType Expression ')'
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprProbaQuantitative($3, ZEPH::node_kind_t($6), false));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' Expression 'U' Expression ')'
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprProbaQuantitative($3, ZEPH::PATH_DIAMOND, true));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' PathType Expression ')' T_GEQ
+    T_PROBA '[' BoundType ']' '(' PathType Expression ')'
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprProbaCompare($3, ZEPH::node_kind_t($6), $12,
+                                                                      ZEPH::node_kind_t($15)));
+                                                CALL(property());
+                                            }
+  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}'
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprSimulate($2, $4, $7, false, 0));
+                                                CALL(property());
+                                            }
+  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' Expression
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprSimulate($2, $4, $7, true, 0));
+                                                CALL(property());
+                                            }
+  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' T_NAT ':' Expression
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprSimulate($2, $4, $7, true, $10));
+                                                CALL(property());
+                                            }
+  | 'E' '[' BoundType ';' Expression ']' '(' Id ':' Expression ')'
+                                            {
+                                                range(@$, @$);
+                                                CALL(exprProbaExpected($3, $8));
+                                                CALL(property());
+                                            }
+  | T_MITL MITLExpression                   {
+                                                range(@$, @$);
+                                                CALL(exprMitlUntil());
+                                                CALL(property());
+                                            }
+  ;
+
+BoundType:
+    T_LEQ Expression                        { $$ = 1; }
+  | T_HASH T_LEQ Expression                 { $$ = 0; }
+  | Expression T_LEQ Expression             { $$ = 2; }
+  ;
+
+CmpGLE:
+    T_GEQ                                   { $$ = ZEPH::GE; }
+  | T_LEQ                                   { $$ = ZEPH::LE; }
+  ;
+
+PathType:
+    T_BOX                                   { $$ = ZEPH::PATH_BOX; }
+  | T_DIAMOND                               { $$ = ZEPH::PATH_DIAMOND; }
+  ;
+
+BracketExprList:
+    '{' ExpressionList '}'                  { range(@$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
+  ;
+
+SysComposition:
+    NonTypeId                               {
+                                                range(@$, @$);
+                                                CALL(exprId($1));
+                                                CALL(exprNary(ZEPH::LIST, 1));
+                                            }
+  | '(' DeclComposition ')'                 { range(@$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
+  ;
+
+DeclComposition:
+    NonTypeId                               { range(@$, @$); CALL(exprId($1)); $$ = 1; }
+  | DeclComposition T_BOOL_OR NonTypeId     { range(@$, @$); CALL(exprId($3)); $$ = $1 + 1; }
+  ;
+
+RestrictionList:
+    %empty                                  {
+                                                range(@0, @0);
+                                                CALL(exprNary(ZEPH::LIST, 0));
+                                                CALL(exprBinary(ZEPH::RESTRICTION_SET));
+                                            }
+  | '\\' '{' ExpressionList '}'             {
+                                                range(@$, @$);
+                                                CALL(exprNary(ZEPH::LIST, $3));
+                                                CALL(exprBinary(ZEPH::RESTRICTION_SET));
+                                            }
+  ;
+
+TIOSystem:
+    IdExpr                                  {
+                                                range(@$, @$);
+                                                CALL(exprTrue());
+                                                CALL(exprUnary(ZEPH::AG));
+                                                CALL(exprBinary(ZEPH::RESTRICT));
+                                            }
+  | '(' TIOSystem TIOOptionalProperty ')'   { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOStructComposition TIOOptionalProperty ')'
+                                            { range(@2, @2); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOComposition TIOOptionalProperty ')'
+                                            { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOConjunction TIOOptionalProperty ')'
+                                            { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOQuotient TIOOptionalProperty ')' { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  ;
+
+IdExpr:
+    NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
+  ;
+
+TIOStructComposition:
+    TIOStructCompositionList                { range(@$, @$); CALL(exprNary(ZEPH::TIO_STRUCT_COMPOSITION, $1)); }
+  ;
+
+TIOComposition:
+    TIOCompositionList                      { range(@$, @$); CALL(exprNary(ZEPH::TIO_COMPOSITION, $1)); }
+  ;
+
+TIOConjunction:
+    TIOConjunctionList                      { range(@$, @$); CALL(exprNary(ZEPH::TIO_CONJUNCTION, $1)); }
+  ;
+
+TIOQuotient:
+    TIOSystem '\\' TIOSystem                { range(@$, @$); CALL(exprBinary(ZEPH::TIO_QUOTIENT)); }
+  ;
+
+TIOStructCompositionList:
+    IdExpr T_PLUS IdExpr                    { $$ = 2; }
+  | TIOStructCompositionList T_PLUS IdExpr  { $$ = $1 + 1; }
+  ;
+
+TIOCompositionList:
+    TIOSystem T_BOOL_OR TIOSystem           { $$ = 2; }
+  | TIOCompositionList T_BOOL_OR TIOSystem  { $$ = $1 + 1; }
+  ;
+
+TIOConjunctionList:
+    TIOSystem T_BOOL_AND TIOSystem          { $$ = 2; }
+  | TIOConjunctionList T_BOOL_AND TIOSystem { $$ = $1 + 1; }
+  ;
+
+TIOOptionalProperty:
+    %empty                                  {
+                                                range(@0, @0);
+                                                CALL(exprTrue());
+                                                CALL(exprUnary(ZEPH::AG));
+                                            }
+  | ':' SubProperty
+  ;
+
+MITLExpression:
+    Expression                              { range(@$, @$); CALL(exprMitlAtom()); }
+  | '(' MITLExpression 'U' '[' T_NAT ';' T_NAT ']' MITLExpression ')'
+                                            { range(@$, @$); CALL(exprMitlUntil($5, $7)); }
+  | '(' MITLExpression 'R' '[' T_NAT ';' T_NAT ']' MITLExpression ')'
+                                            { range(@$, @$); CALL(exprMitlRelease($5, $7)); }
+  | '(' MITLExpression T_MITL_AND MITLExpression ')'
+                                            { range(@$, @$); CALL(exprMitlConj()); }
+  | '(' MITLExpression T_MITL_OR MITLExpression ')'
+                                            { range(@$, @$); CALL(exprMitlDisj()); }
+  | '(' T_MITL_NEXT MITLExpression ')'      { range(@$, @$); CALL(exprMitlNext()); }
   ;
 
 /* The older syntax. */

@@ -241,12 +241,6 @@ namespace
         EXPECT_GT(second.callRanges[0].first, first.callRanges[0].second);
     }
 
-    TEST(Parser, propertyTextHasNoRulesYetAndFailsCleanly)
-    {
-        RecordingBuilder builder;
-        EXPECT_EQ(parsePropertyText("", &builder), -1);
-    }
-
     class RefusingBuilder : public ZEPH::AbstractBuilder
     {
     public:
