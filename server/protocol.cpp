@@ -38,8 +38,11 @@ int nextChar(std::istream& in)
 
 bool inputEnded()
 {
+    // Only the end of input (or a broken stream) counts: a handler whose
+    // formatted read failed leaves the fail flag behind, but the client's
+    // next command is still there to be read.
     std::streambuf* buf = std::cin.rdbuf();
-    if (!std::cin.good() || !buf || buf->sgetc() == EOF) {
+    if (std::cin.eof() || std::cin.bad() || !buf || buf->sgetc() == EOF) {
         std::cin.setstate(std::ios::eofbit);
         return true;
     }

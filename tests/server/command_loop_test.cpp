@@ -53,8 +53,16 @@ std::function<void()> boom;
 
 void runBoom() { boom(); }
 void echo() { std::cout << "ok\n.\n"; }
+// A handler whose formatted read of its own input failed.
+void failedRead()
+{
+    int n = 0;
+    std::cin >> n;
+    std::cout << "ok\n.\n";
+}
 
-const server::Command testRows[] = {{"boom", runBoom}, {"quit", nullptr}, {"echo", echo}};
+const server::Command testRows[] = {
+    {"boom", runBoom}, {"quit", nullptr}, {"echo", echo}, {"read", failedRead}};
 
 const server::Command* testLookup(const char* line, std::size_t length)
 {
@@ -116,6 +124,9 @@ TEST(CommandLoop, EndsOnQuitOrEndOfInput)
         {"quit\necho\n", "", "echo\n"},
         {"echo\nquit", "ok\n.\n", ""},
         {"quit\r\nquit\n", "error\nquit\r: Unknown command.\n", ""},
+        // The failed read leaves the stream's fail flag set; that is not the
+        // end of input, so the next line is still a command.
+        {"read\nx\necho\n", "ok\n.\nerror\nx: Unknown command.\nok\n.\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
