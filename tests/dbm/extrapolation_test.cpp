@@ -122,6 +122,168 @@ TEST(Extrapolation, WidensAndOrdersAsExpectedOnRandomZones)
     }
 }
 
+// The widening rules written out entry by entry, each followed by the
+// textbook closure over the pivots that are not unused, as the reference the
+// library's loops must match exactly (including whether they close at all).
+namespace reference {
+
+int32_t value(entry_t e) { return dbm::boundValue(e); }
+entry_t widened(int32_t c) { return c < 0 ? dbm::LE_ZERO : -2 * c; }
+
+void closeActive(Matrix& m, uint32_t n, const Constants& a, const Constants& b)
+{
+    for (uint32_t k = 0; k < n; ++k) {
+        if (a[k] == UNUSED && b[k] == UNUSED) continue;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j) {
+                if (i == k) continue;
+                const entry_t s = dbm::addBounds(m[i * n + k], m[k * n + j]);
+                if (s < m[i * n + j]) m[i * n + j] = s;
+            }
+    }
+}
+
+// lower == upper gives the one-array form.
+void lowerUpper(Matrix& m, uint32_t n, const Constants& lower, const Constants& upper)
+{
+    if (n < 2) return;
+    bool close = false;
+    for (uint32_t i = 1; i < n; ++i)
+        if (value(m[i]) < -upper[i]) {
+            m[i] = widened(upper[i]);
+            close |= upper[i] > UNUSED;
+        }
+    for (uint32_t i = 1; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j) {
+            if (i == j) continue;
+            entry_t& e = m[i * n + j];
+            if (upper[j] == UNUSED) {
+                e = m[i * n];
+            } else if (dbm::isFinite(e) && value(e) > lower[i]) {
+                e = INF;
+                close |= lower[i] > UNUSED;
+            } else if (value(e) < -upper[j]) {
+                e = -2 * upper[j];
+                close = true;
+            }
+        }
+    if (close) closeActive(m, n, lower, upper);
+}
+
+void maxDiagonal(Matrix& m, uint32_t n, const Constants& max)
+{
+    if (n < 2) return;
+    bool close = false;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (value(m[i]) < -max[i]) {
+            m[i * n] = INF;
+            m[i] = widened(max[i]);
+            for (uint32_t j = 1; j < n; ++j) {
+                if (j == i) continue;
+                m[i * n + j] = INF;
+                close |= dbm::isFinite(m[j * n + i]);
+                m[j * n + i] = INF;
+            }
+        } else {
+            for (uint32_t j = 0; j < n; ++j)
+                if (j != i && dbm::isFinite(m[i * n + j]) && value(m[i * n + j]) > max[i]) {
+                    m[i * n + j] = INF;
+                    close = true;
+                }
+        }
+    }
+    if (close) closeActive(m, n, max, max);
+}
+
+void lowerUpperDiagonal(Matrix& m, uint32_t n, const Constants& lower, const Constants& upper)
+{
+    if (n < 2) return;
+    const Matrix before = m;
+    bool close = false;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (value(before[i]) < -lower[i]) {
+            for (uint32_t j = 0; j < n; ++j)
+                if (j != i) m[i * n + j] = INF;
+            continue;
+        }
+        for (uint32_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            if (value(m[i * n + j]) > lower[i] || value(before[j]) < -upper[j]) {
+                close |= dbm::isFinite(m[i * n + j]);
+                m[i * n + j] = INF;
+            }
+        }
+    }
+    for (uint32_t j = 1; j < n; ++j)
+        if (value(m[j]) < -upper[j]) m[j] = widened(upper[j]);
+    if (close) closeActive(m, n, lower, upper);
+}
+
+}  // namespace reference
+
+TEST(Extrapolation, EveryFormMatchesItsRulesOnRandomZones)
+{
+    // Constants of every kind: unused, negative, zero, below and beyond the
+    // zones' own constants, so that every rule and both outcomes of the
+    // closure flag occur.
+    std::mt19937 rng(41);
+    auto constant = [&] {
+        switch (rng() % 6) {
+        case 0: return UNUSED;
+        case 1: return -1 - int32_t(rng() % 3);
+        default: return int32_t(rng() % 12);
+        }
+    };
+    for (int round = 0; round < 1500; ++round) {
+        const uint32_t n = 1 + uint32_t(round % 9);
+        const Matrix z = randomZone(rng, n, 10, int(3 * n));
+        Constants max(n, 0), lower(n, 0), upper(n, 0);
+        for (uint32_t k = 1; k < n; ++k) {
+            max[k] = constant();
+            lower[k] = constant();
+            upper[k] = rng() % 4 == 0 ? lower[k] : constant();
+        }
+        struct Form {
+            const char* name;
+            void (*library)(entry_t*, uint32_t, const Constants&, const Constants&, const Constants&);
+            void (*rules)(Matrix&, uint32_t, const Constants&, const Constants&, const Constants&);
+        };
+        const Form forms[] = {
+            {"max", [](entry_t* m, uint32_t n, const Constants& mx, const Constants&, const Constants&) {
+                 dbm_extrapolateMax(m, n, mx.data());
+             },
+             [](Matrix& m, uint32_t n, const Constants& mx, const Constants&, const Constants&) {
+                 reference::lowerUpper(m, n, mx, mx);
+             }},
+            {"lower/upper", [](entry_t* m, uint32_t n, const Constants&, const Constants& l, const Constants& u) {
+                 dbm_extrapolateLowerUpper(m, n, l.data(), u.data());
+             },
+             [](Matrix& m, uint32_t n, const Constants&, const Constants& l, const Constants& u) {
+                 reference::lowerUpper(m, n, l, u);
+             }},
+            {"max diagonal", [](entry_t* m, uint32_t n, const Constants& mx, const Constants&, const Constants&) {
+                 dbm_extrapolateMaxDiagonal(m, n, mx.data());
+             },
+             [](Matrix& m, uint32_t n, const Constants& mx, const Constants&, const Constants&) {
+                 reference::maxDiagonal(m, n, mx);
+             }},
+            {"lower/upper diagonal",
+             [](entry_t* m, uint32_t n, const Constants&, const Constants& l, const Constants& u) {
+                 dbm_extrapolateLowerUpperDiagonal(m, n, l.data(), u.data());
+             },
+             [](Matrix& m, uint32_t n, const Constants&, const Constants& l, const Constants& u) {
+                 reference::lowerUpperDiagonal(m, n, l, u);
+             }},
+        };
+        for (const Form& f : forms) {
+            Matrix got = z, want = z;
+            f.library(got.data(), n, max, lower, upper);
+            f.rules(want, n, max, lower, upper);
+            ASSERT_EQ(got, want) << f.name << " round " << round << "\n" << show(z, n);
+        }
+    }
+}
+
 TEST(Extrapolation, ActiveClosureSkipsUnusedPivots)
 {
     // Not closed: x1 <= 2 and x2 - x1 <= 1 imply x2 <= 3, but only through
