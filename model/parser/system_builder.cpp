@@ -1,5 +1,7 @@
 #include "model/parser/system_builder.h"
 
+#include "model/parser/scanner.h"
+
 #include <boost/format.hpp>
 
 #include <algorithm>
@@ -68,6 +70,14 @@ namespace ZEPH
     void SystemBuilder::procBegin(const char* name, bool isTA, std::string type, std::string mode)
     {
         abandonFunction();
+        bool inText = zeph_builder == this;
+        if (currentTemplate != nullptr && inText && !templateBegunInText)
+        {
+            // A process declared in the declarations of a document's
+            // template: that template resumes when the process ends.
+            enclosingTemplates.push_back({currentTemplate, templateFrameDepth});
+            currentTemplate = nullptr;
+        }
         if (currentTemplate != nullptr)
         {
             // A template left open by a syntax error ends where the next begins.
@@ -75,6 +85,7 @@ namespace ZEPH
             currentTemplate = nullptr;
             edgeOpen = false;
         }
+        templateBegunInText = inText;
         if (frames.empty())
             stackUnderflow();
         if (frames.back().indexOf(name) != -1)
@@ -91,11 +102,28 @@ namespace ZEPH
 
     void SystemBuilder::procEnd()
     {
+        // The reader ends its template also when a process declared in it
+        // was left open by a syntax error.
+        if (zeph_builder != this)
+            while (!enclosingTemplates.empty())
+                endTemplate();
+        endTemplate();
+    }
+
+    void SystemBuilder::endTemplate()
+    {
         abandonFunction();
         currentTemplate = nullptr;
         currentEdge = nullptr;
         edgeOpen = false;
         restoreFrames(templateFrameDepth);
+        if (!enclosingTemplates.empty())
+        {
+            currentTemplate = enclosingTemplates.back().templ;
+            templateFrameDepth = enclosingTemplates.back().frameDepth;
+            templateBegunInText = false;
+            enclosingTemplates.pop_back();
+        }
     }
 
     void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasExpRate)
@@ -199,6 +227,8 @@ namespace ZEPH
     {
         restoreFrames(edgeFrameDepth);
         edgeOpen = false;
+        // Labels read after the edge must not reach it.
+        currentEdge = nullptr;
     }
 
     void SystemBuilder::bindSelect(scope_t frame, const char* name)

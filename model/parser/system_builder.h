@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ZEPH
 {
@@ -60,11 +61,44 @@ namespace ZEPH
         void declIO(const char* name, uint32_t params, uint32_t syncs) override;
         void endOfModel() override;
 
+        // Live sequence charts (system_builder_lsc.cpp).
+        void procInstanceLine() override;
+        void instanceName(const char* name, bool templ) override;
+        void instanceNameBegin(const char* name) override;
+        void instancNameEnd(const char* name, uint32_t arguments) override;
+        void procMessage(const char* from, const char* to, int32_t loc, int32_t pch) override;
+        void procMessage(int32_t kind) override;
+        void procCondition(const std::vector<std::string>& anchors, int32_t loc, int32_t pch,
+                           int32_t hot) override;
+        void procCondition() override;
+        void procLscUpdate(const char* anchor, int32_t loc, int32_t pch) override;
+        void procLscUpdate() override;
+        void hasPrechart(bool pch) override;
+
     protected:
         int32_t priorityLevel;
         edgerec_t* currentEdge;
         std::unique_ptr<ganttrec_t> currentGantt;
         iorec_t* currentIODecl;
+        // The chart records that the next label text belongs to.
+        lifeline_t* currentInstanceLine = nullptr;
+        lscmsg_t* currentMessage = nullptr;
+        lsccond_t* currentCondition = nullptr;
+        lscupdate_t* currentLscUpdate = nullptr;
+        // Depth of the frame stack before the arguments of an instance-line
+        // name were opened.
+        size_t instanceNameFrameDepth = 1;
+        // Templates of a document whose declarations declare a process: each
+        // resumes when that process ends.
+        struct EnclosingTemplate
+        {
+            automaton_t* templ;
+            size_t frameDepth;
+        };
+        std::vector<EnclosingTemplate> enclosingTemplates;
+        // Whether the open template was begun by the text parser, rather
+        // than by the document reader between two text parts.
+        bool templateBegunInText = false;
 
         // Depth of the frame stack when the open template, edge,
         // instantiation, gantt chart and gantt entry began: each end
@@ -81,6 +115,8 @@ namespace ZEPH
         declarations_t& currentDeclarations();
         // Ends a function that error recovery left open.
         void abandonFunction();
+        // Closes the open template and resumes the one it was declared in.
+        void endTemplate();
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
         // Marks a location committed or urgent.
