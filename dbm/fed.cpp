@@ -413,8 +413,10 @@ uint32_t fed_t::hash(uint32_t seed) const
     const uint32_t words = rep_->dim * rep_->dim;
     fed_scratch_t<uint32_t, 64> hashes(size);
     uint32_t n = 0;
+    // The zone's own hash reads the matrix contents, and also serves a member
+    // that an operation has emptied but not yet unlinked.
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        hashes[n++] = base::hashBytes(zMat(node->zone), words * 4, words);
+        hashes[n++] = node->zone.hash(words);
     }
     base::sortWords(hashes.get(), size);
     return base::hashBytes(hashes.get(), size * 4, seed);

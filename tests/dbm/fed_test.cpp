@@ -116,6 +116,13 @@ TEST(FedRepresentation, HashIgnoresMemberOrder)
     EXPECT_EQ(f.hash(7), g.hash(7));
     EXPECT_NE(f.hash(7), fedOf(2, {a}).hash(7));
     EXPECT_EQ(fed_t(2).hash(0), fed_t(3).hash(0));  // both hash the empty array
+
+    // Equal matrices in distinct blocks hash alike: the contents count.
+    EXPECT_EQ(f.hash(7), fedOf(2, {zone_t(a.matrix(), 2), zone_t(b.matrix(), 2)}).hash(7));
+    // An emptied member not yet unlinked is hashed too, in any position.
+    const fed_t withEmpty = fedOf(2, {a, zone_t(2), b});
+    EXPECT_EQ(withEmpty.hash(7), fedOf(2, {zone_t(2), b, a}).hash(7));
+    EXPECT_NE(withEmpty.hash(7), f.hash(7));
 }
 
 TEST(FedRepresentation, HashOfVeryManyMembers)
