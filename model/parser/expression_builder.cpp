@@ -2,6 +2,8 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
+
 #include <set>
 #include <stdexcept>
 
@@ -45,9 +47,61 @@ namespace ZEPH
         return data[data.size() - 1 - depth];
     }
 
+    uint32_t ExpressionBuilder::FragmentStack::depthOf(const expr_t& e) const
+    {
+        if (e.empty() || e.getSize() == 0)
+            return e.empty() ? 0 : 1;
+        uint32_t deepest = 0;
+        for (uint32_t i = 0; i < e.getSize(); ++i)
+        {
+            const expr_t& child = e.getChild(i);
+            uint32_t depth = 0;
+            bool known = false;
+            for (auto it = removed.rbegin(); it != removed.rend() && !known; ++it)
+                if (it->first == child)
+                {
+                    depth = it->second;
+                    known = true;
+                }
+            if (!known)
+            {
+                // A node made by the operation itself, or taken from
+                // elsewhere: measured, but never beyond the bound.
+                std::vector<std::pair<const expr_t*, uint32_t>> open = {{&child, 1}};
+                while (!open.empty() && depth <= maxDepth)
+                {
+                    auto [node, level] = open.back();
+                    open.pop_back();
+                    depth = std::max(depth, node->empty() ? 0 : level);
+                    for (uint32_t k = 0; k < node->getSize(); ++k)
+                        open.emplace_back(&node->getChild(k), level + 1);
+                }
+            }
+            deepest = std::max(deepest, depth);
+        }
+        return deepest + 1;
+    }
+
     void ExpressionBuilder::FragmentStack::push(const expr_t& e)
     {
-        data.push_back(e);
+        uint32_t depth = depthOf(e);
+        removed.clear();
+        // A leaf on an empty stack starts a new expression.
+        if (data.empty() && depth <= 1)
+            tooDeepReported = false;
+        if (depth <= maxDepth)
+        {
+            data.push_back(e);
+            depths.push_back(depth);
+            return;
+        }
+        // Reported once per expression: the model is in error from the
+        // first report on.
+        if (!tooDeepReported)
+            owner.handleError("$Expression_is_nested_too_deeply");
+        tooDeepReported = true;
+        data.push_back(expr_t::createConstant(0, e.getPosition()));
+        depths.push_back(1);
     }
 
     void ExpressionBuilder::FragmentStack::pop()
@@ -59,11 +113,14 @@ namespace ZEPH
     {
         if (n > data.size())
             stackUnderflow();
+        for (size_t i = data.size() - n; i < data.size(); ++i)
+            removed.emplace_back(data[i], depths[i]);
         data.resize(data.size() - n);
+        depths.resize(depths.size() - n);
     }
 
     ExpressionBuilder::ExpressionBuilder(TimedAutomataSystem* system)
-        : system(system), currentTemplate(nullptr), scalarsetCount(0)
+        : fragments(*this), system(system), currentTemplate(nullptr), scalarsetCount(0)
     {
         frames.push_back(system->getGlobals().frame);
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZEPH
@@ -25,6 +26,13 @@ namespace ZEPH
         class FragmentStack
         {
         public:
+            // Trees deeper than this would overflow the C++ stack in the
+            // recursive walks over expressions (release, printing, typing):
+            // push reports them to the owner and keeps a constant instead.
+            static constexpr uint32_t maxDepth = 2000;
+
+            explicit FragmentStack(ParserBuilder& owner) : owner(owner) {}
+
             // The entry `depth` places below the top (0 is the top).
             expr_t& operator[](uint32_t depth);
             void push(const expr_t& e);
@@ -34,7 +42,15 @@ namespace ZEPH
             bool empty() const { return data.empty(); }
 
         private:
+            ParserBuilder& owner;
             std::vector<expr_t> data;
+            // Nesting depth of each entry, and of the entries removed since
+            // the last push, which are the operands of the next one.
+            std::vector<uint32_t> depths;
+            std::vector<std::pair<expr_t, uint32_t>> removed;
+            bool tooDeepReported = false;
+
+            uint32_t depthOf(const expr_t& e) const;
         };
 
         explicit ExpressionBuilder(TimedAutomataSystem* system);

@@ -410,4 +410,55 @@ namespace
         ASSERT_TRUE(system.getGlobals().frame.resolve("S", s));
         EXPECT_EQ(s.getType().getKind(), LSC_INSTANCE);
     }
+
+    std::string chain(int operators, const char* plus = "+")
+    {
+        std::string text = "1";
+        for (int i = 0; i < operators; ++i)
+            text += std::string(plus) + "1";
+        return text;
+    }
+
+    struct DepthCase
+    {
+        const char* title;
+        int first;
+        int second;
+        Texts errors;
+    };
+
+    class XmlDepthTest : public XmlSystemTest, public ::testing::WithParamInterface<DepthCase>
+    {
+    };
+
+    // The guard and the update of one edge, each a chain of additions; a
+    // chain of n operators is n + 1 deep.
+    TEST_P(XmlDepthTest, boundsTheNestingOfEachExpression)
+    {
+        std::string document =
+            nta("<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+                "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                "<label kind=\"guard\">" + chain(GetParam().first) + " &gt; 0</label>"
+                "<label kind=\"assignment\">" + chain(GetParam().second) + "</label>"
+                "</transition></template><system>system P;</system>");
+        ASSERT_EQ(read(document), "");
+        EXPECT_EQ(messages(), GetParam().errors);
+        if (GetParam().errors.empty())
+        {
+            const edgerec_t& edge = templ("P").edges.at(0);
+            EXPECT_TRUE(edge.assign.toString() == chain(GetParam().second, " + "));
+        }
+    }
+
+    const uint32_t deepest = ExpressionBuilder::FragmentStack::maxDepth;
+
+    INSTANTIATE_TEST_SUITE_P(
+        Depth, XmlDepthTest,
+        ::testing::Values(
+            DepthCase{"atTheBound", int(deepest) - 2, int(deepest) - 1, {}},
+            DepthCase{"oneBeyond", 1, int(deepest), {"$Expression_is_nested_too_deeply"}},
+            DepthCase{"bothBeyond", int(deepest), int(deepest),
+                      {"$Expression_is_nested_too_deeply", "$Expression_is_nested_too_deeply"}},
+            DepthCase{"farBeyond", 1, 100000, {"$Expression_is_nested_too_deeply"}}),
+        [](const auto& info) { return std::string(info.param.title); });
 }
