@@ -222,6 +222,35 @@ void Compare(benchmark::State& state)
     }
 }
 
+// Overlap of pairs that do overlap, which the pairwise test cannot settle:
+// a zone's future with its past (both tighter somewhere), and a zone with
+// its future (one inside the other).
+void Overlaps(benchmark::State& state)
+{
+    Pool pool(uint32_t(state.range(0)));
+    const uint32_t n = pool.n;
+    std::vector<Matrix> future = pool.zones, past = pool.zones;
+    for (auto& m : future) dbm_delay(m.data(), n);
+    for (auto& m : past) dbm_past(m.data(), n);
+    size_t k = 0;
+    for (auto _ : state) {
+        const size_t z = k++ % POOL;
+        benchmark::DoNotOptimize(dbm_overlaps(future[z].data(), past[z].data(), n));
+        benchmark::DoNotOptimize(dbm_overlaps(pool.zones[z].data(), future[z].data(), n));
+    }
+}
+
+// Pairs of unrelated zones, mostly told apart by one pair of bounds.
+void OverlapsUnrelated(benchmark::State& state)
+{
+    Pool pool(uint32_t(state.range(0)));
+    size_t k = 0;
+    for (auto _ : state) {
+        const size_t z = k++ % POOL;
+        benchmark::DoNotOptimize(dbm_overlaps(pool.zones[z].data(), pool.zones[(z + 1) % POOL].data(), pool.n));
+    }
+}
+
 std::vector<int32_t> constants(uint32_t n, uint32_t seed)
 {
     std::mt19937 rng(seed);
@@ -283,6 +312,8 @@ BENCHMARK(Delay)->Apply(Dimensions);
 BENCHMARK(Reset)->Apply(Dimensions);
 BENCHMARK(Inclusion)->Apply(Dimensions);
 BENCHMARK(Compare)->Apply(Dimensions);
+BENCHMARK(Overlaps)->Apply(Dimensions);
+BENCHMARK(OverlapsUnrelated)->Apply(Dimensions);
 BENCHMARK(ExtrapolateMax)->Apply(Dimensions);
 BENCHMARK(ExtrapolateLowerUpper)->Apply(Dimensions);
 BENCHMARK(MinimalGraph)->Apply(Dimensions);

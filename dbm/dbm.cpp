@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "dbm/dbm_internal.h"
 
@@ -16,6 +17,9 @@ using dbm::detail::closeThroughPivot;
 using dbm::detail::relaxRowThrough;
 
 namespace {
+
+// Largest matrix copied onto the stack (64 KiB).
+constexpr size_t MAX_STACK_ENTRIES = 128 * 128;
 
 inline entry_t& at(entry_t* m, uint32_t n, uint32_t i, uint32_t j) { return m[size_t(i) * n + j]; }
 inline entry_t at(const entry_t* m, uint32_t n, uint32_t i, uint32_t j) { return m[size_t(i) * n + j]; }
@@ -615,7 +619,16 @@ bool dbm_overlaps(const entry_t* a, const entry_t* b, uint32_t n)
     // splits into pairs.
     if (n <= 3) return true;
     const size_t size = size_t(n) * n;
-    entry_t* scratch = static_cast<entry_t*>(alloca(sizeof(entry_t) * size));
+    // On the stack up to 128 clocks; beyond that a stack copy could overflow
+    // the stack, so such matrices take one heap copy instead.
+    std::unique_ptr<entry_t[]> heap;
+    entry_t* scratch;
+    if (size <= MAX_STACK_ENTRIES) {
+        scratch = static_cast<entry_t*>(alloca(sizeof(entry_t) * size));
+    } else {
+        heap.reset(new entry_t[size]);
+        scratch = heap.get();
+    }
     std::memcpy(scratch, a, sizeof(entry_t) * size);
     return dbm_intersect(scratch, b, n);
 }

@@ -106,19 +106,25 @@ TEST(Relation, OverlapsIsExact)
 TEST(Relation, OverlapsSeesCyclesLongerThanAPair)
 {
     // No pair of opposite bounds contradicts, yet x2 <= x3 + 2 with x3 == x1
-    // == 0 rules out x2 >= 3.
-    const Matrix a = zoneOf(4, {{1, 0, le(0)}, {0, 2, le(-2)}, {2, 0, le(7)}, {3, 0, le(5)}, {2, 3, le(2)},
-                                {3, 2, le(1)}});
-    const Matrix b = zoneOf(4, {{0, 2, le(-3)}, {1, 2, le(-1)}, {2, 1, le(3)}, {1, 3, le(0)}, {3, 1, le(0)}});
-    for (uint32_t i = 0; i < 4; ++i)
-        for (uint32_t j = 0; j < 4; ++j) {
-            const entry_t ab = a[i * 4 + j], ba = b[j * 4 + i];
-            if (dbm::isFinite(ab) && dbm::isFinite(ba)) {
-                ASSERT_FALSE(dbm::contradicts(ab, ba)) << i << "," << j;
+    // == 0 rules out x2 >= 3; with x2 >= 2 instead the zones meet at x2 == 2.
+    // The same zones over many more (free) clocks take the large-matrix path.
+    for (uint32_t n : {4u, 140u}) {
+        const Matrix a = zoneOf(n, {{1, 0, le(0)}, {0, 2, le(-2)}, {2, 0, le(7)}, {3, 0, le(5)}, {2, 3, le(2)},
+                                    {3, 2, le(1)}});
+        const Matrix b = zoneOf(n, {{0, 2, le(-3)}, {1, 2, le(-1)}, {2, 1, le(3)}, {1, 3, le(0)}, {3, 1, le(0)}});
+        const Matrix touching = zoneOf(n, {{0, 2, le(-2)}, {1, 3, le(0)}, {3, 1, le(0)}});
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j) {
+                const entry_t ab = a[i * n + j], ba = b[j * n + i];
+                if (dbm::isFinite(ab) && dbm::isFinite(ba)) {
+                    ASSERT_FALSE(dbm::contradicts(ab, ba)) << i << "," << j;
+                }
             }
-        }
-    EXPECT_FALSE(dbm_overlaps(a.data(), b.data(), 4));
-    EXPECT_FALSE(dbm_overlaps(b.data(), a.data(), 4));
+        EXPECT_FALSE(dbm_overlaps(a.data(), b.data(), n)) << n;
+        EXPECT_FALSE(dbm_overlaps(b.data(), a.data(), n)) << n;
+        EXPECT_TRUE(dbm_overlaps(a.data(), touching.data(), n)) << n;
+        EXPECT_TRUE(dbm_overlaps(touching.data(), a.data(), n)) << n;
+    }
 }
 
 TEST(Relation, ContainsPoints)
