@@ -128,7 +128,16 @@ namespace ZEPH
         : reader(reader), builder(builder), newSyntax(newSyntax), pathStack(1), rootIsNta(true),
           prechartLocation(-1)
     {
-        nextNode();
+        // The destructor does not run when the first node is refused.
+        try
+        {
+            nextNode();
+        }
+        catch (...)
+        {
+            xmlFreeTextReader(reader);
+            throw;
+        }
     }
 
     XMLReader::~XMLReader()
