@@ -6,9 +6,14 @@
 // crosses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "dbm/fed.h"
@@ -345,6 +350,318 @@ TEST(FedProperty, SafePast)
 
             const fed_t a = rnd.fed(sc.dim, 2);
             EXPECT_EQ(a.includedInSafePast(g, avoid), a.includedIn(safe));
+        }
+    }
+}
+
+// Some value of clock k (in eighths, far enough) turns p into a point of f.
+bool someValueOf(const fed_t& f, uint32_t k, const Point& p)
+{
+    for (double old = 0; old <= 2 * kGridMax; old += 0.125) {
+        Point q = p;
+        q[k] = old;
+        if (in(f, q)) return true;
+    }
+    return false;
+}
+
+TEST(FedProperty, CopyAndShiftOfClocks)
+{
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 400);
+        for (int round = 0; round < sc.rounds; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            const fed_t a = rnd.fed(sc.dim);
+            const uint32_t i = uint32_t(rnd.between(1, int(sc.dim) - 1));
+            uint32_t j = uint32_t(rnd.between(1, int(sc.dim) - 2));
+            if (j >= i) ++j;
+            const int d = rnd.between(0, 2);
+
+            fed_t copied = a;
+            copied.copyClock(i, j);
+            EXPECT_TRUE(sameSet(copied, [&](const Point& p) { return p[i] == p[j] && someValueOf(a, i, p); }))
+                << "copy x" << i << " := x" << j;
+
+            fed_t offset = a;
+            offset.updateClock(i, j, d);
+            EXPECT_TRUE(sameSet(offset, [&](const Point& p) { return p[i] == p[j] + d && someValueOf(a, i, p); }))
+                << "x" << i << " := x" << j << " + " << d;
+
+            const int by = rnd.between(-2, 2);
+            fed_t shifted = a;
+            shifted.shiftClock(i, by);
+            EXPECT_TRUE(sameSet(shifted, [&](const Point& p) {
+                Point q = p;
+                q[i] -= by;
+                return q[i] >= 0 && in(a, q);
+            })) << "shift x" << i << " by " << by;
+        }
+    }
+}
+
+// The region of p for the maximal constants max (clocks beyond their
+// constant, or unused, all alike), extended by the side of p of every given
+// constraint. Extrapolation may only add points whose key some point of the
+// original federation has.
+std::vector<int> regionKey(const Point& p, uint32_t n, const int32_t* max, const std::vector<difference_t>& sides)
+{
+    std::vector<int> key;
+    auto low = [&](uint32_t i) { return max[i] != dbm::UNUSED_CLOCK && p[i] <= max[i]; };
+    for (uint32_t i = 1; i < n; ++i) {
+        key.push_back(low(i) ? 2 * int(std::floor(p[i])) + (p[i] != std::floor(p[i])) : -1);
+    }
+    for (uint32_t i = 1; i < n; ++i) {
+        for (uint32_t j = i + 1; j < n; ++j) {
+            if (!low(i) || !low(j)) continue;
+            const double fi = p[i] - std::floor(p[i]);
+            const double fj = p[j] - std::floor(p[j]);
+            key.push_back(fi < fj ? -1 : fi > fj ? 1 : 0);
+        }
+    }
+    for (const difference_t& c : sides) {
+        const double diff = p[c.i] - p[c.j];
+        const double v = dbm::boundValue(c.bound);
+        key.push_back(dbm::isStrict(c.bound) ? diff < v : diff <= v);
+    }
+    return key;
+}
+
+// Every point of the extrapolated federation lies in the region (and on the
+// sides of the constraints) of some point of the original.
+::testing::AssertionResult withinRegionsOf(const fed_t& result, const fed_t& original, const int32_t* max,
+                                           const std::vector<difference_t>& sides = {})
+{
+    const uint32_t n = original.dimension();
+    std::set<std::vector<int>> keys;
+    forGrid(n, [&](const Point& p) {
+        if (in(original, p)) keys.insert(regionKey(p, n, max, sides));
+        return true;
+    });
+    Point bad{};
+    bool found = false;
+    forGrid(n, [&](const Point& p) {
+        if (!in(result, p) || keys.count(regionKey(p, n, max, sides)) != 0) return true;
+        bad = p;
+        found = true;
+        return false;
+    });
+    if (!found) return ::testing::AssertionSuccess();
+    auto r = ::testing::AssertionFailure() << "new region at (";
+    for (uint32_t i = 1; i < n; ++i) r << (i > 1 ? ", " : "") << bad[i];
+    return r << ")";
+}
+
+TEST(FedProperty, ExtrapolationsOnlyAddEquivalentPoints)
+{
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 500);
+        for (int round = 0; round < sc.rounds / 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            const fed_t a = rnd.fed(sc.dim);
+            int32_t max[4] = {0, 0, 0, 0};
+            int32_t lower[4] = {0, 0, 0, 0};
+            int32_t upper[4] = {0, 0, 0, 0};
+            for (uint32_t i = 1; i < sc.dim; ++i) {
+                max[i] = rnd.between(0, 4) == 0 ? dbm::UNUSED_CLOCK : rnd.between(0, kMaxConst);
+                lower[i] = rnd.between(0, kMaxConst);
+                upper[i] = rnd.between(0, kMaxConst);
+            }
+
+            fed_t classic = a;
+            classic.extrapolateMax(max);
+            EXPECT_TRUE(subset(a, classic)) << "extrapolateMax";
+            EXPECT_TRUE(withinRegionsOf(classic, a, max)) << "extrapolateMax";
+
+            fed_t diagonal = a;
+            diagonal.extrapolateByMax(max);
+            EXPECT_TRUE(subset(classic, diagonal)) << "extrapolateByMax";
+            EXPECT_TRUE(withinRegionsOf(diagonal, a, max)) << "extrapolateByMax";
+
+            // The lower/upper forms with both arrays equal to max are the
+            // forms with one array.
+            fed_t lu = a;
+            lu.extrapolateLowerUpper(max, max);
+            EXPECT_EQ(lu.compareExact(classic), dbm::EQUAL) << "extrapolateLowerUpper";
+            fed_t luDiagonal = a;
+            luDiagonal.extrapolateByLowerUpper(max, max);
+            EXPECT_TRUE(subset(a, luDiagonal)) << "extrapolateByLowerUpper";
+            EXPECT_TRUE(withinRegionsOf(luDiagonal, a, max)) << "extrapolateByLowerUpper";
+
+            fed_t luApart = a;
+            luApart.extrapolateLowerUpper(lower, upper);
+            EXPECT_TRUE(subset(a, luApart)) << "extrapolateLowerUpper apart";
+            fed_t luApartDiagonal = a;
+            luApartDiagonal.extrapolateByLowerUpper(lower, upper);
+            EXPECT_TRUE(subset(luApart, luApartDiagonal)) << "extrapolateByLowerUpper apart";
+
+            // Kept constraints: no point changes side of any of them.
+            std::vector<difference_t> keep;
+            const int count = rnd.between(0, 2);
+            for (int c = 0; c < count; ++c) {
+                const uint32_t i = uint32_t(rnd.between(0, int(sc.dim) - 1));
+                uint32_t j = uint32_t(rnd.between(0, int(sc.dim) - 2));
+                if (j >= i) ++j;
+                const int v = rnd.between(-kMaxConst, kMaxConst);
+                keep.push_back({i, j, rnd.coin() ? le(v) : lt(v)});
+            }
+            int32_t bounded[4] = {0, 0, 0, 0};
+            for (uint32_t i = 1; i < sc.dim; ++i) bounded[i] = rnd.between(0, kMaxConst);
+            fed_t kept = a;
+            kept.extrapolateKeepingConstraints(keep.data(), keep.data() + keep.size(), bounded);
+            EXPECT_TRUE(subset(a, kept)) << "extrapolateKeepingConstraints";
+            EXPECT_TRUE(withinRegionsOf(kept, a, bounded, keep)) << "extrapolateKeepingConstraints";
+        }
+    }
+}
+
+// The times at which the delay line from x lies in one zone: an interval from
+// a to b, each end open or closed, b infinite when the zone is unbounded.
+struct TimeInterval {
+    double a, b;
+    bool aOpen, bOpen, empty;
+};
+
+TimeInterval timesIn(const zone_t& z, const Point& x)
+{
+    const uint32_t n = z.dimension();
+    const double inf = std::numeric_limits<double>::infinity();
+    TimeInterval t{0, inf, false, true, false};
+    for (uint32_t i = 1; i < n; ++i) {
+        const entry_t lo = z.at(0, i);
+        const double from = -dbm::boundValue(lo) - x[i];
+        if (from > t.a || (from == t.a && dbm::isStrict(lo))) {
+            t.a = from;
+            t.aOpen = dbm::isStrict(lo);
+        }
+        // Differences of clocks do not change with the delay.
+        for (uint32_t j = 1; j < n; ++j) {
+            const entry_t e = z.at(i, j);
+            if (i == j || dbm::isInfinite(e)) continue;
+            const double diff = x[i] - x[j];
+            const double v = dbm::boundValue(e);
+            if (dbm::isStrict(e) ? !(diff < v) : !(diff <= v)) t.empty = true;
+        }
+        const entry_t hi = z.at(i, 0);
+        if (dbm::isInfinite(hi)) continue;
+        const double to = dbm::boundValue(hi) - x[i];
+        if (to < t.b || (to == t.b && dbm::isStrict(hi))) {
+            t.b = to;
+            t.bOpen = dbm::isStrict(hi);
+        }
+    }
+    t.empty = t.empty || t.a > t.b || (t.a == t.b && (t.aOpen || t.bOpen));
+    return t;
+}
+
+// A moment on the delay line, exact or an infinitesimal before or after.
+struct Moment {
+    double t;
+    int side;  // -1 just before, 0 at, +1 just after
+    bool operator<(const Moment& o) const { return t < o.t || (t == o.t && side < o.side); }
+};
+
+bool holds(const TimeInterval& in, const Moment& m)
+{
+    if (in.empty) return false;
+    const bool afterStart = m.t > in.a || (m.t == in.a && (m.side > 0 || (m.side == 0 && !in.aOpen)));
+    const bool beforeEnd = m.t < in.b || (m.t == in.b && (m.side < 0 || (m.side == 0 && !in.bOpen)));
+    return afterStart && beforeEnd;
+}
+
+TEST(FedProperty, DelayIntervalFollowsTheMembers)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 600);
+        for (int round = 0; round < sc.rounds; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            // Members mostly bounded above, so that delays end and chain.
+            fed_t f(sc.dim);
+            for (int k = rnd.between(0, 4); k > 0; --k) {
+                zone_t z = rnd.zone(sc.dim);
+                for (uint32_t i = 1; i < sc.dim && !z.isEmpty(); ++i) {
+                    const int v = rnd.between(0, 2 * kMaxConst);
+                    if (rnd.between(0, 3) != 0) z.restrictEntry(i, 0, rnd.coin() ? le(v) : lt(v));
+                }
+                if (z.isEmpty()) continue;
+                dbm::fed_node_t* node = fed_t::allocateNode(nullptr);
+                node->zone = z;
+                f.pushNode(node);
+            }
+            for (int probe = 0; probe < 6; ++probe) {
+                Point x{};
+                for (uint32_t i = 1; i < sc.dim; ++i) x[i] = rnd.between(0, kMaxConst * 4) * 0.25;
+                SCOPED_TRACE(::testing::Message() << "x = (" << x[1] << ", " << x[2] << ", " << x[3] << ")");
+                std::vector<TimeInterval> times;
+                for (const zone_t& z : f) times.push_back(timesIn(z, x));
+
+                // Entry: the earliest start; a strict one is entered just after.
+                Moment entry{inf, 0};
+                for (const TimeInterval& t : times) {
+                    if (!t.empty && Moment{t.a, t.aOpen ? 1 : 0} < entry) entry = {t.a, t.aOpen ? 1 : 0};
+                }
+                // Exit: from the entry, move on to the latest end of any member
+                // that holds the current moment, until none reaches further.
+                Moment at = entry;
+                for (bool moved = entry.t < inf; moved && at.t < inf;) {
+                    moved = false;
+                    for (const TimeInterval& t : times) {
+                        if (!holds(t, at)) continue;
+                        const Moment end{t.b, t.bOpen ? -1 : 0};
+                        if (at < end) {
+                            at = end;
+                            moved = true;
+                        }
+                    }
+                }
+
+                double lo = -1, hi = -1;
+                const bool entered = f.delayInterval(x.data(), sc.dim, &lo, &hi);
+                ASSERT_EQ(entered, entry.t < inf) << f.describe(NamedClocks(), true) << " entry " << entry.t;
+                if (!entered) {
+                    EXPECT_EQ(hi, 0.0);
+                    continue;
+                }
+                if (entry.side == 0) {
+                    EXPECT_EQ(lo, entry.t);
+                } else {
+                    EXPECT_GT(lo, entry.t);
+                    EXPECT_LT(lo, entry.t + 1e-5);
+                }
+                if (at.t == inf) {
+                    EXPECT_EQ(hi, inf);
+                } else if (at.side == 0) {
+                    EXPECT_NEAR(hi, at.t, 1e-9);
+                } else if (at.side < 0) {
+                    EXPECT_LT(hi, at.t);
+                    EXPECT_GT(hi, at.t - 1e-5);
+                } else {
+                    EXPECT_EQ(hi, lo);  // entered just after a strict bound, and no further
+                }
+            }
+        }
+    }
+}
+
+TEST(FedProperty, PickedValuationLiesInTheFirstMember)
+{
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 700);
+        for (int round = 0; round < sc.rounds; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            const fed_t f = rnd.fed(sc.dim);
+            double v[4] = {-1, -1, -1, -1};
+            if (f.isEmpty()) {
+                EXPECT_THROW(f.pickValuation(v), std::out_of_range);
+                continue;
+            }
+            f.pickValuation(v);
+            EXPECT_EQ(v[0], 0.0);
+            EXPECT_TRUE(f.front().containsRealPoint(v));
         }
     }
 }

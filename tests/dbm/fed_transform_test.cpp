@@ -305,6 +305,12 @@ TEST(FedTransform, DelayInterval)
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"strict upper bound", fedOf(2, {interval(0, false, 5, true)}), 2, true, 0, base::nextBelow(3, 2e-6)},
+        // Closer to a strict bound than the first step: a ten times smaller
+        // step keeps the delay non-negative.
+        {"strict bound within one step", fedOf(2, {interval(0, false, 5, true)}), 5 - 1e-6, true, 0,
+         base::nextBelow(5 - (5 - 1e-6), 2e-6 / 10)},
+        {"strict bound within seven steps", fedOf(2, {interval(0, false, 5, true)}), 5 - 1e-12, true, 0,
+         base::nextBelow(5 - (5 - 1e-12), 2e-6 / 10 / 10 / 10 / 10 / 10 / 10 / 10)},
         {"non-strict upper bound", fedOf(2, {interval(0, false, 5, false)}), 2, true, 0, 3},
         {"enter later", fedOf(2, {interval(4, false, 5, false)}), 2, true, 2, 3},
         {"chained members", fedOf(2, {interval(0, false, 3, false), interval(3, false, 6, false)}), 1, true, 0,
