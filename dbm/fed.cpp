@@ -223,6 +223,9 @@ void fed_t::adoptHeader(fed_rep_t* rep)
 
 void fed_t::unshare()
 {
+    // A private header stays: dropping its only share would lose it and its
+    // members for good.
+    if (rep_->shareCount == 1) return;
     fed_rep_t* old = rep_;
     --old->shareCount;
     rep_ = allocateHeader(old->dim, old->size, copyNodes(old->first, nullptr));

@@ -93,6 +93,8 @@ public:
     static void freeNodes(fed_node_t* list);
     static fed_node_t* concatenateNodes(fed_node_t* a, fed_node_t* b);
 
+    // Gives a shared federation a private header whose nodes share the
+    // members (listed in reverse order); a private header is kept.
     void unshare();
     void reset(uint32_t dim);
     void clear();

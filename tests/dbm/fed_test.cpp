@@ -42,6 +42,13 @@ TEST(FedRepresentation, UnsharedCopySharesMemberMatrices)
     g.unshare();
     EXPECT_TRUE(g.front().sameRepresentation(a));
     EXPECT_EQ(a.representation()->count, 3u);  // a, f's member, g's member
+
+    // A private header is already what unsharing makes: it is kept.
+    const dbm::fed_rep_t* header = g.header();
+    g.unshare();
+    EXPECT_EQ(g.header(), header);
+    EXPECT_EQ(g.header()->shareCount, 1u);
+    EXPECT_EQ(a.representation()->count, 3u);
 }
 
 TEST(FedRepresentation, AssignmentAndResetKeepTheRightDimension)
