@@ -397,6 +397,7 @@ void dbm_assignClockOffset(entry_t* m, uint32_t n, uint32_t i, uint32_t j, int32
 
 void dbm_exchangeClocks(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
 {
+    if (i == j) return;  // swapping a row with itself would overlap the ranges
     for (uint32_t x = 0; x < n; ++x) std::swap(at(m, n, x, i), at(m, n, x, j));
     std::swap_ranges(m + size_t(i) * n, m + size_t(i) * n + n, m + size_t(j) * n);
 }
@@ -607,14 +608,7 @@ bool dbm_overlaps(const entry_t* a, const entry_t* b, uint32_t n)
     // a longer cycle alternating between them (x1 == 0 and x2 <= x3 + 2 in
     // one, x3 == x1 and x2 >= 3 in the other), so an intersection of copies
     // decides what the pairs leave open.
-    for (uint32_t i = 1; i < n; ++i) {
-        for (uint32_t j = 0; j < i; ++j) {
-            const entry_t aij = at(a, n, i, j);
-            const entry_t bij = at(b, n, i, j);
-            if (dbm::isFinite(aij) && dbm::contradicts(aij, at(b, n, j, i))) return false;
-            if (dbm::isFinite(bij) && dbm::contradicts(bij, at(a, n, j, i))) return false;
-        }
-    }
+    if (dbm::detail::oppositeBoundsContradict(a, b, n)) return false;
     // Over at most three nodes a longer alternating cycle repeats a node and
     // splits into pairs.
     if (n <= 3) return true;

@@ -81,4 +81,21 @@ inline bool closeThroughPivot(entry_t* m, uint32_t n, uint32_t k)
     return true;
 }
 
+// True when a bound of one closed matrix contradicts the opposite bound of
+// the other: then they do not overlap. (The converse needs longer cycles.)
+inline bool oppositeBoundsContradict(const entry_t* a, const entry_t* b, uint32_t n)
+{
+    for (uint32_t i = 1; i < n; ++i) {
+        const entry_t* ai = a + size_t(i) * n;
+        const entry_t* bi = b + size_t(i) * n;
+        for (uint32_t j = 0; j < i; ++j) {
+            const entry_t aij = ai[j];
+            const entry_t bij = bi[j];
+            if (isFinite(aij) && contradicts(aij, b[size_t(j) * n + i])) return true;
+            if (isFinite(bij) && contradicts(bij, a[size_t(j) * n + i])) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace dbm::detail

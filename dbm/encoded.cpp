@@ -6,6 +6,7 @@
 
 #include "base/words.h"
 #include "dbm/dbm.h"
+#include "dbm/dbm_internal.h"
 #include "dbm/scratch.h"
 
 using dbm::clockBits;
@@ -349,19 +350,18 @@ void decodeMinimal(entry_t* m, const encoded_zone_t* z)
     dbm_setUnconstrained(m, n);
     if (view.count == 0)
         return;
-    dbm::scratch_t<clockBits, 8> pivots(dbm::bitWords(n));
-    base::fillWords(pivots.get(), dbm::bitWords(n), 0);
+    DBM_STACK_WORDS(pivots, dbm::bitWords(n));
     view.forEach([&](uint32_t pos, entry_t e) {
         m[pos] = e;
         // A lower bound needs no pivot of its own: the clocks on every path
         // through it are marked by the other stored entries.
         if (pos >= n) {
-            dbm::setBit(pivots.get(), pos / n);
-            dbm::setBit(pivots.get(), pos % n);
+            dbm::setBit(pivots, pos / n);
+            dbm::setBit(pivots, pos % n);
         }
         return true;
     });
-    dbm_shortestPathsMarked(m, n, pivots.get());
+    dbm_shortestPathsMarked(m, n, pivots);
 }
 
 // Whether the minimal graph of m (in bits, trivial lower bounds dropped,
@@ -598,8 +598,9 @@ bool dbm_encodedLowerBoundsZero(const encoded_zone_t* z)
         return MinimalView(z).forEach([](uint32_t, entry_t e) { return e > 0; });
     const uint32_t n = dimensionOf(h);
     const bool is16 = kind == KIND_FULL16;
-    // The first n - 1 stored entries are the lower bounds (0, 1) .. (0, n-1).
-    for (uint32_t k = 0; k + 1 < n; ++k)
+    // The first n stored entries: the lower bounds (0, 1) .. (0, n-1) and the
+    // upper bound (1, 0), which a non-empty zone keeps above 0 anyway.
+    for (uint32_t k = 0; k < n; ++k)
         if (readFull(z + 1, k, is16) <= 0)
             return false;
     return true;

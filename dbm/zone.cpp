@@ -5,11 +5,12 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <vector>
+#include <utility>
 
 #include "base/hash.h"
 #include "base/words.h"
 #include "dbm/dbm.h"
+#include "dbm/dbm_internal.h"
 #include "dbm/scratch.h"
 
 namespace dbm {
@@ -607,7 +608,9 @@ bool zone_t::intersectMatrix(const entry_t* m, uint32_t n)
         default:
             break;
         }
-        if (!dbm_overlaps(r->matrix(), m, n)) {
+        // Disjoint by a pair of bounds: no copy. Otherwise the intersection
+        // of the copy settles it, without testing the overlap exactly first.
+        if (detail::oppositeBoundsContradict(r->matrix(), m, n)) {
             becomeEmpty();
             return false;
         }
@@ -689,11 +692,14 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
 {
     const uint32_t n = dimension();
     const entry_t* m = matrix();
-    scratch_t<uint32_t, 64> tightening(count);
-    uint32_t found = 0;
+    auto clocksOf = [table](const difference_t& d) {
+        return table ? std::pair(table[d.i], table[d.j]) : std::pair(d.i, d.j);
+    };
+    // First on the shared matrix: which constraints tighten, and does one of
+    // them contradict it already? Nothing is copied before that is known.
+    uint32_t found = 0, last = 0;
     for (uint32_t c = 0; c < count; ++c) {
-        const uint32_t i = table ? table[constraints[c].i] : constraints[c].i;
-        const uint32_t j = table ? table[constraints[c].j] : constraints[c].j;
+        const auto [i, j] = clocksOf(constraints[c]);
         const entry_t b = constraints[c].bound;
         if (b >= m[i * n + j])
             continue;
@@ -701,37 +707,34 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
             becomeEmpty();
             return false;
         }
-        tightening[found++] = c;
+        ++found;
+        last = c;
     }
     if (found == 0)
         return true;
     entry_t* w = prepareWrite();
     if (found == 1) {
-        const difference_t& d = constraints[tightening[0]];
-        const uint32_t i = table ? table[d.i] : d.i;
-        const uint32_t j = table ? table[d.j] : d.j;
-        w[i * n + j] = d.bound;
+        const auto [i, j] = clocksOf(constraints[last]);
+        w[i * n + j] = constraints[last].bound;
         dbm_closeEntry(w, n, i, j);
         return true;
     }
-    scratch_t<clockBits, 8> pivots(bitWords(n));
-    base::fillWords(pivots.get(), bitWords(n), 0);
-    for (uint32_t t = 0; t < found; ++t) {
-        const difference_t& d = constraints[tightening[t]];
-        const uint32_t i = table ? table[d.i] : d.i;
-        const uint32_t j = table ? table[d.j] : d.j;
-        if (d.bound < w[i * n + j]) {
+    DBM_STACK_WORDS(pivots, bitWords(n));
+    for (uint32_t c = 0; c <= last; ++c) {
+        const auto [i, j] = clocksOf(constraints[c]);
+        const entry_t b = constraints[c].bound;
+        if (b < w[i * n + j]) {
             // An earlier constraint may have tightened the reverse entry.
-            if (isFinite(w[j * n + i]) && contradicts(d.bound, w[j * n + i])) {
+            if (isFinite(w[j * n + i]) && contradicts(b, w[j * n + i])) {
                 becomeEmpty();
                 return false;
             }
-            w[i * n + j] = d.bound;
-            setBit(pivots.get(), i);
-            setBit(pivots.get(), j);
+            w[i * n + j] = b;
+            setBit(pivots, i);
+            setBit(pivots, j);
         }
     }
-    if (!dbm_shortestPathsMarked(w, n, pivots.get())) {
+    if (!dbm_shortestPathsMarked(w, n, pivots)) {
         becomeEmpty();
         return false;
     }
@@ -767,8 +770,7 @@ bool zone_t::restrictOthersToZero(uint32_t k)
         return false;
     const uint32_t n = dimension();
     entry_t* m = prepareWrite();
-    scratch_t<clockBits, 8> pivots(bitWords(n));
-    base::fillWords(pivots.get(), bitWords(n), 0);
+    DBM_STACK_WORDS(pivots, bitWords(n));
     uint32_t changes = 0, ci = 0, cj = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (i == k)
@@ -782,8 +784,8 @@ bool zone_t::restrictOthersToZero(uint32_t k)
                 return false;
             }
             m[i * n + j] = LE_ZERO;
-            setBit(pivots.get(), i);
-            setBit(pivots.get(), j);
+            setBit(pivots, i);
+            setBit(pivots, j);
             ci = i;
             cj = j;
             ++changes;
@@ -791,7 +793,7 @@ bool zone_t::restrictOthersToZero(uint32_t k)
     }
     if (changes == 1) {
         dbm_closeEntry(m, n, ci, cj);
-    } else if (changes > 1 && !dbm_shortestPathsMarked(m, n, pivots.get())) {
+    } else if (changes > 1 && !dbm_shortestPathsMarked(m, n, pivots)) {
         becomeEmpty();
         return false;
     }
@@ -1199,11 +1201,12 @@ bool zone_t::delayToEnter(const double* point, uint32_t n, double* delay, double
         return true;
     }
     *delay = inf;
-    std::vector<double> moved(point, point + n);
+    scratch_t<double, 64> moved(n);
+    moved[0] = point[0];
     auto inside = [&](double by) {
         for (uint32_t k = 1; k < n; ++k)
             moved[k] = (stopped && testBit(stopped, k)) ? point[k] : point[k] + by;
-        return dbm_containsRealPoint(moved.data(), m, n);
+        return dbm_containsRealPoint(moved.get(), m, n);
     };
     for (uint32_t i = 1; i < n; ++i) {
         const double d = (point[0] - point[i]) - boundValue(m[i]);
@@ -1281,7 +1284,9 @@ bool zone_t::maxPastDelayFromPoint(const double* point, uint32_t n, double* dela
     }
     const entry_t* m = matrix();
     *delay = 0.0;
-    std::vector<double> moved(point, point + n);
+    scratch_t<double, 64> moved(n);
+    for (uint32_t k = 0; k < n; ++k)
+        moved[k] = point[k];
     for (uint32_t i = 1; i < n; ++i) {
         double d = (point[i] - point[0]) + boundValue(m[i]);
         if (!(d >= 0))
@@ -1290,7 +1295,7 @@ bool zone_t::maxPastDelayFromPoint(const double* point, uint32_t n, double* dela
             d = base::nextBelow(d, 2e-6);
         if (d > *delay) {
             moved[0] = point[0] + d;
-            if (dbm_containsRealPoint(moved.data(), m, n))
+            if (dbm_containsRealPoint(moved.get(), m, n))
                 *delay = d;
         }
     }
