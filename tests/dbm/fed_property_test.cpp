@@ -666,4 +666,58 @@ TEST(FedProperty, PickedValuationLiesInTheFirstMember)
     }
 }
 
+// Whether p lies in z at a non-strict upper bound of some clock (upper), or
+// at a non-strict lower bound (lower); and whether it lies in z with every
+// such bound made strict.
+bool onNonStrictBound(const zone_t& z, const Point& p, bool upper)
+{
+    if (!z.containsRealPoint(p.data())) return false;
+    for (uint32_t i = 1; i < z.dimension(); ++i) {
+        const entry_t e = upper ? z.at(i, 0) : z.at(0, i);
+        if (dbm::isInfinite(e) || dbm::isStrict(e)) continue;
+        if (p[i] == (upper ? 1 : -1) * double(dbm::boundValue(e))) return true;
+    }
+    return false;
+}
+
+bool insideStrictBounds(const zone_t& z, const Point& p, bool upper)
+{
+    return z.containsRealPoint(p.data()) && !onNonStrictBound(z, p, upper);
+}
+
+TEST(FedProperty, BoundariesAndStrictBounds)
+{
+    for (const Scenario& sc : kScenarios) {
+        sc.use();
+        Random rnd(sc.seed + 800);
+        for (int round = 0; round < sc.rounds; ++round) {
+            SCOPED_TRACE(::testing::Message() << "dim " << sc.dim << " round " << round);
+            const fed_t a = rnd.fed(sc.dim);
+            for (const bool upper : {true, false}) {
+                SCOPED_TRACE(upper ? "upper" : "lower");
+                auto onBoundary = [&](const Point& p) {
+                    bool on = false;
+                    bool kept = false;
+                    for (const zone_t& z : a) {
+                        on = on || onNonStrictBound(z, p, upper);
+                        kept = kept || (a.size() >= 2 && insideStrictBounds(z, p, upper));
+                    }
+                    return on && !kept;
+                };
+                EXPECT_TRUE(sameSet(upper ? a.upperBoundary() : a.lowerBoundary(), onBoundary)) << "boundary";
+
+                fed_t strict = a;
+                const bool left = upper ? strict.strictUpperBounds() : strict.strictLowerBounds();
+                EXPECT_EQ(left, !strict.isEmpty());
+                EXPECT_TRUE(sameSet(strict, [&](const Point& p) {
+                    for (const zone_t& z : a) {
+                        if (insideStrictBounds(z, p, upper)) return true;
+                    }
+                    return false;
+                })) << "strict bounds";
+            }
+        }
+    }
+}
+
 }  // namespace
