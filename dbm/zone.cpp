@@ -816,7 +816,27 @@ void zone_t::delay()
     dbm_delay(prepareWrite(), n);
 }
 
-void zone_t::delayWithStopped(const clockBits* stopped) { dbm_delayWithStopped(prepareWrite(), dimension(), stopped); }
+void zone_t::delayWithStopped(const clockBits* stopped)
+{
+    const uint32_t n = dimension();
+    if (rep()->count > 1) {
+        // Unchanged when every running clock is unbounded above and every
+        // running clock is already unbounded against every stopped one.
+        const entry_t* m = matrix();
+        bool changes = false;
+        for (uint32_t i = 1; i < n && !changes; ++i) {
+            if (!testBit(stopped, i)) {
+                changes = isFinite(m[i * n]);
+                continue;
+            }
+            for (uint32_t j = 1; j < n && !changes; ++j)
+                changes = j != i && !testBit(stopped, j) && isFinite(m[j * n + i]);
+        }
+        if (!changes)
+            return;
+    }
+    dbm_delayWithStopped(prepareWrite(), n, stopped);
+}
 
 void zone_t::past()
 {
@@ -840,7 +860,33 @@ void zone_t::past()
     dbm_past(prepareWrite(), n, first);
 }
 
-void zone_t::pastWithStopped(const clockBits* stopped) { dbm_pastWithStopped(prepareWrite(), dimension(), stopped); }
+void zone_t::pastWithStopped(const clockBits* stopped)
+{
+    const uint32_t n = dimension();
+    if (rep()->count > 1) {
+        // The new lower bound of each running clock, and the bounds of the
+        // stopped clocks against it, compared with what the matrix holds.
+        const entry_t* m = matrix();
+        bool changes = false;
+        for (uint32_t i = 1; i < n && !changes; ++i) {
+            if (testBit(stopped, i))
+                continue;
+            entry_t low = m[i];
+            if (low < LE_ZERO) {
+                low = LE_ZERO;
+                for (uint32_t j = 1; j < n; ++j)
+                    if (!testBit(stopped, j) && m[j * n + i] < low)
+                        low = m[j * n + i];
+                changes = low != m[i];
+            }
+            for (uint32_t k = 1; k < n && !changes; ++k)
+                changes = testBit(stopped, k) && m[k * n + i] != addBounds(m[k * n], low);
+        }
+        if (!changes)
+            return;
+    }
+    dbm_pastWithStopped(prepareWrite(), n, stopped);
+}
 
 void zone_t::assignClock(uint32_t k, int32_t value)
 {

@@ -296,6 +296,35 @@ std::vector<Operation> operations()
              const difference_t cs[] = {{1, 0, le(4)}, {0, 2, le(-2)}};
              return dbm_restrictAllMapped(m.data(), n, table, cs, 2);
          }},
+        {"delayWithStopped",
+         [](zone_t& z) {
+             const dbm::clockBits stopped[1] = {0b100};
+             z.delayWithStopped(stopped);
+             return true;
+         },
+         [](Matrix& m, uint32_t n) {
+             const dbm::clockBits stopped[1] = {0b100};
+             dbm_delayWithStopped(m.data(), n, stopped);
+             return true;
+         }},
+        {"delayWithNoneStopped",
+         [](zone_t& z) {
+             const dbm::clockBits none[1] = {0};
+             z.delayWithStopped(none);
+             return true;
+         },
+         [](Matrix& m, uint32_t n) { dbm_delay(m.data(), n); return true; }},
+        {"pastWithStopped",
+         [](zone_t& z) {
+             const dbm::clockBits stopped[1] = {0b010};
+             z.pastWithStopped(stopped);
+             return true;
+         },
+         [](Matrix& m, uint32_t n) {
+             const dbm::clockBits stopped[1] = {0b010};
+             dbm_pastWithStopped(m.data(), n, stopped);
+             return true;
+         }},
         {"assignClock", [](zone_t& z) { z.assignClock(1, 2); return true; },
          [](Matrix& m, uint32_t n) { dbm_assignClock(m.data(), n, 1, 2); return true; }},
         {"assignClockZero", [](zone_t& z) { z.assignClock(2, 0); return true; },
