@@ -226,6 +226,42 @@ TEST(FedSubtract, SafePastAvoidsTheGivenZone)
     EXPECT_TRUE(fedOf(2, {interval(3, false, 7, false)}).includedInSafePast(target, fed_t(2)));
 }
 
+TEST(FedSubtract, IncludedInSafePastSeesACoverByThePastsTogether)
+{
+    // The pasts of the top edge (y - x >= 0) and of the right edge
+    // (x - y >= 0) of the square [0, 5]^2 cover the square only together.
+    const fed_t edges = fedOf(3, {zoneOf(3, {{1, 0, le(5)}, {2, 0, le(5)}, {0, 2, le(-5)}}),
+                                  zoneOf(3, {{1, 0, le(5)}, {0, 1, le(-5)}, {2, 0, le(5)}})});
+    const fed_t square = fedOf(3, {zoneOf(3, {{1, 0, le(5)}, {2, 0, le(5)}})});
+    // Out of reach from the square: y - x >= 7 with x <= 1 and y <= 8.
+    const zone_t farZone = zoneOf(3, {{1, 0, le(1)}, {2, 0, le(8)}, {1, 2, le(-7)}});
+    const fed_t far = fedOf(3, {farZone});
+    const fed_t inFar = fedOf(3, {zoneOf(3, {{1, 0, le(1)}, {0, 2, le(-4)}, {2, 0, le(5)}})});
+    const fed_t below = fedOf(3, {zoneOf(3, {{1, 0, le(5)}, {0, 1, le(-4)}, {2, 0, le(3)}})});
+    struct Case {
+        const char* name;
+        fed_t avoid;
+        fed_t a;
+        bool included;
+    };
+    const Case cases[] = {
+        {"nothing to avoid", fed_t(3), square, true},
+        {"a zone out of reach", far, square, true},
+        {"two zones out of reach", fedOf(3, {farZone, farZone}), square, true},
+        // Above the diagonal, delays lead to the top edge only.
+        {"avoiding the top edge", fedOf(3, {edges.front()}), square, false},
+        {"a part above the diagonal", fedOf(3, {edges.front()}), inFar, false},
+        {"a part below the diagonal", fedOf(3, {edges.front()}), below, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        EXPECT_EQ(tc.a.includedInSafePast(edges, tc.avoid), tc.included);
+        fed_t safe = edges;
+        safe.safePast(tc.avoid, nullptr);
+        EXPECT_EQ(tc.a.includedIn(safe), tc.included);
+    }
+}
+
 }  // namespace
 
 namespace {
