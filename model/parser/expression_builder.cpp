@@ -52,11 +52,19 @@ namespace ZEPH
         if (e.empty() || e.getSize() == 0)
             return e.empty() ? 0 : 1;
         uint32_t deepest = 0;
-        for (uint32_t i = 0; i < e.getSize(); ++i)
+        uint32_t size = e.getSize();
+        for (uint32_t i = 0; i < size; ++i)
         {
             const expr_t& child = e.getChild(i);
-            uint32_t depth = 0;
-            bool known = false;
+            uint32_t depth = child.empty() ? 0 : 1;
+            bool known = child.empty() || child.getSize() == 0;
+            // Operands usually come in the order they were removed.
+            size_t guess = removed.size() - size + i;
+            if (!known && removed.size() >= size && removed[guess].first == child)
+            {
+                depth = removed[guess].second;
+                known = true;
+            }
             for (auto it = removed.rbegin(); it != removed.rend() && !known; ++it)
                 if (it->first == child)
                 {

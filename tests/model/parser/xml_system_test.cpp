@@ -170,14 +170,19 @@ namespace
         std::string document = nta(R"(
   <template><name>P</name>
     <location id="a"/><location id="a2"><name>a</name></location>
+    <location id="a3"><name>a</name><label kind="invariant">1</label><urgent/></location>
     <init ref="a"/>
     <transition><source ref="a"/><target ref="a"/><label kind="guard">y &gt; 1</label></transition>
   </template>
   <system>system P;</system>)");
         ASSERT_EQ(read(document), "");
         EXPECT_EQ(errors(),
-                  (Texts{"$Unknown_identifier: y in /nta/template[1]/transition[1]/label[1] at "
+                  (Texts{"$Duplicate_definition_of a in /nta/template[1]/location[3] at line 1 "
+                         "column 0 to line 1 column 1",
+                         "$Unknown_identifier: y in /nta/template[1]/transition[1]/label[1] at "
                          "line 1 column 0 to line 1 column 1"}));
+        // The refused location's urgent mark goes nowhere.
+        EXPECT_FALSE(templ("P").locations.at(1).uid.getType().is(URGENT));
     }
 
     TEST_F(XmlSystemTest, joinsTheInvariantsOfALocation)
