@@ -132,10 +132,21 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
         for (bool minimal : {false, true}) {
             const std::vector<uint32_t> z = encode(b, n, minimal, rng() % 2);
             SCOPED_TRACE(testing::Message() << "n " << n << " header " << std::hex << z[0]);
-            Matrix scratch(size_t(n) * n);
+            Matrix scratch(size_t(n) * n, 0);
             const dbm::relation_t relation = dbm_compare(a.data(), b.data(), n);
             const bool included = dbm_includedIn(a.data(), b.data(), n);
             EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), scratch.data()), relation);
+            // Stores keep a stored zone that the relation decoded: the scratch
+            // then holds it whole, its entry (0, 0) being (0, "<=").
+            if (scratch[0] != 0) {
+                EXPECT_EQ(scratch, b);
+            }
+            if ((z[0] & dbm::ENCODED_MINIMAL) && relation == dbm::EQUAL) {
+                EXPECT_EQ(scratch[0], dbm::LE_ZERO);
+            }
+            if (!(z[0] & dbm::ENCODED_MINIMAL)) {
+                EXPECT_EQ(scratch[0], 0);
+            }
             EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), nullptr), included ? dbm::SUBSET : dbm::DIFFERENT);
             EXPECT_EQ(dbm_compareEncodedSubset(a.data(), n, z.data(), scratch.data()),
                       included ? dbm::SUBSET : relation);

@@ -16,6 +16,7 @@ using zonetest::le;
 using zonetest::ls;
 using zonetest::Matrix;
 using zonetest::zoneOf;
+using dbm::entry_t;
 
 namespace {
 
@@ -191,6 +192,66 @@ TEST(ZoneValue, HashOfEmptyZoneIsFixedPerDimension)
     EXPECT_NE(zone_t(3).hash(9), zone_t(4).hash(9));
     const Matrix m = zoneOf(3, {{1, 0, le(2)}});
     EXPECT_EQ(zone_t(m.data(), 3).hash(9), zone_t(m.data(), 3).hash(9));
+}
+
+TEST(ZoneValue, WritableMatrixAndAssignmentInEverySharingState)
+{
+    const Matrix m = zoneOf(3, {{1, 0, le(5)}, {0, 2, le(-1)}});
+    const Matrix other = zoneOf(3, {{1, 0, le(2)}});
+
+    // An empty zone gets a private block of its own dimension.
+    zone_t empty(3);
+    entry_t* w = empty.getMutableMatrix();
+    std::copy(m.begin(), m.end(), w);
+    EXPECT_EQ(empty.dimension(), 3u);
+    EXPECT_EQ(countOf(empty), 1u);
+    EXPECT_EQ(matrixOf(empty), m);
+
+    // A shared block is copied; the other holder keeps its matrix.
+    zone_t a(m.data(), 3);
+    zone_t holder = a;
+    a.getMutableMatrix()[1 * 3 + 0] = le(4);
+    EXPECT_FALSE(a.sameRepresentation(holder));
+    EXPECT_EQ(countOf(holder), 1u);
+    EXPECT_EQ(matrixOf(holder), m);
+
+    // A private interned block leaves the table and is written in place.
+    zone_t b(m.data(), 3);
+    b.intern();
+    const uint32_t interned = dbm::internedZoneCount();
+    const dbm::zone_rep_t* block = b.representation();
+    b.getMutableMatrix();
+    EXPECT_EQ(b.representation(), block);
+    EXPECT_FALSE(b.representation()->isInterned());
+    EXPECT_EQ(dbm::internedZoneCount(), interned - 1);
+
+    // Assigning the matrix a shared zone already holds copies nothing;
+    // another matrix gives this holder alone a new block.
+    zone_t c = holder;
+    c.assignMatrix(m.data(), 3);
+    EXPECT_TRUE(c.sameRepresentation(holder));
+    c.assignMatrix(other.data(), 3);
+    EXPECT_FALSE(c.sameRepresentation(holder));
+    EXPECT_EQ(matrixOf(c), other);
+    EXPECT_EQ(matrixOf(holder), m);
+    const Matrix two = zoneOf(2, {{1, 0, le(1)}});
+    c.assignMatrix(two.data(), 2);
+    EXPECT_EQ(c.dimension(), 2u);
+    EXPECT_EQ(matrixOf(c), two);
+
+    // Reading back, and the empty zone's answers.
+    Matrix out(9, 0x55);
+    holder.copyMatrixTo(out.data(), 3);
+    EXPECT_EQ(out, m);
+    zone_t(3).copyMatrixTo(out.data(), 3);
+    EXPECT_EQ(out[0], -1);
+    EXPECT_TRUE(holder.equalsMatrix(m.data()));
+    EXPECT_FALSE(holder.equalsMatrix(other.data()));
+    EXPECT_FALSE(zone_t(3).equalsMatrix(m.data()));
+    EXPECT_TRUE(holder.overlapsMatrix(other.data(), 3));
+    EXPECT_FALSE(zone_t(3).overlapsMatrix(other.data(), 3));
+    const Matrix far = zoneOf(3, {{0, 1, le(-6)}});
+    EXPECT_FALSE(holder.overlapsMatrix(far.data(), 3));
 }
 
 // ---- relations ----------------------------------------------------------------------
