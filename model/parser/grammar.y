@@ -1392,18 +1392,20 @@ namespace
     {
     public:
         ParseRun(ZEPH::ParserBuilder* builder, int32_t syntax, const std::string& path)
+            : path(path)
         {
             zeph_syntax = syntax;
             zeph_builder = builder;
             dimensions = 0;
             rememberedSource[0] = '\0';
-            ZEPH::PositionTracker::setPath(builder, path);
         }
 
+        // A start token that a failed parse never consumed is dropped too.
         ~ParseRun()
         {
             zeph_delete_current_buffer();
             zeph_builder = nullptr;
+            zeph_start_token = 0;
         }
 
         ParseRun(const ParseRun&) = delete;
@@ -1411,8 +1413,12 @@ namespace
 
         int run()
         {
+            ZEPH::PositionTracker::setPath(zeph_builder, path);
             return zeph_parse() == 0 ? 0 : -1;
         }
+
+    private:
+        std::string path;
     };
 
     int32_t syntaxOf(bool newSyntax)

@@ -1,0 +1,293 @@
+#include "model/parser/parser.h"
+#include "recording_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using Calls = std::vector<std::string>;
+
+    struct DocumentCase
+    {
+        int32_t part;
+        bool newSyntax;
+        const char* text;
+        Calls calls;
+    };
+
+    class DocumentPartTest : public ::testing::TestWithParam<DocumentCase>
+    {
+    };
+
+    // Each text is accepted only by the entry rule its part and syntax
+    // select, or shows that rule's own closing call.
+    TEST_P(DocumentPartTest, partSelectsItsEntryRule)
+    {
+        const DocumentCase& c = GetParam();
+        RecordingBuilder builder;
+        EXPECT_EQ(parseTextPart(c.text, &builder, c.newSyntax, c.part, "p"), 0);
+        EXPECT_EQ(builder.errors, std::vector<std::string>{});
+        EXPECT_EQ(builder.calls, c.calls);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Parts, DocumentPartTest,
+        ::testing::Values(
+            DocumentCase{0, true, "system P;", {"process(P)", "endOfModel()"}},
+            DocumentCase{1, true, "before_update { x }", {"exprId(x)", "beforeUpdate()"}},
+            DocumentCase{2, true, "int x;",
+                         {"typeInt(0)", "typeDuplicate()", "declVar(x, false)", "typePop()"}},
+            DocumentCase{3, true, "Q = P(1);",
+                         {"instantiationBegin(Q, 0, P)", "exprNar(1)",
+                          "instantiationEnd(Q, 0, P, 1)"}},
+            DocumentCase{4, true, "system P;", {"process(P)"}},
+            DocumentCase{5, true, "int a, bool &b",
+                         {"typeInt(0)", "declParameter(a, false)", "typeBool(0)",
+                          "declParameter(b, true)"}},
+            DocumentCase{6, true, "x < 5", {"exprId(x)", "exprNar(5)", "exprBinary(16)"}},
+            DocumentCase{7, true, "3 : 2", {"exprNar(3)", "exprNar(2)", "exprBinary(15)"}},
+            DocumentCase{8, true, "i : int[0,3]",
+                         {"exprNar(0)", "exprNar(3)", "typeBoundedInt(0)", "procSelect(i)"}},
+            DocumentCase{9, true, "x", {"exprId(x)", "procGuard()"}},
+            DocumentCase{10, true, "c?", {"exprId(c)", "procSync(0)"}},
+            DocumentCase{11, true, "x = 1",
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procUpdate()"}},
+            DocumentCase{12, true, "x", {"exprId(x)"}},
+            DocumentCase{13, true, "x, y", {"exprId(x)", "exprId(y)", "exprComma()"}},
+            DocumentCase{14, true, "A[] x", {"exprId(x)", "exprUnary(53)", "property()"}},
+            DocumentCase{15, true, "process P() { state s; init s; }",
+                         {"procBegin(P, true, , )", "procState(s, false, false)",
+                          "procStateInit(s)", "procEnd()"}},
+            DocumentCase{16, true, "3", {"exprNar(3)", "procProb()"}},
+            DocumentCase{17, true, "L(1)",
+                         {"instanceNameBegin(L)", "exprNar(1)", "instancNameEnd(L, 1)"}},
+            DocumentCase{18, true, "c", {"exprId(c)", "procMessage(0)"}},
+            DocumentCase{19, true, "x = 1",
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procLscUpdate()"}},
+            DocumentCase{20, true, "x", {"exprId(x)", "procCondition()"}},
+            DocumentCase{0, false, "process P { state s; init s; } system P;",
+                         {"procBegin(P, true, , )", "procState(s, false, false)",
+                          "procStateInit(s)", "procEnd()", "process(P)", "endOfModel()"}},
+            DocumentCase{1, false, "const N 1;",
+                         {"typeInt(1)", "typeDuplicate()", "exprNar(1)", "declVar(N, true)",
+                          "typePop()"}},
+            DocumentCase{2, false, "const N 1;",
+                         {"typeInt(1)", "typeDuplicate()", "exprNar(1)", "declVar(N, true)",
+                          "typePop()"}},
+            DocumentCase{3, false, "Q = P(1);",
+                         {"instantiationBegin(Q, 0, P)", "exprNar(1)",
+                          "instantiationEnd(Q, 0, P, 1)"}},
+            DocumentCase{4, false, "system P;", {"process(P)"}},
+            DocumentCase{5, false, "const N; int a, b",
+                         {"typeInt(1)", "declParameter(N, false)", "typeInt(0)",
+                          "typeDuplicate()", "declParameter(a, true)", "typeDuplicate()",
+                          "declParameter(b, true)", "typePop()"}},
+            DocumentCase{6, false, "x < 1, y < 2",
+                         {"exprId(x)", "exprNar(1)", "exprBinary(16)", "exprId(y)", "exprNar(2)",
+                          "exprBinary(16)", "exprBinary(10)"}},
+            DocumentCase{9, false, "x, y",
+                         {"exprId(x)", "exprId(y)", "exprBinary(10)", "procGuard()"}},
+            DocumentCase{11, false, "x = 1",
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procUpdate()"}},
+            DocumentCase{16, false, "3", {"exprNar(3)", "procProb()"}}));
+
+    struct ExpressionRecoveryCase
+    {
+        const char* text;
+        int result;
+        Calls calls;
+        std::vector<std::string> errors;
+    };
+
+    class ExpressionRecoveryTest : public ::testing::TestWithParam<ExpressionRecoveryCase>
+    {
+    };
+
+    TEST_P(ExpressionRecoveryTest, resumesThroughTheErrorRules)
+    {
+        const ExpressionRecoveryCase& c = GetParam();
+        RecordingBuilder builder;
+        EXPECT_EQ(parseTextPart(c.text, &builder, true, 12, ""), c.result);
+        EXPECT_EQ(builder.calls, c.calls);
+        EXPECT_EQ(builder.errors, c.errors);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Expressions, ExpressionRecoveryTest,
+        ::testing::Values(
+            // A second error after only two shifted tokens is handled silently.
+            ExpressionRecoveryCase{"((1 +) +) + 3",
+                         0,
+                         {"exprNar(1)", "exprFalse()", "exprFalse()", "exprNar(3)",
+                          "exprBinary(0)"},
+                         {"$syntax_error: $unexpected ')'"}},
+            // After three shifted tokens the next error is reported again.
+            ExpressionRecoveryCase{"((1 +) + 2 +) + 3",
+                         0,
+                         {"exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(0)", "exprFalse()",
+                          "exprNar(3)", "exprBinary(0)"},
+                         {"$syntax_error: $unexpected ')'", "$syntax_error: $unexpected ')'"}},
+            ExpressionRecoveryCase{"(1 +) (2 +) + 3",
+                         0,
+                         {"exprNar(1)", "exprFalse()", "exprCallBegin()", "exprNar(2)",
+                          "exprCallEnd(0)", "exprNar(3)", "exprBinary(0)"},
+                         {"$syntax_error: $unexpected ')'", "$syntax_error: $unexpected ')'"}},
+            // An unknown symbol starts a recovery; one met while discarding
+            // is reported by the scanner alone.
+            ExpressionRecoveryCase{"(@ + @) + 1",
+                         0,
+                         {"exprFalse()", "exprNar(1)", "exprBinary(0)"},
+                         {"$Unknown_symbol", "$syntax_error: $unexpected T_ERROR", "$Unknown_symbol"}},
+            // The end of input while discarding ends the parse.
+            ExpressionRecoveryCase{"f(1 + ",
+                         -1,
+                         {"exprId(f)", "exprCallBegin()", "exprNar(1)"},
+                         {"$syntax_error: $unexpected $end"}},
+            // No rule can take an error outside brackets.
+            ExpressionRecoveryCase{"1 + ) + 3", -1, {"exprNar(1)"}, {"$syntax_error: $unexpected ')'"}},
+            ExpressionRecoveryCase{"a[1 +] + 2",
+                         0,
+                         {"exprId(a)", "exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(0)"},
+                         {"$syntax_error: $unexpected ']'"}}));
+
+    TEST(ParserDriver, memoryExhaustedIsReportedAtTheLastToken)
+    {
+        std::string text = std::string(196, '(') + "1" + std::string(196, ')');
+        RecordingBuilder builder;
+        ASSERT_EQ(parseTextPart(text.c_str(), &builder, true, 12, ""), -1);
+        ASSERT_EQ(builder.errorRanges.size(), 1u);
+        // The parser gives up on the parenthesis that would be the 200th state.
+        EXPECT_EQ(builder.errorRanges[0].second - builder.errorRanges[0].first, 1);
+    }
+
+    // Writes the text to a temporary file and rewinds it.
+    std::FILE* fileWith(const std::string& text)
+    {
+        std::FILE* file = std::tmpfile();
+        EXPECT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        return file;
+    }
+
+    // Ranges and positions relative to the first position of the part.
+    std::vector<std::pair<int32_t, int32_t>> relative(const RecordingBuilder& builder)
+    {
+        std::vector<std::pair<int32_t, int32_t>> all;
+        int32_t base = std::stoi(builder.positions.at(0));
+        for (const auto& [from, to] : builder.callRanges)
+            all.emplace_back(from - base, to - base);
+        return all;
+    }
+
+    TEST(ParserDriver, fileReadInBlocksParsesAsTheSameText)
+    {
+        // Several blocks of the file buffer, with tokens across their borders.
+        std::string text;
+        for (int i = 0; text.size() < 40000; ++i)
+            text += "int v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        text += "system P;\n";
+
+        RecordingBuilder fromText;
+        ASSERT_EQ(parseModelText(text.c_str(), &fromText, true), 0);
+        std::FILE* file = fileWith(text);
+        RecordingBuilder fromFile;
+        ASSERT_EQ(parseModelFile(file, &fromFile, true), 0);
+        std::fclose(file);
+
+        EXPECT_TRUE(fromFile.errors.empty());
+        EXPECT_EQ(fromFile.calls, fromText.calls);
+        EXPECT_EQ(fromFile.calls.back(), "endOfModel()");
+        EXPECT_EQ(relative(fromFile), relative(fromText));
+        EXPECT_EQ(fromFile.positions.size(), fromText.positions.size());
+        EXPECT_GT(fromFile.positions.size(), 2000u);
+    }
+
+    TEST(ParserDriver, queryFileSeparatesQueriesByLineBreaks)
+    {
+        std::FILE* file = fileWith("A[] x\r\n\r\nE<> y\n");
+        RecordingBuilder builder;
+        ASSERT_EQ(parsePropertyFile(file, &builder), 0);
+        std::fclose(file);
+        EXPECT_TRUE(builder.errors.empty());
+        EXPECT_EQ(builder.calls, (Calls{"exprId(x)", "exprUnary(53)", "property()", "exprId(y)",
+                                        "exprUnary(50)", "property()"}));
+
+        // Without line breaks as tokens the two queries run together.
+        RecordingBuilder model;
+        EXPECT_EQ(parseTextPart("A[] x\nE<> y", &model, true, 14, ""), -1);
+    }
+
+    TEST(ParserDriver, failedReadLeavesTheParseAsAFault)
+    {
+        // A directory opens as a file but cannot be read.
+        std::FILE* directory = std::fopen(::testing::TempDir().c_str(), "r");
+        ASSERT_NE(directory, nullptr);
+        RecordingBuilder builder;
+        try
+        {
+            parseModelFile(directory, &builder, true);
+            ADD_FAILURE() << "expected a TypeException";
+        }
+        catch (const ZEPH::TypeException& e)
+        {
+            EXPECT_STREQ(e.what(), "input in flex scanner failed");
+        }
+        std::fclose(directory);
+
+        RecordingBuilder next;
+        EXPECT_EQ(parseTextPart("x", &next, true, 12, ""), 0);
+        EXPECT_EQ(next.calls, Calls{"exprId(x)"});
+    }
+
+    // Fails when a line break inside the text makes it record line 2.
+    class FailingPositionBuilder : public RecordingBuilder
+    {
+    public:
+        void addPosition(uint32_t position, uint32_t offset, uint32_t line,
+                         std::string path) override
+        {
+            if (line == 2)
+                throw std::runtime_error("no positions");
+            RecordingBuilder::addPosition(position, offset, line, path);
+        }
+    };
+
+    TEST(ParserDriver, exceptionInsideACommentDoesNotLeakIntoTheNextParse)
+    {
+        FailingPositionBuilder failing;
+        EXPECT_THROW(parseTextPart("/* a\n b */ x", &failing, true, 12, ""), std::runtime_error);
+
+        RecordingBuilder next;
+        EXPECT_EQ(parseTextPart("x", &next, true, 12, ""), 0);
+        EXPECT_EQ(next.errors, std::vector<std::string>{});
+        EXPECT_EQ(next.calls, Calls{"exprId(x)"});
+    }
+
+    // Fails as soon as a text part starts.
+    class FailingStartBuilder : public RecordingBuilder
+    {
+    public:
+        void addPosition(uint32_t, uint32_t, uint32_t, std::string) override
+        {
+            throw std::runtime_error("no positions");
+        }
+    };
+
+    TEST(ParserDriver, failureBeforeTheFirstTokenLeavesNoPendingStart)
+    {
+        FailingStartBuilder failing;
+        EXPECT_THROW(parseTextPart("x", &failing, true, 9, ""), std::runtime_error);
+
+        // A part without an entry rule keeps no start token of the failed parse.
+        RecordingBuilder next;
+        EXPECT_EQ(parseTextPart("x", &next, true, 21, ""), -1);
+        EXPECT_EQ(next.calls, Calls{});
+        EXPECT_EQ(next.errors, std::vector<std::string>{"$syntax_error: $unexpected T_ID"});
+    }
+}
