@@ -460,7 +460,7 @@ uint32_t* dbm_writeEncoded(const entry_t* m, uint32_t n, bool minimal, bool allo
         const bool is16 = allow16 && dbm_magnitudeBits(m, n) < uint32_t(dbm::ENCODED_INF16);
         return writeFullForm(m, n, is16, allocator, allocate, offset);
     }
-    dbm::scratch_t<clockBits, 64> bits(dbm::bitWords(n * n));
+    dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
     uint32_t count = dbm_analyseMinimalGraph(m, n, bits.get());
     count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
     return writeGraph(m, n, bits.get(), count, allow16, allocator, allocate, offset);
@@ -538,7 +538,7 @@ bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
         invalidEncoded("compare with");
     if (!isMinimalKind(kind))
         return fullEquals(m, z);
-    dbm::scratch_t<clockBits, 64> bits(dbm::bitWords(n * n));
+    dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
     uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
     count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
     return equalsMinimal(m, n, bits.get(), count, z);
@@ -662,8 +662,8 @@ uint32_t dbm_restoreImpliedLowerBounds(clockBits* bitMatrix, const entry_t* m, u
 {
     if (n == 0)
         return count;
-    dbm::scratch_t<int32_t, 64> next(n);
-    dbm::scratch_t<uint32_t, 64> reps(n);
+    dbm::scratch_t<int32_t, 256> next(n);
+    dbm::scratch_t<uint32_t, 256> reps(n);
     const uint32_t repCount = dbm::zeroCycleClasses(m, n, next.get(), reps.get());
     for (uint32_t a = 0; a < repCount; ++a) {
         const uint32_t r = reps[a];
