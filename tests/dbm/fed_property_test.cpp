@@ -404,25 +404,27 @@ TEST(FedProperty, CopyAndShiftOfClocks)
 // constant, or unused, all alike), extended by the side of p of every given
 // constraint. Extrapolation may only add points whose key some point of the
 // original federation has.
-std::vector<int> regionKey(const Point& p, uint32_t n, const int32_t* max, const std::vector<difference_t>& sides)
+uint64_t regionKey(const Point& p, uint32_t n, const int32_t* max, const std::vector<difference_t>& sides)
 {
-    std::vector<int> key;
+    uint64_t key = 0;
+    auto put = [&](uint64_t v, int bits) { key = (key << bits) | v; };
     auto low = [&](uint32_t i) { return max[i] != dbm::UNUSED_CLOCK && p[i] <= max[i]; };
     for (uint32_t i = 1; i < n; ++i) {
-        key.push_back(low(i) ? 2 * int(std::floor(p[i])) + (p[i] != std::floor(p[i])) : -1);
+        // 0 beyond the constant, else 1 + twice the integer part + (fraction > 0)
+        put(low(i) ? 1 + 2 * uint64_t(std::floor(p[i])) + (p[i] != std::floor(p[i])) : 0, 6);
     }
     for (uint32_t i = 1; i < n; ++i) {
         for (uint32_t j = i + 1; j < n; ++j) {
             if (!low(i) || !low(j)) continue;
             const double fi = p[i] - std::floor(p[i]);
             const double fj = p[j] - std::floor(p[j]);
-            key.push_back(fi < fj ? -1 : fi > fj ? 1 : 0);
+            put(fi < fj ? 0 : fi > fj ? 2 : 1, 2);
         }
     }
     for (const difference_t& c : sides) {
         const double diff = p[c.i] - p[c.j];
         const double v = dbm::boundValue(c.bound);
-        key.push_back(dbm::isStrict(c.bound) ? diff < v : diff <= v);
+        put(dbm::isStrict(c.bound) ? diff < v : diff <= v, 1);
     }
     return key;
 }
@@ -433,7 +435,7 @@ std::vector<int> regionKey(const Point& p, uint32_t n, const int32_t* max, const
                                            const std::vector<difference_t>& sides = {})
 {
     const uint32_t n = original.dimension();
-    std::set<std::vector<int>> keys;
+    std::set<uint64_t> keys;
     forGrid(n, [&](const Point& p) {
         if (in(original, p)) keys.insert(regionKey(p, n, max, sides));
         return true;
