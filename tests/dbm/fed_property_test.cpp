@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/words.h"
 #include "dbm/fed.h"
 #include "tests/dbm/fed_test_support.h"
 
@@ -623,9 +624,26 @@ TEST(FedProperty, DelayIntervalFollowsTheMembers)
                 double lo = -1, hi = -1;
                 const bool entered = f.delayInterval(x.data(), sc.dim, &lo, &hi);
                 ASSERT_EQ(entered, entry.t < inf) << f.describe(NamedClocks(), true) << " entry " << entry.t;
+                // The bound outputs give the window's ends exactly.
+                double lo2 = -1, hi2 = -1, from = -1, to = -1;
+                bool fromStrict = false, toStrict = false;
+                EXPECT_EQ(f.delayInterval(x.data(), sc.dim, &lo2, &hi2, &from, &fromStrict, &to, &toStrict), entered);
+                EXPECT_EQ(lo2, lo);
+                EXPECT_EQ(hi2, hi);
                 if (!entered) {
                     EXPECT_EQ(hi, 0.0);
+                    EXPECT_EQ(to, 0.0);
+                    EXPECT_FALSE(toStrict);
                     continue;
+                }
+                EXPECT_EQ(from, entry.t);
+                EXPECT_EQ(fromStrict, entry.side != 0);
+                if (at.side > 0) {
+                    EXPECT_EQ(to, base::nextAbove(entry.t, 2e-6));
+                    EXPECT_TRUE(toStrict);
+                } else {
+                    EXPECT_EQ(to, at.t);
+                    EXPECT_EQ(toStrict, at.side < 0 || at.t == inf);
                 }
                 if (entry.side == 0) {
                     EXPECT_EQ(lo, entry.t);
