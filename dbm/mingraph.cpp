@@ -49,30 +49,34 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
     const uint32_t words = dbm::bitWords(n * n);
     std::memset(bitMatrix, 0, sizeof(clockBits) * words);
 
-    DBM_STACK_WORDS(scratch, 2 * n);
+    DBM_STACK_WORDS(scratch, 3 * n);
     int32_t* next = reinterpret_cast<int32_t*>(scratch);
     uint32_t* reps = scratch + n;
+    entry_t* best = reinterpret_cast<entry_t*>(scratch + 2 * n);
     const uint32_t nreps = dbm::zeroCycleClasses(m, n, next, reps);
 
     // An edge between representatives is needed unless a path through a
     // third representative is at least as tight. Zero cycles are confined to
-    // classes, so two edges can never make each other redundant.
+    // classes, so two edges can never make each other redundant. For each
+    // row, best[j] collects the tightest two-edge path to every column at
+    // once, a whole row of the pivot at a time.
     for (uint32_t a = 0; a < nreps; ++a) {
         const uint32_t i = reps[a];
         const entry_t* ri = m + size_t(i) * n;
+        std::fill(best, best + n, INF);
+        for (uint32_t c = 0; c < nreps; ++c) {
+            const uint32_t k = reps[c];
+            const entry_t ik = ri[k];
+            if (k == i || ik > MAX_FINITE) continue;
+            // The path i -> k -> k is no path through a third clock.
+            const entry_t keep = best[k];
+            dbm::detail::relaxRowThrough(best, m + size_t(k) * n, ik, n);
+            best[k] = keep;
+        }
         for (uint32_t b = 0; b < nreps; ++b) {
             const uint32_t j = reps[b];
             const entry_t ij = ri[j];
-            if (a == b || ij > MAX_FINITE) continue;
-            bool redundant = false;
-            for (uint32_t c = 0; c < nreps && !redundant; ++c) {
-                const uint32_t k = reps[c];
-                const entry_t ik = ri[k];
-                const entry_t kj = at(m, n, k, j);
-                redundant = c != a && c != b && ik <= MAX_FINITE && kj <= MAX_FINITE &&
-                            dbm::addFinite(ik, kj) <= ij;
-            }
-            if (!redundant) dbm::setBit(bitMatrix, i * n + j);
+            if (j != i && ij <= MAX_FINITE && best[j] > ij) dbm::setBit(bitMatrix, i * n + j);
         }
     }
 
