@@ -134,6 +134,10 @@ namespace
             TokenCase{"a\rb", NEW, {"T_ID a", "T_ERROR", "T_ID b"}, {"$Unknown_symbol"}},
             TokenCase{"a\nb", PROPERTY, {"T_ID a", "'\\n'", "T_ID b"}, {}},
             TokenCase{"a\n\n\nb", PROPERTY, {"T_ID a", "'\\n'", "T_ID b"}, {}},
+            TokenCase{"a\r\n\r\nb", PROPERTY, {"T_ID a", "'\\n'", "T_ID b"}, {}},
+            TokenCase{"a\r\n\nb", PROPERTY, {"T_ID a", "'\\n'", "'\\n'", "T_ID b"}, {}},
+            TokenCase{"a \\ b", NEW, {"T_ID a", "'\\'", "T_ID b"}, {}},
+            TokenCase{"a /* b\n", NEW, {"T_ID a"}, {"$Comment_not_closed"}},
             TokenCase{"a\nb", NEW, {"T_ID a", "T_ID b"}, {}},
             TokenCase{"a // b\nc", NEW, {"T_ID a", "T_ID c"}, {}},
             TokenCase{"a /* b */ c", NEW, {"T_ID a", "T_ID c"}, {}},
@@ -224,5 +228,60 @@ namespace
         EXPECT_FALSE(ZEPH::isKeyword("x", 0xff));
         ASSERT_NE(ZEPH::lookupKeyword("deadlock", 8), nullptr);
         EXPECT_EQ(ZEPH::lookupKeyword("deadlock", 8)->token, T_DEADLOCK);
+    }
+
+    struct KeywordGroup
+    {
+        // The syntaxes in which the words are keywords: 1 older, 2 current,
+        // 4 queries; 0 for reserved words that are never keywords.
+        int32_t syntaxes;
+        std::vector<std::pair<const char*, int>> words;
+    };
+
+    TEST(Scanner, everyKeywordInItsSyntaxesOnly)
+    {
+        const KeywordGroup groups[] = {
+            {7, {{"and", T_KW_AND}, {"or", T_KW_OR}, {"not", T_KW_NOT}, {"imply", T_KW_IMPLY},
+                 {"int", T_INT}, {"scalar", T_SCALAR}, {"true", T_TRUE}, {"false", T_FALSE},
+                 {"system", T_SYSTEM}}},
+            {3, {{"bool", T_BOOL}, {"clock", T_CLOCK}, {"chan", T_CHAN}, {"void", T_VOID},
+                 {"const", T_CONST}, {"urgent", T_URGENT}, {"broadcast", T_BROADCAST},
+                 {"priority", T_PRIORITY}, {"process", T_PROCESS}, {"state", T_STATE},
+                 {"commit", T_COMMIT}, {"init", T_INIT}, {"branch", T_BRANCH},
+                 {"trans", T_TRANS}, {"guard", T_GUARD}, {"sync", T_SYNC}, {"assign", T_ASSIGN}}},
+            {2, {{"meta", T_META}, {"struct", T_STRUCT}, {"typedef", T_TYPEDEF}, {"for", T_FOR},
+                 {"while", T_WHILE}, {"do", T_DO}, {"if", T_IF}, {"else", T_ELSE},
+                 {"return", T_RETURN}, {"assert", T_ASSERT}, {"default", T_DEFAULT},
+                 {"select", T_SELECT}, {"progress", T_PROGRESS}, {"gantt", T_GANTT},
+                 {"IO", T_IO}, {"LABELS", T_LABELS}, {"before_update", T_BEFORE},
+                 {"after_update", T_AFTER}}},
+            {6, {{"forall", T_FORALL}, {"exists", T_EXISTS}, {"sum", T_SUM}, {"cos", T_COS},
+                 {"sin", T_SIN}, {"exp", T_EXP}, {"log", T_LOG}, {"sqrt", T_SQRT},
+                 {"random", T_RANDOM}}},
+            {4, {{"Pr", T_PROBA}, {"sat", T_SCENARIO}, {"sup", T_SUP}, {"inf", T_INF},
+                 {"simulate", T_SIMULATE}, {"deadlock", T_DEADLOCK}, {"Pmax", T_PMAX}}},
+            {0, {{"control", T_CONTROL}, {"control_t", T_CONTROL_T},
+                 {"simulation", T_SIMULATION}, {"refinement", T_REFINEMENT},
+                 {"consistency", T_CONSISTENCY}, {"specification", T_SPECIFICATION},
+                 {"implementation", T_IMPLEMENTATION}, {"break", T_BREAK},
+                 {"continue", T_CONTINUE}, {"switch", T_SWITCH}, {"case", T_CASE},
+                 {"M", 'M'}, {"Const", T_CONST}}},
+        };
+        for (const KeywordGroup& group : groups)
+            for (const auto& [word, token] : group.words)
+                for (int32_t syntax : {OLD, NEW, PROPERTY})
+                {
+                    int expected = (group.syntaxes & syntax) != 0 ? token : T_ID;
+                    if (expected == T_CONST && (syntax & ZEPH::SYNTAX_OLD) != 0)
+                        expected = T_OLDCONST;
+                    Scan result;
+                    scan(result, word, syntax);
+                    // The scan shows an identifier's first 12 characters.
+                    std::string shown = name(expected);
+                    if (expected == T_ID)
+                        shown += " " + std::string(word).substr(0, 12);
+                    EXPECT_EQ(result.tokens, std::vector<std::string>{shown})
+                        << word << " in syntax " << syntax;
+                }
     }
 }
