@@ -1173,6 +1173,11 @@ double* zone_t::pickValuation(double* out, const bool* freeClocks) const
 {
     if (isEmpty())
         throw std::out_of_range("No clock valuation for empty DBMs");
+    return completeValuation(out, freeClocks);
+}
+
+double* zone_t::completeValuation(double* out, const bool* freeClocks) const
+{
     const uint32_t n = dimension();
     const entry_t* m = matrix();
     scratch_t<bool, 64> fixed(n);

@@ -217,6 +217,9 @@ public:
     // valuation of the zone; the others keep their given values. Throws
     // std::out_of_range when there is none.
     double* pickValuation(double* out, const bool* freeClocks = nullptr) const;
+    // The same for a zone known to be non-empty: the clock-by-clock fitting
+    // and the final test ("Clock valuation" when the given values leave none).
+    double* completeValuation(double* out, const bool* freeClocks = nullptr) const;
     bool delayToEnter(const double* point, uint32_t n, double* delay,
                       double* boundValue = nullptr, bool* strict = nullptr,
                       const clockBits* stopped = nullptr) const;
