@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/data_allocator.h"
 #include "dbm/dbm.h"
 #include "zone_test_support.h"
 
@@ -107,6 +108,37 @@ TEST(EncodedZone, RoundTripsEveryLayout)
     }
     // Full, bit-matrix and pair layouts, each in both widths.
     EXPECT_EQ(kindsSeen, 0xf3u);
+}
+
+// The passed lists write through the pooled allocator's callbacks, keep 3
+// words of their own in front, and give back the encoded size plus those.
+TEST(EncodedZone, WrittenThroughThePooledAllocator)
+{
+    base::DataAllocator allocator;
+    struct Stored {
+        uint32_t n;
+        Matrix m;
+        uint32_t* memory;
+    };
+    std::vector<Stored> stored;
+    for (const auto& [n, m] : sampleZones()) {
+        for (bool minimal : {false, true}) {
+            uint32_t* memory = dbm_writeEncoded(m.data(), n, minimal, true, &allocator,
+                                                &base::DataAllocator::allocFunction,
+                                                &base::DataAllocator::freeFunction, OFFSET);
+            memory[0] = memory[1] = memory[2] = 0xabcdef;  // the caller's words
+            stored.push_back({n, m, memory});
+        }
+    }
+    for (const Stored& s : stored) {
+        const uint32_t* z = s.memory + OFFSET;
+        EXPECT_EQ(dbm_encodedDimension(z), s.n);
+        EXPECT_TRUE(dbm_equalsEncoded(s.m.data(), s.n, z));
+        EXPECT_EQ(decode(std::vector<uint32_t>(z, z + dbm_encodedSize(z)), s.n), s.m);
+        EXPECT_EQ(s.memory[0], 0xabcdefu);
+    }
+    for (const Stored& s : stored)
+        allocator.deallocate(s.memory, dbm_encodedSize(s.memory + OFFSET) + OFFSET);
 }
 
 TEST(EncodedZone, RelationsAgreeWithTheRawTests)
