@@ -291,3 +291,59 @@ namespace
         EXPECT_EQ(next.errors, std::vector<std::string>{"$syntax_error: $unexpected T_ID"});
     }
 }
+
+namespace
+{
+    struct RangeCase
+    {
+        const char* text;
+        int32_t part;
+        const char* call;
+        // Offsets of the range within the text, end exclusive.
+        int32_t from;
+        int32_t to;
+    };
+
+    class ActionRangeTest : public ::testing::TestWithParam<RangeCase>
+    {
+    };
+
+    TEST_P(ActionRangeTest, callRunsAtItsRange)
+    {
+        const RangeCase& c = GetParam();
+        RecordingBuilder builder;
+        ASSERT_EQ(parseTextPart(c.text, &builder, true, c.part, ""), 0);
+        int32_t base = std::stoi(builder.positions.at(0));
+        bool found = false;
+        for (size_t i = 0; i < builder.calls.size() && !found; ++i)
+            if (builder.calls[i] == c.call)
+            {
+                found = true;
+                EXPECT_EQ(builder.callRanges[i],
+                          std::make_pair(base + c.from, base + c.to)) << c.text;
+            }
+        EXPECT_TRUE(found) << c.call;
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Ranges, ActionRangeTest,
+        ::testing::Values(
+            // The call opens at the callee and its parenthesis.
+            RangeCase{"f (a, b)", 12, "exprCallBegin()", 0, 3},
+            RangeCase{"f (a, b)", 12, "exprCallEnd(2)", 0, 8},
+            RangeCase{"f(+) + 1", 12, "exprCallEnd(0)", 0, 4},
+            RangeCase{"- 2147483648", 12, "exprNar(-2147483648)", 0, 12},
+            RangeCase{"(x)[1]", 12, "exprArray()", 0, 6},
+            RangeCase{"a.b", 12, "exprDot(b)", 0, 3},
+            RangeCase{" cos( x ) ", 12, "exprBuiltinFunction1(33)", 1, 9},
+            RangeCase{"a ? b : c", 12, "exprInlineIf()", 0, 9},
+            RangeCase{"x, y", 13, "exprComma()", 0, 4},
+            // Start productions use the range of what they close.
+            RangeCase{"  x > 1  ", 9, "procGuard()", 2, 7},
+            RangeCase{" x = 1 ", 11, "procUpdate()", 1, 6},
+            RangeCase{" 3 ", 16, "procProb()", 1, 2},
+            RangeCase{" x ", 19, "procLscUpdate()", 1, 2},
+            RangeCase{" x ", 20, "procCondition()", 1, 2},
+            RangeCase{"before_update { x, y }", 1, "beforeUpdate()", 16, 20},
+            RangeCase{"after_update {x}", 1, "afterUpdate()", 14, 15}));
+}
