@@ -285,6 +285,34 @@ void ExtrapolateLowerUpper(benchmark::State& state)
     }
 }
 
+void ExtrapolateMaxDiagonal(benchmark::State& state)
+{
+    Pool pool(uint32_t(state.range(0)));
+    const std::vector<int32_t> max = constants(pool.n, 5);
+    size_t k = 0;
+    for (auto _ : state) {
+        entry_t* m = pool.load(k++);
+        dbm_extrapolateMaxDiagonal(m, pool.n, max.data());
+        benchmark::DoNotOptimize(m);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The lower/upper form without the diagonal widening (the benchmark above
+// measures the diagonal one).
+void ExtrapolateLowerUpperPlain(benchmark::State& state)
+{
+    Pool pool(uint32_t(state.range(0)));
+    const std::vector<int32_t> lower = constants(pool.n, 6), upper = constants(pool.n, 7);
+    size_t k = 0;
+    for (auto _ : state) {
+        entry_t* m = pool.load(k++);
+        dbm_extrapolateLowerUpper(m, pool.n, lower.data(), upper.data());
+        benchmark::DoNotOptimize(m);
+        benchmark::ClobberMemory();
+    }
+}
+
 void MinimalGraph(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
@@ -316,4 +344,6 @@ BENCHMARK(Overlaps)->Apply(Dimensions);
 BENCHMARK(OverlapsUnrelated)->Apply(Dimensions);
 BENCHMARK(ExtrapolateMax)->Apply(Dimensions);
 BENCHMARK(ExtrapolateLowerUpper)->Apply(Dimensions);
+BENCHMARK(ExtrapolateMaxDiagonal)->Apply(Dimensions);
+BENCHMARK(ExtrapolateLowerUpperPlain)->Apply(Dimensions);
 BENCHMARK(MinimalGraph)->Apply(Dimensions);
