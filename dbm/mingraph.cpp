@@ -60,7 +60,26 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
     // classes, so two edges can never make each other redundant. For each
     // row, best[j] collects the tightest two-edge path to every column at
     // once, a whole row of the pivot at a time.
-    for (uint32_t a = 0; a < nreps; ++a) {
+    for (uint32_t a = 0; a < nreps && nreps < 5; ++a) {
+        // Few representatives: the third one searched edge by edge.
+        const uint32_t i = reps[a];
+        const entry_t* ri = m + size_t(i) * n;
+        for (uint32_t b = 0; b < nreps; ++b) {
+            const uint32_t j = reps[b];
+            const entry_t ij = ri[j];
+            if (a == b || ij > MAX_FINITE) continue;
+            bool redundant = false;
+            for (uint32_t c = 0; c < nreps && !redundant; ++c) {
+                const uint32_t k = reps[c];
+                const entry_t ik = ri[k];
+                const entry_t kj = at(m, n, k, j);
+                redundant = c != a && c != b && ik <= MAX_FINITE && kj <= MAX_FINITE &&
+                            dbm::addFinite(ik, kj) <= ij;
+            }
+            if (!redundant) dbm::setBit(bitMatrix, i * n + j);
+        }
+    }
+    for (uint32_t a = 0; a < nreps && nreps >= 5; ++a) {
         const uint32_t i = reps[a];
         const entry_t* ri = m + size_t(i) * n;
         std::fill(best, best + n, INF);
