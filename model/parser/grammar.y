@@ -1414,6 +1414,11 @@ namespace
         int run()
         {
             ZEPH::PositionTracker::setPath(zeph_builder, path);
+            // Until the first token is read, the last token is the empty one
+            // at the start of this part: the end of an empty input must not
+            // point into the part read before.
+            zeph_token_start = static_cast<int32_t>(ZEPH::PositionTracker::position);
+            zeph_token_end = zeph_token_start;
             return zeph_parse() == 0 ? 0 : -1;
         }
 

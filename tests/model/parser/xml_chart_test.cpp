@@ -170,8 +170,6 @@ namespace
         std::string head;
         Calls diagnostics;
         const char* ending = "";
-        // Leaves out the parser's syntax errors.
-        bool readerOnly = false;
     };
 
     class XmlChartDiagnosticTest : public ::testing::TestWithParam<ChartDiagnosticCase>
@@ -183,11 +181,7 @@ namespace
         XmlRecorder builder;
         EXPECT_EQ(readDocument(chart(GetParam().body, GetParam().head), builder),
                   GetParam().ending);
-        Calls diagnostics;
-        for (const auto& d : builder.diagnostics())
-            if (!GetParam().readerOnly || d.rfind("$syntax_error", 0) != 0)
-                diagnostics.push_back(d);
-        EXPECT_EQ(diagnostics, GetParam().diagnostics);
+        EXPECT_EQ(builder.diagnostics(), GetParam().diagnostics);
     }
 
     INSTANTIATE_TEST_SUITE_P(
@@ -229,12 +223,16 @@ namespace
                                 "<instance id=\"i0\"></instance><instance id=\"i1\"><name/>"
                                 "</instance>",
                                 "<name>C</name>",
+                                // The empty name is parsed all the same, at the start of
+                                // the element the search for a name stopped on.
                                 {"$Instance_name_is_required in /nta/lscTemplate[1]/instance[1] "
                                  "at line 1 column 0 to line 1 column 1",
+                                 "$syntax_error: $unexpected $end in /nta/lscTemplate[1]/instance[2] "
+                                 "at line 1 column 0 to line 1 column 0",
                                  "$Instance_name_is_required in /nta/lscTemplate[1]/instance[2] "
-                                 "at line 1 column 0 to line 1 column 1"},
-                                "",
-                                true},
+                                 "at line 1 column 0 to line 1 column 1",
+                                 "$syntax_error: $unexpected $end in /nta/system at line 1 column 0 "
+                                 "to line 1 column 0"}},
             ChartDiagnosticCase{"instanceWithoutId",
                                 "<instance><name>G</name></instance>",
                                 "<name>C</name>",

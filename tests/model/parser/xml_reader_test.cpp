@@ -208,6 +208,11 @@ namespace
             DiagnosticCase{"systemLine", nta("", "<system>system P</system>"),
                            {"$syntax_error: $unexpected $end, $expecting ';' $or ',' $or T_LT in "
                             "/nta/system at line 1 column 7 to line 1 column 8"}},
+            // An empty text fails at its own start, not at the last token
+            // of the text read before it.
+            DiagnosticCase{"emptySystem", nta("<declaration>int x;</declaration>"),
+                           {"$syntax_error: $unexpected $end in /nta/system at line 1 column 0 to "
+                            "line 1 column 0"}},
             DiagnosticCase{"missingSystem", nta(oneLocation + "</template>", "<imports/>"),
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
             DiagnosticCase{"missingSystemOfAProject",
