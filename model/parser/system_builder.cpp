@@ -126,6 +126,14 @@ namespace ZEPH
         }
     }
 
+    void SystemBuilder::refuseDuplicatePlace(const char* name)
+    {
+        // The system would keep a second record and symbol under the name;
+        // a refused location or branchpoint must leave the template as it was.
+        if (currentTemplate->frame.indexOf(name) != -1)
+            throw TypeException(duplicate(name));
+    }
+
     void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasExpRate)
     {
         expr_t rate;
@@ -136,6 +144,7 @@ namespace ZEPH
             invariant = takeFragment();
         if (currentTemplate == nullptr)
             stackUnderflow();
+        refuseDuplicatePlace(name);
         system->addLocation(currentTemplate, name, invariant, rate);
     }
 
@@ -183,6 +192,7 @@ namespace ZEPH
     {
         if (currentTemplate == nullptr)
             stackUnderflow();
+        refuseDuplicatePlace(name);
         system->addBranchpoint(currentTemplate, name);
     }
 

@@ -119,6 +119,9 @@ namespace ZEPH
         void endTemplate();
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
+        // Raises the duplicate definition of a location or branchpoint name
+        // of the open template.
+        void refuseDuplicatePlace(const char* name);
         // Marks a location committed or urgent.
         void markLocation(const char* name, node_kind_t mark, node_kind_t other);
     };

@@ -507,7 +507,7 @@ namespace ZEPH
             if (!hasId)
             {
                 elementPosition(path);
-                builder->reportError("%s", "Missing id attribute");
+                builder->reportError("%s", "$Missing_id_attribute");
                 // A location without id or name cannot be declared.
                 if (blank)
                     return true;
@@ -553,7 +553,7 @@ namespace ZEPH
                     PositionTracker::setPath(builder, label.path);
                     PositionTracker::increment(builder,
                                                static_cast<uint32_t>(label.text.size()));
-                    builder->reportError("%s", "Only one exponential rate is allowed");
+                    builder->reportError("%s", "$Only_one_exponential_rate_is_allowed");
                     continue;
                 }
                 hasRate = parseTextPart(label.text.c_str(), builder, newSyntax,
@@ -583,7 +583,7 @@ namespace ZEPH
         if (!hasKind)
         {
             elementPosition(path);
-            builder->reportError("%s", "Missing kind attribute");
+            builder->reportError("%s", "$Missing_kind_attribute");
             return;
         }
         if (!isText())
@@ -607,7 +607,7 @@ namespace ZEPH
             elementPosition(path);
             if (!hasId)
             {
-                builder->reportError("%s", "Missing id attribute");
+                builder->reportError("%s", "$Missing_id_attribute");
                 return true;
             }
             std::string name = "_" + id;
@@ -699,7 +699,7 @@ namespace ZEPH
         if (!hasKind)
         {
             elementPosition(path);
-            builder->reportError("%s", "Missing kind attribute");
+            builder->reportError("%s", "$Missing_kind_attribute");
             return true;
         }
         int32_t part = labelPart(labelKind);
@@ -840,7 +840,7 @@ namespace ZEPH
             else
             {
                 elementPosition(path);
-                builder->reportError("%s", "Missing id attribute");
+                builder->reportError("%s", "$Missing_id_attribute");
             }
             elementPosition(path);
             builder->procInstanceLine();

@@ -236,7 +236,7 @@ namespace
             ChartDiagnosticCase{"instanceWithoutId",
                                 "<instance><name>G</name></instance>",
                                 "<name>C</name>",
-                                {"Missing id attribute in /nta/lscTemplate[1]/instance[1] at "
+                                {"$Missing_id_attribute in /nta/lscTemplate[1]/instance[1] at "
                                  "line 1 column 0 to line 1 column 1"}},
             ChartDiagnosticCase{"locationOutOfRange",
                                 instances + "<prechart><lsclocation> 2147483648</lsclocation>"

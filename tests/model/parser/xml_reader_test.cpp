@@ -246,18 +246,18 @@ namespace
                                "<location><label kind=\"invariant\">x &lt; 1</label></location>"
                                "<location id=\"a\"/><branchpoint/><init ref=\"a\"/></template>",
                                "<system>system P;</system>"),
-                           {"Missing id attribute in /nta/template[1]/location[1] at line 1 "
+                           {"$Missing_id_attribute in /nta/template[1]/location[1] at line 1 "
                             "column 0 to line 1 column 1",
-                            "Missing id attribute in /nta/template[1]/location[2] at line 1 "
+                            "$Missing_id_attribute in /nta/template[1]/location[2] at line 1 "
                             "column 0 to line 1 column 1",
-                            "Missing id attribute in /nta/template[1]/branchpoint[1] at line 1 "
+                            "$Missing_id_attribute in /nta/template[1]/branchpoint[1] at line 1 "
                             "column 0 to line 1 column 1"}},
             DiagnosticCase{"labelWithoutKind",
                            nta(oneLocation +
                                    "<transition><source ref=\"a\"/><target ref=\"a\"/>"
                                    "<label>x = 1</label></transition></template>",
                                "<system>system P;</system>"),
-                           {"Missing kind attribute in /nta/template[1]/transition[1]/label[1] "
+                           {"$Missing_kind_attribute in /nta/template[1]/transition[1]/label[1] "
                             "at line 1 column 0 to line 1 column 1"}}),
         [](const auto& info) { return std::string(info.param.title); });
 
@@ -375,7 +375,10 @@ namespace
                       "<label kind=\"exponentialrate\">2</label>"
                       "<label kind=\"exponentialrate\">3</label>",
                       {"exprNar(2)", "procState(_a, false, true)"},
-                      {"Only one exponential rate is allowed"}},
+                      {"$Only_one_exponential_rate_is_allowed"}},
+            LabelCase{"noKind", "<label>x</label><label kind=\"invariant\">y</label>",
+                      {"exprId(y)", "procState(_a, true, false)"},
+                      {"$Missing_kind_attribute"}},
             LabelCase{"kindsAreCaseSensitive", "<label kind=\"Invariant\">x</label>",
                       {"procState(_a, false, false)"},
                       {}},

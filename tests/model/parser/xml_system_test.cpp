@@ -171,6 +171,7 @@ namespace
   <template><name>P</name>
     <location id="a"/><location id="a2"><name>a</name></location>
     <location id="a3"><name>a</name><label kind="invariant">1</label><urgent/></location>
+    <branchpoint id="a"/>
     <init ref="a"/>
     <transition><source ref="a"/><target ref="a"/><label kind="guard">y &gt; 1</label></transition>
   </template>
@@ -179,10 +180,17 @@ namespace
         EXPECT_EQ(errors(),
                   (Texts{"$Duplicate_definition_of a in /nta/template[1]/location[3] at line 1 "
                          "column 0 to line 1 column 1",
+                         "$Duplicate_definition_of _a in /nta/template[1]/branchpoint[1] at line 1 "
+                         "column 0 to line 1 column 1",
                          "$Unknown_identifier: y in /nta/template[1]/transition[1]/label[1] at "
                          "line 1 column 0 to line 1 column 1"}));
-        // The refused location's urgent mark goes nowhere.
-        EXPECT_FALSE(templ("P").locations.at(1).uid.getType().is(URGENT));
+        // Refused places are not added, and the refused location's urgent
+        // mark goes nowhere.
+        automaton_t& p = templ("P");
+        EXPECT_EQ(p.locations.size(), 2u);
+        EXPECT_TRUE(p.branchpoints.empty());
+        EXPECT_EQ(p.frame.getSize(), 2u);
+        EXPECT_FALSE(p.locations.at(1).uid.getType().is(URGENT));
     }
 
     TEST_F(XmlSystemTest, joinsTheInvariantsOfALocation)
