@@ -98,6 +98,12 @@ namespace
                          {"hasPrechart(true)", "procMessage(Train(1), Gate, 30, 1)",
                           "procMessage(Gate, Train(1), 70, 0)",
                           "procMessage(Gate, Train(1), 50, 0)"}},
+            // A text without digits is 0, not a missing location.
+            PrechartCase{"noDigits",
+                         "<prechart><lsclocation>abc</lsclocation></prechart>",
+                         {"hasPrechart(true)", "procMessage(Train(1), Gate, 30, 0)",
+                          "procMessage(Gate, Train(1), 70, 0)",
+                          "procMessage(Gate, Train(1), 50, 0)"}},
             PrechartCase{"negative",
                          "<prechart><lsclocation>-7</lsclocation></prechart>",
                          {"hasPrechart(true)", "procMessage(Train(1), Gate, 30, 0)",

@@ -117,6 +117,11 @@ namespace
                       "Unknown tag in XML file"},
             FaultCase{"queriesBeforeSystem", nta("<queries/>"), "Unknown tag in XML file"},
             FaultCase{"emptyRoot", "<nta/>", "Unexpected end of XML document"},
+            // libxml2 gives up on a stray end tag.
+            FaultCase{"strayEndTag",
+                      nta("<template><name>P</name></location><location id=\"a\"/>"
+                          "<init ref=\"a\"/></template>"),
+                      "Unexpected end of XML document"},
             FaultCase{"cutOff", "<nta><declaration>int x;</declaration>",
                       "Unexpected end of XML document"},
             FaultCase{"endsBeforeTheSystem", nta(oneLocation + "</template>", ""),
@@ -225,11 +230,24 @@ namespace
                            nta(oneLocation + "</template><declaration>int x;</declaration>",
                                "<system>system P;</system>"),
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            // The transitions are read all the same.
             DiagnosticCase{"noInit",
-                           nta("<template><name>P</name><location id=\"a\"/></template>",
+                           nta("<template><name>P</name><location id=\"a\"/><transition>"
+                               "<source ref=\"a\"/><target ref=\"a\"/>"
+                               "<label kind=\"guard\">1 +</label></transition></template>",
                                "<system>system P;</system>"),
                            {"$Missing_initial_location in /nta/template[1] at line 1 column 0 to "
-                            "line 1 column 1"}},
+                            "line 1 column 1",
+                            "$syntax_error: $unexpected $end in /nta/template[1]/transition[1]/label[1] "
+                            "at line 1 column 2 to line 1 column 3"}},
+            DiagnosticCase{"locationInvariant",
+                           nta("<template><name>P</name><location id=\"a\"/><location id=\"b\">"
+                               "<name>B</name><label kind=\"comments\">c</label>"
+                               "<label kind=\"invariant\">\n\n x &lt;</label></location>"
+                               "<init ref=\"a\"/></template>",
+                               "<system>system P;</system>"),
+                           {"$syntax_error: $unexpected $end in /nta/template[1]/location[2]/label[2] "
+                            "at line 3 column 3 to line 3 column 4"}},
             DiagnosticCase{"initWithoutRef",
                            nta("<template><name>P</name><location id=\"a\"/><init/></template>",
                                "<system>system P;</system>"),
