@@ -9,7 +9,7 @@
 #include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/fed_impl.h"
-#include "dbm/fed_scratch.h"
+#include "dbm/scratch.h"
 
 namespace dbm {
 
@@ -414,7 +414,7 @@ uint32_t fed_t::hash(uint32_t seed) const
 {
     const uint32_t size = rep_->size;
     const uint32_t words = rep_->dim * rep_->dim;
-    fed_scratch_t<uint32_t, 64> hashes(size);
+    scratch_t<uint32_t, 64> hashes(size);
     uint32_t n = 0;
     // The zone's own hash reads the matrix contents, and also serves a member
     // that an operation has emptied but not yet unlinked.

@@ -7,7 +7,7 @@
 #include "dbm/dbm.h"
 #include "dbm/fed.h"
 #include "dbm/fed_impl.h"
-#include "dbm/fed_scratch.h"
+#include "dbm/scratch.h"
 
 namespace dbm {
 
@@ -29,7 +29,7 @@ relation_t fed_t::compareMembers(const fed_t& other) const
     // Slot j says through bit 1 that member j of this lies in some member of
     // the other, and through bit 0 that member j of the other lies in some
     // member of this; the two uses share one array.
-    fed_scratch_t<uint32_t, 64> slots(std::max(na, nb));
+    scratch_t<uint32_t, 64> slots(std::max(na, nb));
     base::fillWords(slots.get(), std::max(na, nb), 0);
     uint32_t j = 0;
     for (const fed_node_t* a = rep_->first; a != nullptr; a = a->next, ++j) {

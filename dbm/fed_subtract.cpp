@@ -9,7 +9,7 @@
 #include "dbm/dbm.h"
 #include "dbm/fed.h"
 #include "dbm/fed_impl.h"
-#include "dbm/fed_scratch.h"
+#include "dbm/scratch.h"
 
 namespace dbm {
 
@@ -31,7 +31,7 @@ public:
     uint32_t count() const { return count_; }
 
 private:
-    fed_scratch_t<uint32_t, 64> bits_;
+    scratch_t<uint32_t, 64> bits_;
     uint32_t count_;
 };
 
@@ -74,7 +74,7 @@ bool zone_t::includedInFederation(const fed_t& f) const
 fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t n,
                                     const uint32_t* bits, uint32_t count)
 {
-    fed_scratch_t<uint32_t, 128> cand(count);
+    scratch_t<uint32_t, 128> cand(count);
     uint32_t nc = 0;
     const entry_t* z = zMat(node->zone);
     uint32_t seen = 0;
@@ -652,7 +652,7 @@ void fed_t::reduceByGroups(fed_t& f)
         return;
     }
     const uint32_t n = rep->dim;
-    fed_scratch_t<entry_t, 256> scratch(size_t(n) * n);
+    scratch_t<entry_t, 256> scratch(size_t(n) * n);
     fed_t result(n);
     while (rep->first != nullptr) {
         // Grow a group of members that overlap or touch, starting from the

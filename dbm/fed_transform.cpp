@@ -11,7 +11,7 @@
 #include "dbm/dbm.h"
 #include "dbm/fed.h"
 #include "dbm/fed_impl.h"
-#include "dbm/fed_scratch.h"
+#include "dbm/scratch.h"
 
 namespace dbm {
 
@@ -285,7 +285,7 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
         }
     }
     const uint32_t count = uint32_t(last - first);
-    fed_scratch_t<difference_t, 32> sides(count);
+    scratch_t<difference_t, 32> sides(count);
     fed_node_t** link = &rep_->first;
     while (*link != nullptr) {
         zone_t& z = (*link)->zone;
@@ -334,7 +334,7 @@ void fed_t::changeClocksByBits(const clockBits* oldBits, const clockBits* newBit
         table[0] = 0;
         return;
     }
-    fed_scratch_t<int32_t, 64> map(m);
+    scratch_t<int32_t, 64> map(m);
     dbm_mapClocks(oldBits, newBits, words, table, map.get());
     forEachMember([&](zone_t& z) { z.changeClocks(map.get(), m); });
     rep_->dim = m;
@@ -445,7 +445,7 @@ bool fed_t::delayInterval(const double* x, uint32_t n, double* lo, double* hi, d
         }
     }
 
-    fed_scratch_t<double, 32> y(n);
+    scratch_t<double, 32> y(n);
     double d = *lo;
     const fed_node_t* excluded = nullptr;
     for (;;) {

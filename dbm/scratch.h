@@ -1,6 +1,6 @@
-// Scratch arrays for the zone code: small sizes live on the stack, large ones
-// (very many clocks or constraints) fall back to the heap so that no input
-// can overflow the stack.
+// Scratch arrays for the zone and federation code: small sizes live on the
+// stack, large ones (very many clocks, constraints or federation members) fall
+// back to the heap so that no input can overflow the stack.
 #pragma once
 
 #include <cstddef>
