@@ -163,12 +163,7 @@ std::ostream& DataAllocator::printStats(std::ostream& os) const
 
 void DataAllocator::printStats(std::FILE* file) const
 {
-    {
-        io::FileStreamBuffer buffer(file);
-        std::ostream os(&buffer);
-        printStats(os);
-    }
-    std::fflush(file);
+    io::printToFile(file, [this](std::ostream& os) { printStats(os); });
 }
 
 uint32_t* DataAllocator::allocFunction(uint32_t n, void* allocator)

@@ -18,18 +18,6 @@ const bool dumbTerminal = [] {
 
 unsigned spinnerPosition = 0;
 
-// Runs a stream printer over a C file and flushes the file afterwards.
-template <typename Print>
-void toFile(std::FILE* file, Print print)
-{
-    {
-        io::FileStreamBuffer buffer(file);
-        std::ostream os(&buffer);
-        print(os);
-    }
-    std::fflush(file);
-}
-
 void writeBits(std::ostream& os, uint32_t word, uint32_t marks)
 {
     for (int b = 0; b < 32; ++b) {
@@ -75,7 +63,7 @@ std::ostream& printMemorySize(std::ostream& os, uint64_t bytes)
 
 void printMemorySize(std::FILE* file, uint64_t bytes)
 {
-    toFile(file, [&](std::ostream& os) { printMemorySize(os, bytes); });
+    io::printToFile(file, [&](std::ostream& os) { printMemorySize(os, bytes); });
 }
 
 void spinProgress(std::FILE* file)
@@ -95,7 +83,7 @@ std::ostream& printBits(std::ostream& os, uint32_t word)
 
 void printBits(std::FILE* file, uint32_t word)
 {
-    toFile(file, [&](std::ostream& os) { printBits(os, word); });
+    io::printToFile(file, [&](std::ostream& os) { printBits(os, word); });
 }
 
 std::ostream& printBits(std::ostream& os, const uint32_t* words, uint32_t n)
@@ -110,7 +98,7 @@ std::ostream& printBits(std::ostream& os, const uint32_t* words, uint32_t n)
 
 void printBits(std::FILE* file, const uint32_t* words, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printBits(os, words, n); });
+    io::printToFile(file, [&](std::ostream& os) { printBits(os, words, n); });
 }
 
 std::ostream& printBitDiff(std::ostream& os, uint32_t a, uint32_t b)
@@ -121,7 +109,7 @@ std::ostream& printBitDiff(std::ostream& os, uint32_t a, uint32_t b)
 
 void printBitDiff(std::FILE* file, uint32_t a, uint32_t b)
 {
-    toFile(file, [&](std::ostream& os) { printBitDiff(os, a, b); });
+    io::printToFile(file, [&](std::ostream& os) { printBitDiff(os, a, b); });
 }
 
 std::ostream& printBitDiff(std::ostream& os, const uint32_t* a, const uint32_t* b, uint32_t n)
@@ -142,7 +130,7 @@ std::ostream& printBitDiff(std::ostream& os, const uint32_t* a, const uint32_t* 
 
 void printBitDiff(std::FILE* file, const uint32_t* a, const uint32_t* b, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printBitDiff(os, a, b, n); });
+    io::printToFile(file, [&](std::ostream& os) { printBitDiff(os, a, b, n); });
 }
 
 std::ostream& printBitMatrix(std::ostream& os, const uint32_t* bits, uint32_t n)
@@ -160,7 +148,7 @@ std::ostream& printBitMatrix(std::ostream& os, const uint32_t* bits, uint32_t n)
 
 void printBitMatrix(std::FILE* file, const uint32_t* bits, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printBitMatrix(os, bits, n); });
+    io::printToFile(file, [&](std::ostream& os) { printBitMatrix(os, bits, n); });
 }
 
 namespace {
@@ -181,7 +169,7 @@ std::ostream& printArray(std::ostream& os, const int32_t* values, uint32_t n)
 
 void printArray(std::FILE* file, const int32_t* values, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printArray(os, values, n); });
+    io::printToFile(file, [&](std::ostream& os) { printArray(os, values, n); });
 }
 
 std::ostream& printArray(std::ostream& os, const double* values, uint32_t n)
@@ -191,7 +179,7 @@ std::ostream& printArray(std::ostream& os, const double* values, uint32_t n)
 
 void printArray(std::FILE* file, const double* values, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printArray(os, values, n); });
+    io::printToFile(file, [&](std::ostream& os) { printArray(os, values, n); });
 }
 
 std::ostream& printArrayDiff(std::ostream& os, const int32_t* a, const int32_t* b, uint32_t n)
@@ -213,7 +201,7 @@ std::ostream& printArrayDiff(std::ostream& os, const int32_t* a, const int32_t* 
 
 void printArrayDiff(std::FILE* file, const int32_t* a, const int32_t* b, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printArrayDiff(os, a, b, n); });
+    io::printToFile(file, [&](std::ostream& os) { printArrayDiff(os, a, b, n); });
 }
 
 std::ostream& printBitSet(std::ostream& os, const uint32_t* words, uint32_t n)
@@ -227,7 +215,7 @@ std::ostream& printBitSet(std::ostream& os, const uint32_t* words, uint32_t n)
 
 void printBitSet(std::FILE* file, const uint32_t* words, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printBitSet(os, words, n); });
+    io::printToFile(file, [&](std::ostream& os) { printBitSet(os, words, n); });
 }
 
 void fillRandom(uint32_t* words, uint32_t n)

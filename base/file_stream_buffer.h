@@ -2,6 +2,7 @@
 #define KORVEN_BASE_FILE_STREAM_BUFFER_H
 
 #include <cstdio>
+#include <ostream>
 #include <streambuf>
 
 namespace io {
@@ -31,6 +32,15 @@ protected:
 private:
     std::FILE* file_;
 };
+
+// Runs a stream printer over a C file; the file is flushed when it is done.
+template <typename Print>
+void printToFile(std::FILE* file, Print&& print)
+{
+    FileStreamBuffer buffer(file);
+    std::ostream os(&buffer);
+    print(os);
+}
 
 } // namespace io
 

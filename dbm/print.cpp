@@ -20,18 +20,6 @@ std::string& prefixText()
 
 bool codeStyle = false;
 
-// Runs a stream printer over a C file, then flushes the file.
-template <typename Print>
-void toFile(std::FILE* file, Print print)
-{
-    {
-        io::FileStreamBuffer buffer(file);
-        std::ostream os(&buffer);
-        print(os);
-    }
-    std::fflush(file);
-}
-
 std::ostream& printRow(std::ostream& os, const entry_t* row, const entry_t* other, uint32_t n)
 {
     for (uint32_t j = 0; j < n; ++j) {
@@ -65,7 +53,7 @@ std::ostream& printEntry(std::ostream& os, entry_t e)
 
 void printEntryToFile(std::FILE* file, entry_t e)
 {
-    toFile(file, [&](std::ostream& os) { printEntry(os, e); });
+    io::printToFile(file, [&](std::ostream& os) { printEntry(os, e); });
 }
 
 std::ostream& printValue(std::ostream& os, int32_t v)
@@ -81,7 +69,7 @@ std::ostream& printValue(std::ostream& os, int32_t v)
 
 void printValueToFile(std::FILE* file, int32_t v)
 {
-    toFile(file, [&](std::ostream& os) { printValue(os, v); });
+    io::printToFile(file, [&](std::ostream& os) { printValue(os, v); });
 }
 
 std::ostream& printEntries(std::ostream& os, const entry_t* entries, uint32_t count)
@@ -97,7 +85,7 @@ std::ostream& printEntries(std::ostream& os, const entry_t* entries, uint32_t co
 
 void printEntriesToFile(std::FILE* file, const entry_t* entries, uint32_t count)
 {
-    toFile(file, [&](std::ostream& os) { printEntries(os, entries, count); });
+    io::printToFile(file, [&](std::ostream& os) { printEntries(os, entries, count); });
 }
 
 std::ostream& printValues(std::ostream& os, const int32_t* values, uint32_t count)
@@ -113,7 +101,7 @@ std::ostream& printValues(std::ostream& os, const int32_t* values, uint32_t coun
 
 void printValuesToFile(std::FILE* file, const int32_t* values, uint32_t count)
 {
-    toFile(file, [&](std::ostream& os) { printValues(os, values, count); });
+    io::printToFile(file, [&](std::ostream& os) { printValues(os, values, count); });
 }
 
 std::ostream& printConstraints(std::ostream& os, const difference_t* constraints, uint32_t count)
@@ -129,7 +117,7 @@ std::ostream& printConstraints(std::ostream& os, const difference_t* constraints
 
 void printConstraintsToFile(std::FILE* file, const difference_t* constraints, uint32_t count)
 {
-    toFile(file, [&](std::ostream& os) { printConstraints(os, constraints, count); });
+    io::printToFile(file, [&](std::ostream& os) { printConstraints(os, constraints, count); });
 }
 
 std::ostream& writeConstraint(std::ostream& os, const difference_t& c)
@@ -158,7 +146,7 @@ void printMatrixToFile(std::FILE* file, const entry_t* m, uint32_t n)
 {
     if (!m)
         return;
-    toFile(file, [&](std::ostream& os) { printMatrix(os, m, n); });
+    io::printToFile(file, [&](std::ostream& os) { printMatrix(os, m, n); });
 }
 
 std::ostream& printZone(std::ostream& os, const zone_t& z)
@@ -183,7 +171,7 @@ std::ostream& printDiff(std::ostream& os, const entry_t* a, const entry_t* b, ui
 
 void printDiffToFile(std::FILE* file, const entry_t* a, const entry_t* b, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printDiff(os, a, b, n); });
+    io::printToFile(file, [&](std::ostream& os) { printDiff(os, a, b, n); });
 }
 
 std::ostream& printClosureCheck(std::ostream& os, const entry_t* m, uint32_t n)
@@ -199,7 +187,7 @@ std::ostream& printClosureCheck(std::ostream& os, const entry_t* m, uint32_t n)
 
 void printClosureCheckToFile(std::FILE* file, const entry_t* m, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printClosureCheck(os, m, n); });
+    io::printToFile(file, [&](std::ostream& os) { printClosureCheck(os, m, n); });
 }
 
 std::ostream& printMatrixList(std::ostream& os, const matrix_list_t* first, uint32_t n)
@@ -215,7 +203,7 @@ std::ostream& printMatrixList(std::ostream& os, const matrix_list_t* first, uint
 
 void printMatrixListToFile(std::FILE* file, const matrix_list_t* first, uint32_t n)
 {
-    toFile(file, [&](std::ostream& os) { printMatrixList(os, first, n); });
+    io::printToFile(file, [&](std::ostream& os) { printMatrixList(os, first, n); });
 }
 
 namespace detail {

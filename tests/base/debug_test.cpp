@@ -132,6 +132,25 @@ TEST(FileStreamBuffer, WritesStraightToTheFile)
               "x=42\n");
 }
 
+// The printer's text must reach the file's descriptor before printToFile
+// returns, even when the file itself is fully buffered.
+TEST(FileStreamBuffer, PrintToFileFlushesTheFile)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::FILE* w = fdopen(fds[1], "w");
+    ASSERT_NE(w, nullptr);
+    char buf[256];
+    std::setvbuf(w, buf, _IOFBF, sizeof buf);
+    io::printToFile(w, [](std::ostream& os) { os << "x=" << 42 << '\n'; });
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    char got[16] = {};
+    EXPECT_EQ(read(fds[0], got, sizeof got), 5);
+    EXPECT_STREQ(got, "x=42\n");
+    std::fclose(w);
+    close(fds[0]);
+}
+
 TEST(SpinProgress, SilentWhenNotATerminal)
 {
     EXPECT_EQ(fileText([](std::FILE* f) {
