@@ -350,41 +350,32 @@ void zone_t::copyMatrixTo(entry_t* dst, uint32_t n) const
     copyMatrixWords(dst, matrix(), n * n);
 }
 
-void zone_t::setOrigin()
+void zone_t::setMatrix(bool (*holds)(const entry_t*, uint32_t), void (*write)(entry_t*, uint32_t))
 {
+    const uint32_t n = dimension();
     if (isEmpty()) {
-        const uint32_t n = dimension();
         if (n == 1) {
             takeShared(sharedOne());
             return;
         }
         adopt(newRep(n));
-        base::fillWords(reinterpret_cast<uint32_t*>(rep()->matrix()), n * n, LE_ZERO);
+        write(rep()->matrix(), n);
         return;
     }
-    const uint32_t n = dimension();
-    if (base::differsFromValue(reinterpret_cast<const uint32_t*>(matrix()), n * n, LE_ZERO) == 0)
-        return;
-    base::fillWords(reinterpret_cast<uint32_t*>(prepareWrite()), n * n, LE_ZERO);
+    if (!holds(matrix(), n))
+        write(prepareWrite(), n);
 }
 
-void zone_t::setUnconstrained()
+void zone_t::setOrigin()
 {
-    if (isEmpty()) {
-        const uint32_t n = dimension();
-        if (n == 1) {
-            takeShared(sharedOne());
-            return;
-        }
-        adopt(newRep(n));
-        dbm_setUnconstrained(rep()->matrix(), n);
-        return;
-    }
-    const uint32_t n = dimension();
-    if (dbm_isUnconstrained(matrix(), n))
-        return;
-    dbm_setUnconstrained(prepareWrite(), n);
+    setMatrix(
+        [](const entry_t* m, uint32_t n) {
+            return base::differsFromValue(reinterpret_cast<const uint32_t*>(m), n * n, LE_ZERO) == 0;
+        },
+        [](entry_t* m, uint32_t n) { base::fillWords(reinterpret_cast<uint32_t*>(m), n * n, LE_ZERO); });
 }
+
+void zone_t::setUnconstrained() { setMatrix(dbm_isUnconstrained, dbm_setUnconstrained); }
 
 void zone_t::setStrictlyAbove(const int32_t* values)
 {
@@ -1082,37 +1073,25 @@ void zone_t::relaxRow(uint32_t k)
         dbm_relaxRow(prepareWrite(), n, k);
 }
 
-bool zone_t::strictLowerBounds()
+bool zone_t::strictBounds(uint32_t stride, bool (*tighten)(entry_t*, uint32_t))
 {
     const uint32_t n = dimension();
     const entry_t* m = matrix();
     uint32_t j = 1;
-    while (j < n && isStrict(m[j]))
+    while (j < n && isStrict(m[j * stride]))
         ++j;
     if (j == n)
         return true;
-    if (!dbm_strictLowerBounds(prepareWrite(), n)) {
+    if (!tighten(prepareWrite(), n)) {
         becomeEmpty();
         return false;
     }
     return true;
 }
 
-bool zone_t::strictUpperBounds()
-{
-    const uint32_t n = dimension();
-    const entry_t* m = matrix();
-    uint32_t j = 1;
-    while (j < n && (isStrict(m[j * n])))
-        ++j;
-    if (j == n)
-        return true;
-    if (!dbm_strictUpperBounds(prepareWrite(), n)) {
-        becomeEmpty();
-        return false;
-    }
-    return true;
-}
+bool zone_t::strictLowerBounds() { return strictBounds(1, dbm_strictLowerBounds); }
+
+bool zone_t::strictUpperBounds() { return strictBounds(dimension(), dbm_strictUpperBounds); }
 
 void zone_t::makeStrict()
 {

@@ -259,6 +259,11 @@ private:
     void becomeEmpty();
     void takeShared(zone_rep_t* rep);
     void hullIntoCopy(const entry_t* m, uint32_t n);
+    // Makes the matrix what write gives unless holds says it already is.
+    void setMatrix(bool (*holds)(const entry_t*, uint32_t), void (*write)(entry_t*, uint32_t));
+    // Tightens one side of bounds (the first row at stride 1, the first column
+    // at stride n) unless all of them are strict already.
+    bool strictBounds(uint32_t stride, bool (*tighten)(entry_t*, uint32_t));
     bool restrictListShared(const uint32_t* table, const difference_t* constraints,
                             uint32_t count);
 
