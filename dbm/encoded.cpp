@@ -526,7 +526,11 @@ void dbm_decodeEncoded(entry_t* m, const encoded_zone_t* z)
         m[i * n + i] = dbm::LE_ZERO;
 }
 
-bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
+namespace {
+// Whether m equals z: settled by the header or a full encoding here, by
+// equalsMinimal for a minimal encoding of m's dimension.
+template <typename EqualsMinimal>
+inline bool equalsEncodedWith(const entry_t* m, uint32_t n, const encoded_zone_t* z, EqualsMinimal equalsMinimal)
 {
     const uint32_t h = z[0];
     if (h == 1)
@@ -538,27 +542,27 @@ bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
         invalidEncoded("compare with");
     if (!isMinimalKind(kind))
         return fullEquals(m, z);
-    dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
-    uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
-    count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
-    return equalsMinimal(m, n, bits.get(), count, z);
+    return equalsMinimal();
+}
+}  // namespace
+
+bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
+{
+    return equalsEncodedWith(m, n, z, [&] {
+        dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
+        uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
+        count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
+        return equalsMinimal(m, n, bits.get(), count, z);
+    });
 }
 
 bool dbm_equalsEncodedBuffered(const entry_t* m, uint32_t n, clockBits* bitMatrix, uint32_t* count,
                                const encoded_zone_t* z)
 {
-    const uint32_t h = z[0];
-    if (h == 1)
-        return n == 1 && m[0] == dbm::LE_ZERO;
-    if (dimensionOf(h) != n)
-        return false;
-    const uint32_t kind = kindOf(h);
-    if (isInvalidKind(kind))
-        invalidEncoded("compare with");
-    if (!isMinimalKind(kind))
-        return fullEquals(m, z);
-    *count = dbm_dropImpliedLowerBounds(m, n, bitMatrix, *count);
-    return equalsMinimal(m, n, bitMatrix, *count, z);
+    return equalsEncodedWith(m, n, z, [&] {
+        *count = dbm_dropImpliedLowerBounds(m, n, bitMatrix, *count);
+        return equalsMinimal(m, n, bitMatrix, *count, z);
+    });
 }
 
 bool dbm_equalsEncodedByDecoding(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
