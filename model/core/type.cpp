@@ -210,46 +210,32 @@ namespace ZEPH
     bool type_t::isFormula() const { return is(FORMULA) || isConstraint(); }
     bool type_t::isProbability() const { return is(PROBABILITY) || is(INT); }
 
-    bool type_t::isConstant() const
+    // Whether every part of t is constant (or, with wantConstant unset, every
+    // part is not): a record asks each field, a prefix or array its element.
+    // Processes, instances and functions are neither.
+    static bool constancy(const type_t& t, bool wantConstant)
     {
-        switch (getKind())
+        switch (t.getKind())
         {
         case CONSTANT:
-            return true;
+            return wantConstant;
         case PROCESS:
         case INSTANCE:
         case FUNCTION:
         case LSC_INSTANCE:
             return false;
         case RECORD:
-            for (uint32_t i = 0; i < data->size; ++i)
-                if (!data->children[i].type.isConstant())
+            for (uint32_t i = 0; i < t.getSize(); ++i)
+                if (!constancy(t.getChild(i), wantConstant))
                     return false;
             return true;
         default:
-            return hasInner(*this) ? getChild(0).isConstant() : false;
+            return hasInner(t) ? constancy(t.getChild(0), wantConstant) : !wantConstant;
         }
     }
 
-    bool type_t::isNonConstant() const
-    {
-        switch (getKind())
-        {
-        case CONSTANT:
-        case PROCESS:
-        case INSTANCE:
-        case FUNCTION:
-        case LSC_INSTANCE:
-            return false;
-        case RECORD:
-            for (uint32_t i = 0; i < data->size; ++i)
-                if (!data->children[i].type.isNonConstant())
-                    return false;
-            return true;
-        default:
-            return hasInner(*this) ? getChild(0).isNonConstant() : true;
-        }
-    }
+    bool type_t::isConstant() const { return constancy(*this, true); }
+    bool type_t::isNonConstant() const { return constancy(*this, false); }
 
     type_t type_t::rename(const std::string& from, const std::string& to) const
     {
