@@ -364,6 +364,12 @@ namespace
                          "$No_such_instance_line_(anchor)", "$No_such_instance_line_(anchor)",
                          "$Update_label_is_required", "$No_such_instance_line_(anchor)"}));
         EXPECT_EQ(warnings(), Texts{"$In_the_prechart_all_conditions_are_cold"});
+        ASSERT_EQ(system.getWarnings().size(), 1u);
+        std::ostringstream warning;
+        warning << system.getWarnings().front();
+        EXPECT_EQ(warning.str(), "$In_the_prechart_all_conditions_are_cold in "
+                                 "/nta/lscTemplate[1]/condition[1]/temperature[1] at line 1 "
+                                 "column 0 to line 1 column 3");
 
         automaton_t& c = templ("C");
         ASSERT_EQ(c.conditions.size(), 2u);
