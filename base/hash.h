@@ -55,9 +55,10 @@ void freeBuckets(Node** buckets) noexcept
 
 // Doubles the table in one pass: every node of old bucket i, in chain order,
 // is pushed at the front of bucket i or i + old size, by the hash bit of value
-// old size. Nodes are moved, not copied; chains come out reversed.
-template <typename Node>
-void growSinglyLinkedTable(Node*** buckets, uint32_t* mask)
+// old size. Nodes are moved, not copied; chains come out reversed. push(slot,
+// node) puts node at the front of the chain slot heads.
+template <typename Node, typename Push>
+void growTable(Node*** buckets, uint32_t* mask, Push push)
 {
     const uint32_t oldCount = *mask + 1;
     Node** old = *buckets;
@@ -66,9 +67,7 @@ void growSinglyLinkedTable(Node*** buckets, uint32_t* mask)
         Node* node = old[i];
         while (node) {
             Node* next = node->next;
-            Node** slot = &table[i + (node->hash & oldCount)];
-            node->next = *slot;
-            *slot = node;
+            push(&table[i + (node->hash & oldCount)], node);
             node = next;
         }
     }
@@ -78,27 +77,24 @@ void growSinglyLinkedTable(Node*** buckets, uint32_t* mask)
 }
 
 template <typename Node>
+void growSinglyLinkedTable(Node*** buckets, uint32_t* mask)
+{
+    growTable(buckets, mask, [](Node** slot, Node* node) {
+        node->next = *slot;
+        *slot = node;
+    });
+}
+
+template <typename Node>
 void growDoublyLinkedTable(Node*** buckets, uint32_t* mask)
 {
-    const uint32_t oldCount = *mask + 1;
-    Node** old = *buckets;
-    Node** table = allocateBuckets<Node>(2 * oldCount);
-    for (uint32_t i = 0; i < oldCount; ++i) {
-        Node* node = old[i];
-        while (node) {
-            Node* next = node->next;
-            Node** slot = &table[i + (node->hash & oldCount)];
-            node->next = *slot;
-            if (*slot)
-                (*slot)->back = &node->next;
-            node->back = slot;
-            *slot = node;
-            node = next;
-        }
-    }
-    freeBuckets(old);
-    *buckets = table;
-    *mask = 2 * *mask + 1;
+    growTable(buckets, mask, [](Node** slot, Node* node) {
+        node->next = *slot;
+        if (*slot)
+            (*slot)->back = &node->next;
+        node->back = slot;
+        *slot = node;
+    });
 }
 
 } // namespace base
