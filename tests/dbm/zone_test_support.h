@@ -1,39 +1,21 @@
-// Helpers for the zone value, encoded form and printer tests: building
-// matrices and random closed zones.
+// Helpers for the zone value, encoded form and printer tests: the matrix
+// builders of the raw matrix tests and random closed zones of their own kind.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <random>
-#include <vector>
 
 #include "dbm/dbm.h"
+#include "raw_support.h"
 
 namespace zonetest {
 
-using dbm::entry_t;
-using Matrix = std::vector<entry_t>;
-
-inline entry_t le(int32_t v) { return dbm::boundLE(v); }
-inline entry_t ls(int32_t v) { return dbm::boundLS(v); }
-
-inline Matrix unconstrained(uint32_t n)
-{
-    Matrix m(size_t(n) * n);
-    dbm_setUnconstrained(m.data(), n);
-    return m;
-}
-
-// The unconstrained zone tightened by the constraints, then closed.
-inline Matrix zoneOf(uint32_t n, std::initializer_list<dbm::difference_t> cs)
-{
-    Matrix m = unconstrained(n);
-    for (const auto& c : cs)
-        if (c.bound < m[c.i * n + c.j])
-            m[c.i * n + c.j] = c.bound;
-    dbm_shortestPaths(m.data(), n);
-    return m;
-}
+using rawtest::entry_t;
+using rawtest::le;
+using rawtest::ls;
+using rawtest::Matrix;
+using rawtest::unconstrained;
+using rawtest::zoneOf;
 
 // A random non-empty closed zone: delays, guards, resets and copies (the
 // copies give clocks with fixed differences), with constants up to maxConst.
