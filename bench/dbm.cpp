@@ -72,6 +72,20 @@ struct Pool {
     }
 };
 
+// Runs op on a fresh copy of the next pool zone at every iteration and keeps
+// its result from being optimised away.
+template <typename Op>
+void onEachLoaded(benchmark::State& state, Pool& pool, Op op)
+{
+    size_t k = 0;
+    for (auto _ : state) {
+        entry_t* m = pool.load(k++);
+        op(m);
+        benchmark::DoNotOptimize(m);
+        benchmark::ClobberMemory();
+    }
+}
+
 void Copy(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
@@ -95,9 +109,7 @@ void ReferenceFloydWarshall(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
     const uint32_t n = pool.n;
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
+    onEachLoaded(state, pool, [n](entry_t* m) {
         for (uint32_t p = 0; p < n; ++p)
             for (uint32_t i = 0; i < n; ++i)
                 for (uint32_t j = 0; j < n; ++j) {
@@ -107,9 +119,7 @@ void ReferenceFloydWarshall(benchmark::State& state)
                         if (s < m[i * n + j]) m[i * n + j] = s;
                     }
                 }
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 // One tightened entry restored by propagation (a guard on a closed zone).
@@ -171,13 +181,7 @@ void ConstrainAndClose(benchmark::State& state)
 void Delay(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
-        dbm_delay(m, pool.n);
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    onEachLoaded(state, pool, [&](entry_t* m) { dbm_delay(m, pool.n); });
 }
 
 void Reset(benchmark::State& state)
@@ -263,39 +267,22 @@ void ExtrapolateMax(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
     const std::vector<int32_t> max = constants(pool.n, 5);
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
-        dbm_extrapolateMax(m, pool.n, max.data());
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    onEachLoaded(state, pool, [&](entry_t* m) { dbm_extrapolateMax(m, pool.n, max.data()); });
 }
 
 void ExtrapolateLowerUpper(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
     const std::vector<int32_t> lower = constants(pool.n, 6), upper = constants(pool.n, 7);
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
-        dbm_extrapolateLowerUpperDiagonal(m, pool.n, lower.data(), upper.data());
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    onEachLoaded(state, pool,
+                 [&](entry_t* m) { dbm_extrapolateLowerUpperDiagonal(m, pool.n, lower.data(), upper.data()); });
 }
 
 void ExtrapolateMaxDiagonal(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
     const std::vector<int32_t> max = constants(pool.n, 5);
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
-        dbm_extrapolateMaxDiagonal(m, pool.n, max.data());
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    onEachLoaded(state, pool, [&](entry_t* m) { dbm_extrapolateMaxDiagonal(m, pool.n, max.data()); });
 }
 
 // The lower/upper form without the diagonal widening (the benchmark above
@@ -304,13 +291,8 @@ void ExtrapolateLowerUpperPlain(benchmark::State& state)
 {
     Pool pool(uint32_t(state.range(0)));
     const std::vector<int32_t> lower = constants(pool.n, 6), upper = constants(pool.n, 7);
-    size_t k = 0;
-    for (auto _ : state) {
-        entry_t* m = pool.load(k++);
-        dbm_extrapolateLowerUpper(m, pool.n, lower.data(), upper.data());
-        benchmark::DoNotOptimize(m);
-        benchmark::ClobberMemory();
-    }
+    onEachLoaded(state, pool,
+                 [&](entry_t* m) { dbm_extrapolateLowerUpper(m, pool.n, lower.data(), upper.data()); });
 }
 
 void MinimalGraph(benchmark::State& state)
