@@ -117,34 +117,30 @@ void BM_ZoneCopy(benchmark::State& state)
 }
 BENCHMARK(BM_ZoneCopy)->Arg(3)->Arg(20);
 
-// Tightening a shared zone: the block is copied, then the entry propagated.
-void BM_SharedRestrictCopies(benchmark::State& state)
+// Tightens the upper bound of clock 1, from before to bound, in a copy of a
+// shared zone.
+void sharedRestrict(benchmark::State& state, entry_t before, entry_t bound)
 {
     const uint32_t n = uint32_t(state.range(0));
     Matrix m(size_t(n) * n);
     dbm_setUnconstrained(m.data(), n);
+    m[n] = before;
     const dbm::zone_t z(m.data(), n);
     for (auto _ : state) {
         dbm::zone_t copy = z;
-        copy.restrictEntry(1, 0, dbm::boundLE(5));
+        copy.restrictEntry(1, 0, bound);
         benchmark::DoNotOptimize(copy.word());
     }
 }
+
+// Tightening a shared zone: the block is copied, then the entry propagated.
+void BM_SharedRestrictCopies(benchmark::State& state) { sharedRestrict(state, dbm::INF, dbm::boundLE(5)); }
 BENCHMARK(BM_SharedRestrictCopies)->Arg(3)->Arg(10)->Arg(20);
 
 // The same operation when it changes nothing: no copy at all.
 void BM_SharedRestrictNoChange(benchmark::State& state)
 {
-    const uint32_t n = uint32_t(state.range(0));
-    Matrix m(size_t(n) * n);
-    dbm_setUnconstrained(m.data(), n);
-    m[n] = dbm::boundLE(5);
-    const dbm::zone_t z(m.data(), n);
-    for (auto _ : state) {
-        dbm::zone_t copy = z;
-        copy.restrictEntry(1, 0, dbm::boundLE(7));
-        benchmark::DoNotOptimize(copy.word());
-    }
+    sharedRestrict(state, dbm::boundLE(5), dbm::boundLE(7));
 }
 BENCHMARK(BM_SharedRestrictNoChange)->Arg(3)->Arg(10)->Arg(20);
 
