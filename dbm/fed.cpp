@@ -368,37 +368,34 @@ bool fed_t::removeMember(const zone_t& z)
     return false;
 }
 
-void fed_t::takeMembers(fed_t& other)
+// Moves other's members into this federation, the two lists linked by join
+// (ours, our size, theirs, their size); other is left empty.
+template <typename Join>
+void fed_t::takeMembersJoined(fed_t& other, Join join)
 {
     if (&other == this || other.rep_->size == 0) return;
     ensureUnshared();
     other.ensureUnshared();
-    rep_->first = joinShorterFirst(rep_->first, rep_->size, other.rep_->first, other.rep_->size);
+    rep_->first = join(rep_->first, rep_->size, other.rep_->first, other.rep_->size);
     rep_->size += other.rep_->size;
     other.rep_->first = nullptr;
     other.rep_->size = 0;
 }
 
+void fed_t::takeMembers(fed_t& other) { takeMembersJoined(other, joinShorterFirst); }
+
 void fed_t::takeMembersFront(fed_t& other)
 {
-    if (&other == this || other.rep_->size == 0) return;
-    ensureUnshared();
-    other.ensureUnshared();
-    rep_->first = concatenateNodes(other.rep_->first, rep_->first);
-    rep_->size += other.rep_->size;
-    other.rep_->first = nullptr;
-    other.rep_->size = 0;
+    takeMembersJoined(other, [](fed_node_t* ours, uint32_t, fed_node_t* theirs, uint32_t) {
+        return concatenateNodes(theirs, ours);
+    });
 }
 
 void fed_t::takeMembersBack(fed_t& other)
 {
-    if (&other == this || other.rep_->size == 0) return;
-    ensureUnshared();
-    other.ensureUnshared();
-    rep_->first = concatenateNodes(rep_->first, other.rep_->first);
-    rep_->size += other.rep_->size;
-    other.rep_->first = nullptr;
-    other.rep_->size = 0;
+    takeMembersJoined(other, [](fed_node_t* ours, uint32_t, fed_node_t* theirs, uint32_t) {
+        return concatenateNodes(ours, theirs);
+    });
 }
 
 void fed_t::internMembers()

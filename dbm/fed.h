@@ -290,6 +290,7 @@ private:
     void adoptHeader(fed_rep_t* rep);
     template <typename Op> void forEachMember(Op op);
     template <typename Op> bool forEachMemberDropping(Op op);
+    template <typename Join> void takeMembersJoined(fed_t& other, Join join);
 
     fed_rep_t* rep_;
 };
