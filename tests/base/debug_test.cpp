@@ -136,19 +136,14 @@ TEST(FileStreamBuffer, WritesStraightToTheFile)
 // returns, even when the file itself is fully buffered.
 TEST(FileStreamBuffer, PrintToFileFlushesTheFile)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::FILE* w = fdopen(fds[1], "w");
-    ASSERT_NE(w, nullptr);
-    char buf[256];
-    std::setvbuf(w, buf, _IOFBF, sizeof buf);
-    io::printToFile(w, [](std::ostream& os) { os << "x=" << 42 << '\n'; });
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::setvbuf(f, nullptr, _IOFBF, 4096);
+    io::printToFile(f, [](std::ostream& os) { os << "x=" << 42 << '\n'; });
     char got[16] = {};
-    EXPECT_EQ(read(fds[0], got, sizeof got), 5);
+    EXPECT_EQ(pread(fileno(f), got, sizeof got, 0), 5);
     EXPECT_STREQ(got, "x=42\n");
-    std::fclose(w);
-    close(fds[0]);
+    std::fclose(f);
 }
 
 TEST(SpinProgress, SilentWhenNotATerminal)
