@@ -2,6 +2,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -110,8 +111,11 @@ namespace ZEPH
     Statement* StatementBuilder::takeLast()
     {
         BlockStatement& block = currentBlock();
+        // After error recovery the statements of a construct may have gone
+        // into a block that was left open; an empty statement stands in for
+        // one that is not there.
         if (block.empty())
-            stackUnderflow();
+            return new EmptyStatement();
         return block.pop();
     }
 
@@ -310,8 +314,8 @@ namespace ZEPH
             delete currentFunction->body;
             currentFunction->body = body;
         }
-        blockStack.push_back({body, functionFrameDepth});
-        iterationFrameDepths.clear();
+        blockStack.push_back({body, functionFrameDepth, end, 0});
+        openIterations.clear();
     }
 
     void StatementBuilder::declFuncEnd()
@@ -325,7 +329,7 @@ namespace ZEPH
         if (!returnType.is(VOID_TYPE) && !blockStack.back().block->returns())
             handleError("$Return_statement_expected");
         blockStack.pop_back();
-        iterationFrameDepths.clear();
+        openIterations.clear();
         restoreFrames(functionFrameDepth);
         currentFunction = nullptr;
     }
@@ -342,17 +346,33 @@ namespace ZEPH
         size_t depth = frames.size();
         pushNestedFrame();
         auto* block = new BlockStatement(frames.back());
-        blockStack.push_back({block, depth});
+        blockStack.push_back({block, depth, end, openIterations.size()});
     }
 
     void StatementBuilder::blockEnd()
     {
         if (blockStack.size() < 2)
             stackUnderflow();
+        // The range of a block's end starts where its opening brace ends.
+        // Blocks opened after that one and never closed were left open by
+        // error recovery inside it: they go with their statements. Without
+        // a matching block the innermost one ends.
+        size_t closing = blockStack.size() - 1;
+        while (closing > 1 && blockStack[closing].opened != start)
+            --closing;
+        if (blockStack[closing].opened != start)
+            closing = blockStack.size() - 1;
+        while (blockStack.size() > closing + 1)
+        {
+            delete blockStack.back().block;
+            blockStack.pop_back();
+        }
         OpenBlock closed = blockStack.back();
         blockStack.pop_back();
         append(closed.block);
         restoreFrames(closed.frameDepth);
+        if (openIterations.size() > closed.iterations)
+            openIterations.resize(closed.iterations);
     }
 
     void StatementBuilder::emptyStatement()
@@ -434,29 +454,51 @@ namespace ZEPH
         type_t type = takeType();
         if (!type.is(CONSTANT))
             type = type_t::createPrefix(type, CONSTANT, position_t());
-        iterationFrameDepths.push_back(frames.size());
+        openIterations.push_back({frames.size(), end, blockStack.size(), nullptr, nullptr});
         pushNestedFrame();
         scope_t frame = frames.back();
         varrec_t* variable = addVariable(type, name, expr_t());
-        append(new IterationStatement(variable->uid, frame, nullptr));
+        // The empty body stands until the real one arrives, so that an
+        // iteration that error recovery never ends still has one.
+        auto* placeholder = new EmptyStatement();
+        auto* iteration = new IterationStatement(variable->uid, frame, placeholder);
+        append(iteration);
+        openIterations.back().statement = iteration;
+        openIterations.back().placeholder = placeholder;
     }
 
     void StatementBuilder::iterationEnd(const char*)
     {
-        if (iterationFrameDepths.empty())
+        if (openIterations.empty())
             stackUnderflow();
+        // As for blocks: the iteration whose header ends where this range
+        // starts ends here, with any left open after it.
+        size_t closing = openIterations.size() - 1;
+        while (closing > 0 && openIterations[closing].opened != start)
+            --closing;
+        if (openIterations[closing].opened != start)
+            closing = openIterations.size() - 1;
+        OpenIteration open = openIterations[closing];
+        openIterations.resize(closing);
+
         Statement* body = takeLast();
-        auto* iteration = dynamic_cast<IterationStatement*>(currentBlock().empty()
-                                                                ? nullptr
-                                                                : currentBlock().back());
-        if (iteration == nullptr || iteration->body != nullptr)
+        // Blocks opened in the body and left open by error recovery go with
+        // their statements; the body itself may have landed in one of them.
+        while (blockStack.size() > std::max<size_t>(open.blocks, 1))
+        {
+            delete blockStack.back().block;
+            blockStack.pop_back();
+        }
+        restoreFrames(open.frameDepth);
+        if (open.statement != nullptr && open.statement->body == open.placeholder)
+        {
+            delete open.placeholder;
+            open.statement->body = body;
+        }
+        else
         {
             delete body;
-            stackUnderflow();
         }
-        iteration->body = body;
-        restoreFrames(iterationFrameDepths.back());
-        iterationFrameDepths.pop_back();
     }
 
     void StatementBuilder::returnStatement(bool hasValue)

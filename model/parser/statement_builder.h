@@ -56,12 +56,28 @@ namespace ZEPH
         virtual bool addFunction(type_t type, const std::string& name) = 0;
 
     protected:
-        // An open block and the depth of the frame stack before its frame
-        // was pushed, so that closing it leaves exactly the frames it found.
+        // An open block, where its opening brace ends, and what it found
+        // when it opened: the depth of the frame stack and the number of
+        // open iterations. Closing it leaves exactly that, also when error
+        // recovery left blocks or iterations open inside it.
         struct OpenBlock
         {
             BlockStatement* block;
             size_t frameDepth;
+            int32_t opened;
+            size_t iterations;
+        };
+
+        // An open iteration: the frame depth before its frame was pushed,
+        // where its header ends, the number of open blocks then, and its
+        // statement with the empty body that waits for the real one.
+        struct OpenIteration
+        {
+            size_t frameDepth;
+            int32_t opened;
+            size_t blocks;
+            IterationStatement* statement;
+            Statement* placeholder;
         };
 
         scope_t parameterFrame;
@@ -71,8 +87,8 @@ namespace ZEPH
         std::vector<std::string> structFieldNames;
         // Frames below the body of the function being read.
         size_t functionFrameDepth;
-        // Frame depths at the open iterations, innermost last.
-        std::vector<size_t> iterationFrameDepths;
+        // The open iterations, innermost last.
+        std::vector<OpenIteration> openIterations;
 
         // Pops frames until the stack is `depth` deep.
         void restoreFrames(size_t depth);

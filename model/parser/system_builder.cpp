@@ -62,7 +62,7 @@ namespace ZEPH
             return;
         discardOpenBlocks();
         blockStack.clear();
-        iterationFrameDepths.clear();
+        openIterations.clear();
         restoreFrames(functionFrameDepth);
         currentFunction = nullptr;
     }
