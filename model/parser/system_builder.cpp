@@ -67,8 +67,25 @@ namespace ZEPH
         currentFunction = nullptr;
     }
 
+    void SystemBuilder::closeAbandonedDeclarations()
+    {
+        if (ganttOpen)
+        {
+            restoreFrames(ganttFrameDepth);
+            currentGantt.reset();
+            ganttOpen = false;
+            ganttEntryOpen = false;
+        }
+        if (instantiationOpen)
+        {
+            restoreFrames(instantiationFrameDepth);
+            instantiationOpen = false;
+        }
+    }
+
     void SystemBuilder::procBegin(const char* name, bool isTA, std::string type, std::string mode)
     {
+        closeAbandonedDeclarations();
         abandonFunction();
         bool inText = zeph_builder == this;
         if (currentTemplate != nullptr && inText && !templateBegunInText)
@@ -305,6 +322,7 @@ namespace ZEPH
 
     void SystemBuilder::instantiationBegin(const char* name, uint32_t, const char* templ)
     {
+        closeAbandonedDeclarations();
         if (frames.empty())
             stackUnderflow();
         if (frames.back().indexOf(name) != -1)
@@ -314,6 +332,7 @@ namespace ZEPH
                                         symbol.getType().getKind() != LSC_INSTANCE))
             handleError("$Not_a_template");
         instantiationFrameDepth = frames.size();
+        instantiationOpen = true;
         pushNestedFrame();
         frames.back().addAll(parameterFrame);
         parameterFrame = scope_t::create();
@@ -326,6 +345,7 @@ namespace ZEPH
             stackUnderflow();
         scope_t parameters = frames[instantiationFrameDepth];
         restoreFrames(instantiationFrameDepth);
+        instantiationOpen = false;
 
         sym_t symbol;
         node_kind_t kind = UNKNOWN;
@@ -357,6 +377,7 @@ namespace ZEPH
 
     void SystemBuilder::process(const char* name)
     {
+        closeAbandonedDeclarations();
         if (processNames.count(name) != 0)
             throw TypeException(duplicate(name));
         sym_t symbol;
@@ -424,10 +445,12 @@ namespace ZEPH
 
     void SystemBuilder::ganttDeclStart(const char* name)
     {
+        closeAbandonedDeclarations();
         currentGantt = std::make_unique<ganttrec_t>();
         currentGantt->name = name;
         currentGantt->parameters = scope_t::create();
         ganttFrameDepth = frames.size();
+        ganttOpen = true;
         pushNestedFrame();
     }
 
@@ -440,7 +463,11 @@ namespace ZEPH
 
     void SystemBuilder::ganttStart()
     {
+        // An entry that error recovery left open ends where the next begins.
+        if (ganttEntryOpen)
+            restoreFrames(ganttEntryFrameDepth);
         ganttEntryFrameDepth = frames.size();
+        ganttEntryOpen = true;
         pushNestedFrame();
     }
 
@@ -461,6 +488,7 @@ namespace ZEPH
         entry.mapping = fragments[0];
         fragments.pop(2);
         restoreFrames(ganttEntryFrameDepth);
+        ganttEntryOpen = false;
         if (currentGantt != nullptr)
             currentGantt->mapping.push_back(entry);
     }
@@ -471,6 +499,8 @@ namespace ZEPH
             stackUnderflow();
         currentGantt->parameters = frames[ganttFrameDepth];
         restoreFrames(ganttFrameDepth);
+        ganttOpen = false;
+        ganttEntryOpen = false;
         system->addGanttChart(currentDeclarations(), *currentGantt);
         currentGantt.reset();
     }

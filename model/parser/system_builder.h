@@ -109,6 +109,9 @@ namespace ZEPH
         size_t ganttFrameDepth;
         size_t ganttEntryFrameDepth;
         bool edgeOpen;
+        bool instantiationOpen = false;
+        bool ganttOpen = false;
+        bool ganttEntryOpen = false;
         // Names already placed on the system line.
         std::set<std::string> processNames;
 
@@ -117,6 +120,9 @@ namespace ZEPH
         void abandonFunction();
         // Closes the open template and resumes the one it was declared in.
         void endTemplate();
+        // Closes an instantiation or gantt chart that error recovery left
+        // open, so that the names of its frames reach nothing after it.
+        void closeAbandonedDeclarations();
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
         // Raises the duplicate definition of a location or branchpoint name
