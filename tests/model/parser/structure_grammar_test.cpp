@@ -102,6 +102,14 @@ namespace
     INSTANTIATE_TEST_SUITE_P(
         SystemSections, StructureTest,
         ::testing::Values(
+            // A system part declares what it likes before its system line and
+            // is no whole model: it does not end one.
+            StructureCase{"int x; void f() { } process P() { } Q = P(); system Q;",
+                          ZEPH::S_SYSTEM, true, 0, {},
+                          {"typeInt(0)", "typeDuplicate()", "declVar(x, false)", "typePop()",
+                           "typeVoid()", "declFuncBegin(f)", "declFuncEnd()",
+                           "procBegin(P, true, , )", "procEnd()", "instantiationBegin(Q, 0, P)",
+                           "instantiationEnd(Q, 0, P, 0)", "process(Q)"}},
             StructureCase{"system P; progress { x; } gantt { }", ZEPH::S_SYSTEM, true, 0, {},
                           {"process(P)", "exprId(x)", "declProgress(false)"}},
             StructureCase{"system P; gantt { } progress { x; }", ZEPH::S_SYSTEM, true, -1,
