@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ZEPH
@@ -38,6 +39,18 @@ namespace ZEPH
         if (currentTemplate != nullptr)
             return *currentTemplate;
         return system->getGlobals();
+    }
+
+    void SystemBuilder::addPosition(uint32_t position, uint32_t offset, uint32_t line,
+                                    std::string path)
+    {
+        // What error recovery left open in the part before ends with it.
+        if (offset == 0 && line == 1)
+        {
+            abandonFunction();
+            closeAbandonedDeclarations();
+        }
+        StatementBuilder::addPosition(position, offset, line, std::move(path));
     }
 
     varrec_t* SystemBuilder::addVariable(type_t type, const std::string& name, expr_t init)

@@ -20,6 +20,11 @@ namespace ZEPH
         explicit SystemBuilder(TimedAutomataSystem* system);
         ~SystemBuilder() override;
 
+        // A text part starts at its first line and offset 0; no function,
+        // instantiation or gantt chart reaches into the next part.
+        void addPosition(uint32_t position, uint32_t offset, uint32_t line,
+                         std::string path) override;
+
         varrec_t* addVariable(type_t type, const std::string& name, expr_t init) override;
         bool addFunction(type_t type, const std::string& name) override;
 

@@ -117,4 +117,29 @@ namespace
         ASSERT_NE(inner, nullptr);
         EXPECT_NE(dynamic_cast<EmptyStatement*>(inner->body), nullptr);
     }
+
+    // A document hands a template's texts over one by one; a function that a
+    // syntax error left open in the declarations ends with their text, so its
+    // names do not reach the labels read after it.
+    TEST_F(BodyRecovery, functionLeftOpenEndsWithItsTextPart)
+    {
+        builder.procBegin("P", true, "", "");
+        EXPECT_EQ(parseTextPart("int f(int p) { int x y; } int z;", &builder, true, S_LOCAL_DECL,
+                                "decl"),
+                  -1);
+        EXPECT_EQ(parseTextPart("p + x > 0", &builder, true, S_EXPRESSION, "label"), 0);
+        builder.getFragments().pop();
+        builder.typeClock();
+        builder.declVar("c", false);
+        builder.procEnd();
+        EXPECT_EQ(located(),
+                  (std::vector<std::string>{
+                      "$syntax_error: $unexpected T_ID, $expecting ';' $or ',' in decl at line 1 "
+                      "column 21 to line 1 column 22",
+                      "$Unknown_identifier: p in label at line 1 column 0 to line 1 column 1",
+                      "$Unknown_identifier: x in label at line 1 column 4 to line 1 column 5"}));
+        // The clock declared after it is the template's, not the function's.
+        ASSERT_EQ(system.getTemplates().size(), 1u);
+        EXPECT_EQ(system.getTemplates().front().variables.size(), 1u);
+    }
 }
