@@ -9,30 +9,27 @@
 
 namespace ZEPH
 {
-    namespace
+    // Symbols of other kinds carry other records in their user data, or
+    // nothing, so the record is trusted only when it names the symbol back.
+    varrec_t* variableRecordOf(const sym_t& symbol)
     {
-        // The variable record in a symbol's user data; symbols of other
-        // kinds carry other records there, or nothing.
-        varrec_t* variableRecord(const sym_t& symbol)
+        sym_t copy = symbol;
+        switch (copy.getType().getKind())
         {
-            sym_t copy = symbol;
-            switch (copy.getType().getKind())
-            {
-            case FUNCTION:
-            case TYPEDEF:
-            case PROCESS:
-            case PROCESS_SET:
-            case INSTANCE:
-            case LSC_INSTANCE:
-            case LOCATION:
-            case BRANCHPOINT:
-                return nullptr;
-            default:
-                break;
-            }
-            auto* record = static_cast<varrec_t*>(copy.getData());
-            return record != nullptr && record->uid == symbol ? record : nullptr;
+        case FUNCTION:
+        case TYPEDEF:
+        case PROCESS:
+        case PROCESS_SET:
+        case INSTANCE:
+        case LSC_INSTANCE:
+        case LOCATION:
+        case BRANCHPOINT:
+            return nullptr;
+        default:
+            break;
         }
+        auto* record = static_cast<varrec_t*>(copy.getData());
+        return record != nullptr && record->uid == symbol ? record : nullptr;
     }
 
     void stackUnderflow()
@@ -303,7 +300,7 @@ namespace ZEPH
                 work.erase(work.begin());
                 if (!dependencies.insert(symbol).second)
                     continue;
-                varrec_t* variable = variableRecord(symbol);
+                varrec_t* variable = variableRecordOf(symbol);
                 if (variable != nullptr && !variable->expr.empty())
                     variable->expr.collectReadSymbols(work);
             }

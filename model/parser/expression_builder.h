@@ -18,6 +18,9 @@
 
 namespace ZEPH
 {
+    // The variable record a symbol carries, or null for symbols of other kinds.
+    varrec_t* variableRecordOf(const sym_t& symbol);
+
     class ExpressionBuilder : public AbstractBuilder
     {
     public:

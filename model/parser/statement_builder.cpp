@@ -40,28 +40,6 @@ namespace ZEPH
                 return stripped.isIntegral();
             }
         }
-
-        // The variable record in a symbol's user data, when it has one.
-        varrec_t* variableRecordOf(const sym_t& symbol)
-        {
-            sym_t copy = symbol;
-            switch (copy.getType().getKind())
-            {
-            case FUNCTION:
-            case TYPEDEF:
-            case PROCESS:
-            case PROCESS_SET:
-            case INSTANCE:
-            case LSC_INSTANCE:
-            case LOCATION:
-            case BRANCHPOINT:
-                return nullptr;
-            default:
-                break;
-            }
-            auto* record = static_cast<varrec_t*>(copy.getData());
-            return record != nullptr && record->uid == symbol ? record : nullptr;
-        }
     }
 
     StatementBuilder::StatementBuilder(TimedAutomataSystem* system)
