@@ -2,6 +2,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "built_system.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +23,9 @@ namespace
         std::vector<std::string> errors;
     };
 
-    class BodyRecovery : public ::testing::Test
+    class BodyRecovery : public BuiltSystem
     {
     protected:
-        TimedAutomataSystem system;
-        SystemBuilder builder{&system};
-
-        std::vector<std::string> located() const
-        {
-            std::vector<std::string> all;
-            for (const auto& d : system.getErrors())
-            {
-                std::ostringstream out;
-                out << d;
-                all.push_back(out.str());
-            }
-            return all;
-        }
-
         funrec_t& function(const std::string& name)
         {
             for (funrec_t& f : system.getGlobals().functions)

@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "built_system.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,9 @@ using namespace ZEPH;
 // ended must not let their parameters and bound names reach what follows.
 namespace
 {
-    class SystemRecovery : public ::testing::Test
+    class SystemRecovery : public BuiltSystem
     {
     protected:
-        TimedAutomataSystem system;
-        SystemBuilder builder{&system};
-
-        std::vector<std::string> located() const
-        {
-            std::vector<std::string> all;
-            for (const auto& d : system.getErrors())
-            {
-                std::ostringstream out;
-                out << d;
-                all.push_back(out.str());
-            }
-            return all;
-        }
-
         bool declared(const char* name)
         {
             sym_t symbol;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/core/system.h"
+#include "model/parser/system_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// A system filled through a system builder, with its errors in the text form
+// a client sees, so a test can compare messages and positions at once.
+class BuiltSystem : public ::testing::Test
+{
+protected:
+    ZEPH::TimedAutomataSystem system;
+    ZEPH::SystemBuilder builder{&system};
+
+    std::vector<std::string> located() const
+    {
+        std::vector<std::string> all;
+        for (const auto& d : system.getErrors())
+        {
+            std::ostringstream out;
+            out << d;
+            all.push_back(out.str());
+        }
+        return all;
+    }
+};
