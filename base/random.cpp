@@ -63,9 +63,7 @@ uint32_t RandomGenerator::uniformInt(uint32_t n)
 int32_t RandomGenerator::uniformRange(int32_t a, int32_t b)
 {
     uint32_t ua = static_cast<uint32_t>(a);
-    uint64_t span = uint64_t{static_cast<uint32_t>(b) - ua} + 1;
-    uint32_t offset = static_cast<uint32_t>((span * state->next()) >> 32);
-    return static_cast<int32_t>(ua + offset);
+    return static_cast<int32_t>(ua + uniformInt(static_cast<uint32_t>(b) - ua));
 }
 
 double RandomGenerator::uniform01()
