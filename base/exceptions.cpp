@@ -9,14 +9,12 @@ void KorvenException::format(const char* fmt, va_list args) noexcept
         message_[0] = '\0';
 }
 
-void KorvenException::setText(const char* text) noexcept
+void KorvenException::setText(std::string_view text) noexcept
 {
-    if (!text)
-        text = "";
-    std::size_t n = std::strlen(text);
+    std::size_t n = text.size();
     if (n > sizeof message_ - 1)
         n = sizeof message_ - 1;
-    std::memcpy(message_, text, n);
+    std::memcpy(message_, text.data(), n);
     message_[n] = '\0';
 }
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <exception>
 #include <string>
+#include <string_view>
 
 // The verifier's own exceptions. They end a model-checking or simulation
 // request; the command loop catches them as std::exception and answers with
@@ -23,7 +24,7 @@ protected:
     // Formats with the runtime's printf conventions.
     void format(const char* fmt, va_list args) noexcept;
     // Takes the text as it is: no conversion is applied to it.
-    void setText(const char* text) noexcept;
+    void setText(std::string_view text) noexcept;
 
 private:
     char message_[bufferSize];
@@ -46,7 +47,7 @@ public:
 
 protected:
     struct Literal {};
-    RuntimeException(Literal, const char* text) noexcept { setText(text); }
+    RuntimeException(Literal, const char* text) noexcept { setText(text ? text : ""); }
 };
 
 // An option combination the verifier cannot honour.

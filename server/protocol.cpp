@@ -1,27 +1,17 @@
 #include "server/protocol.h"
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 
 namespace server {
 
-ProtocolError::ProtocolError(const char* format, ...)
+ProtocolError::ProtocolError(const char* format, ...) noexcept
 {
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(message, sizeof message, format, args);
+    this->format(format, args);
     va_end(args);
-    if (n < 0) message[0] = '\0';
-}
-
-InputError::InputError(std::string_view text)
-{
-    std::size_t n = std::min(text.size(), sizeof message - 1);
-    std::memcpy(message, text.data(), n);
-    message[n] = '\0';
 }
 
 namespace {

@@ -9,8 +9,9 @@
 // body directly. Input blocks are raw lines ended by a line holding a single
 // dot; their dots are not doubled.
 
+#include "base/exceptions.h"
+
 #include <cstddef>
-#include <exception>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,26 +21,18 @@ namespace server {
 // The fault of a command or its input. The message is formatted with a
 // bounded printf: text that came from the client must be passed as an
 // argument ("%s"), never as the format. Longer text is cut at 255 characters.
-class ProtocolError : public std::exception
+class ProtocolError : public KorvenException
 {
 public:
-    explicit ProtocolError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    const char* what() const noexcept override { return message; }
-
-private:
-    char message[256];
+    explicit ProtocolError(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
 };
 
 // The fault of a received property, carrying its first error verbatim (cut
 // at 255 characters).
-class InputError : public std::exception
+class InputError : public KorvenException
 {
 public:
-    explicit InputError(std::string_view text);
-    const char* what() const noexcept override { return message; }
-
-private:
-    char message[256];
+    explicit InputError(std::string_view text) noexcept { setText(text); }
 };
 
 // True when standard input is at its end (waits for input otherwise).
