@@ -184,19 +184,16 @@ void printArray(std::FILE* file, const double* values, uint32_t n)
 
 std::ostream& printArrayDiff(std::ostream& os, const int32_t* a, const int32_t* b, uint32_t n)
 {
-    os << '[';
-    for (uint32_t i = 0; i < n; ++i) {
-        os << ' ' << a[i];
-        if (a[i] != b[i])
-            os << '*';
+    for (const int32_t* line : {a, b}) {
+        os << '[';
+        for (uint32_t i = 0; i < n; ++i) {
+            os << ' ' << line[i];
+            if (a[i] != b[i])
+                os << '*';
+        }
+        os << " ]\n";
     }
-    os << " ]\n[";
-    for (uint32_t i = 0; i < n; ++i) {
-        os << ' ' << b[i];
-        if (a[i] != b[i])
-            os << '*';
-    }
-    return os << " ]\n";
+    return os;
 }
 
 void printArrayDiff(std::FILE* file, const int32_t* a, const int32_t* b, uint32_t n)
