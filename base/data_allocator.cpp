@@ -147,7 +147,7 @@ std::ostream& DataAllocator::printStats(std::ostream& os) const
         }
         os << '\n';
     };
-    line("Total memory             ", pools * 16777216);
+    line("Total memory             ", pools * poolBytes);
     line("Memory allocated         ", (pools * poolWords - freeWords - remaining) * 4);
     line("Available in current pool", remaining * 4);
     line("Deallocated available    ", freeWords * 4);
