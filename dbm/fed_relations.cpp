@@ -242,24 +242,34 @@ int32_t fed_t::maxRowDifference(uint32_t k) const
 
 // ---- union -----------------------------------------------------------------------
 
-bool fed_t::prepareAdd(const entry_t* m, uint32_t dim)
+namespace {
+
+// prepareAdd on a private header, for a matrix that none of its members holds.
+bool dropMembersInside(fed_rep_t* rep, const entry_t* m, uint32_t dim)
 {
-    const zone_t hold = holdMatrix(rep_, m);
-    ensureUnshared();
     bool add = true;
-    fed_node_t** link = &rep_->first;
+    fed_node_t** link = &rep->first;
     while (*link != nullptr) {
         const relation_t r = dbm_compare(zMat((*link)->zone), m, dim);
         if (r == SUPERSET) {
             add = false;
         } else if (r != DIFFERENT) {
             unlinkNode(link);
-            --rep_->size;
+            --rep->size;
             continue;
         }
         link = &(*link)->next;
     }
     return add;
+}
+
+}  // namespace
+
+bool fed_t::prepareAdd(const entry_t* m, uint32_t dim)
+{
+    const zone_t hold = holdMatrix(rep_, m);
+    ensureUnshared();
+    return dropMembersInside(rep_, m, dim);
 }
 
 fed_t& fed_t::uniteWith(const fed_t& other)
@@ -271,8 +281,9 @@ fed_t& fed_t::uniteWith(const fed_t& other)
         return *this;
     }
     ensureUnshared();
+    // The other's members keep their matrices alive while ours are dropped.
     for (const fed_node_t* b = other.rep_->first; b != nullptr; b = b->next) {
-        if (prepareAdd(zMat(b->zone), rep_->dim)) {
+        if (dropMembersInside(rep_, zMat(b->zone), rep_->dim)) {
             fed_node_t* node = allocateNode(rep_->first);
             node->zone = b->zone;
             rep_->first = node;
@@ -290,7 +301,8 @@ fed_t& fed_t::uniteWithZone(const zone_t& zone)
         return *this;
     }
     if (zIsEmpty(z)) return *this;
-    if (prepareAdd(zMat(z), rep_->dim)) {
+    ensureUnshared();
+    if (dropMembersInside(rep_, zMat(z), rep_->dim)) {
         fed_node_t* node = allocateNode(rep_->first);
         node->zone = z;
         rep_->first = node;
@@ -306,7 +318,8 @@ fed_t& fed_t::uniteWithMatrix(const entry_t* m)
         assignMatrix(m);
         return *this;
     }
-    if (prepareAdd(m, rep_->dim)) {
+    ensureUnshared();
+    if (dropMembersInside(rep_, m, rep_->dim)) {
         fed_node_t* node = allocateNode(rep_->first);
         node->zone = zFromMatrix(m, rep_->dim);
         rep_->first = node;
