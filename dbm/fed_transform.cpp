@@ -108,24 +108,12 @@ void fed_t::copyClock(uint32_t i, uint32_t j)
     forEachMember([&](zone_t& z) { z.copyClock(i, j); });
 }
 
-void fed_t::shiftClock(uint32_t k, int32_t d)
-{
-    if (d == 0) return;
-    const uint32_t n = rep_->dim;
-    forEachMember([&](zone_t& z) { dbm_shiftClock(zMut(z), n, k, d); });
-}
+void fed_t::shiftClock(uint32_t k, int32_t d) { updateClock(k, k, d); }
 
 void fed_t::updateClock(uint32_t i, uint32_t j, int32_t d)
 {
-    if (d != 0) {
-        if (i == j) {
-            shiftClock(i, d);
-        } else {
-            forEachMember([&](zone_t& z) { z.assignClockOffset(i, j, d); });
-        }
-    } else if (i != j) {
-        forEachMember([&](zone_t& z) { z.copyClock(i, j); });
-    }
+    if (i == j && d == 0) return;
+    forEachMember([&](zone_t& z) { z.updateClock(i, j, d); });
 }
 
 void fed_t::exchangeClocks(uint32_t i, uint32_t j)
