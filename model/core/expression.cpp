@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
-#include <initializer_list>
 
 namespace ZEPH
 {
@@ -367,18 +366,13 @@ namespace ZEPH
         return createNary(kind, children, position_t(start, end), type);
     }
 
-    static expr_t withChildren(node_kind_t kind, std::initializer_list<expr_t> children,
-                               const position_t& pos, const type_t& type)
-    {
-        // Same layout as an n-ary node, but the value field stays 0.
-        expr_t e = expr_t::createNary(kind, std::vector<expr_t>(children), pos, type);
-        return e;
-    }
+    // The fixed-arity factories share the n-ary layout, whose value field
+    // counts the children; theirs is 0 or the node's own value instead.
 
     expr_t expr_t::createUnary(node_kind_t kind, const expr_t& child, const position_t& pos,
                                const type_t& type)
     {
-        expr_t e = withChildren(kind, {child}, pos, type);
+        expr_t e = createNary(kind, {child}, pos, type);
         e.data->value = 0;
         return e;
     }
@@ -392,7 +386,7 @@ namespace ZEPH
     expr_t expr_t::createBinary(node_kind_t kind, const expr_t& left, const expr_t& right,
                                 const position_t& pos, const type_t& type)
     {
-        expr_t e = withChildren(kind, {left, right}, pos, type);
+        expr_t e = createNary(kind, {left, right}, pos, type);
         e.data->value = 0;
         return e;
     }
@@ -406,7 +400,7 @@ namespace ZEPH
     expr_t expr_t::createTernary(node_kind_t kind, const expr_t& first, const expr_t& second,
                                  const expr_t& third, const position_t& pos, const type_t& type)
     {
-        expr_t e = withChildren(kind, {first, second, third}, pos, type);
+        expr_t e = createNary(kind, {first, second, third}, pos, type);
         e.data->value = 0;
         return e;
     }
@@ -420,7 +414,7 @@ namespace ZEPH
     expr_t expr_t::createDot(const expr_t& record, int32_t index, const position_t& pos,
                              const type_t& type)
     {
-        expr_t e = withChildren(DOT, {record}, pos, type);
+        expr_t e = createNary(DOT, {record}, pos, type);
         e.data->value = intBits(index);
         return e;
     }
@@ -433,7 +427,7 @@ namespace ZEPH
 
     expr_t expr_t::createSync(const expr_t& channel, int32_t direction, const position_t& pos)
     {
-        expr_t e = withChildren(SYNC, {channel}, pos, type_t());
+        expr_t e = createNary(SYNC, {channel}, pos, type_t());
         e.data->value = intBits(direction);
         return e;
     }
