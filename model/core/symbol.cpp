@@ -54,6 +54,15 @@ namespace ZEPH
 
     // ------------------------------------------------------------- sym_t
 
+    static void releaseSymbol(sym_t::symbol_data* record)
+    {
+        if (record != nullptr && --record->count == 0)
+        {
+            release(record->owner);
+            delete record;
+        }
+    }
+
     sym_t::sym_t() : data(nullptr) {}
 
     sym_t::sym_t(symbol_data* record) : data(record)
@@ -79,22 +88,11 @@ namespace ZEPH
         if (other.data != nullptr)
             ++other.data->count;
         data = other.data;
-        if (old != nullptr && --old->count == 0)
-        {
-            release(old->owner);
-            delete old;
-        }
+        releaseSymbol(old);
         return *this;
     }
 
-    sym_t::~sym_t()
-    {
-        if (data != nullptr && --data->count == 0)
-        {
-            release(data->owner);
-            delete data;
-        }
-    }
+    sym_t::~sym_t() { releaseSymbol(data); }
 
     scope_t sym_t::getScope() const
     {
