@@ -30,11 +30,6 @@ inline vec4 loadVec(const entry_t* p)
 
 inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 
-// The sum of bounds (adding the low bits and taking their OR away leaves
-// their AND: the sum is non-strict only when both sides are). Unsigned, so
-// that out-of-range values wrap instead of being undefined.
-inline entry_t sumBits(uint32_t a, uint32_t b) { return entry_t(a + b - ((a | b) & 1)); }
-
 // ri[j] := min(ri[j], ik + rk[j]) for every j whose rk[j] is finite; ik is
 // finite. The rows must be distinct. No branch inside: compare and select
 // over whole vectors.
@@ -50,14 +45,14 @@ inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk
             const vec4 kj = loadVec(rk + j);
             const vec4 cur = loadVec(ri + j);
             const uvec4 ukj = uvec4(kj);
-            const vec4 sum = vec4(vik + ukj - ((vik | ukj) & 1u));
+            const vec4 sum = vec4(vik + ukj - ((vik | ukj) & 1u));  // addFinite per lane
             const vec4 take = (kj <= maxFinite) & (sum < cur);
             storeVec(ri + j, (sum & take) | (cur & ~take));
         }
     }
     for (; j < n; ++j) {
         const entry_t kj = rk[j];
-        const entry_t sum = sumBits(uik, uint32_t(kj));
+        const entry_t sum = addFinite(ik, kj);
         const entry_t cur = ri[j];
         // Masks rather than a conditional, so that no branch is taken per entry.
         const uint32_t finite = 0u - uint32_t(kj <= MAX_FINITE);
