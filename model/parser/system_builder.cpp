@@ -23,12 +23,7 @@ namespace ZEPH
           priorityLevel(0),
           currentEdge(nullptr),
           currentIODecl(nullptr),
-          templateFrameDepth(1),
-          edgeFrameDepth(1),
-          instantiationFrameDepth(1),
-          ganttFrameDepth(1),
-          ganttEntryFrameDepth(1),
-          edgeOpen(false)
+          templateFrameDepth(1)
     {
     }
 
@@ -82,18 +77,45 @@ namespace ZEPH
 
     void SystemBuilder::closeAbandonedDeclarations()
     {
-        if (ganttOpen)
+        if (ganttFrames)
         {
-            restoreFrames(ganttFrameDepth);
+            closeFrame(ganttFrames);
             currentGantt.reset();
-            ganttOpen = false;
-            ganttEntryOpen = false;
+            ganttEntryFrames.reset();
         }
-        if (instantiationOpen)
-        {
-            restoreFrames(instantiationFrameDepth);
-            instantiationOpen = false;
-        }
+        closeFrame(instantiationFrames);
+        closeFrame(instanceNameFrames);
+    }
+
+    void SystemBuilder::openFrame(FrameMark& mark)
+    {
+        closeFrame(mark);
+        mark = frames.size();
+        pushNestedFrame();
+    }
+
+    void SystemBuilder::openParameterFrame(FrameMark& mark)
+    {
+        openFrame(mark);
+        frames.back().addAll(parameterFrame);
+        parameterFrame = scope_t::create();
+    }
+
+    void SystemBuilder::closeFrame(FrameMark& mark)
+    {
+        if (!mark)
+            return;
+        restoreFrames(*mark);
+        mark.reset();
+    }
+
+    scope_t SystemBuilder::takeFrame(FrameMark& mark)
+    {
+        if (!mark || frames.size() <= *mark)
+            stackUnderflow();
+        scope_t opened = frames[*mark];
+        closeFrame(mark);
+        return opened;
     }
 
     void SystemBuilder::procBegin(const char* name, bool isTA, std::string type, std::string mode)
@@ -113,7 +135,7 @@ namespace ZEPH
             // A template left open by a syntax error ends where the next begins.
             restoreFrames(templateFrameDepth);
             currentTemplate = nullptr;
-            edgeOpen = false;
+            edgeFrames.reset();
         }
         templateBegunInText = inText;
         if (frames.empty())
@@ -145,7 +167,7 @@ namespace ZEPH
         abandonFunction();
         currentTemplate = nullptr;
         currentEdge = nullptr;
-        edgeOpen = false;
+        edgeFrames.reset();
         restoreFrames(templateFrameDepth);
         if (!enclosingTemplates.empty())
         {
@@ -230,10 +252,7 @@ namespace ZEPH
                                       const char* actname)
     {
         // An edge left open by a syntax error ends where the next begins.
-        if (edgeOpen)
-            restoreFrames(edgeFrameDepth);
-        edgeOpen = true;
-        edgeFrameDepth = frames.size();
+        openFrame(edgeFrames);
         currentEdge = nullptr;
         sym_t source;
         sym_t target;
@@ -244,13 +263,11 @@ namespace ZEPH
         if (!resolve(from, source) || !isPlace(source))
         {
             handleError("$No_such_location_or_branchpoint_(source)");
-            pushNestedFrame();
             return;
         }
         if (!resolve(to, target) || !isPlace(target))
         {
             handleError("$No_such_location_or_branchpoint_(destination)");
-            pushNestedFrame();
             return;
         }
         if (currentTemplate == nullptr)
@@ -259,14 +276,12 @@ namespace ZEPH
         currentEdge->guard = makeConstant(1);
         currentEdge->assign = makeConstant(1);
         currentEdge->prob = makeConstant(1);
-        pushNestedFrame();
         currentEdge->select = frames.back();
     }
 
     void SystemBuilder::procEdgeEnd(const char*, const char*)
     {
-        restoreFrames(edgeFrameDepth);
-        edgeOpen = false;
+        closeFrame(edgeFrames);
         // Labels read after the edge must not reach it.
         currentEdge = nullptr;
     }
@@ -344,21 +359,13 @@ namespace ZEPH
         if (!resolve(templ, symbol) || (symbol.getType().getKind() != INSTANCE &&
                                         symbol.getType().getKind() != LSC_INSTANCE))
             handleError("$Not_a_template");
-        instantiationFrameDepth = frames.size();
-        instantiationOpen = true;
-        pushNestedFrame();
-        frames.back().addAll(parameterFrame);
-        parameterFrame = scope_t::create();
+        openParameterFrame(instantiationFrames);
     }
 
     void SystemBuilder::instantiationEnd(const char* name, uint32_t, const char* templ,
                                          uint32_t arguments)
     {
-        if (frames.size() <= instantiationFrameDepth)
-            stackUnderflow();
-        scope_t parameters = frames[instantiationFrameDepth];
-        restoreFrames(instantiationFrameDepth);
-        instantiationOpen = false;
+        scope_t parameters = takeFrame(instantiationFrames);
 
         sym_t symbol;
         node_kind_t kind = UNKNOWN;
@@ -462,9 +469,7 @@ namespace ZEPH
         currentGantt = std::make_unique<ganttrec_t>();
         currentGantt->name = name;
         currentGantt->parameters = scope_t::create();
-        ganttFrameDepth = frames.size();
-        ganttOpen = true;
-        pushNestedFrame();
+        openFrame(ganttFrames);
     }
 
     void SystemBuilder::ganttDeclSelect(const char* name)
@@ -477,11 +482,7 @@ namespace ZEPH
     void SystemBuilder::ganttStart()
     {
         // An entry that error recovery left open ends where the next begins.
-        if (ganttEntryOpen)
-            restoreFrames(ganttEntryFrameDepth);
-        ganttEntryFrameDepth = frames.size();
-        ganttEntryOpen = true;
-        pushNestedFrame();
+        openFrame(ganttEntryFrames);
     }
 
     void SystemBuilder::ganttEntrySelect(const char* name)
@@ -493,27 +494,21 @@ namespace ZEPH
 
     void SystemBuilder::ganttEntryEnd()
     {
-        if (frames.size() <= ganttEntryFrameDepth)
-            stackUnderflow();
         ganttmap_t entry;
-        entry.parameters = frames[ganttEntryFrameDepth];
+        entry.parameters = takeFrame(ganttEntryFrames);
         entry.predicate = fragments[1];
         entry.mapping = fragments[0];
         fragments.pop(2);
-        restoreFrames(ganttEntryFrameDepth);
-        ganttEntryOpen = false;
         if (currentGantt != nullptr)
             currentGantt->mapping.push_back(entry);
     }
 
     void SystemBuilder::ganttDeclEnd()
     {
-        if (currentGantt == nullptr || frames.size() <= ganttFrameDepth)
+        if (currentGantt == nullptr)
             stackUnderflow();
-        currentGantt->parameters = frames[ganttFrameDepth];
-        restoreFrames(ganttFrameDepth);
-        ganttOpen = false;
-        ganttEntryOpen = false;
+        currentGantt->parameters = takeFrame(ganttFrames);
+        ganttEntryFrames.reset();
         system->addGanttChart(currentDeclarations(), *currentGantt);
         currentGantt.reset();
     }

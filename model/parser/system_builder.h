@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,9 +91,6 @@ namespace ZEPH
         lscmsg_t* currentMessage = nullptr;
         lsccond_t* currentCondition = nullptr;
         lscupdate_t* currentLscUpdate = nullptr;
-        // Depth of the frame stack before the arguments of an instance-line
-        // name were opened.
-        size_t instanceNameFrameDepth = 1;
         // Templates of a document whose declarations declare a process: each
         // resumes when that process ends.
         struct EnclosingTemplate
@@ -105,18 +103,18 @@ namespace ZEPH
         // than by the document reader between two text parts.
         bool templateBegunInText = false;
 
-        // Depth of the frame stack when the open template, edge,
-        // instantiation, gantt chart and gantt entry began: each end
+        // Depth of the frame stack when the open template began: its end
         // restores it, also when error recovery skipped an inner end.
         size_t templateFrameDepth;
-        size_t edgeFrameDepth;
-        size_t instantiationFrameDepth;
-        size_t ganttFrameDepth;
-        size_t ganttEntryFrameDepth;
-        bool edgeOpen;
-        bool instantiationOpen = false;
-        bool ganttOpen = false;
-        bool ganttEntryOpen = false;
+        // Depth of the frame stack below the nested frame of an open edge,
+        // instantiation, instance-line name, gantt chart or gantt entry;
+        // empty while none is open.
+        using FrameMark = std::optional<size_t>;
+        FrameMark edgeFrames;
+        FrameMark instantiationFrames;
+        FrameMark instanceNameFrames;
+        FrameMark ganttFrames;
+        FrameMark ganttEntryFrames;
         // Names already placed on the system line.
         std::set<std::string> processNames;
 
@@ -125,9 +123,19 @@ namespace ZEPH
         void abandonFunction();
         // Closes the open template and resumes the one it was declared in.
         void endTemplate();
-        // Closes an instantiation or gantt chart that error recovery left
-        // open, so that the names of its frames reach nothing after it.
+        // Closes an instantiation, instance-line name or gantt chart that
+        // error recovery left open, so that the names of its frames reach
+        // nothing after it.
         void closeAbandonedDeclarations();
+        // Opens a nested frame for a construct, first closing the one that
+        // error recovery left open under the same mark.
+        void openFrame(FrameMark& mark);
+        // Opens a nested frame holding the parameters just declared.
+        void openParameterFrame(FrameMark& mark);
+        // Pops the frames of the construct if it is open.
+        void closeFrame(FrameMark& mark);
+        // Closes an open construct and gives the frame it opened.
+        scope_t takeFrame(FrameMark& mark);
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
         // Raises the duplicate definition of a location or branchpoint name

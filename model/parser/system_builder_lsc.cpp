@@ -30,18 +30,12 @@ namespace ZEPH
 
     void SystemBuilder::instanceNameBegin(const char*)
     {
-        instanceNameFrameDepth = frames.size();
-        pushNestedFrame();
-        frames.back().addAll(parameterFrame);
-        parameterFrame = scope_t::create();
+        openParameterFrame(instanceNameFrames);
     }
 
     void SystemBuilder::instancNameEnd(const char* name, uint32_t arguments)
     {
-        if (frames.size() <= instanceNameFrameDepth)
-            stackUnderflow();
-        scope_t parameters = frames[instanceNameFrameDepth];
-        restoreFrames(instanceNameFrameDepth);
+        scope_t parameters = takeFrame(instanceNameFrames);
 
         sym_t symbol;
         if (!resolve(name, symbol) || !isTemplate(symbol))

@@ -11,8 +11,9 @@
 
 using namespace ZEPH;
 
-// Instantiations and gantt charts that a syntax error leaves begun and never
-// ended must not let their parameters and bound names reach what follows.
+// Instantiations, instance-line names and gantt charts that a syntax error
+// leaves begun and never ended must not let their parameters and bound names
+// reach what follows.
 namespace
 {
     class SystemRecovery : public BuiltSystem
@@ -103,5 +104,29 @@ namespace
         ASSERT_EQ(charts.front().mapping.size(), 1u);
         EXPECT_EQ(charts.front().mapping.front().parameters.getSize(), 0u);
         EXPECT_EQ(located(), std::vector<std::string>{});
+    }
+}
+
+namespace
+{
+    TEST_F(SystemRecovery, instanceLineNameLeftOpenEndsWithItsTextPart)
+    {
+        bounded(0, 3);
+        builder.declParameter("k", false);
+        builder.instanceNameBegin("L");
+        EXPECT_TRUE(declared("k"));
+        // Its argument list is never ended; the next text part starts.
+        builder.addPosition(0, 0, 1, "");
+        EXPECT_FALSE(declared("k"));
+
+        bounded(0, 3);
+        builder.declParameter("m", false);
+        builder.instanceNameBegin("L");
+        bounded(0, 3);
+        builder.declParameter("n", false);
+        // Nor does a second name nest in the first one left open.
+        builder.instanceNameBegin("L");
+        EXPECT_FALSE(declared("m"));
+        EXPECT_TRUE(declared("n"));
     }
 }
