@@ -382,18 +382,21 @@ void fed_t::uniteWithStrict()
 
 // ---- intersection --------------------------------------------------------------------
 
-void fed_t::intersectZone(fed_rep_t* rep, const zone_t& z, uint32_t dim)
+namespace {
+
+// Intersects every member with m, dropping the members left empty. A shared
+// member strictly containing m becomes m itself, which replacement() gives;
+// m is kept once.
+template <typename Replacement>
+void intersectMembers(fed_rep_t* rep, const entry_t* m, uint32_t dim, Replacement replacement)
 {
-    const entry_t* m = zMat(z);
     bool replaced = false;
     fed_node_t** link = &rep->first;
     while (*link != nullptr) {
         fed_node_t* node = *link;
         if (node->zone.intersectMatrix(m, dim)) {
-            // A shared member strictly containing the zone: the intersection
-            // is the zone itself; keep it once.
             if (!replaced) {
-                node->zone = z;
+                node->zone = replacement();
                 replaced = true;
             } else {
                 unlinkNode(link);
@@ -409,28 +412,16 @@ void fed_t::intersectZone(fed_rep_t* rep, const zone_t& z, uint32_t dim)
     }
 }
 
+}  // namespace
+
+void fed_t::intersectZone(fed_rep_t* rep, const zone_t& z, uint32_t dim)
+{
+    intersectMembers(rep, zMat(z), dim, [&] { return z; });
+}
+
 void fed_t::intersectMatrix(fed_rep_t* rep, const entry_t* m, uint32_t dim)
 {
-    bool replaced = false;
-    fed_node_t** link = &rep->first;
-    while (*link != nullptr) {
-        fed_node_t* node = *link;
-        if (node->zone.intersectMatrix(m, dim)) {
-            if (!replaced) {
-                node->zone = zFromMatrix(m, dim);
-                replaced = true;
-            } else {
-                unlinkNode(link);
-                --rep->size;
-                continue;
-            }
-        } else if (zIsEmpty(node->zone)) {
-            unlinkNode(link);
-            --rep->size;
-            continue;
-        }
-        link = &node->next;
-    }
+    intersectMembers(rep, m, dim, [&] { return zFromMatrix(m, dim); });
 }
 
 fed_t& fed_t::intersectWith(const fed_t& other)
