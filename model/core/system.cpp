@@ -43,6 +43,22 @@ void fillInstance(instantiation_t& r, const instantiation_t& instantiated, scope
     }
 }
 
+// Adds a named record to its list and its symbol to the scope. A duplicate
+// name is reported only after the record is complete, so that the record and
+// its symbol stay in place for the builders that recover from the error.
+template <class List, class Fill>
+auto& addNamedRecord(List& list, scope_t scope, const type_t& type, const std::string& name, Fill fill)
+{
+    const bool duplicate = scope.indexOf(name) != -1;
+    auto& r = list.emplace_back();
+    r.uid = scope.addSymbol(name, type, &r);
+    fill(r);
+    if (duplicate) {
+        duplicateDefinition(name);
+    }
+    return r;
+}
+
 template <class Deque>
 int32_t nextNumber(const Deque& sequence)
 {
@@ -62,13 +78,7 @@ TimedAutomataSystem::~TimedAutomataSystem() = default;
 varrec_t* TimedAutomataSystem::addVariableTo(std::list<varrec_t>& list, scope_t scope, type_t type,
                                              const std::string& name)
 {
-    const bool duplicate = scope.indexOf(name) != -1;
-    varrec_t& r = list.emplace_back();
-    r.uid = scope.addSymbol(name, type, &r);
-    if (duplicate) {
-        duplicateDefinition(name);
-    }
-    return &r;
+    return &addNamedRecord(list, scope, type, name, [](varrec_t&) {});
 }
 
 varrec_t* TimedAutomataSystem::addVariable(declarations_t& block, type_t type,
@@ -180,30 +190,20 @@ void TimedAutomataSystem::addProcess(const instantiation_t& instance)
 locrec_t* TimedAutomataSystem::addLocation(automaton_t* t, const std::string& name,
                                            expr_t invariant, expr_t exponentialRate)
 {
-    const bool duplicate = t->frame.indexOf(name) != -1;
     const auto nr = static_cast<int32_t>(t->locations.size());
-    locrec_t& l = t->locations.emplace_back();
-    l.uid = t->frame.addSymbol(name, type_t::createPrimitive(LOCATION), &l);
-    l.nr = nr;
-    l.invariant = invariant;
-    l.exponentialRate = exponentialRate;
-    if (duplicate) {
-        duplicateDefinition(name);
-    }
-    return &l;
+    return &addNamedRecord(t->locations, t->frame, type_t::createPrimitive(LOCATION), name,
+                           [&](locrec_t& l) {
+                               l.nr = nr;
+                               l.invariant = invariant;
+                               l.exponentialRate = exponentialRate;
+                           });
 }
 
 branchrec_t* TimedAutomataSystem::addBranchpoint(automaton_t* t, const std::string& name)
 {
-    const bool duplicate = t->frame.indexOf(name) != -1;
     const auto nr = static_cast<int32_t>(t->branchpoints.size());
-    branchrec_t& b = t->branchpoints.emplace_back();
-    b.uid = t->frame.addSymbol(name, type_t::createPrimitive(BRANCHPOINT), &b);
-    b.nr = nr;
-    if (duplicate) {
-        duplicateDefinition(name);
-    }
-    return &b;
+    return &addNamedRecord(t->branchpoints, t->frame, type_t::createPrimitive(BRANCHPOINT), name,
+                           [nr](branchrec_t& b) { b.nr = nr; });
 }
 
 edgerec_t* TimedAutomataSystem::addEdge(automaton_t* t, sym_t source, sym_t target,
