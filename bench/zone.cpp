@@ -144,6 +144,24 @@ void BM_SharedRestrictNoChange(benchmark::State& state)
 }
 BENCHMARK(BM_SharedRestrictNoChange)->Arg(3)->Arg(10)->Arg(20);
 
+// A guard of several constraints on a shared zone: one copy, then one
+// closure through the touched clocks.
+void BM_SharedRestrictAll(benchmark::State& state)
+{
+    const uint32_t n = uint32_t(state.range(0));
+    Matrix m(size_t(n) * n);
+    dbm_setUnconstrained(m.data(), n);
+    const dbm::zone_t z(m.data(), n);
+    const dbm::difference_t guard[] = {
+        {1, 0, dbm::boundLE(5)}, {0, 2, dbm::boundLS(-1)}, {2, 1, dbm::boundLE(3)}};
+    for (auto _ : state) {
+        dbm::zone_t copy = z;
+        copy.restrictAll(guard, 3);
+        benchmark::DoNotOptimize(copy.word());
+    }
+}
+BENCHMARK(BM_SharedRestrictAll)->Arg(3)->Arg(10)->Arg(20);
+
 // Delay of a shared zone: copy plus the operation.
 void BM_SharedDelay(benchmark::State& state)
 {
