@@ -377,21 +377,37 @@ namespace ZEPH
             return;
         }
         auto* record = static_cast<instantiation_t*>(symbol.getData());
-        uint32_t expected = symbol.getType().getSize();
+        std::vector<expr_t> values;
+        if (!takeArguments(symbol, arguments, values))
+            return;
+        instantiation_t* instance =
+            kind == INSTANCE ? system->addInstance(name, *record, parameters, values)
+                             : system->addLscInstance(name, *record, parameters, values);
+        collectArgumentDependencies(*record, values, instance->typeDependencies);
+    }
+
+    bool SystemBuilder::takeArguments(const sym_t& templ, uint32_t arguments,
+                                      std::vector<expr_t>& values)
+    {
+        uint32_t expected = templ.getType().getSize();
         if (arguments != expected)
         {
             handleError(arguments < expected ? "$Too_few_arguments" : "$Too_many_arguments");
             fragments.pop(arguments);
-            return;
+            return false;
         }
-        std::vector<expr_t> values = take(arguments);
-        instantiation_t* instance =
-            kind == INSTANCE ? system->addInstance(name, *record, parameters, values)
-                             : system->addLscInstance(name, *record, parameters, values);
-        for (uint32_t i = 0; i < arguments; ++i)
+        values = take(arguments);
+        return true;
+    }
+
+    void SystemBuilder::collectArgumentDependencies(const instantiation_t& record,
+                                                    const std::vector<expr_t>& values,
+                                                    std::set<sym_t>& dependencies)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
         {
-            if (record->typeDependencies.count(record->parameters.getSymbol(i)) != 0)
-                collectExpressionDependencies(instance->typeDependencies, values[i]);
+            if (record.typeDependencies.count(record.parameters.getSymbol(i)) != 0)
+                collectExpressionDependencies(dependencies, values[i]);
         }
     }
 

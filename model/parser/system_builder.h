@@ -136,6 +136,13 @@ namespace ZEPH
         void closeFrame(FrameMark& mark);
         // Closes an open construct and gives the frame it opened.
         scope_t takeFrame(FrameMark& mark);
+        // Takes the arguments given to the template `templ`, or drops them
+        // and reports a wrong count.
+        bool takeArguments(const sym_t& templ, uint32_t arguments, std::vector<expr_t>& values);
+        // Adds what the arguments of type-shaping parameters depend on.
+        void collectArgumentDependencies(const instantiation_t& record,
+                                         const std::vector<expr_t>& values,
+                                         std::set<sym_t>& dependencies);
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
         // Raises the duplicate definition of a location or branchpoint name

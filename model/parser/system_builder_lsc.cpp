@@ -45,14 +45,9 @@ namespace ZEPH
             return;
         }
         auto* record = static_cast<instantiation_t*>(symbol.getData());
-        uint32_t expected = symbol.getType().getSize();
-        if (arguments != expected)
-        {
-            handleError(arguments < expected ? "$Too_few_arguments" : "$Too_many_arguments");
-            fragments.pop(arguments);
+        std::vector<expr_t> values;
+        if (!takeArguments(symbol, arguments, values))
             return;
-        }
-        std::vector<expr_t> values = take(arguments);
 
         std::string display = std::string(name) + "(";
         for (uint32_t i = 0; i < arguments; ++i)
@@ -67,11 +62,7 @@ namespace ZEPH
         if (currentInstanceLine == nullptr)
             return;
         system->addInstanceLineName(currentInstanceLine, *record, parameters, values);
-        for (uint32_t i = 0; i < arguments; ++i)
-        {
-            if (record->typeDependencies.count(record->parameters.getSymbol(i)) != 0)
-                collectExpressionDependencies(currentInstanceLine->typeDependencies, values[i]);
-        }
+        collectArgumentDependencies(*record, values, currentInstanceLine->typeDependencies);
     }
 
     void SystemBuilder::instanceName(const char* name, bool templ)
