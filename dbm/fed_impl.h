@@ -47,6 +47,10 @@ fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint3
 
 uint32_t currentMergeRule();
 
+// z minus b, for a non-empty z of at least two dimensions that b is known to
+// overlap (b inside z, say): the overlap test is skipped.
+fed_t subtractFromContaining(const zone_t& z, const entry_t* b);
+
 // A matrix argument may belong to one of the federation's own members, which
 // the operation could release while still reading the matrix: a copy of that
 // member's zone keeps the matrix alive (an empty zone when m is foreign).

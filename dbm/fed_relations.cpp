@@ -739,8 +739,8 @@ void fed_t::reduceByHull(fed_rep_t* rep, uint32_t n, uint32_t start, int mode)
             // in X (or, in the wider modes, in the other members).
             zone_t hull = y->zone;
             hull.hullWith(x->zone);
-            fed_t rest(hull);
-            rest.subtractZone(y->zone);
+            // Y lies in the hull: no overlap test before the split.
+            fed_t rest = subtractFromContaining(hull, zMat(y->zone));
             bool merged = rest.isEmpty() || allIncludedIn(rest, zMat(x->zone), n);
             if (!merged && mode != 0) {
                 rest.subtractZone(x->zone);

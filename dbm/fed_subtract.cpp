@@ -252,17 +252,27 @@ fed_t subtractMatrices(const entry_t* a, const entry_t* b, uint32_t n)
     return fed_t(fed_t::allocateHeader(n, p.count, p.list));
 }
 
-fed_t subtractMatrixFromZone(const zone_t& z, const entry_t* b)
+namespace fedimpl {
+
+fed_t subtractFromContaining(const zone_t& z, const entry_t* b)
 {
     const uint32_t n = zDim(z);
-    if (zIsEmpty(z) || n < 2) return fed_t(n);
-    if (!dbm_overlaps(zMat(z), b, n)) return fed_t(z);
     needed_constraints_t needed(b, n);
     if (needed.count() == 0) return fed_t(n);
     fed_node_t* node = fed_t::allocateNode(nullptr);
     node->zone = z;
     const fed_nodes_t p = fed_t::subtractFromNode(node, b, n, needed.bits(), needed.count());
     return fed_t(fed_t::allocateHeader(n, p.count, p.list));
+}
+
+}  // namespace fedimpl
+
+fed_t subtractMatrixFromZone(const zone_t& z, const entry_t* b)
+{
+    const uint32_t n = zDim(z);
+    if (zIsEmpty(z) || n < 2) return fed_t(n);
+    if (!dbm_overlaps(zMat(z), b, n)) return fed_t(z);
+    return subtractFromContaining(z, b);
 }
 
 fed_t subtractZones(const zone_t& a, const zone_t& b)
