@@ -686,9 +686,9 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
     auto clocksOf = [table](const difference_t& d) {
         return table ? std::pair(table[d.i], table[d.j]) : std::pair(d.i, d.j);
     };
-    // First on the shared matrix: which constraints tighten, and does one of
-    // them contradict it already? Nothing is copied before that is known.
-    uint32_t found = 0, last = 0;
+    // First on the shared matrix: does any constraint tighten, and does one
+    // of them contradict it already? Nothing is copied before that is known.
+    uint32_t end = 0;
     for (uint32_t c = 0; c < count; ++c) {
         const auto [i, j] = clocksOf(constraints[c]);
         const entry_t b = constraints[c].bound;
@@ -698,34 +698,15 @@ bool zone_t::restrictListShared(const uint32_t* table, const difference_t* const
             becomeEmpty();
             return false;
         }
-        ++found;
-        last = c;
+        end = c + 1;
     }
-    if (found == 0)
+    if (end == 0)
         return true;
+    // Constraints after the last tightening one change nothing.
     entry_t* w = prepareWrite();
-    if (found == 1) {
-        const auto [i, j] = clocksOf(constraints[last]);
-        w[i * n + j] = constraints[last].bound;
-        dbm_closeEntry(w, n, i, j);
-        return true;
-    }
-    DBM_STACK_WORDS(pivots, bitWords(n));
-    for (uint32_t c = 0; c <= last; ++c) {
-        const auto [i, j] = clocksOf(constraints[c]);
-        const entry_t b = constraints[c].bound;
-        if (b < w[i * n + j]) {
-            // An earlier constraint may have tightened the reverse entry.
-            if (isFinite(w[j * n + i]) && contradicts(b, w[j * n + i])) {
-                becomeEmpty();
-                return false;
-            }
-            w[i * n + j] = b;
-            setBit(pivots, i);
-            setBit(pivots, j);
-        }
-    }
-    if (!dbm_shortestPathsMarked(w, n, pivots)) {
+    const bool nonEmpty = table ? dbm_restrictAllMapped(w, n, table, constraints, end)
+                                : dbm_restrictAll(w, n, constraints, end);
+    if (!nonEmpty) {
         becomeEmpty();
         return false;
     }
