@@ -509,10 +509,8 @@ void fed_t::hullWith(const fed_t& other)
 {
     hullAll();
     if (other.rep_->size == 0) return;
-    zone_t h = other.rep_->first->zone;
-    for (const fed_node_t* node = other.rep_->first->next; node != nullptr; node = node->next) {
-        h.hullWith(node->zone);
-    }
+    zone_t h(other.rep_->dim);
+    h.hullWithFederation(other);
     if (rep_->size == 0) {
         assignZone(h);
         return;

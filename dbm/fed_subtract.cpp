@@ -620,10 +620,8 @@ void fed_t::rebuildFromHull(fed_t& f)
 {
     if (f.rep_->size < 2) return;
     const uint32_t n = f.rep_->dim;
-    zone_t hull = f.front();
-    for (const fed_node_t* node = f.rep_->first->next; node != nullptr; node = node->next) {
-        hull.hullWith(node->zone);
-    }
+    zone_t hull(n);
+    hull.hullWithFederation(f);
     const fed_t whole(hull);
     fed_t holes(hull);
     holes.subtract(f);
