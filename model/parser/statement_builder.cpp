@@ -66,6 +66,11 @@ namespace ZEPH
         }
     }
 
+    std::string StatementBuilder::duplicateDefinition(const std::string& name)
+    {
+        return (boost::format("$Duplicate_definition_of %1%") % name).str();
+    }
+
     void StatementBuilder::restoreFrames(size_t depth)
     {
         while (frames.size() > depth && frames.size() > 1)
@@ -208,7 +213,7 @@ namespace ZEPH
         bool duplicate = frames.back().indexOf(name) != -1;
         type_t type = type_t::createTypeDef(name, takeType(), start, end);
         if (duplicate)
-            throw TypeException(boost::format("$Duplicate_definition_of %1%") % name);
+            throw TypeException(duplicateDefinition(name));
         frames.back().addSymbol(name, type);
     }
 
@@ -280,7 +285,7 @@ namespace ZEPH
         }
         type_t type = type_t::createFunction(returnType, types, names, start, end);
         if (!addFunction(type, name))
-            handleError((boost::format("$Duplicate_definition_of %1%") % name).str());
+            handleError(duplicateDefinition(name));
 
         functionFrameDepth = frames.size();
         pushNestedFrame();

@@ -90,6 +90,8 @@ namespace ZEPH
         // The open iterations, innermost last.
         std::vector<OpenIteration> openIterations;
 
+        // The message that refuses a second definition of a name.
+        static std::string duplicateDefinition(const std::string& name);
         // Pops frames until the stack is `depth` deep.
         void restoreFrames(size_t depth);
         void discardOpenBlocks();

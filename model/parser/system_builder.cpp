@@ -10,14 +10,6 @@
 
 namespace ZEPH
 {
-    namespace
-    {
-        std::string duplicate(const std::string& name)
-        {
-            return (boost::format("$Duplicate_definition_of %1%") % name).str();
-        }
-    }
-
     SystemBuilder::SystemBuilder(TimedAutomataSystem* system)
         : StatementBuilder(system),
           priorityLevel(0),
@@ -141,7 +133,7 @@ namespace ZEPH
         if (frames.empty())
             stackUnderflow();
         if (frames.back().indexOf(name) != -1)
-            handleError(duplicate(name));
+            handleError(duplicateDefinition(name));
         bool chart = std::find(chartNames.begin(), chartNames.end(), name) != chartNames.end();
         automaton_t* t = isTA && !chart
                              ? system->addTemplate(name, parameterFrame, true, "", "")
@@ -183,7 +175,7 @@ namespace ZEPH
         // The system would keep a second record and symbol under the name;
         // a refused location or branchpoint must leave the template as it was.
         if (currentTemplate->frame.indexOf(name) != -1)
-            throw TypeException(duplicate(name));
+            throw TypeException(duplicateDefinition(name));
     }
 
     void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasExpRate)
@@ -354,7 +346,7 @@ namespace ZEPH
         if (frames.empty())
             stackUnderflow();
         if (frames.back().indexOf(name) != -1)
-            handleError(duplicate(name));
+            handleError(duplicateDefinition(name));
         sym_t symbol;
         if (!resolve(templ, symbol) || (symbol.getType().getKind() != INSTANCE &&
                                         symbol.getType().getKind() != LSC_INSTANCE))
@@ -415,7 +407,7 @@ namespace ZEPH
     {
         closeAbandonedDeclarations();
         if (processNames.count(name) != 0)
-            throw TypeException(duplicate(name));
+            throw TypeException(duplicateDefinition(name));
         sym_t symbol;
         if (!resolve(name, symbol))
             throw TypeException(boost::format("$No_such_process: %1%") % name);
