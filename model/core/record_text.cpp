@@ -20,35 +20,29 @@ void dropSeparator(std::string& s)
     }
 }
 
-// Placeholders for the absent elements of a region.
-lscmsg_t& noMessage()
+// Placeholder for an absent element of a region.
+template <class Record>
+Record* absent()
 {
-    static lscmsg_t m = [] {
-        lscmsg_t r;
-        r.nr = -1;
-        return r;
+    static Record r = [] {
+        Record x;
+        x.nr = -1;
+        return x;
     }();
-    return m;
+    return &r;
 }
 
-lsccond_t& noCondition()
+// Points element at the record of the given number; leaves it as it was when
+// there is none.
+template <class Record>
+void selectNumbered(std::deque<Record>& records, int32_t number, Record*& element)
 {
-    static lsccond_t c = [] {
-        lsccond_t r;
-        r.nr = -1;
-        return r;
-    }();
-    return c;
-}
-
-lscupdate_t& noUpdate()
-{
-    static lscupdate_t u = [] {
-        lscupdate_t r;
-        r.nr = -1;
-        return r;
-    }();
-    return u;
+    for (Record& r : records) {
+        if (r.nr == number) {
+            element = &r;
+            return;
+        }
+    }
 }
 
 template <class Record>
@@ -261,7 +255,8 @@ bool automaton_t::findUpdateOfAny(const std::vector<lifeline_t*>& lines, int32_t
     return false;
 }
 
-simregion_t::simregion_t() : message(&noMessage()), condition(&noCondition()), update(&noUpdate())
+simregion_t::simregion_t()
+    : message(absent<lscmsg_t>()), condition(absent<lsccond_t>()), update(absent<lscupdate_t>())
 {}
 
 int32_t simregion_t::getLoc() const
@@ -294,32 +289,17 @@ bool simregion_t::isInPrechart() const
 
 void simregion_t::setMessage(std::deque<lscmsg_t>& messages, int32_t number)
 {
-    for (lscmsg_t& m : messages) {
-        if (m.nr == number) {
-            message = &m;
-            return;
-        }
-    }
+    selectNumbered(messages, number, message);
 }
 
 void simregion_t::setCondition(std::deque<lsccond_t>& conditions, int32_t number)
 {
-    for (lsccond_t& c : conditions) {
-        if (c.nr == number) {
-            condition = &c;
-            return;
-        }
-    }
+    selectNumbered(conditions, number, condition);
 }
 
 void simregion_t::setUpdate(std::deque<lscupdate_t>& updates, int32_t number)
 {
-    for (lscupdate_t& u : updates) {
-        if (u.nr == number) {
-            update = &u;
-            return;
-        }
-    }
+    selectNumbered(updates, number, update);
 }
 
 std::string simregion_t::toString() const
