@@ -246,10 +246,10 @@ namespace ZEPH
         return path;
     }
 
-    void XMLReader::elementPosition(const std::string& path)
+    void XMLReader::elementPosition(const std::string& path, uint32_t length)
     {
         PositionTracker::setPath(builder, path);
-        PositionTracker::increment(builder, 1);
+        PositionTracker::increment(builder, length);
     }
 
     std::string XMLReader::readName(bool wholeText)
@@ -257,8 +257,7 @@ namespace ZEPH
         if (!isText())
             return "";
         std::string text = currentText();
-        PositionTracker::setPath(builder, buildXPath(TAG_PATH));
-        PositionTracker::increment(builder, static_cast<uint32_t>(text.size()));
+        elementPosition(buildXPath(TAG_PATH), static_cast<uint32_t>(text.size()));
         if (wholeText)
             return text;
 
@@ -301,8 +300,7 @@ namespace ZEPH
         if (!isText())
             return -1;
         std::string text = currentText();
-        PositionTracker::setPath(builder, buildXPath(TAG_PATH));
-        PositionTracker::increment(builder, static_cast<uint32_t>(text.size()));
+        elementPosition(buildXPath(TAG_PATH), static_cast<uint32_t>(text.size()));
 
         // Leading blanks, a sign and the digits up to the first other
         // character, as atoi reads them, but checked against the range.
@@ -550,9 +548,7 @@ namespace ZEPH
                 if (hasRate)
                 {
                     // The builder has room for one rate per location.
-                    PositionTracker::setPath(builder, label.path);
-                    PositionTracker::increment(builder,
-                                               static_cast<uint32_t>(label.text.size()));
+                    elementPosition(label.path, static_cast<uint32_t>(label.text.size()));
                     builder->reportError("%s", "$Only_one_exponential_rate_is_allowed");
                     continue;
                 }

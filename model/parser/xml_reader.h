@@ -112,9 +112,9 @@ namespace ZEPH
         std::string readReference(const char* attributeName);
         int parseText(const char* text, int32_t part);
         std::string buildXPath(int32_t tag);
-        // Makes the element on the path with the given code the current
-        // token range.
-        void elementPosition(const std::string& path);
+        // Makes the element on the path, or the text of that many
+        // characters in it, the current token range.
+        void elementPosition(const std::string& path, uint32_t length = 1);
 
         // Element readers.
         std::string readElementName();
