@@ -143,6 +143,10 @@ namespace ZEPH
         void collectArgumentDependencies(const instantiation_t& record,
                                          const std::vector<expr_t>& values,
                                          std::set<sym_t>& dependencies);
+        // Labels read next belong to no message, condition or update.
+        void forgetChartElement();
+        // Finds an instance line of the open chart.
+        bool resolveInstanceLine(const std::string& name, sym_t& line);
         // Binds a select name of an edge or a gantt chart in the frame.
         void bindSelect(scope_t frame, const char* name);
         // Raises the duplicate definition of a location or branchpoint name

@@ -7,11 +7,6 @@ namespace ZEPH
 {
     namespace
     {
-        bool isInstanceLine(const sym_t& symbol)
-        {
-            return symbol.getType().is(INSTANCE_LINE);
-        }
-
         // A timed-automaton template, or an instance made from one.
         bool isTemplate(const sym_t& symbol)
         {
@@ -19,11 +14,21 @@ namespace ZEPH
         }
     }
 
-    void SystemBuilder::procInstanceLine()
+    void SystemBuilder::forgetChartElement()
     {
         currentMessage = nullptr;
         currentCondition = nullptr;
         currentLscUpdate = nullptr;
+    }
+
+    bool SystemBuilder::resolveInstanceLine(const std::string& name, sym_t& line)
+    {
+        return resolve(name, line) && line.getType().is(INSTANCE_LINE);
+    }
+
+    void SystemBuilder::procInstanceLine()
+    {
+        forgetChartElement();
         currentInstanceLine =
             currentTemplate == nullptr ? nullptr : system->addInstanceLine(currentTemplate);
     }
@@ -92,26 +97,22 @@ namespace ZEPH
     {
         // Labels that follow belong to this chart's own messages,
         // conditions and updates, never to those of an earlier chart.
-        currentMessage = nullptr;
-        currentCondition = nullptr;
-        currentLscUpdate = nullptr;
+        forgetChartElement();
         if (currentTemplate != nullptr)
             currentTemplate->hasPrechart = pch;
     }
 
     void SystemBuilder::procMessage(const char* from, const char* to, int32_t loc, int32_t pch)
     {
-        currentMessage = nullptr;
-        currentCondition = nullptr;
-        currentLscUpdate = nullptr;
+        forgetChartElement();
         sym_t source;
-        if (!resolve(from, source) || !isInstanceLine(source))
+        if (!resolveInstanceLine(from, source))
         {
             handleError("$No_such_instance_line_(source)");
             return;
         }
         sym_t target;
-        if (!resolve(to, target) || !isInstanceLine(target))
+        if (!resolveInstanceLine(to, target))
         {
             handleError("$No_such_instance_line_(destination)");
             return;
@@ -130,15 +131,13 @@ namespace ZEPH
     void SystemBuilder::procCondition(const std::vector<std::string>& anchors, int32_t loc,
                                       int32_t pch, int32_t hot)
     {
-        currentMessage = nullptr;
-        currentCondition = nullptr;
-        currentLscUpdate = nullptr;
+        forgetChartElement();
         std::vector<sym_t> lines;
         bool bad = false;
         for (const std::string& anchor : anchors)
         {
             sym_t line;
-            if (!resolve(anchor, line) || !isInstanceLine(line))
+            if (!resolveInstanceLine(anchor, line))
             {
                 handleError("$No_such_instance_line_(anchor)");
                 bad = true;
@@ -166,11 +165,9 @@ namespace ZEPH
 
     void SystemBuilder::procLscUpdate(const char* anchor, int32_t loc, int32_t pch)
     {
-        currentMessage = nullptr;
-        currentCondition = nullptr;
-        currentLscUpdate = nullptr;
+        forgetChartElement();
         sym_t line;
-        if (!resolve(anchor, line) || !isInstanceLine(line))
+        if (!resolveInstanceLine(anchor, line))
         {
             handleError("$No_such_instance_line_(anchor)");
             return;
