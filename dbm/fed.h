@@ -139,6 +139,9 @@ public:
     bool anyNoClockFixed() const;
     bool hasUnboundedMember() const;
     bool exceedsEntry(uint32_t i, uint32_t j, entry_t bound) const;
+    // Some member has a valuation with x_i - x_j within the bound; nothing
+    // changes.
+    bool satisfies(uint32_t i, uint32_t j, entry_t bound) const;
     bool hasMemberEqualTo(const entry_t* m, uint32_t dim) const;
     bool hasEmptyMember() const;
     bool hasMember(const zone_t& z) const;

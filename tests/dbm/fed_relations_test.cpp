@@ -101,6 +101,29 @@ TEST(FedRelations, Overlaps)
     EXPECT_FALSE(a.overlapsZone(zone_t(2)));
 }
 
+TEST(FedRelations, SatisfiesAConstraintInSomeMember)
+{
+    // 1 <= x < 3 or x = 5.
+    const fed_t f = fedOf(2, {interval(1, false, 3, true), interval(5, false, 5, false)});
+    struct Case { uint32_t i, j; entry_t bound; bool expected; };
+    const Case cases[] = {
+        {1, 0, le(1), true},   // x <= 1 meets the first member at x = 1
+        {1, 0, lt(1), false},  // x < 1 meets neither
+        {0, 1, le(-5), true},  // x >= 5 meets the point
+        {0, 1, lt(-5), false}, // x > 5 meets neither
+        {0, 1, lt(-3), true},  // x > 3 only through the second member
+        {1, 0, le(4), true},   // implied by the first member
+        {1, 0, dbm::INF, true},
+        {1, 1, le(0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.satisfies(c.i, c.j, c.bound), c.expected) << c.i << "-" << c.j << " " << c.bound;
+    EXPECT_FALSE(fed_t(2).satisfies(1, 0, dbm::INF));
+    fed_t copy = f;
+    EXPECT_TRUE(copy.satisfies(1, 0, le(1)));
+    EXPECT_EQ(copy.size(), 2u);
+}
+
 TEST(FedRelations, MemberPredicatesAndExtremes)
 {
     const zone_t bounded = interval(1, false, 3, true);
