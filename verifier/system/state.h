@@ -1,0 +1,110 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_STATE_H
+#define KORVEN_VERIFIER_SYSTEM_STATE_H
+
+#include <cstdint>
+#include <memory>
+
+#include "dbm/constraints.h"
+
+class System;
+class Location;
+class SymbolicState;
+class ConcreteState;
+
+// A global state as searches, checkers, expressions and byte code see it. The
+// same compiled guard narrows a zone, tests a concrete valuation or feeds a
+// recorder, depending on the state behind this interface.
+class PublicState
+{
+public:
+    virtual ~PublicState() = default;
+
+    virtual int32_t* getVariables() = 0;
+    virtual const int32_t* getVariables() const = 0;
+    virtual int32_t* getMetaVariables() = 0;
+    // Intersects the clock part with the n constraints; false when no clock
+    // valuation is left.
+    virtual bool constrain(const dbm::difference_t* constraints, uint32_t n) = 0;
+    // Whether some valuation has x_i - x_j within the bound; changes nothing.
+    virtual bool satisfies(uint32_t i, uint32_t j, dbm::entry_t bound) = 0;
+    // Resets the clock to the value.
+    virtual void updateValue(uint32_t clock, int32_t value) = 0;
+    // Clock i takes the value of clock j.
+    virtual void updateClock(uint32_t i, uint32_t j) = 0;
+    virtual Location* getLocation(int32_t process) const = 0;
+    virtual System* getSystem() const = 0;
+    virtual void setClockValue(uint32_t clock, double value) = 0;
+    virtual void getClockValue(uint32_t clock, double& value) = 0;
+    virtual SymbolicState* getSymbolicState() { return nullptr; }
+    virtual ConcreteState* getConcreteState() { return nullptr; }
+
+    // Where an evaluation that yields a floating-point value leaves it; the
+    // caller reads it right after the evaluation.
+    double doubleResult = 0.0;
+};
+
+// A fixed-size array of 32-bit values. All arrays of one kind in the states
+// of one system have the same count, so copies and comparisons go by one side's
+// count.
+class IntArray
+{
+public:
+    // The values are left unset.
+    explicit IntArray(int32_t count);
+    IntArray(const IntArray& other);
+    // Copies as many values as this array holds.
+    IntArray& operator=(const IntArray& other);
+
+    // Compares as many values as this array holds.
+    bool operator==(const IntArray& other) const;
+    bool operator!=(const IntArray& other) const { return !(*this == other); }
+
+    int32_t getCount() const { return count_; }
+    int32_t* getValues() { return values_.get(); }
+    const int32_t* getValues() const { return values_.get(); }
+    int32_t& operator[](int32_t k) { return values_[k]; }
+    int32_t operator[](int32_t k) const { return values_[k]; }
+
+private:
+    int32_t count_;
+    std::unique_ptr<int32_t[]> values_;
+};
+
+// The discrete half of a state: one location per process and the integer and
+// meta values. It is the base part of the symbolic and concrete states; its
+// shape is fixed by the system and never changes.
+class DiscreteState : public PublicState
+{
+public:
+    DiscreteState(const DiscreteState& other);
+    DiscreteState& operator=(const DiscreteState&) = delete;
+    ~DiscreteState() override;
+
+    int32_t* getVariables() override { return variables_.getValues(); }
+    const int32_t* getVariables() const override { return variables_.getValues(); }
+    int32_t* getMetaVariables() override { return metaVariables_.getValues(); }
+    Location* getLocation(int32_t process) const override { return locations_[process]; }
+    System* getSystem() const override { return system_; }
+
+    void setLocation(int32_t process, Location* location) { locations_[process] = location; }
+    int32_t getProcessCount() const { return processCount_; }
+    IntArray& getVariableVector() { return variables_; }
+    const IntArray& getVariableVector() const { return variables_; }
+    IntArray& getMetaVector() { return metaVariables_; }
+    const IntArray& getMetaVector() const { return metaVariables_; }
+
+protected:
+    // A state of the given shape with every value 0 and every location null
+    // (until the owner sets them, reading one gives null rather than garbage).
+    DiscreteState(System* system, int32_t processCount, int32_t variableCount,
+                  int32_t metaCount);
+
+private:
+    System* system_;
+    Location** locations_;
+    int32_t processCount_;
+    IntArray variables_;
+    IntArray metaVariables_;
+};
+
+#endif
