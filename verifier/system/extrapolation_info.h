@@ -1,0 +1,90 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_EXTRAPOLATION_INFO_H
+#define KORVEN_VERIFIER_SYSTEM_EXTRAPOLATION_INFO_H
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "dbm/constraints.h"
+#include "verifier/system/clock_expression.h"
+#include "verifier/system/expression.h"
+
+// Orders constraints by i, then j, then the signed bound.
+struct DifferenceOrder
+{
+    bool operator()(const dbm::difference_t& a, const dbm::difference_t& b) const
+    {
+        if (a.i != b.i)
+            return a.i < b.i;
+        if (a.j != b.j)
+            return a.j < b.j;
+        return a.bound < b.bound;
+    }
+};
+
+// The constants each clock is compared with, gathered from expressions (and
+// from the model's invariants and guards) so that extrapolation may forget
+// how far a clock has grown beyond them. A value held by its owner; it only
+// grows.
+class ExtrapolationInfo : public ModelVisitor, public ExpressionVisitor
+{
+public:
+    using BoundMap = std::map<int32_t, int32_t>;
+    using ConstraintSet = std::set<dbm::difference_t, DifferenceOrder>;
+
+    // A missing bound counts as this; no smaller bound is ever stored.
+    static constexpr int32_t noBound = -dbm::INF_VALUE;
+    // Marks a clock that must never be abstracted.
+    static constexpr int32_t neverAbstracted = dbm::INF_VALUE;
+    // The most difference constraints one clock constraint may contribute:
+    // every value of its bound's range for every pair of its clocks. A bound
+    // read from a wide variable would otherwise exhaust memory.
+    static constexpr int64_t enumerationLimit = int64_t(1) << 20;
+
+    // Only the reference clock's bounds, both 0.
+    ExtrapolationInfo();
+
+    // Raise the clock's bound to the value; false when the value is not above
+    // the current bound or is below every storable bound.
+    bool raiseLowerBound(int32_t clock, int32_t value);
+    bool raiseUpperBound(int32_t clock, int32_t value);
+
+    // Takes over every bound and constraint of the other; true when anything
+    // changed.
+    bool merge(const ExtrapolationInfo& other);
+    // As merge, but leaves the bounds of the excluded clocks alone.
+    bool mergeExcept(const ExtrapolationInfo& other, const ClockSet& excluded);
+    // A new info that carries the bounds and constraints of the clocks in
+    // from over to the clocks in to.
+    ExtrapolationInfo transfer(const ClockSet& from, const ClockSet& to) const;
+
+    bool equals(const ExtrapolationInfo& other) const;
+    bool operator==(const ExtrapolationInfo& other) const { return equals(other); }
+    bool operator!=(const ExtrapolationInfo& other) const { return !equals(other); }
+
+    const BoundMap& getLowerBounds() const { return lowerBounds_; }
+    const BoundMap& getUpperBounds() const { return upperBounds_; }
+    const ConstraintSet& getDifferenceConstraints() const { return differenceConstraints_; }
+
+    // Throws CompileError "$Out_of_range_clock_constraint" when a constraint
+    // would contribute more than enumerationLimit difference constraints; the
+    // info is then unchanged.
+    void visitClock(ClockExpr& expression) override;
+    void visitSimpleConstraint(SimpleConstraintExpr& expression) override;
+    void visitClockSup(ClockSupExpr& expression) override;
+    void visitClockBound(ClockSupExpr& expression) override;
+
+private:
+    bool insertConstraints(const ConstraintSet& constraints);
+    void raiseBoth(int32_t clock, int32_t value);
+    void visitConstraint(const ClockConstraint& constraint);
+
+    BoundMap lowerBounds_;
+    BoundMap upperBounds_;
+    ConstraintSet differenceConstraints_;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExtrapolationInfo& info);
+
+#endif
