@@ -40,7 +40,7 @@ public:
     // The most difference constraints one clock constraint may contribute:
     // every value of its bound's range for every pair of its clocks. A bound
     // read from a wide variable would otherwise exhaust memory.
-    static constexpr int64_t enumerationLimit = int64_t(1) << 20;
+    static constexpr int64_t enumerationLimit = int64_t(1) << 18;
 
     // Only the reference clock's bounds, both 0.
     ExtrapolationInfo();
