@@ -202,6 +202,28 @@ TEST(FederationToGuard, LeavesOutWhatTheContextAlreadyImplies)
     EXPECT_EQ(text, "(y>=1 && x<=3)");
 }
 
+// The minimal-description bit matrix of many clocks does not fit the stack
+// buffer.
+TEST(FederationToGuard, DescribesZonesOfManyClocks)
+{
+    struct Numbered : dbm::ClockAccessor
+    {
+        std::string getClockName(uint32_t clock) const override { return "c" + std::to_string(clock); }
+    };
+    const uint32_t dim = 80;
+    dbm::fed_t context(dim);
+    context.setUnconstrained();
+    dbm::fed_t federation = context;
+    const dbm::difference_t constraints[] = {{79, 3, dbm::boundLS(4)}, {0, 78, dbm::boundLE(-2)}};
+    federation.restrictAll(constraints, 2);
+    std::string text;
+    ExpressionRef guard = federationToGuard(federation, context, Numbered(), &text);
+    EXPECT_EQ(text, "(c78>=2 && c79-c3<4)");
+    AndExpr* both = dynamic_cast<AndExpr*>(guard.get());
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(tripleOf(both->getRight()), Triple(79, 3, 8));
+}
+
 TEST(FederationToGuard, AnswersNullWhenNothingIsRestricted)
 {
     std::string text = "old";
