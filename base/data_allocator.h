@@ -87,16 +87,22 @@ public:
     uint32_t poolCount() const { return uint32_t(pools_.size()); }
     uint32_t freeListTableSize() const { return uint32_t(heads_.size()); }
 
-private:
-    static constexpr uint32_t endOfList = 0xFFFFFFFFu;
+    // The pool index of a word and back: (pool number << 22) | offset, a
+    // 32-bit name for any word of the allocator's memory, so that records
+    // in the pools can link to each other, and callers can hand out handles,
+    // in one word on every host. Index 0xFFFFFFFF names no word.
     static constexpr uint32_t offsetBits = 22;
-
-    uint32_t* currentStart() const { return pools_.back(); }
     uint32_t* atIndex(uint32_t index) const
     {
         return pools_[index >> offsetBits] + (index & (poolWords - 1));
     }
+    // The block must lie in one of this allocator's pools.
     uint32_t indexOf(const uint32_t* block) const;
+
+private:
+    static constexpr uint32_t endOfList = 0xFFFFFFFFu;
+
+    uint32_t* currentStart() const { return pools_.back(); }
 
     uint32_t* popFree(uint32_t n)
     {

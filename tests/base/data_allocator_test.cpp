@@ -93,6 +93,27 @@ TEST_F(Fixture, BlocksOfManyPoolsStayOnTheirFreeLists)
         EXPECT_EQ(alloc.allocate(3), *it);
 }
 
+// Every word has a 32-bit name, whichever pool it lies in: the pool's number
+// (oldest first) above 22 bits of offset.
+TEST_F(Fixture, PoolIndexNamesEveryWordInEveryPool)
+{
+    uint32_t* first = alloc.allocate(10);
+    uint32_t* second = alloc.allocate(DataAllocator::poolWords); // a pool of its own
+    uint32_t* third = alloc.allocate(3);            // and the next one
+    ASSERT_EQ(alloc.poolCount(), 3u);
+    struct Case
+    {
+        uint32_t* word;
+        uint32_t index;
+    };
+    for (const Case& c : {Case{first, 0}, Case{first + 9, 9}, Case{second, 1u << 22},
+                          Case{second + DataAllocator::poolWords - 1, (1u << 22) + DataAllocator::poolWords - 1},
+                          Case{third, 2u << 22}, Case{third + 2, (2u << 22) + 2}}) {
+        EXPECT_EQ(alloc.indexOf(c.word), c.index);
+        EXPECT_EQ(alloc.atIndex(c.index), c.word);
+    }
+}
+
 TEST_F(Fixture, WholePoolBlockIsServedAndLargerRequestThrows)
 {
     EXPECT_THROW(alloc.allocate(DataAllocator::poolWords + 1), std::bad_alloc);
