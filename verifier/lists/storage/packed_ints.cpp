@@ -1,0 +1,264 @@
+#include "verifier/lists/storage/packed_ints.h"
+
+#include <type_traits>
+
+namespace storage {
+
+namespace {
+
+template <uint32_t C>
+using Width = std::integral_constant<uint32_t, C>;
+
+// Calls f with the width code as a compile-time constant, so that each
+// width gets its own loop with constant shifts and masks.
+template <typename F>
+decltype(auto) withWidth(uint32_t c, F&& f)
+{
+    switch (c) {
+    case 0: return f(Width<0>{});
+    case 1: return f(Width<1>{});
+    case 2: return f(Width<2>{});
+    case 3: return f(Width<3>{});
+    case 4: return f(Width<4>{});
+    default: return f(Width<5>{});
+    }
+}
+
+template <uint32_t C>
+constexpr uint32_t fieldMask()
+{
+    return C == 5 ? ~0u : (1u << (1u << C)) - 1;
+}
+
+// Field i is get(i), cut to the width.
+template <uint32_t C, typename Get>
+void packWith(uint32_t* out, uint32_t n, Get get)
+{
+    constexpr uint32_t w = 1u << C;
+    constexpr uint32_t per = 32 >> C;
+    constexpr uint32_t mask = fieldMask<C>();
+    uint32_t i = 0;
+    for (; i + per <= n; i += per) {
+        uint32_t word = 0;
+        for (uint32_t k = 0; k < per; ++k)
+            word |= (get(i + k) & mask) << (k * w);
+        *out++ = word;
+    }
+    if (i < n) {
+        uint32_t word = 0;
+        for (uint32_t k = 0; i < n; ++i, ++k)
+            word |= (get(i) & mask) << (k * w);
+        *out = word;
+    }
+}
+
+// Calls visit(i, field) for each field in order until it answers false;
+// answers whether every call answered true.
+template <uint32_t C, typename Visit>
+bool visitFields(const uint32_t* fields, uint32_t n, Visit visit)
+{
+    constexpr uint32_t w = 1u << C;
+    constexpr uint32_t per = 32 >> C;
+    constexpr uint32_t mask = fieldMask<C>();
+    uint32_t i = 0;
+    for (; i + per <= n; i += per) {
+        const uint32_t word = *fields++;
+        for (uint32_t k = 0; k < per; ++k)
+            if (!visit(i + k, (word >> (k * w)) & mask))
+                return false;
+    }
+    if (i < n) {
+        const uint32_t word = *fields;
+        for (uint32_t k = 0; i < n; ++i, ++k)
+            if (!visit(i, (word >> (k * w)) & mask))
+                return false;
+    }
+    return true;
+}
+
+template <uint32_t C>
+constexpr int32_t signExtend(uint32_t field)
+{
+    if constexpr (C == 5) {
+        return int32_t(field);
+    } else {
+        constexpr uint32_t shift = 32 - (1u << C);
+        return int32_t(field << shift) >> shift;
+    }
+}
+
+uint32_t inlineHandle(uint32_t fieldWord, uint32_t n, uint32_t a, uint32_t form)
+{
+    return (fieldWord << (9 - a)) | (n << 4) | (a << 2) | form;
+}
+
+} // namespace
+
+IntMeasure measureInts(const int32_t* values, uint32_t n)
+{
+    uint32_t bits = 0;
+    uint32_t orAll = 0;
+    uint32_t andAll = ~0u;
+    for (uint32_t i = 0; i < n; ++i) {
+        const int32_t v = values[i];
+        bits |= uint32_t(v ^ (v >> 31));
+        orAll |= uint32_t(v);
+        andAll &= uint32_t(v);
+    }
+    return {bits, orAll, andAll};
+}
+
+uint32_t intHandle(const int32_t* values, uint32_t n, const IntMeasure& m)
+{
+    if (m.orAll == m.andAll && m.bits == 0 && n < RUN_LIMIT)
+        return (m.andAll ? RUN_NEGATIVE : 0) | (n << 2) | FORM_RUN;
+    if (n > inlineCapacity(0))
+        return 0;
+    if (n == 1)
+        return m.bits <= 0x1FFFFFF ? (uint32_t(values[0]) << 6) | 14 : 0;
+    if (m.bits > 127)
+        return 0;
+    uint32_t a;
+    if (m.bits == 0)
+        a = 0;
+    else if (n <= inlineCapacity(1) && m.bits < 2)
+        a = 1;
+    else if (n <= inlineCapacity(2) && m.bits < 8)
+        a = 2;
+    else if (n <= inlineCapacity(3))
+        a = 3;
+    else
+        return 0;
+    return makeInlineInts(values, n, a);
+}
+
+uint32_t intWidth(uint32_t bits)
+{
+    if (bits < 2)
+        return 1;
+    if (bits < 8)
+        return 2;
+    if (bits < 128)
+        return 3;
+    return bits <= 0x7FFF ? 4 : 5;
+}
+
+void packInts(uint32_t* fields, const int32_t* values, uint32_t n, uint32_t c)
+{
+    withWidth(c, [&](auto width) {
+        packWith<decltype(width)::value>(fields, n, [values](uint32_t i) { return uint32_t(values[i]); });
+    });
+}
+
+void unpackInts(int32_t* out, const uint32_t* fields, uint32_t n, uint32_t c)
+{
+    withWidth(c, [&](auto width) {
+        visitFields<decltype(width)::value>(fields, n, [out](uint32_t i, uint32_t f) {
+            out[i] = signExtend<decltype(width)::value>(f);
+            return true;
+        });
+    });
+}
+
+bool equalsInts(const int32_t* values, const uint32_t* fields, uint32_t n, uint32_t c)
+{
+    return withWidth(c, [&](auto width) {
+        return visitFields<decltype(width)::value>(fields, n, [values](uint32_t i, uint32_t f) {
+            return values[i] == signExtend<decltype(width)::value>(f);
+        });
+    });
+}
+
+uint32_t makeInlineInts(const int32_t* values, uint32_t n, uint32_t a)
+{
+    uint32_t word = 0;
+    packInts(&word, values, n, a);
+    return inlineHandle(word, n, a, FORM_INLINE);
+}
+
+IndexForm chooseIndexForm(const uint32_t* indices, uint32_t n)
+{
+    uint32_t abs = 0;
+    uint32_t delta = 0;
+    uint32_t previous = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        abs |= indices[i];
+        delta |= indices[i] - previous;
+        previous = indices[i];
+    }
+    const bool deltas = delta < abs;
+    const uint32_t value = deltas ? delta : abs;
+    if (n <= inlineCapacity(0)) {
+        if (n == 1 && abs <= SINGLE_INDEX_LIMIT)
+            return {(abs << 6) | 14, 0, false};
+        if (value <= 255) {
+            uint32_t a = 4;
+            if (value < 2)
+                a = 0;
+            else if (n <= inlineCapacity(1) && value < 4)
+                a = 1;
+            else if (n <= inlineCapacity(2) && value < 16)
+                a = 2;
+            else if (n <= inlineCapacity(3))
+                a = 3;
+            if (a < 4)
+                return {makeInlineIndices(indices, n, a, deltas), a, deltas};
+        }
+    }
+    if (n == 1)
+        return {0, 5, false};
+    uint32_t c = 5;
+    if (value <= 1)
+        c = 0;
+    else if (value <= 3)
+        c = 1;
+    else if (value <= 15)
+        c = 2;
+    else if (value <= 255)
+        c = 3;
+    else if (value < 65536)
+        c = 4;
+    return {0, c, deltas};
+}
+
+void packIndices(uint32_t* fields, const uint32_t* indices, uint32_t n, uint32_t c, bool deltas)
+{
+    withWidth(c, [&](auto width) {
+        if (deltas)
+            packWith<decltype(width)::value>(fields, n, [indices](uint32_t i) { return indices[i] - (i ? indices[i - 1] : 0); });
+        else
+            packWith<decltype(width)::value>(fields, n, [indices](uint32_t i) { return indices[i]; });
+    });
+}
+
+void unpackIndices(uint32_t* out, const uint32_t* fields, uint32_t n, uint32_t c, bool deltas)
+{
+    withWidth(c, [&](auto width) {
+        uint32_t sum = 0;
+        visitFields<decltype(width)::value>(fields, n, [out, deltas, &sum](uint32_t i, uint32_t f) {
+            sum = deltas ? sum + f : f;
+            out[i] = sum;
+            return true;
+        });
+    });
+}
+
+bool equalsIndices(const uint32_t* indices, const uint32_t* fields, uint32_t n, uint32_t c, bool deltas)
+{
+    return withWidth(c, [&](auto width) {
+        uint32_t sum = 0;
+        return visitFields<decltype(width)::value>(fields, n, [indices, deltas, &sum](uint32_t i, uint32_t f) {
+            sum = deltas ? sum + f : f;
+            return indices[i] == sum;
+        });
+    });
+}
+
+uint32_t makeInlineIndices(const uint32_t* indices, uint32_t n, uint32_t a, bool deltas)
+{
+    uint32_t word = 0;
+    packIndices(&word, indices, n, a, deltas);
+    return inlineHandle(word, n, a, deltas ? FORM_DELTAS : FORM_INLINE);
+}
+
+} // namespace storage
