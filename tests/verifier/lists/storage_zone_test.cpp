@@ -1,0 +1,559 @@
+#include "verifier/lists/storage/zone_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbm/dbm.h"
+#include "dbm/encoded.h"
+#include "verifier/system/exceptions.h"
+
+using dbm::difference_t;
+using dbm::entry_t;
+using dbm::zone_t;
+using storage::DBMStorage;
+
+namespace {
+
+// x_i - x_j <= c (strict when asked).
+difference_t le(uint32_t i, uint32_t j, int32_t c) { return {i, j, dbm::boundLE(c)}; }
+
+// The closed zone of n - 1 clocks under the constraints.
+zone_t zoneOf(uint32_t n, const std::vector<difference_t>& constraints)
+{
+    std::vector<entry_t> m(size_t(n) * n);
+    dbm_setUnconstrained(m.data(), n);
+    for (const difference_t& c : constraints)
+        EXPECT_TRUE(dbm_restrict(m.data(), n, c.i, c.j, c.bound)) << "an empty zone in the test data";
+    return zone_t(m.data(), n);
+}
+
+// lo <= x <= hi over one clock.
+zone_t interval(int32_t lo, int32_t hi) { return zoneOf(2, {le(0, 1, -lo), le(1, 0, hi)}); }
+
+struct Kind
+{
+    int kind;
+    const char* name;
+};
+const Kind kinds[] = {{0, "copy"}, {1, "copy16"}, {2, "minimal"}, {3, "minimal16"}};
+
+// A zone storage of one kind with helpers that steer its cache.
+struct Storage
+{
+    base::ObjectRef<DBMStorage> s;
+    int32_t filler = 1000;
+
+    explicit Storage(int kind)
+        : s(static_cast<DBMStorage*>(storage::createZoneStorage(nullptr, 0, kind).get()))
+    {
+    }
+
+    uint32_t store(const zone_t& z) { return s->store(&z, z.hash(0)); }
+    void setExact(bool exact) { s->configure(storage::EXACT_RELATION, &exact); }
+
+    // Stores zones nobody else uses until the handle's cache slot holds
+    // another one.
+    void evict(uint32_t handle)
+    {
+        for (int k = 0; k < 4000 && s->isCached(handle); ++k)
+            store(interval(0, filler++));
+        ASSERT_FALSE(s->isCached(handle));
+    }
+
+    // Stores z under a handle that shares a's cache slot: a handle that the
+    // slot maps alike is found with a stored filler, which is released so
+    // that z takes its words.
+    uint32_t storeInSlotOf(uint32_t a, const zone_t& z)
+    {
+        for (int k = 0; k < 4000; ++k) {
+            const uint32_t f = store(interval(0, filler++));
+            if (f % DBMStorage::cacheSlots == a % DBMStorage::cacheSlots) {
+                s->release(f);
+                const uint32_t h = store(z);
+                EXPECT_EQ(h, f);
+                return h;
+            }
+        }
+        ADD_FAILURE() << "no handle shares the slot";
+        return 0;
+    }
+
+    zone_t retrieve(uint32_t handle)
+    {
+        zone_t z;
+        s->retrieve(&z, handle);
+        return z;
+    }
+};
+
+// ---- storing, sharing and releasing ------------------------------------------------------
+
+struct ZoneKinds : ::testing::TestWithParam<Kind>
+{
+    Storage st{GetParam().kind};
+    DBMStorage& s = *st.s;
+};
+
+std::string kindName(const ::testing::TestParamInfo<Kind>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Storages, ZoneKinds, ::testing::ValuesIn(kinds), kindName);
+
+TEST_P(ZoneKinds, EqualZonesShareOneCountedEntry)
+{
+    const zone_t a = zoneOf(3, {le(1, 0, 5), le(2, 1, -1)});
+    const uint32_t h = st.store(a);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(st.store(zoneOf(3, {le(1, 0, 5), le(2, 1, -1)})), h);
+    EXPECT_EQ(s.entryCount(), 1u);
+    EXPECT_EQ(s.referenceCount(h), 2u);
+    EXPECT_EQ(st.retrieve(h), a);
+    EXPECT_EQ(s.dimension(h), 3u);
+
+    const uint32_t* words = s.allocator().atIndex(h) - 3;
+    const uint32_t size = dbm_encodedSize(s.allocator().atIndex(h)) + 3;
+    s.release(h);
+    EXPECT_EQ(s.referenceCount(h), 1u);
+    EXPECT_TRUE(s.allocator().owns(words, size));
+    s.release(h);
+    EXPECT_EQ(s.entryCount(), 0u);
+    EXPECT_FALSE(s.allocator().owns(words, size)) << "the words went back to the allocator";
+    EXPECT_FALSE(s.isCached(h));
+
+    const uint32_t again = st.store(a);
+    EXPECT_EQ(s.entryCount(), 1u);
+    EXPECT_EQ(s.referenceCount(again), 1u);
+    EXPECT_EQ(st.retrieve(again), a);
+}
+
+// Releasing unlinks an entry from the middle, the head and the end of its
+// chain, and the others stay found.
+TEST_P(ZoneKinds, ReleaseUnlinksFromAnyPlaceInTheChain)
+{
+    std::vector<zone_t> zones;
+    std::vector<uint32_t> handles;
+    for (int32_t k = 0; k < 5; ++k) {
+        zones.push_back(interval(k, 10 + k));
+        handles.push_back(s.store(&zones.back(), 0x77770000u));
+    }
+    // The newest entry heads the chain: 2 is in the middle, 4 at the head,
+    // 0 at the end.
+    std::vector<bool> live(zones.size(), true);
+    for (size_t gone : {2u, 4u, 0u}) {
+        s.release(handles[gone]);
+        live[gone] = false;
+        for (size_t k = 0; k < zones.size(); ++k) {
+            if (!live[k])
+                continue;
+            EXPECT_EQ(s.store(&zones[k], 0x77770000u), handles[k]) << "gone " << gone << " k " << k;
+            s.release(handles[k]);
+        }
+    }
+    EXPECT_EQ(s.entryCount(), 2u);
+}
+
+TEST_P(ZoneKinds, CountSaturatesAndTheEntryStays)
+{
+    const zone_t a = interval(1, 4);
+    uint32_t h = 0;
+    for (int k = 0; k < 65535; ++k)
+        h = st.store(a);
+    EXPECT_EQ(s.referenceCount(h), DBMStorage::saturatedCount);
+    EXPECT_EQ(st.store(a), h);
+    EXPECT_EQ(s.referenceCount(h), DBMStorage::saturatedCount);
+    for (int k = 0; k < 65535; ++k)
+        s.release(h);
+    EXPECT_EQ(s.entryCount(), 1u);
+    EXPECT_EQ(s.referenceCount(h), DBMStorage::saturatedCount);
+    st.evict(h);
+    EXPECT_EQ(st.retrieve(h), a);
+}
+
+TEST_P(ZoneKinds, DimensionOneIsTheNullHandle)
+{
+    EXPECT_EQ(st.store(zone_t::dimensionOne()), 0u);
+    EXPECT_EQ(st.store(zone_t(1)), 0u) << "the empty zone of dimension 1 too";
+    EXPECT_EQ(s.entryCount(), 0u);
+    zone_t z = interval(2, 3);
+    EXPECT_EQ(s.retrieve(&z, 0), 1u);
+    ASSERT_FALSE(z.isEmpty());
+    EXPECT_EQ(z.dimension(), 1u);
+    EXPECT_EQ(z.at(0, 0), dbm::LE_ZERO);
+    EXPECT_EQ(s.dimension(0), 1u);
+    EXPECT_TRUE(s.hasZeroLowerBounds(0));
+    s.release(0);
+    const zone_t one = zone_t::dimensionOne();
+    EXPECT_EQ(s.relation(&one, 0), dbm::EQUAL);
+    st.setExact(false);
+    EXPECT_EQ(s.relation(&one, 0), dbm::SUBSET);
+}
+
+// Retrieving rebuilds the zone whatever the zone held before: another
+// dimension, the empty zone, or a block shared with another zone.
+TEST_P(ZoneKinds, RetrieveReplacesWhatTheZoneHeld)
+{
+    const zone_t a = zoneOf(4, {le(1, 0, 3), le(2, 3, 0), le(0, 3, -1)});
+    const uint32_t h = st.store(a);
+    for (bool cached : {true, false}) {
+        if (!cached)
+            st.evict(h);
+        zone_t other = interval(0, 1);
+        EXPECT_EQ(s.retrieve(&other, h), 4u);
+        EXPECT_EQ(other, a);
+        zone_t empty(4);
+        s.retrieve(&empty, h);
+        EXPECT_EQ(empty, a);
+        zone_t sharedWith = zoneOf(4, {});
+        zone_t shared = sharedWith;
+        s.retrieve(&shared, h);
+        EXPECT_EQ(shared, a);
+        EXPECT_EQ(sharedWith, zoneOf(4, {})) << "the zone that shared the block keeps it";
+        EXPECT_TRUE(s.isCached(h));
+    }
+}
+
+TEST_P(ZoneKinds, LowerBoundsZero)
+{
+    const uint32_t atOne = st.store(interval(1, 5));
+    const uint32_t fromZero = st.store(zoneOf(3, {le(1, 0, 5), le(2, 0, 7)}));
+    for (bool cached : {true, false}) {
+        if (!cached) {
+            st.evict(atOne);
+            st.evict(fromZero);
+        }
+        EXPECT_FALSE(s.hasZeroLowerBounds(atOne));
+        EXPECT_TRUE(s.hasZeroLowerBounds(fromZero));
+    }
+}
+
+TEST_P(ZoneKinds, EmptyZonesAreRefused)
+{
+    const zone_t empty(3);
+    zone_t target(3);
+    const uint32_t h = st.store(zoneOf(3, {}));
+    EXPECT_THROW(st.store(empty), Bug);
+    EXPECT_THROW(s.relation(&empty, h), Bug);
+    EXPECT_THROW(s.relation(&empty, 0), Bug);
+    EXPECT_THROW(s.convexUnion(&target, h), Bug);
+    EXPECT_THROW(s.mergeIfConvex(&target, h), Bug);
+}
+
+// ---- relations -----------------------------------------------------------------------------
+
+struct RelationCase
+{
+    const char* name;
+    zone_t a;
+    zone_t b;
+    dbm::relation_t exact; // of a to b
+};
+
+std::vector<RelationCase> relationCases()
+{
+    return {
+        {"x<=1 in x<=2", interval(0, 1), interval(0, 2), dbm::SUBSET},
+        {"x<=2 around x<=1", interval(0, 2), interval(0, 1), dbm::SUPERSET},
+        {"equal", interval(1, 2), interval(1, 2), dbm::EQUAL},
+        {"overlapping", interval(0, 2), interval(1, 3), dbm::DIFFERENT},
+        {"disjoint", interval(0, 1), interval(2, 3), dbm::DIFFERENT},
+        {"box in strip", zoneOf(3, {le(1, 0, 1), le(2, 0, 1)}), zoneOf(3, {le(1, 0, 2)}), dbm::SUBSET},
+        {"diagonals", zoneOf(3, {le(1, 2, 0)}), zoneOf(3, {le(2, 1, 0)}), dbm::DIFFERENT},
+        {"diagonal equal", zoneOf(3, {le(1, 2, 0), le(2, 1, 0)}), zoneOf(3, {le(1, 2, 0), le(2, 1, 0)}),
+         dbm::EQUAL},
+        {"three clocks around", zoneOf(4, {le(1, 0, 1), le(2, 0, 2)}), zoneOf(4, {le(1, 0, 1), le(2, 0, 2), le(3, 0, 3)}),
+         dbm::SUPERSET},
+        {"three clocks apart", zoneOf(4, {le(3, 1, -1)}), zoneOf(4, {le(1, 3, -1)}), dbm::DIFFERENT},
+    };
+}
+
+// Without the exact setting only inclusion is told: 2 or 0.
+dbm::relation_t expected(dbm::relation_t exact, bool isExact)
+{
+    return isExact ? exact : (exact & dbm::SUBSET ? dbm::SUBSET : dbm::DIFFERENT);
+}
+
+TEST_P(ZoneKinds, RelationToAStoredZone)
+{
+    for (const RelationCase& c : relationCases()) {
+        for (bool exact : {true, false}) {
+            for (bool cached : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (exact ? " exact" : " inclusion") + (cached ? " cached" : " decoded"));
+                Storage fresh(GetParam().kind);
+                fresh.setExact(exact);
+                const uint32_t hb = fresh.store(c.b);
+                if (!cached)
+                    fresh.evict(hb);
+                EXPECT_EQ(fresh.s->relation(&c.a, hb), expected(c.exact, exact));
+                EXPECT_EQ(fresh.s->relation(&c.a, hb), expected(c.exact, exact)) << "again";
+            }
+        }
+    }
+}
+
+enum class CacheState { Both, OnlyA, OnlyB, Neither, SharedSlot };
+
+TEST_P(ZoneKinds, RelationBetweenStoredZones)
+{
+    struct State
+    {
+        CacheState state;
+        const char* name;
+    };
+    const State states[] = {{CacheState::Both, "both cached"},
+                            {CacheState::OnlyA, "only a cached"},
+                            {CacheState::OnlyB, "only b cached"},
+                            {CacheState::Neither, "neither cached"},
+                            {CacheState::SharedSlot, "one slot"}};
+    for (const RelationCase& c : relationCases()) {
+        for (bool exact : {true, false}) {
+            for (const State& state : states) {
+                SCOPED_TRACE(std::string(c.name) + (exact ? " exact, " : " inclusion, ") + state.name);
+                Storage st(GetParam().kind);
+                DBMStorage& s = *st.s;
+                st.setExact(exact);
+                const uint32_t ha = st.store(c.a);
+                if (c.exact == dbm::EQUAL) {
+                    // Equal zones are one stored zone, in one cache state.
+                    EXPECT_EQ(st.store(c.b), ha);
+                    EXPECT_EQ(s.relationStored(ha, ha), expected(dbm::EQUAL, exact));
+                    st.evict(ha);
+                    EXPECT_EQ(s.relationStored(ha, ha), expected(dbm::EQUAL, exact));
+                    continue;
+                }
+                const uint32_t hb = state.state == CacheState::SharedSlot ? st.storeInSlotOf(ha, c.b) : st.store(c.b);
+                switch (state.state) {
+                case CacheState::Both:
+                    st.retrieve(ha);
+                    st.retrieve(hb);
+                    break;
+                case CacheState::OnlyA:
+                    st.evict(hb);
+                    st.retrieve(ha);
+                    break;
+                case CacheState::OnlyB:
+                    st.evict(ha);
+                    st.retrieve(hb);
+                    break;
+                case CacheState::Neither:
+                    st.evict(ha);
+                    st.evict(hb);
+                    break;
+                case CacheState::SharedSlot:
+                    break;
+                }
+                if (state.state != CacheState::SharedSlot) {
+                    ASSERT_EQ(s.isCached(ha), state.state == CacheState::Both || state.state == CacheState::OnlyA);
+                    ASSERT_EQ(s.isCached(hb), state.state == CacheState::Both || state.state == CacheState::OnlyB);
+                }
+                // Each call may change what is cached; the answer stays.
+                for (int round = 0; round < 3; ++round) {
+                    EXPECT_EQ(s.relationStored(ha, hb), expected(c.exact, exact)) << "round " << round;
+                    const dbm::relation_t back = dbm::relation_t(((c.exact & 1) << 1) | ((c.exact & 2) >> 1));
+                    EXPECT_EQ(s.relationStored(hb, ha), expected(back, exact)) << "round " << round;
+                }
+                EXPECT_EQ(st.retrieve(ha), c.a);
+                EXPECT_EQ(st.retrieve(hb), c.b);
+            }
+        }
+    }
+}
+
+TEST_P(ZoneKinds, NullHandlesInStoredRelations)
+{
+    const uint32_t h = st.store(interval(0, 1));
+    for (bool exact : {true, false}) {
+        st.setExact(exact);
+        EXPECT_EQ(s.relationStored(0, h), dbm::SUBSET);
+        EXPECT_EQ(s.relationStored(h, 0), exact ? dbm::SUPERSET : dbm::DIFFERENT);
+        EXPECT_EQ(s.relationStored(0, 0), exact ? dbm::EQUAL : dbm::SUBSET);
+    }
+}
+
+TEST_P(ZoneKinds, UncachedExactRelationGrowsTheScratch)
+{
+    std::vector<difference_t> constraints;
+    for (uint32_t i = 1; i < 15; ++i)
+        constraints.push_back(le(i, 0, int32_t(i)));
+    const zone_t big = zoneOf(15, constraints);
+    const uint32_t h = st.store(big);
+    EXPECT_EQ(s.scratchCapacity(), DBMStorage::initialScratchCapacity);
+    st.evict(h);
+    EXPECT_EQ(s.relation(&big, h), dbm::EQUAL);
+    EXPECT_EQ(s.scratchCapacity(), 17u);
+}
+
+// ---- convex union and merging -----------------------------------------------------------------
+
+TEST_P(ZoneKinds, ConvexUnionTakesTheHullAndLeavesTheStoredZone)
+{
+    struct Case
+    {
+        const char* name;
+        zone_t zone;
+        zone_t stored;
+        zone_t hull;
+    };
+    const Case cases[] = {
+        {"x<=1 with 3<=x<=4", interval(0, 1), interval(3, 4), interval(0, 4)},
+        {"inside", interval(1, 2), interval(0, 4), interval(0, 4)},
+        {"two clocks", zoneOf(3, {le(1, 0, 1), le(2, 0, 1)}), zoneOf(3, {le(0, 1, -3), le(1, 0, 4), le(2, 0, 1)}),
+         zoneOf(3, {le(1, 0, 4), le(2, 0, 1), le(2, 1, 1)})},
+    };
+    for (const Case& c : cases) {
+        for (bool cached : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (cached ? " cached" : " decoded"));
+            Storage st(GetParam().kind);
+            const uint32_t h = st.store(c.stored);
+            if (!cached)
+                st.evict(h);
+            zone_t z = c.zone;
+            const zone_t keep = z;
+            st.s->convexUnion(&z, h);
+            EXPECT_EQ(z, c.hull);
+            EXPECT_EQ(keep, c.zone) << "a zone that shared the block keeps it";
+            EXPECT_EQ(st.retrieve(h), c.stored);
+        }
+    }
+    zone_t z = interval(0, 1);
+    s.convexUnion(&z, 0);
+    EXPECT_EQ(z, interval(0, 1));
+}
+
+TEST_P(ZoneKinds, MergeIfConvexJoinsOnlyConvexUnions)
+{
+    struct Case
+    {
+        const char* name;
+        zone_t zone;
+        zone_t stored;
+        bool merges;
+        zone_t result;
+    };
+    const Case cases[] = {
+        {"touching intervals", interval(0, 1), interval(1, 3), true, interval(0, 3)},
+        {"gap", interval(0, 1), interval(2, 3), false, interval(0, 1)},
+        {"stored inside", interval(0, 4), interval(1, 2), true, interval(0, 4)},
+        {"zone inside", interval(1, 2), interval(0, 4), true, interval(0, 4)},
+        {"boxes side by side", zoneOf(3, {le(1, 0, 1), le(2, 0, 1)}),
+         zoneOf(3, {le(0, 1, -1), le(1, 0, 2), le(2, 0, 1)}), true, zoneOf(3, {le(1, 0, 2), le(2, 0, 1)})},
+        {"boxes at a corner", zoneOf(3, {le(1, 0, 1), le(2, 0, 1)}),
+         zoneOf(3, {le(0, 1, -1), le(1, 0, 2), le(0, 2, -1), le(2, 0, 2)}), false,
+         zoneOf(3, {le(1, 0, 1), le(2, 0, 1)})},
+        {"three clocks, one face", zoneOf(4, {le(1, 0, 1), le(2, 0, 1), le(3, 0, 1)}),
+         zoneOf(4, {le(0, 3, -1), le(3, 0, 2), le(1, 0, 1), le(2, 0, 1)}), true,
+         zoneOf(4, {le(1, 0, 1), le(2, 0, 1), le(3, 0, 2)})},
+    };
+    for (const Case& c : cases) {
+        for (bool cached : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (cached ? " cached" : " decoded"));
+            Storage st(GetParam().kind);
+            const uint32_t h = st.store(c.stored);
+            if (!cached)
+                st.evict(h);
+            zone_t z = c.zone;
+            EXPECT_EQ(st.s->mergeIfConvex(&z, h), c.merges);
+            EXPECT_EQ(z, c.result);
+            EXPECT_EQ(st.retrieve(h), c.stored);
+        }
+    }
+    zone_t z = interval(0, 1);
+    EXPECT_FALSE(s.mergeIfConvex(&z, 0));
+}
+
+TEST_P(ZoneKinds, ClearForgetsZonesAndTheCache)
+{
+    const zone_t a = interval(1, 2);
+    const uint32_t h = st.store(a);
+    s.clear();
+    EXPECT_EQ(s.entryCount(), 0u);
+    EXPECT_FALSE(s.isCached(h));
+    const uint32_t again = st.store(a);
+    EXPECT_NE(again, h) << "the old words stay in the allocator";
+    EXPECT_EQ(s.referenceCount(again), 1u);
+}
+
+TEST_P(ZoneKinds, TableDoublesAndKeepsEveryZone)
+{
+    std::vector<uint32_t> handles;
+    for (int32_t k = 0; k < 65536; ++k)
+        handles.push_back(st.store(interval(0, k + 1)));
+    EXPECT_EQ(s.bucketCount(), 131072u);
+    for (int32_t k = 0; k < 65536; k += 7)
+        ASSERT_EQ(st.store(interval(0, k + 1)), handles[size_t(k)]) << k;
+    for (int32_t k = 1; k < 65536; k += 2)
+        s.release(handles[size_t(k)]);
+    for (int32_t k = 0; k < 65536; k += 2) {
+        ASSERT_EQ(s.referenceCount(handles[size_t(k)]), (k % 7 == 0) ? 2u : 1u) << k;
+        ASSERT_EQ(st.retrieve(handles[size_t(k)]), interval(0, k + 1)) << k;
+    }
+}
+
+// ---- kinds and settings -----------------------------------------------------------------------
+
+TEST(ZoneStorageFactory, KindsNamesAndEncodings)
+{
+    struct Case
+    {
+        int kind;
+        bool minimal;
+        bool sixteen;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, false, false, "DBM copy without diagonal"},
+        {1, false, true, "DBM copy on int16 without diagonal"},
+        {2, true, false, "DBM minimal graph reduction"},
+        {3, true, true, "DBM minimal graph reduction on int16"},
+        {7, false, true, "DBM copy on int16 without diagonal"},
+        {-1, false, true, "DBM copy on int16 without diagonal"},
+    };
+    const zone_t z = zoneOf(5, {le(1, 0, 5), le(2, 1, 2)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        base::ObjectRef<storage::ZoneStorage> s = storage::createZoneStorage(nullptr, 0, c.kind);
+        EXPECT_EQ(s->references(), 1);
+        EXPECT_EQ(dynamic_cast<storage::MinDBMStorage*>(s.get()) != nullptr, c.minimal);
+        auto* dbmStorage = dynamic_cast<DBMStorage*>(s.get());
+        ASSERT_NE(dbmStorage, nullptr);
+        const uint32_t h = s->store(&z, 5);
+        // Formats: 1 every bound, 2 and 3 a minimal graph, 3 more for 16-bit bounds.
+        const uint32_t format = dbm_encodedFormat(dbmStorage->allocator().atIndex(h));
+        EXPECT_EQ(format != 1 && format != 4, c.minimal) << format;
+        EXPECT_EQ(format >= 4, c.sixteen) << format;
+        EXPECT_STREQ(storage::zoneStorageName(c.kind), c.name);
+        EXPECT_TRUE(s->isExact());
+    }
+    EXPECT_EQ(storage::zoneStorageKind(0), 0);
+    EXPECT_EQ(storage::zoneStorageKind(1), 1);
+    EXPECT_EQ(storage::zoneStorageKind(2), 3);
+}
+
+TEST(ZoneStorageFactory, SharesTheGivenAllocator)
+{
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
+    auto s = storage::createZoneStorage(allocator.get(), 0, 1);
+    EXPECT_EQ(&static_cast<DBMStorage*>(s.get())->allocator(), allocator.get());
+    EXPECT_EQ(allocator->references(), 2);
+    s = nullptr;
+    EXPECT_EQ(allocator->references(), 1);
+}
+
+TEST(ZoneStorageSettings, TheExactKeyIsMatchedByAddress)
+{
+    auto s = storage::createZoneStorage(nullptr, 0, 1);
+    const bool off = false;
+    const bool on = true;
+    const std::string sameText = storage::EXACT_RELATION;
+    s->configure(sameText.c_str(), &off);
+    EXPECT_TRUE(s->isExact());
+    s->configure(storage::EXACT_RELATION, nullptr);
+    EXPECT_TRUE(s->isExact());
+    s->configure(storage::EXACT_RELATION, &off);
+    EXPECT_FALSE(s->isExact());
+    s->configure(storage::EXACT_RELATION, &on);
+    EXPECT_TRUE(s->isExact());
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+#include "verifier/lists/storage/zone_storage.h"
+
+#include "dbm/dbm.h"
+#include "dbm/encoded.h"
+#include "dbm/fed.h"
+#include "verifier/system/exceptions.h"
+
+#include <cassert>
+
+namespace storage {
+
+using dbm::entry_t;
+using dbm::relation_t;
+
+const char* const EXACT_RELATION = "base:EXACT_RELATION";
+
+namespace {
+
+constexpr uint32_t HASH_BITS = 0xFFFF0000u;
+constexpr uint32_t COUNT_BITS = 0xFFFFu;
+// Words of an entry in front of the encoded zone: next, back, hash and count.
+constexpr uint32_t ENTRY_HEAD = 3;
+
+relation_t swapSides(relation_t r)
+{
+    return r == dbm::SUPERSET ? dbm::SUBSET : r == dbm::SUBSET ? dbm::SUPERSET : r;
+}
+
+// Any valuation of the hull h that lies in neither a nor b breaks a bound
+// on which a is tighter than b and one on which b is tighter than a; the
+// hull holds such a valuation exactly when adding the two broken bounds to
+// it closes no negative cycle, and in a closed matrix the only cycle to try
+// runs through both added bounds. So the union is convex exactly when no
+// pair passes this test.
+bool unionMayBeConvex(const entry_t* a, const entry_t* b, const entry_t* h, uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t j = 0; j < n; ++j) {
+            if (i == j || a[i * n + j] >= b[i * n + j])
+                continue;
+            const entry_t outsideA = dbm::negateBound(a[i * n + j]);
+            for (uint32_t k = 0; k < n; ++k) {
+                for (uint32_t l = 0; l < n; ++l) {
+                    if (k == l || b[k * n + l] >= a[k * n + l])
+                        continue;
+                    const entry_t cycle =
+                        dbm::addBounds(dbm::addBounds(outsideA, h[i * n + l]),
+                                       dbm::addBounds(dbm::negateBound(b[k * n + l]), h[k * n + j]));
+                    if (cycle >= dbm::LE_ZERO)
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void ZoneStorage::configure(const char*, const void*) {}
+
+// ---- AbstractZoneStorage -------------------------------------------------------------
+
+AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift)
+    : allocator_(allocator ? allocator : new base::DataAllocator), table_(shift)
+{
+}
+
+AbstractZoneStorage::~AbstractZoneStorage() = default;
+
+// ---- DBMStorage ------------------------------------------------------------------------
+
+DBMStorage::DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16)
+    : AbstractZoneStorage(allocator, shift),
+      int16_(int16),
+      scratch_(new entry_t[initialScratchCapacity * initialScratchCapacity])
+{
+}
+
+DBMStorage::~DBMStorage() { freeCache(); }
+
+void DBMStorage::configure(const char* key, const void* value)
+{
+    if (key == EXACT_RELATION && value)
+        exact_ = *static_cast<const bool*>(value);
+}
+
+const entry_t* DBMStorage::matrixOf(const dbm::zone_t* zone)
+{
+    if (!zone->isEmpty())
+        return zone->matrix();
+    if (zone->dimension() > 1)
+        throw Bug("An empty zone was given to a zone storage");
+    return nullptr;
+}
+
+template <typename Equal, typename Write>
+uint32_t DBMStorage::intern(const entry_t* m, uint32_t n, uint32_t hash, Equal equal, Write write)
+{
+    const uint32_t hashBits = hash & HASH_BITS;
+    for (uint32_t key = table_.head(hash); key;) {
+        uint32_t* z = allocator_->atIndex(key);
+        if ((z[-1] & HASH_BITS) == hashBits && equal(z)) {
+            if ((z[-1] & COUNT_BITS) != saturatedCount)
+                ++z[-1];
+            cacheMatrix(key, m, n);
+            return key;
+        }
+        key = z[detail::DoublyLinked::next];
+    }
+    uint32_t* entry = write();
+    entry[ENTRY_HEAD - 1] = hashBits | 1;
+    const uint32_t key = allocator_->indexOf(entry + ENTRY_HEAD);
+    table_.link<detail::DoublyLinked>(*allocator_, key, hash);
+    cacheMatrix(key, m, n);
+    return key;
+}
+
+uint32_t DBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
+{
+    const uint32_t n = zone->dimension();
+    if (n == 1)
+        return 0;
+    const entry_t* m = matrixOf(zone);
+    return intern(
+        m, n, hash, [m, n](const uint32_t* z) { return dbm_equalsEncoded(m, n, z); },
+        [this, m, n] {
+            return dbm_writeEncoded(m, n, false, int16_, allocator_.get(), &base::DataAllocator::allocFunction,
+                                    &base::DataAllocator::freeFunction, ENTRY_HEAD);
+        });
+}
+
+uint32_t DBMStorage::retrieve(dbm::zone_t* zone, uint32_t handle)
+{
+    if (!handle) {
+        *zone = dbm::zone_t::dimensionOne();
+        return 1;
+    }
+    const entry_t* c = cached(handle);
+    const uint32_t n = c ? cachedDimension(handle) : dbm_encodedDimension(encoded(handle));
+    if (zone->dimension() != n)
+        zone->setEmpty(n);
+    entry_t* m = zone->getMutableMatrix();
+    if (c) {
+        dbm::copyMatrixWords(m, c, n * n);
+    } else {
+        dbm_decodeEncoded(m, encoded(handle));
+        cacheMatrix(handle, m, n);
+    }
+    return n;
+}
+
+bool DBMStorage::hasZeroLowerBounds(uint32_t handle) const
+{
+    if (!handle)
+        return true;
+    if (const entry_t* c = cached(handle))
+        return dbm_lowerBoundsZero(c, cachedDimension(handle));
+    return dbm_encodedLowerBoundsZero(encoded(handle));
+}
+
+void DBMStorage::release(uint32_t handle)
+{
+    if (!handle)
+        return;
+    uint32_t* z = allocator_->atIndex(handle);
+    const uint32_t count = z[-1] & COUNT_BITS;
+    assert(count > 0 && "a stored zone released more often than stored");
+    if (count == saturatedCount)
+        return;
+    if (count > 1) {
+        --z[-1];
+        return;
+    }
+    table_.unlink(*allocator_, handle);
+    uncache(handle);
+    allocator_->deallocate(z - ENTRY_HEAD, dbm_encodedSize(z) + ENTRY_HEAD);
+}
+
+void DBMStorage::clear()
+{
+    table_.clear();
+    freeCache();
+}
+
+uint32_t DBMStorage::dimension(uint32_t handle) const
+{
+    return handle ? dbm_encodedDimension(encoded(handle)) : 1;
+}
+
+uint32_t DBMStorage::referenceCount(uint32_t handle) const { return encoded(handle)[-1] & COUNT_BITS; }
+
+relation_t DBMStorage::compareCached(const entry_t* a, const entry_t* b, uint32_t n) const
+{
+    if (exact_)
+        return dbm_compare(a, b, n);
+    return dbm_includedIn(a, b, n) ? dbm::SUBSET : dbm::DIFFERENT;
+}
+
+relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t b)
+{
+    if (!exact_)
+        return dbm_compareEncoded(a, n, encoded(b), nullptr);
+    // The zone library leaves a decoded zone in the scratch, whose entry
+    // (0, 0) is then (0, <=): worth caching.
+    entry_t* s = scratch(n);
+    s[0] = 0;
+    const relation_t r = dbm_compareEncoded(a, n, encoded(b), s);
+    if (s[0] == dbm::LE_ZERO)
+        cacheMatrix(b, s, n);
+    return r;
+}
+
+relation_t DBMStorage::relation(const dbm::zone_t* zone, uint32_t handle)
+{
+    const entry_t* m = matrixOf(zone);
+    if (!handle)
+        return exact_ ? dbm::EQUAL : dbm::SUBSET;
+    if (!m)
+        return dbm::DIFFERENT;
+    const uint32_t n = zone->dimension();
+    assert(n == dimension(handle) && "zones of different dimensions");
+    if (const entry_t* c = cached(handle))
+        return compareCached(m, c, n);
+    return compareWithStored(m, n, handle);
+}
+
+// A cache slot may serve either zone, so every comparison below is made
+// before the cache is written.
+relation_t DBMStorage::relationStored(uint32_t a, uint32_t b)
+{
+    if (!a)
+        return b || !exact_ ? dbm::SUBSET : dbm::EQUAL;
+    if (!b)
+        return exact_ ? dbm::SUPERSET : dbm::DIFFERENT;
+    const entry_t* ca = cached(a);
+    const entry_t* cb = cached(b);
+    const uint32_t n = ca ? cachedDimension(a) : dbm_encodedDimension(encoded(a));
+    assert(n == dimension(b) && "zones of different dimensions");
+    if (ca && cb)
+        return compareCached(ca, cb, n);
+    if (ca)
+        return compareWithStored(ca, n, b);
+    entry_t* s = scratch(n);
+    if (cb) {
+        if (exact_) {
+            s[0] = 0;
+            const relation_t r = swapSides(dbm_compareEncoded(cb, n, encoded(a), s));
+            if (s[0] == dbm::LE_ZERO)
+                cacheMatrix(a, s, n);
+            return r;
+        }
+        dbm_decodeEncoded(s, encoded(a));
+        const relation_t r = compareCached(s, cb, n);
+        cacheMatrix(a, s, n);
+        return r;
+    }
+    entry_t* ma = cacheBlock(a, n);
+    dbm_decodeEncoded(ma, encoded(a));
+    dbm_decodeEncoded(s, encoded(b));
+    const relation_t r = compareCached(ma, s, n);
+    cacheMatrix(b, s, n);
+    return r;
+}
+
+void DBMStorage::convexUnion(dbm::zone_t* zone, uint32_t handle)
+{
+    const entry_t* given = matrixOf(zone);
+    if (!handle)
+        return;
+    if (!given)
+        throw Bug("A zone of dimension 1 was joined with a stored zone");
+    const uint32_t n = zone->dimension();
+    assert(n == dimension(handle) && "zones of different dimensions");
+    entry_t* m = zone->getMutableMatrix();
+    if (const entry_t* c = cached(handle))
+        dbm_hullInto(m, c, n);
+    else
+        dbm_hullWithEncoded(m, n, encoded(handle), scratch(n));
+}
+
+bool DBMStorage::mergeIfConvex(dbm::zone_t* zone, uint32_t handle)
+{
+    const entry_t* a = matrixOf(zone);
+    if (!handle)
+        return false;
+    if (!a)
+        throw Bug("A zone of dimension 1 was merged with a stored zone");
+    const uint32_t n = zone->dimension();
+    assert(n == dimension(handle) && "zones of different dimensions");
+    const entry_t* b = bounds(handle, n);
+    hull_.assign(a, a + size_t(n) * n);
+    dbm_hullInto(hull_.data(), b, n);
+    if (!unionMayBeConvex(a, b, hull_.data(), n))
+        return false;
+    // What the hull adds to the zone must lie in the stored zone.
+    if (!dbm::subtractMatrices(hull_.data(), a, n).includedInMatrix(b, n))
+        return false;
+    dbm::copyMatrixWords(zone->getMutableMatrix(), hull_.data(), n * n);
+    return true;
+}
+
+const entry_t* DBMStorage::bounds(uint32_t handle, uint32_t n)
+{
+    if (const entry_t* c = cached(handle))
+        return c;
+    entry_t* s = scratch(n);
+    dbm_decodeEncoded(s, encoded(handle));
+    cacheMatrix(handle, s, n);
+    return s;
+}
+
+uint32_t DBMStorage::cachedDimension(uint32_t handle) const { return cache_[handle % cacheSlots][1]; }
+
+entry_t* DBMStorage::cacheBlock(uint32_t handle, uint32_t n)
+{
+    uint32_t*& slot = cache_[handle % cacheSlots];
+    if (!slot || slot[1] != n) {
+        delete[] slot;
+        slot = nullptr;
+        slot = new uint32_t[size_t(n) * n + 2];
+        slot[1] = n;
+    }
+    slot[0] = handle;
+    return reinterpret_cast<entry_t*>(slot + 2);
+}
+
+void DBMStorage::cacheMatrix(uint32_t handle, const entry_t* m, uint32_t n)
+{
+    const uint32_t* slot = cache_[handle % cacheSlots];
+    if (slot && slot[0] == handle)
+        return;
+    dbm::copyMatrixWords(cacheBlock(handle, n), m, n * n);
+}
+
+void DBMStorage::uncache(uint32_t handle)
+{
+    uint32_t*& slot = cache_[handle % cacheSlots];
+    if (slot && slot[0] == handle) {
+        delete[] slot;
+        slot = nullptr;
+    }
+}
+
+void DBMStorage::freeCache()
+{
+    for (uint32_t*& slot : cache_) {
+        delete[] slot;
+        slot = nullptr;
+    }
+}
+
+entry_t* DBMStorage::scratch(uint32_t n)
+{
+    if (n > scratchCapacity_) {
+        const uint32_t capacity = n + 2;
+        scratch_.reset(new entry_t[size_t(capacity) * capacity]);
+        scratchCapacity_ = capacity;
+    }
+    return scratch_.get();
+}
+
+// ---- MinDBMStorage -----------------------------------------------------------------------
+
+MinDBMStorage::MinDBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16)
+    : DBMStorage(allocator, shift, int16)
+{
+}
+
+MinDBMStorage::~MinDBMStorage() = default;
+
+uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
+{
+    const uint32_t n = zone->dimension();
+    if (n == 1)
+        return 0;
+    const entry_t* m = matrixOf(zone);
+    if (graph_.size() < dbm::bitWords(n * n))
+        graph_.resize(dbm::bitWords(n * n));
+    dbm::clockBits* graph = graph_.data();
+    uint32_t count = dbm_findNeededConstraints(m, n, graph);
+    return intern(
+        m, n, hash, [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
+        [this, m, n, graph, &count] {
+            return dbm_writeEncodedFromGraph(m, n, graph, count, int16_, allocator_.get(),
+                                             &base::DataAllocator::allocFunction, &base::DataAllocator::freeFunction,
+                                             ENTRY_HEAD);
+        });
+}
+
+// ---- factory -------------------------------------------------------------------------------
+
+base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind)
+{
+    switch (kind) {
+    case 0: return new DBMStorage(allocator, shift, false);
+    case 2: return new MinDBMStorage(allocator, shift, false);
+    case 3: return new MinDBMStorage(allocator, shift, true);
+    default: return new DBMStorage(allocator, shift, true);
+    }
+}
+
+const char* zoneStorageName(int kind)
+{
+    switch (kind) {
+    case 0: return "DBM copy without diagonal";
+    case 2: return "DBM minimal graph reduction";
+    case 3: return "DBM minimal graph reduction on int16";
+    default: return "DBM copy on int16 without diagonal";
+    }
+}
+
+int zoneStorageKind(int level)
+{
+    static constexpr int kinds[3] = {0, 1, 3};
+    return kinds[level < 0 ? 0 : level > 2 ? 2 : level];
+}
+
+} // namespace storage

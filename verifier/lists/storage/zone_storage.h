@@ -1,0 +1,178 @@
+// Storages of the zones of stored states, in the zone library's encoded form,
+// interned and reference counted: storing a zone equal to a stored one gives
+// the stored copy's handle and one more reference.
+//
+// A handle is the pool index (base::DataAllocator::indexOf) of the encoded
+// zone's header; the entry's three words in front of it are the chain link,
+// the back link and the word of hash bits 16-31 and reference count. 0 is
+// the zone of dimension 1, which is never stored.
+//
+// Decoding a minimal graph costs a closure, so each storage keeps the full
+// matrices of recently stored or decoded zones in a small cache; relations,
+// convex unions and retrievals of those need no decoding.
+#ifndef KORVEN_VERIFIER_LISTS_STORAGE_ZONE_STORAGE_H
+#define KORVEN_VERIFIER_LISTS_STORAGE_ZONE_STORAGE_H
+
+#include "base/data_allocator.h"
+#include "base/object.h"
+#include "dbm/constraints.h"
+#include "dbm/zone.h"
+#include "verifier/lists/storage/bucket_table.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace storage {
+
+// Key of the exact-relation setting; the value is the address of a bool.
+// Keys are matched by address, never by text.
+extern const char* const EXACT_RELATION;
+
+class ZoneStorage : public base::Object
+{
+public:
+    using base::Object::release;
+
+    virtual void configure(const char* key, const void* value);
+
+    // Rebuilds the stored zone into *zone; answers its dimension.
+    virtual uint32_t retrieve(dbm::zone_t* zone, uint32_t handle) = 0;
+    // Whether every clock of the stored zone may be 0.
+    virtual bool hasZeroLowerBounds(uint32_t handle) const = 0;
+    // The zone (non-empty unless of dimension 1) hashed by the caller.
+    virtual uint32_t store(const dbm::zone_t* zone, uint32_t hash) = 0;
+    // Drops one reference; the last one frees the entry.
+    virtual void release(uint32_t handle) = 0;
+    // Forgets every stored zone; their words stay in the allocator.
+    virtual void clear() = 0;
+    // Relation of the zone to the stored one (dbm::relation_t): 3 equal, 1
+    // the zone contains it, 2 the zone is contained in it, 0 neither. Without
+    // the exact setting only 2 and 0 are told apart.
+    virtual dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) = 0;
+    // The same between two stored zones a and b.
+    virtual dbm::relation_t relationStored(uint32_t a, uint32_t b) = 0;
+    // When the union of the zone and the stored zone is convex, the zone
+    // becomes that union.
+    virtual bool mergeIfConvex(dbm::zone_t* zone, uint32_t handle) = 0;
+    virtual bool isExact() const = 0;
+    // The zone becomes the convex hull of itself and the stored zone.
+    virtual void convexUnion(dbm::zone_t* zone, uint32_t handle) = 0;
+    virtual uint32_t dimension(uint32_t handle) const = 0;
+};
+
+class AbstractZoneStorage : public ZoneStorage
+{
+public:
+    // A null allocator gives the storage one of its own. The table doubles
+    // while its entry count exceeds buckets >> shift.
+    AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift);
+    ~AbstractZoneStorage() override;
+
+    uint32_t entryCount() const { return table_.count(); }
+    uint32_t bucketCount() const { return table_.bucketCount(); }
+    base::DataAllocator& allocator() const { return *allocator_; }
+
+protected:
+    base::ObjectRef<base::DataAllocator> allocator_;
+    detail::BucketTable table_;
+};
+
+// Every off-diagonal bound of each zone, 16-bit where the zone allows and
+// the storage was asked to.
+class DBMStorage : public AbstractZoneStorage
+{
+public:
+    static constexpr uint32_t cacheSlots = 373;
+    static constexpr uint32_t initialScratchCapacity = 13;
+    // A reference count that stays for good.
+    static constexpr uint32_t saturatedCount = 0xFFFF;
+
+    DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16);
+    ~DBMStorage() override;
+
+    void configure(const char* key, const void* value) override;
+    uint32_t retrieve(dbm::zone_t* zone, uint32_t handle) override;
+    bool hasZeroLowerBounds(uint32_t handle) const override;
+    uint32_t store(const dbm::zone_t* zone, uint32_t hash) override;
+    using ZoneStorage::release;
+    void release(uint32_t handle) override;
+    void clear() override;
+    dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) override;
+    dbm::relation_t relationStored(uint32_t a, uint32_t b) override;
+    bool mergeIfConvex(dbm::zone_t* zone, uint32_t handle) override;
+    bool isExact() const override { return exact_; }
+    void convexUnion(dbm::zone_t* zone, uint32_t handle) override;
+    uint32_t dimension(uint32_t handle) const override;
+
+    // Inspection: the reference count of a stored zone, whether its matrix
+    // is cached, and the largest dimension the scratch matrix holds.
+    uint32_t referenceCount(uint32_t handle) const;
+    bool isCached(uint32_t handle) const { return cached(handle) != nullptr; }
+    uint32_t scratchCapacity() const { return scratchCapacity_; }
+
+protected:
+    const uint32_t* encoded(uint32_t handle) const { return allocator_->atIndex(handle); }
+    // The stored entry equal to the zone's matrix (equal(z) decides), or a
+    // new one written by write(); then the counting and caching of a store.
+    template <typename Equal, typename Write>
+    uint32_t intern(const dbm::entry_t* m, uint32_t n, uint32_t hash, Equal equal, Write write);
+    // The matrix of a non-empty zone of dimension above 1; raises Bug for an
+    // empty one.
+    static const dbm::entry_t* matrixOf(const dbm::zone_t* zone);
+
+    bool int16_;
+
+private:
+    // The cached bounds of a handle, or null.
+    const dbm::entry_t* cached(uint32_t handle) const
+    {
+        const uint32_t* block = cache_[handle % cacheSlots];
+        return block && block[0] == handle ? reinterpret_cast<const dbm::entry_t*>(block + 2) : nullptr;
+    }
+    uint32_t cachedDimension(uint32_t handle) const;
+    // The slot's block made ready to hold the handle's n x n bounds.
+    dbm::entry_t* cacheBlock(uint32_t handle, uint32_t n);
+    void cacheMatrix(uint32_t handle, const dbm::entry_t* m, uint32_t n);
+    void uncache(uint32_t handle);
+    void freeCache();
+    // Scratch for n x n bounds; grows, dropping its contents.
+    dbm::entry_t* scratch(uint32_t n);
+    // The stored bounds, from the cache or decoded into it.
+    const dbm::entry_t* bounds(uint32_t handle, uint32_t n);
+    dbm::relation_t compareCached(const dbm::entry_t* a, const dbm::entry_t* b, uint32_t n) const;
+    // Relation of bounds a to the stored zone b, with the scratch and the
+    // caching of b when exact.
+    dbm::relation_t compareWithStored(const dbm::entry_t* a, uint32_t n, uint32_t b);
+
+    bool exact_ = true;
+    uint32_t scratchCapacity_ = initialScratchCapacity;
+    std::unique_ptr<dbm::entry_t[]> scratch_;
+    std::array<uint32_t*, cacheSlots> cache_{};
+    std::vector<dbm::entry_t> hull_;
+};
+
+// Only the constraints of each zone's minimal graph.
+class MinDBMStorage : public DBMStorage
+{
+public:
+    MinDBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16);
+    ~MinDBMStorage() override;
+
+    uint32_t store(const dbm::zone_t* zone, uint32_t hash) override;
+
+private:
+    std::vector<dbm::clockBits> graph_;
+};
+
+// Kinds 0 and 1 give DBMStorage, 2 and 3 MinDBMStorage, the odd ones with
+// 16-bit bounds where possible; any other kind gives kind 1.
+base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind);
+const char* zoneStorageName(int kind);
+// The kind for a reduction level 0, 1 or 2 (0, 1, 3).
+int zoneStorageKind(int level);
+
+} // namespace storage
+
+#endif
