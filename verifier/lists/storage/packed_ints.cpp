@@ -1,6 +1,13 @@
 #include "verifier/lists/storage/packed_ints.h"
 
+#include "base/words.h"
+
+#include <cstring>
 #include <type_traits>
+
+// The loops over whole vectors are worth vectorising even where the build's
+// optimisation level would not.
+#define VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 
 namespace storage {
 
@@ -40,6 +47,7 @@ void packWith(uint32_t* out, uint32_t n, Get get)
     uint32_t i = 0;
     for (; i + per <= n; i += per) {
         uint32_t word = 0;
+#pragma GCC unroll 32
         for (uint32_t k = 0; k < per; ++k)
             word |= (get(i + k) & mask) << (k * w);
         *out++ = word;
@@ -63,6 +71,7 @@ bool visitFields(const uint32_t* fields, uint32_t n, Visit visit)
     uint32_t i = 0;
     for (; i + per <= n; i += per) {
         const uint32_t word = *fields++;
+#pragma GCC unroll 32
         for (uint32_t k = 0; k < per; ++k)
             if (!visit(i + k, (word >> (k * w)) & mask))
                 return false;
@@ -76,17 +85,6 @@ bool visitFields(const uint32_t* fields, uint32_t n, Visit visit)
     return true;
 }
 
-template <uint32_t C>
-constexpr int32_t signExtend(uint32_t field)
-{
-    if constexpr (C == 5) {
-        return int32_t(field);
-    } else {
-        constexpr uint32_t shift = 32 - (1u << C);
-        return int32_t(field << shift) >> shift;
-    }
-}
-
 uint32_t inlineHandle(uint32_t fieldWord, uint32_t n, uint32_t a, uint32_t form)
 {
     return (fieldWord << (9 - a)) | (n << 4) | (a << 2) | form;
@@ -94,7 +92,7 @@ uint32_t inlineHandle(uint32_t fieldWord, uint32_t n, uint32_t a, uint32_t form)
 
 } // namespace
 
-IntMeasure measureInts(const int32_t* values, uint32_t n)
+VECTORISE IntMeasure measureInts(const int32_t* values, uint32_t n)
 {
     uint32_t bits = 0;
     uint32_t orAll = 0;
@@ -150,23 +148,58 @@ void packInts(uint32_t* fields, const int32_t* values, uint32_t n, uint32_t c)
     });
 }
 
-void unpackInts(int32_t* out, const uint32_t* fields, uint32_t n, uint32_t c)
+namespace {
+
+// Field k of a word sign-extended by two shifts: no mask and no branch, so
+// that the loop over a word's fields unrolls and vectorises.
+template <uint32_t C>
+VECTORISE void unpackSigned(int32_t* out, const uint32_t* fields, uint32_t n)
 {
-    withWidth(c, [&](auto width) {
-        visitFields<decltype(width)::value>(fields, n, [out](uint32_t i, uint32_t f) {
-            out[i] = signExtend<decltype(width)::value>(f);
-            return true;
-        });
-    });
+    if constexpr (C == 5) {
+        std::memcpy(out, fields, size_t(n) * sizeof(int32_t));
+    } else {
+        constexpr uint32_t w = 1u << C;
+        constexpr uint32_t per = 32 >> C;
+        uint32_t i = 0;
+        for (; i + per <= n; i += per) {
+            const uint32_t word = *fields++;
+#pragma GCC unroll 32
+            for (uint32_t k = 0; k < per; ++k)
+                out[i + k] = int32_t(word << (32 - w - k * w)) >> (32 - w);
+        }
+        if (i < n) {
+            const uint32_t word = *fields;
+            for (uint32_t k = 0; i < n; ++i, ++k)
+                out[i] = int32_t(word << (32 - w - k * w)) >> (32 - w);
+        }
+    }
 }
 
+} // namespace
+
+void unpackInts(int32_t* out, const uint32_t* fields, uint32_t n, uint32_t c)
+{
+    withWidth(c, [&](auto width) { unpackSigned<decltype(width)::value>(out, fields, n); });
+}
+
+// Unpacks a block of whole words at a time and compares it as words.
 bool equalsInts(const int32_t* values, const uint32_t* fields, uint32_t n, uint32_t c)
 {
-    return withWidth(c, [&](auto width) {
-        return visitFields<decltype(width)::value>(fields, n, [values](uint32_t i, uint32_t f) {
-            return values[i] == signExtend<decltype(width)::value>(f);
-        });
-    });
+    if (c == 5)
+        return n < 180 ? base::equalWords(reinterpret_cast<const uint32_t*>(values), fields, n)
+                       : std::memcmp(values, fields, size_t(n) * sizeof(int32_t)) == 0;
+    // 64 fields fill whole words at every width.
+    constexpr uint32_t block = 64;
+    int32_t unpacked[block];
+    const uint32_t blockWords = block >> (5 - c);
+    for (uint32_t done = 0; done < n; done += block, fields += blockWords) {
+        const uint32_t count = n - done < block ? n - done : block;
+        unpackInts(unpacked, fields, count, c);
+        if (!base::equalWords(reinterpret_cast<const uint32_t*>(unpacked),
+                              reinterpret_cast<const uint32_t*>(values + done), count))
+            return false;
+    }
+    return true;
 }
 
 uint32_t makeInlineInts(const int32_t* values, uint32_t n, uint32_t a)
