@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,32 @@ TEST_P(Discrete, LinkRecordsFilesEveryRecordOfEachChain)
     EXPECT_EQ(table[2], &records[2]);
     EXPECT_EQ(table[1], nullptr);
     EXPECT_EQ(table[3], nullptr);
+}
+
+// A compressed handle keeps the pool index of its entry shifted left by 2,
+// so an entry beyond the first 4 GiB of pools cannot be named: the store
+// fails and gives its words back rather than hand out a wrong handle. The
+// pools in front are allocated but never touched.
+TEST(CompressIntStorage, EntryBeyondTheHandleRangeIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "4 GiB of pools are too much for the sanitizer's shadow memory";
+#endif
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
+    for (uint32_t pool = 0; pool < 256; ++pool)
+        allocator->allocate(base::DataAllocator::poolWords);
+    base::ObjectRef<CompressIntStorage> ints{new CompressIntStorage(allocator.get(), 0)};
+    const Ints v = wide(5, 1);
+    EXPECT_THROW(ints->store(v.data(), 5, 0), std::bad_alloc);
+    EXPECT_EQ(ints->entryCount(), 0u);
+    EXPECT_EQ(ints->store(v.data(), 0, 0), 0u);
+    const Ints small = {1, 2, 3};
+    EXPECT_EQ(ints->store(small.data(), 3, 0), 0x190BAu) << "handles that need no entry still work";
+
+    base::ObjectRef<CopyIntStorage> copies{new CopyIntStorage(allocator.get(), 0)};
+    const uint32_t h = copies->store(v.data(), 5, 0);
+    EXPECT_GE(h, 1u << 30) << "a plain pool index reaches further";
+    EXPECT_TRUE(copies->equals(v.data(), 5, h));
 }
 
 TEST(DiscreteStorageFactory, KindsAndNames)

@@ -82,7 +82,7 @@ DBMStorage::~DBMStorage() { freeCache(); }
 void DBMStorage::configure(const char* key, const void* value)
 {
     if (key == EXACT_RELATION && value)
-        exact_ = *static_cast<const bool*>(value);
+        exact_ = *static_cast<const unsigned char*>(value) != 0;
 }
 
 const entry_t* DBMStorage::matrixOf(const dbm::zone_t* zone)

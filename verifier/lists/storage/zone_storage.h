@@ -26,7 +26,8 @@
 
 namespace storage {
 
-// Key of the exact-relation setting; the value is the address of a bool.
+// Key of the exact-relation setting; the value is the address of a byte,
+// non-zero for exact relations.
 // Keys are matched by address, never by text.
 extern const char* const EXACT_RELATION;
 
