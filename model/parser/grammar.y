@@ -4,10 +4,13 @@
 // Longest name a token or rule carries.
 #define ZEPH_MAXLEN 4000
 
-// The semantic value of every token and grammar symbol.
+// The semantic value of every token and grammar symbol. It is copied at
+// every shift and reduction, so names are not held in it: they point into
+// the name store of the running parse (zeph_keep_name), which lives until
+// the next parse starts.
 union ParserValue
 {
-    char string[ZEPH_MAXLEN + 1];
+    const char* string;
     int32_t number;
     bool flag;
     double floating;
@@ -31,7 +34,9 @@ int zeph_lex();
 #include "model/parser/scanner.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The stacks never grow: 200 stacked states exhaust the parser. The
 // generated code still frees a grown stack, which the compiler may flag
@@ -373,13 +378,13 @@ Id:
 
 NonTypeId:
     T_ID
-  | 'A'                                     { setName($$, "A"); }
-  | 'U'                                     { setName($$, "U"); }
-  | 'W'                                     { setName($$, "W"); }
-  | 'R'                                     { setName($$, "R"); }
-  | 'E'                                     { setName($$, "E"); }
-  | T_SUP                                   { setName($$, "sup"); }
-  | T_INF                                   { setName($$, "inf"); }
+  | 'A'                                     { $$ = "A"; }
+  | 'U'                                     { $$ = "U"; }
+  | 'W'                                     { $$ = "W"; }
+  | 'R'                                     { $$ = "R"; }
+  | 'E'                                     { $$ = "E"; }
+  | T_SUP                                   { $$ = "sup"; }
+  | T_INF                                   { $$ = "inf"; }
   ;
 
 /* Statements and blocks. */
@@ -1361,6 +1366,59 @@ static const char* translate(const char* text)
 
 namespace
 {
+    // The names read by one parse, copied into blocks that are never moved,
+    // so every pointer handed out stays valid until the store is cleared.
+    class NameStore
+    {
+    public:
+        const char* keep(const char* text, size_t length)
+        {
+            if (length + 1 > left)
+                addBlock();
+            char* copy = next;
+            memcpy(copy, text, length);
+            copy[length] = '\0';
+            next += length + 1;
+            left -= length + 1;
+            return copy;
+        }
+
+        // Forgets every name; one block is kept for the next parse.
+        void clear()
+        {
+            if (blocks.empty())
+                return;
+            blocks.resize(1);
+            next = blocks.front().get();
+            left = blockSize;
+        }
+
+    private:
+        static constexpr size_t blockSize = 64 * 1024;
+        static_assert(ZEPH_MAXLEN + 1 <= blockSize, "a name must fit into one block");
+
+        std::vector<std::unique_ptr<char[]>> blocks;
+        char* next = nullptr;
+        size_t left = 0;
+
+        void addBlock()
+        {
+            blocks.emplace_back(new char[blockSize]);
+            next = blocks.back().get();
+            left = blockSize;
+        }
+    };
+
+    NameStore names;
+}
+
+const char* zeph_keep_name(const char* text, size_t length)
+{
+    return names.keep(text, length);
+}
+
+namespace
+{
     // Start tokens of the document parts: current syntax, then older.
     const int startTokens[21][2] = {
         {T_NEW, T_OLD},
@@ -1398,11 +1456,13 @@ namespace
             zeph_builder = builder;
             dimensions = 0;
             rememberedSource[0] = '\0';
+            names.clear();
         }
 
         // A start token that a failed parse never consumed is dropped too.
         ~ParseRun()
         {
+            names.clear();
             zeph_delete_current_buffer();
             zeph_builder = nullptr;
             zeph_start_token = 0;

@@ -60,6 +60,10 @@ extern int32_t zeph_token_end;
 
 void zeph_error(const char* message);
 
+// Keeps a NUL-terminated copy of a name until the next parse starts, so that
+// tokens and rules can pass names on as plain pointers.
+const char* zeph_keep_name(const char* text, size_t length);
+
 // Input buffers of the scanner: a copy of a text up to its first NUL, or an
 // open file read in blocks; the entry points delete the current one after
 // each parse.

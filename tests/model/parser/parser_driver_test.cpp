@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -163,6 +165,54 @@ namespace
         ASSERT_EQ(builder.errorRanges.size(), 1u);
         // The parser gives up on the parenthesis that would be the 200th state.
         EXPECT_EQ(builder.errorRanges[0].second - builder.errorRanges[0].first, 1);
+    }
+
+    // Runs the parse on a thread whose whole stack is 256 KiB; a parser that
+    // keeps large values on its stacks overflows it.
+    TEST(ParserDriver, deepestParseRunsOnASmallThreadStack)
+    {
+        struct Run
+        {
+            std::string text = std::string(195, '(') + "a" + std::string(195, ')');
+            RecordingBuilder builder;
+            int result = -2;
+        } run;
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_attr_init(&attributes), 0);
+        ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+        pthread_t thread;
+        auto body = [](void* argument) -> void* {
+            Run& r = *static_cast<Run*>(argument);
+            r.result = parseTextPart(r.text.c_str(), &r.builder, true, 12, "");
+            return nullptr;
+        };
+        ASSERT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+        EXPECT_EQ(run.result, 0);
+        EXPECT_EQ(run.builder.calls, Calls{"exprId(a)"});
+    }
+
+    TEST(ParserDriver, namesStayIntactAcrossAPartFullOfNames)
+    {
+        // The edge's names are passed on after far more names than one block
+        // of the parser's name store holds.
+        std::string longName(3000, 'n');
+        std::string guard = longName + "0";
+        for (int i = 1; i < 100; ++i)
+            guard += " && " + longName + std::to_string(i);
+        std::string text = "process P() { state " + longName + "a, " + longName +
+                           "b; init " + longName + "a; trans " + longName + "a -> " + longName +
+                           "b { guard " + guard + "; }, -> " + longName + "a { }; }";
+        RecordingBuilder builder;
+        ASSERT_EQ(parseTextPart(text.c_str(), &builder, true, 15, ""), 0);
+        std::string a = longName + "a", b = longName + "b";
+        Calls ends;
+        for (const std::string& call : builder.calls)
+            if (call.rfind("procEdgeEnd(", 0) == 0)
+                ends.push_back(call);
+        EXPECT_EQ(ends, (Calls{"procEdgeEnd(" + a + ", " + b + ")",
+                               "procEdgeEnd(" + a + ", " + a + ")"}));
     }
 
     // Writes the text to a temporary file and rewinds it.
