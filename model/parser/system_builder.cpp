@@ -36,6 +36,11 @@ namespace ZEPH
         {
             abandonFunction();
             closeAbandonedDeclarations();
+            if (currentTemplate != nullptr && templateBegunInText)
+            {
+                endTemplate();
+                templateBegunInText = false;
+            }
         }
         StatementBuilder::addPosition(position, offset, line, std::move(path));
     }

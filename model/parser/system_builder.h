@@ -22,7 +22,8 @@ namespace ZEPH
         ~SystemBuilder() override;
 
         // A text part starts at its first line and offset 0; no function,
-        // instantiation or gantt chart reaches into the next part.
+        // template begun in text, instantiation or gantt chart reaches into
+        // the next part.
         void addPosition(uint32_t position, uint32_t offset, uint32_t line,
                          std::string path) override;
 

@@ -241,6 +241,24 @@ namespace
         EXPECT_FALSE(system.getGlobals().frame.resolve("b", b));
     }
 
+    TEST_F(XmlSystemTest, keepsTheLocationsOfATemplateWhoseProcessWasLeftOpen)
+    {
+        std::string document = nta(
+            "<template><name>P</name><parameter>int k</parameter>"
+            "<declaration>process Q() { state s; init s;</declaration>"
+            "<location id=\"a\"><name>L</name><label kind=\"invariant\">k &gt; 0</label>"
+            "</location><init ref=\"a\"/></template><system>system P;</system>");
+        ASSERT_EQ(read(document), "");
+        EXPECT_EQ(messages(), (Texts{"$syntax_error: $unexpected $end, $expecting '}'"}));
+        automaton_t& p = templ("P");
+        ASSERT_EQ(p.locations.size(), 1u);
+        EXPECT_EQ(p.locations.at(0).uid.getName(), "L");
+        EXPECT_EQ(p.locations.at(0).invariant.toString(), "k > 0");
+        EXPECT_EQ(p.init.getName(), "L");
+        EXPECT_EQ(templ("Q").locations.size(), 1u);
+        EXPECT_EQ(templ("Q").locations.at(0).uid.getName(), "s");
+    }
+
     // Instances: a template with one parameter, one without, and names that
     // are not templates.
     const std::string chartModel =
