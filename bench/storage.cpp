@@ -85,19 +85,30 @@ void BM_DiscreteStoreHit(benchmark::State& state)
     }
 }
 
-// Each store adds a vector; a fresh storage takes over every 64Ki stores.
+base::ObjectRef<storage::CopyIntStorage> discreteStorage(int kind, base::DataAllocator* allocator)
+{
+    if (kind == 1)
+        return new storage::CompressIntStorage(allocator, 0);
+    return new storage::CopyIntStorage(allocator, 0);
+}
+
+// Each store adds a vector. Every 8192 stores the storage is cleared and its
+// allocator reset, so the stores write to memory already touched: the figure
+// leaves out the operating system's first touch of fresh pool pages.
 void BM_DiscreteStoreMiss(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
-    constexpr uint32_t batch = 1u << 16;
+    constexpr uint32_t batch = 8192;
     const Vectors vs(n, batch);
-    auto s = storage::createDiscreteStorage(0, int(state.range(1)));
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
+    auto s = discreteStorage(int(state.range(1)), allocator.get());
     uint32_t k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(s->store(vs.values[k].data(), n, vs.hashes[k]));
         if (++k == batch) {
             state.PauseTiming();
-            s = storage::createDiscreteStorage(0, int(state.range(1)));
+            s->clear();
+            allocator->reset();
             k = 0;
             state.ResumeTiming();
         }
