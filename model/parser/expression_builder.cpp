@@ -32,6 +32,24 @@ namespace ZEPH
         return record != nullptr && record->uid == symbol ? record : nullptr;
     }
 
+    // A worklist rather than recursion: initialisers can read each other in
+    // long chains.
+    void collectDependencies(std::set<sym_t>& dependencies, const expr_t& expr)
+    {
+        std::set<sym_t> work;
+        expr.collectReadSymbols(work);
+        while (!work.empty())
+        {
+            sym_t symbol = *work.begin();
+            work.erase(work.begin());
+            if (!dependencies.insert(symbol).second)
+                continue;
+            varrec_t* variable = variableRecordOf(symbol);
+            if (variable != nullptr && !variable->expr.empty())
+                variable->expr.collectReadSymbols(work);
+        }
+    }
+
     void stackUnderflow()
     {
         throw std::logic_error("Internal error");
@@ -291,19 +309,7 @@ namespace ZEPH
             type = type_t::createLabel(type, currentTemplate->uid.getName() + "::", start, end);
             // The size and, transitively, the initialisers it reads decide
             // the template's array sizes and select ranges.
-            std::set<sym_t>& dependencies = currentTemplate->typeDependencies;
-            std::set<sym_t> work;
-            upper.collectReadSymbols(work);
-            while (!work.empty())
-            {
-                sym_t symbol = *work.begin();
-                work.erase(work.begin());
-                if (!dependencies.insert(symbol).second)
-                    continue;
-                varrec_t* variable = variableRecordOf(symbol);
-                if (variable != nullptr && !variable->expr.empty())
-                    variable->expr.collectReadSymbols(work);
-            }
+            collectDependencies(currentTemplate->typeDependencies, upper);
         }
         typeStack.push_back(type);
     }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ namespace ZEPH
 {
     // The variable record a symbol carries, or null for symbols of other kinds.
     varrec_t* variableRecordOf(const sym_t& symbol);
+
+    // Adds the symbols the expression reads and, through the initialisers of
+    // variables among them, every symbol those read in turn.
+    void collectDependencies(std::set<sym_t>& dependencies, const expr_t& expr);
 
     class ExpressionBuilder : public AbstractBuilder
     {

@@ -122,23 +122,6 @@ namespace ZEPH
         return t;
     }
 
-    void StatementBuilder::collectExpressionDependencies(std::set<sym_t>& dependencies,
-                                                         const expr_t& expr)
-    {
-        std::set<sym_t> work;
-        expr.collectReadSymbols(work);
-        while (!work.empty())
-        {
-            sym_t symbol = *work.begin();
-            work.erase(work.begin());
-            if (!dependencies.insert(symbol).second)
-                continue;
-            varrec_t* variable = variableRecordOf(symbol);
-            if (variable != nullptr && !variable->expr.empty())
-                variable->expr.collectReadSymbols(work);
-        }
-    }
-
     void StatementBuilder::collectTypeDependencies(std::set<sym_t>& dependencies,
                                                    const type_t& type)
     {
@@ -147,8 +130,8 @@ namespace ZEPH
         if (type.getKind() == RANGE)
         {
             std::pair<expr_t, expr_t> bounds = type.getRange();
-            collectExpressionDependencies(dependencies, bounds.first);
-            collectExpressionDependencies(dependencies, bounds.second);
+            collectDependencies(dependencies, bounds.first);
+            collectDependencies(dependencies, bounds.second);
             if (type.getSize() > 0)
                 collectTypeDependencies(dependencies, type.getChild(0));
             return;

@@ -102,6 +102,5 @@ namespace ZEPH
         expr_t takeFragment();
         type_t takeType();
         void collectTypeDependencies(std::set<sym_t>& dependencies, const type_t& type);
-        void collectExpressionDependencies(std::set<sym_t>& dependencies, const expr_t& expr);
     };
 }

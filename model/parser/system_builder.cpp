@@ -404,7 +404,7 @@ namespace ZEPH
         for (size_t i = 0; i < values.size(); ++i)
         {
             if (record.typeDependencies.count(record.parameters.getSymbol(i)) != 0)
-                collectExpressionDependencies(dependencies, values[i]);
+                collectDependencies(dependencies, values[i]);
         }
     }
 
