@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "dbm/dbm_internal.h"
+#include "dbm/scratch.h"
 
 using dbm::clockBits;
 using dbm::difference_t;
@@ -18,7 +18,8 @@ using dbm::detail::relaxRowThrough;
 
 namespace {
 
-// Largest matrix copied onto the stack (64 KiB).
+// Largest matrix the exact overlap test copies onto the stack (64 KiB);
+// larger ones are copied to the heap.
 constexpr size_t MAX_STACK_ENTRIES = 128 * 128;
 
 inline entry_t& at(entry_t* m, uint32_t n, uint32_t i, uint32_t j) { return m[size_t(i) * n + j]; }
@@ -190,8 +191,8 @@ bool dbm_restrictMarked(entry_t* m, uint32_t n, uint32_t i, uint32_t j, entry_t 
 
 bool dbm_restrictAll(entry_t* m, uint32_t n, const difference_t* constraints, uint32_t count)
 {
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t c = 0; c < count; ++c) {
         const difference_t& d = constraints[c];
         if (!t.apply(m, n, d.i, d.j, d.bound, at(m, n, d.j, d.i))) return false;
@@ -202,8 +203,8 @@ bool dbm_restrictAll(entry_t* m, uint32_t n, const difference_t* constraints, ui
 bool dbm_restrictAllMapped(entry_t* m, uint32_t n, const uint32_t* table,
                            const difference_t* constraints, uint32_t count)
 {
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t c = 0; c < count; ++c) {
         const uint32_t i = table[constraints[c].i];
         const uint32_t j = table[constraints[c].j];
@@ -244,8 +245,8 @@ bool dbm_restrictClockValue(entry_t* m, uint32_t n, uint32_t k, int32_t v)
 bool dbm_intersect(entry_t* dst, const entry_t* src, uint32_t n)
 {
     if (n <= 1) return true;
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t i = 0; i < n; ++i) {
         const entry_t* srow = src + size_t(i) * n;
         entry_t* drow = dst + size_t(i) * n;
@@ -258,8 +259,8 @@ bool dbm_intersect(entry_t* dst, const entry_t* src, uint32_t n)
 
 bool dbm_intersectRelaxed(entry_t* dst, const entry_t* a, const entry_t* b, uint32_t n)
 {
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = 0; j < n; ++j) {
             const size_t x = size_t(i) * n + j;
@@ -496,28 +497,28 @@ void dbm_relaxRow(entry_t* m, uint32_t n, uint32_t k)
 bool dbm_strictLowerBounds(entry_t* m, uint32_t n)
 {
     if (n <= 1) return true;
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t j = 1; j < n; ++j) {
         const entry_t e = m[j];
         if (dbm::isNonStrict(e) && !t.apply(m, n, 0, j, dbm::strictBound(e), at(m, n, j, 0))) {
             return false;
         }
     }
-    if (t.count >= 2) dbm::setBit(touched, 0);
+    if (t.count >= 2) dbm::setBit(touched.get(), 0);
     return t.close(m, n);
 }
 
 bool dbm_strictUpperBounds(entry_t* m, uint32_t n)
 {
     if (n <= 1) return true;
-    DBM_STACK_WORDS(touched, dbm::bitWords(n));
-    Tightening t(touched);
+    dbm::bit_scratch_t touched(n);
+    Tightening t(touched.get());
     for (uint32_t j = 1; j < n; ++j) {
         const entry_t e = at(m, n, j, 0);
         if (dbm::isNonStrict(e) && !t.apply(m, n, j, 0, dbm::strictBound(e), m[j])) return false;
     }
-    if (t.count >= 2) dbm::setBit(touched, 0);
+    if (t.count >= 2) dbm::setBit(touched.get(), 0);
     return t.close(m, n);
 }
 
@@ -613,18 +614,9 @@ bool dbm_overlaps(const entry_t* a, const entry_t* b, uint32_t n)
     // splits into pairs.
     if (n <= 3) return true;
     const size_t size = size_t(n) * n;
-    // On the stack up to 128 clocks; beyond that a stack copy could overflow
-    // the stack, so such matrices take one heap copy instead.
-    std::unique_ptr<entry_t[]> heap;
-    entry_t* scratch;
-    if (size <= MAX_STACK_ENTRIES) {
-        scratch = static_cast<entry_t*>(alloca(sizeof(entry_t) * size));
-    } else {
-        heap.reset(new entry_t[size]);
-        scratch = heap.get();
-    }
-    std::memcpy(scratch, a, sizeof(entry_t) * size);
-    return dbm_intersect(scratch, b, n);
+    dbm::scratch_t<entry_t, MAX_STACK_ENTRIES> scratch(size);
+    std::memcpy(scratch.get(), a, sizeof(entry_t) * size);
+    return dbm_intersect(scratch.get(), b, n);
 }
 
 bool dbm_includedIn(const entry_t* a, const entry_t* b, uint32_t n)

@@ -8,9 +8,10 @@
 // Unless said otherwise an operation expects a closed (canonical), non-empty
 // matrix and leaves it closed. Emptiness is reported by a false result; some
 // operations also write -1 into entry (0, 0). After a false result the matrix
-// only means "empty". No operation allocates on the heap (except the exact
-// overlap test, which copies a matrix of more than 128 clocks there rather
-// than onto the stack), and clock numbers and dimensions are trusted.
+// only means "empty". Clock numbers and dimensions are trusted. Temporary
+// memory (bit sets, maps, the exact overlap test's copy of a matrix) is taken
+// from the stack for the sizes models have and from the heap beyond them
+// (dbm/scratch.h), so that no dimension can overflow the stack.
 #pragma once
 
 #include <cstdint>

@@ -1,18 +1,11 @@
 // Loops shared by the raw matrix sources. Not for use outside dbm/*.cpp.
 #pragma once
 
-#include <alloca.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "dbm/constraints.h"
-
-// A zeroed word array on the caller's stack frame. Never use it in a loop.
-#define DBM_STACK_WORDS(name, count)                                                   \
-    uint32_t* name = static_cast<uint32_t*>(alloca(sizeof(uint32_t) * ((count) + 1))); \
-    std::memset(name, 0, sizeof(uint32_t) * (count))
 
 namespace dbm::detail {
 

@@ -6,7 +6,6 @@
 
 #include "base/words.h"
 #include "dbm/dbm.h"
-#include "dbm/dbm_internal.h"
 #include "dbm/scratch.h"
 
 using dbm::clockBits;
@@ -350,18 +349,18 @@ void decodeMinimal(entry_t* m, const encoded_zone_t* z)
     dbm_setUnconstrained(m, n);
     if (view.count == 0)
         return;
-    DBM_STACK_WORDS(pivots, dbm::bitWords(n));
+    dbm::bit_scratch_t pivots(n);
     view.forEach([&](uint32_t pos, entry_t e) {
         m[pos] = e;
         // A lower bound needs no pivot of its own: the clocks on every path
         // through it are marked by the other stored entries.
         if (pos >= n) {
-            dbm::setBit(pivots, pos / n);
-            dbm::setBit(pivots, pos % n);
+            dbm::setBit(pivots.get(), pos / n);
+            dbm::setBit(pivots.get(), pos % n);
         }
         return true;
     });
-    dbm_shortestPathsMarked(m, n, pivots);
+    dbm_shortestPathsMarked(m, n, pivots.get());
 }
 
 // Whether the minimal graph of m (in bits, trivial lower bounds dropped,

@@ -5,6 +5,7 @@
 
 #include "dbm/dbm.h"
 #include "dbm/dbm_internal.h"
+#include "dbm/scratch.h"
 
 using dbm::clockBits;
 using dbm::entry_t;
@@ -49,10 +50,11 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
     const uint32_t words = dbm::bitWords(n * n);
     std::memset(bitMatrix, 0, sizeof(clockBits) * words);
 
-    DBM_STACK_WORDS(scratch, 3 * n);
-    int32_t* next = reinterpret_cast<int32_t*>(scratch);
-    uint32_t* reps = scratch + n;
-    entry_t* best = reinterpret_cast<entry_t*>(scratch + 2 * n);
+    // One block for the three arrays keeps them together in the cache.
+    dbm::scratch_t<uint32_t, 3 * 256> scratch(3 * size_t(n));
+    int32_t* next = reinterpret_cast<int32_t*>(scratch.get());
+    uint32_t* reps = scratch.get() + n;
+    entry_t* best = reinterpret_cast<entry_t*>(scratch.get() + 2 * n);
     const uint32_t nreps = dbm::zeroCycleClasses(m, n, next, reps);
 
     // An edge between representatives is needed unless a path through a
@@ -192,9 +194,9 @@ uint32_t dbm_changeClocksByBits(const entry_t* src, entry_t* dst, uint32_t oldN,
                                 const clockBits* oldClocks, const clockBits* newClocks,
                                 uint32_t words, uint32_t* positions)
 {
-    DBM_STACK_WORDS(scratch, 32 * words);
-    int32_t* indexMap = reinterpret_cast<int32_t*>(scratch);
-    const uint32_t newN = dbm_mapClocks(oldClocks, newClocks, words, positions, indexMap);
-    dbm_changeClocks(dst, src, newN, oldN, indexMap);
+    // The new set has at most one clock per bit position.
+    dbm::scratch_t<int32_t, 256> indexMap(32 * size_t(words));
+    const uint32_t newN = dbm_mapClocks(oldClocks, newClocks, words, positions, indexMap.get());
+    dbm_changeClocks(dst, src, newN, oldN, indexMap.get());
     return newN;
 }

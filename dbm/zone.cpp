@@ -742,7 +742,7 @@ bool zone_t::restrictOthersToZero(uint32_t k)
         return false;
     const uint32_t n = dimension();
     entry_t* m = prepareWrite();
-    DBM_STACK_WORDS(pivots, bitWords(n));
+    bit_scratch_t pivots(n);
     uint32_t changes = 0, ci = 0, cj = 0;
     for (uint32_t i = 0; i < n; ++i) {
         if (i == k)
@@ -756,8 +756,8 @@ bool zone_t::restrictOthersToZero(uint32_t k)
                 return false;
             }
             m[i * n + j] = LE_ZERO;
-            setBit(pivots, i);
-            setBit(pivots, j);
+            setBit(pivots.get(), i);
+            setBit(pivots.get(), j);
             ci = i;
             cj = j;
             ++changes;
@@ -765,7 +765,7 @@ bool zone_t::restrictOthersToZero(uint32_t k)
     }
     if (changes == 1) {
         dbm_closeEntry(m, n, ci, cj);
-    } else if (changes > 1 && !dbm_shortestPathsMarked(m, n, pivots)) {
+    } else if (changes > 1 && !dbm_shortestPathsMarked(m, n, pivots.get())) {
         becomeEmpty();
         return false;
     }

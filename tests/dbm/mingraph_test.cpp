@@ -1,12 +1,16 @@
 // Minimal constraint graphs and changes of clock sets.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "dbm/dbm.h"
+#include "dbm/fed.h"
+#include "dbm/zone.h"
 #include "tests/dbm/raw_support.h"
 
 namespace {
@@ -203,6 +207,73 @@ TEST(ClockSets, ChangeByBitsKeepsSharedClocksOnRandomZones)
             EXPECT_EQ(out[k], dbm::LE_ZERO);             // x >= 0
             EXPECT_EQ(out[k * newN], INF);               // no upper bound
         }
+    }
+}
+
+// Runs work on a thread whose stack is far smaller than the scratch that the
+// work's input sizes call for.
+void onSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+TEST(ClockSets, WideClockSetsDoNotOverflowTheStack)
+{
+    // Clock sets of 2^20 bit positions (4 MiB of map for a stack of 512 KiB):
+    // x1 is dropped, x2 kept and a clock at the last position added.
+    constexpr uint32_t words = 1u << 15;
+    constexpr uint32_t last = 32 * words - 1;
+    Bits oldSet(words, 0), newSet(words, 0);
+    for (uint32_t p : {0u, 1u, 2u}) dbm::setBit(oldSet.data(), p);
+    for (uint32_t p : {0u, 2u, last}) dbm::setBit(newSet.data(), p);
+    // 1 <= x1 <= 3, x2 - x1 == 2.
+    const Matrix z = zoneOf(3, {{0, 1, le(-1)}, {1, 0, le(3)}, {2, 1, le(2)}, {1, 2, le(-2)}});
+    const Matrix expected = zoneOf(3, {{0, 1, le(-3)}, {1, 0, le(5)}});
+
+    struct Case {
+        const char* name;
+        std::function<Matrix(uint32_t*)> change;  // the matrix over the new clocks
+    };
+    const Case cases[] = {
+        {"raw matrix",
+         [&](uint32_t* positions) {
+             Matrix out(9);
+             const uint32_t n = dbm_changeClocksByBits(z.data(), out.data(), 3, oldSet.data(), newSet.data(),
+                                                       words, positions);
+             return n == 3 ? out : Matrix{};
+         }},
+        {"zone",
+         [&](uint32_t* positions) {
+             dbm::zone_t zone(z.data(), 3);
+             zone.changeClocksByBits(oldSet.data(), newSet.data(), words, positions);
+             return zone.dimension() == 3 ? Matrix(zone.matrix(), zone.matrix() + 9) : Matrix{};
+         }},
+        {"federation",
+         [&](uint32_t* positions) {
+             dbm::fed_t fed(dbm::zone_t(z.data(), 3));
+             fed.changeClocksByBits(oldSet.data(), newSet.data(), words, positions);
+             if (fed.dimension() != 3 || fed.size() != 1) return Matrix{};
+             return Matrix(fed.front().matrix(), fed.front().matrix() + 9);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> positions(32 * size_t(words), 999);
+        Matrix result;
+        onSmallStack([&] { result = c.change(positions.data()); });
+        EXPECT_EQ(result, expected) << c.name;
+        EXPECT_EQ(positions[0], 0u) << c.name;
+        EXPECT_EQ(positions[2], 1u) << c.name;
+        EXPECT_EQ(positions[last], 2u) << c.name;
     }
 }
 
