@@ -109,7 +109,7 @@ fed_node_t* lastNode(fed_node_t* list)
 zone_t holdMatrix(const fed_rep_t* rep, const entry_t* m)
 {
     for (const fed_node_t* node = rep->first; node != nullptr; node = node->next) {
-        if (!zIsEmpty(node->zone) && zMat(node->zone) == m) return node->zone;
+        if (!node->zone.isEmpty() && node->zone.matrix() == m) return node->zone;
     }
     return zone_t(rep->dim);
 }
@@ -192,9 +192,9 @@ fed_node_t* fed_t::concatenateNodes(fed_node_t* a, fed_node_t* b)
 
 fed_t::fed_t(uint32_t dim) : rep_(allocateHeader(dim, 0, nullptr)) {}
 
-fed_t::fed_t(const zone_t& z) : rep_(allocateHeader(zDim(z), 0, nullptr))
+fed_t::fed_t(const zone_t& z) : rep_(allocateHeader(z.dimension(), 0, nullptr))
 {
-    if (!zIsEmpty(z)) {
+    if (!z.isEmpty()) {
         rep_->first = allocateNode(nullptr);
         rep_->first->zone = z;
         rep_->size = 1;
@@ -251,8 +251,8 @@ void fed_t::clear()
 
 void fed_t::assignZone(const zone_t& z)
 {
-    if (zIsEmpty(z)) {
-        reset(zDim(z));
+    if (z.isEmpty()) {
+        reset(z.dimension());
         return;
     }
     // Link the new member first: z may be one of our own members.
@@ -260,24 +260,24 @@ void fed_t::assignZone(const zone_t& z)
     node->zone = z;
     if (rep_->shareCount != 1) {
         --rep_->shareCount;
-        rep_ = allocateHeader(zDim(z), 1, node);
+        rep_ = allocateHeader(z.dimension(), 1, node);
         return;
     }
     freeNodes(rep_->first);
     rep_->first = node;
     rep_->size = 1;
-    rep_->dim = zDim(z);
+    rep_->dim = z.dimension();
 }
 
 void fed_t::assignMatrix(const entry_t* m)
 {
     const uint32_t dim = rep_->dim;
     if (rep_->shareCount == 1 && rep_->size == 1) {
-        rep_->first->zone = zFromMatrix(m, dim);
+        rep_->first->zone = zone_t(m, dim);
         return;
     }
     fed_node_t* node = allocateNode(nullptr);
-    node->zone = zFromMatrix(m, dim);
+    node->zone = zone_t(m, dim);
     if (rep_->shareCount != 1) {
         --rep_->shareCount;
         rep_ = allocateHeader(dim, 1, node);
@@ -291,7 +291,7 @@ void fed_t::assignMatrix(const entry_t* m)
 void fed_t::setOrigin()
 {
     const uint32_t dim = rep_->dim;
-    if (rep_->size == 1 && base::differsFromValue(reinterpret_cast<const uint32_t*>(zMat(rep_->first->zone)),
+    if (rep_->size == 1 && base::differsFromValue(reinterpret_cast<const uint32_t*>(rep_->first->zone.matrix()),
                                                   dim * dim, 1) == 0) {
         return;
     }
@@ -303,7 +303,7 @@ void fed_t::setOrigin()
 void fed_t::setUnconstrained()
 {
     const uint32_t dim = rep_->dim;
-    if (rep_->size == 1 && dbm_isUnconstrained(zMat(rep_->first->zone), dim)) return;
+    if (rep_->size == 1 && dbm_isUnconstrained(rep_->first->zone.matrix(), dim)) return;
     zone_t z(dim);
     z.setUnconstrained();
     assignZone(z);
@@ -341,7 +341,7 @@ void fed_t::attachNodes(fed_node_t* const* nodes, uint32_t count)
 
 void fed_t::memberMatrices(const entry_t** out) const
 {
-    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) *out++ = zMat(node->zone);
+    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) *out++ = node->zone.matrix();
 }
 
 bool fed_t::findMember(const zone_t& z, const fed_node_t** found) const
@@ -401,7 +401,7 @@ void fed_t::takeMembersBack(fed_t& other)
 void fed_t::internMembers()
 {
     for (fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (!zIsEmpty(node->zone)) node->zone.intern();
+        if (!node->zone.isEmpty()) node->zone.intern();
     }
 }
 

@@ -8,17 +8,6 @@
 
 namespace dbm::fedimpl {
 
-inline bool zIsEmpty(const zone_t& z) { return z.isEmpty(); }
-inline uint32_t zDim(const zone_t& z) { return z.dimension(); }
-inline const entry_t* zMat(const zone_t& z) { return z.matrix(); }
-inline entry_t* zMut(zone_t& z) { return z.getMutableMatrix(); }
-
-// A fresh zone (new representation, count 1, not interned) holding a copy of m.
-inline zone_t zFromMatrix(const entry_t* m, uint32_t dim)
-{
-    return zone_t(m, dim);
-}
-
 // Unlinks and releases the node that *link points to; returns the next node.
 inline fed_node_t* unlinkNode(fed_node_t** link)
 {

@@ -21,7 +21,7 @@ relation_t fed_t::compareMembers(const fed_t& other) const
     if (rep_->dim != other.rep_->dim) return DIFFERENT;
     if (rep_->size == 0) return other.rep_->size == 0 ? EQUAL : SUBSET;
     if (other.rep_->size == 0) return SUPERSET;
-    if (other.rep_->size == 1) return compareMatrix(zMat(other.front()), rep_->dim);
+    if (other.rep_->size == 1) return compareMatrix(other.front().matrix(), rep_->dim);
 
     const uint32_t n = rep_->dim;
     const uint32_t na = rep_->size;
@@ -33,11 +33,11 @@ relation_t fed_t::compareMembers(const fed_t& other) const
     base::fillWords(slots.get(), std::max(na, nb), 0);
     uint32_t j = 0;
     for (const fed_node_t* a = rep_->first; a != nullptr; a = a->next, ++j) {
-        const entry_t* am = zMat(a->zone);
+        const entry_t* am = a->zone.matrix();
         uint32_t k = 0;
         for (const fed_node_t* b = other.rep_->first; b != nullptr; b = b->next, ++k) {
             if ((slots[j] & 2) != 0 && (slots[k] & 1) != 0) continue;
-            const relation_t r = dbm_compare(am, zMat(b->zone), n);
+            const relation_t r = dbm_compare(am, b->zone.matrix(), n);
             slots[j] |= uint32_t(r) & 2;
             slots[k] |= uint32_t(r) & 1;
         }
@@ -52,11 +52,11 @@ relation_t fed_t::compareMembers(const fed_t& other) const
 relation_t fed_t::compareMatrix(const entry_t* m, uint32_t dim) const
 {
     if (rep_->size == 0) return SUBSET;
-    if (rep_->size == 1) return dbm_compare(zMat(rep_->first->zone), m, dim);
+    if (rep_->size == 1) return dbm_compare(rep_->first->zone.matrix(), m, dim);
     uint32_t all = 2;
     uint32_t any = 0;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        const relation_t r = dbm_compare(zMat(node->zone), m, dim);
+        const relation_t r = dbm_compare(node->zone.matrix(), m, dim);
         all &= uint32_t(r);
         any |= uint32_t(r) & 1;
     }
@@ -72,23 +72,23 @@ relation_t fed_t::compareMatrixOfDim(const entry_t* m, uint32_t dim) const
 
 relation_t fed_t::compareZone(const zone_t& z) const
 {
-    if (zDim(z) != rep_->dim) return DIFFERENT;
-    if (rep_->size == 0) return zIsEmpty(z) ? EQUAL : SUBSET;
-    if (zIsEmpty(z)) return SUPERSET;
-    return compareMatrix(zMat(z), rep_->dim);
+    if (z.dimension() != rep_->dim) return DIFFERENT;
+    if (rep_->size == 0) return z.isEmpty() ? EQUAL : SUBSET;
+    if (z.isEmpty()) return SUPERSET;
+    return compareMatrix(z.matrix(), rep_->dim);
 }
 
 bool fed_t::includedInZone(const zone_t& z) const
 {
     if (rep_->size == 0) return true;
-    if (zIsEmpty(z) || zDim(z) != rep_->dim) return false;
-    return includedInMatrix(zMat(z), rep_->dim);
+    if (z.isEmpty() || z.dimension() != rep_->dim) return false;
+    return includedInMatrix(z.matrix(), rep_->dim);
 }
 
 bool fed_t::includedInMatrix(const entry_t* m, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (!dbm_includedIn(zMat(node->zone), m, dim)) return false;
+        if (!dbm_includedIn(node->zone.matrix(), m, dim)) return false;
     }
     return true;
 }
@@ -96,22 +96,22 @@ bool fed_t::includedInMatrix(const entry_t* m, uint32_t dim) const
 bool fed_t::noMemberIncludedIn(const entry_t* m, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_includedIn(zMat(node->zone), m, dim)) return false;
+        if (dbm_includedIn(node->zone.matrix(), m, dim)) return false;
     }
     return true;
 }
 
 bool fed_t::containsZone(const zone_t& z) const
 {
-    if (zIsEmpty(z)) return true;
-    if (zDim(z) != rep_->dim) return false;
-    return containsMatrix(zMat(z), rep_->dim);
+    if (z.isEmpty()) return true;
+    if (z.dimension() != rep_->dim) return false;
+    return containsMatrix(z.matrix(), rep_->dim);
 }
 
 bool fed_t::containsMatrix(const entry_t* m, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_includedIn(m, zMat(node->zone), dim)) return true;
+        if (dbm_includedIn(m, node->zone.matrix(), dim)) return true;
     }
     return false;
 }
@@ -122,7 +122,7 @@ bool fed_t::overlaps(const fed_t& other) const
     if (rep_->dim != other.rep_->dim) return false;
     for (const fed_node_t* a = rep_->first; a != nullptr; a = a->next) {
         for (const fed_node_t* b = other.rep_->first; b != nullptr; b = b->next) {
-            if (dbm_overlaps(zMat(a->zone), zMat(b->zone), rep_->dim)) return true;
+            if (dbm_overlaps(a->zone.matrix(), b->zone.matrix(), rep_->dim)) return true;
         }
     }
     return false;
@@ -130,14 +130,14 @@ bool fed_t::overlaps(const fed_t& other) const
 
 bool fed_t::overlapsZone(const zone_t& z) const
 {
-    if (zIsEmpty(z) || zDim(z) != rep_->dim) return false;
-    return overlapsMatrix(zMat(z), rep_->dim);
+    if (z.isEmpty() || z.dimension() != rep_->dim) return false;
+    return overlapsMatrix(z.matrix(), rep_->dim);
 }
 
 bool fed_t::overlapsMatrix(const entry_t* m, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_overlaps(zMat(node->zone), m, dim)) return true;
+        if (dbm_overlaps(node->zone.matrix(), m, dim)) return true;
     }
     return false;
 }
@@ -163,7 +163,7 @@ bool fed_t::anyNoClockFixed() const
 bool fed_t::hasUnboundedMember() const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_allUpperUnbounded(zMat(node->zone), rep_->dim)) return true;
+        if (dbm_allUpperUnbounded(node->zone.matrix(), rep_->dim)) return true;
     }
     return false;
 }
@@ -181,7 +181,7 @@ bool fed_t::satisfies(uint32_t i, uint32_t j, entry_t bound) const
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
         // The member implies the constraint, or its own bound on x_j - x_i is
         // looser than the complement's, so part of it lies inside.
-        const entry_t* m = zMat(node->zone);
+        const entry_t* m = node->zone.matrix();
         const uint32_t n = rep_->dim;
         if (bound >= m[i * n + j] || entry_t(1u - uint32_t(bound)) < m[j * n + i]) return true;
     }
@@ -200,15 +200,15 @@ bool fed_t::hasMemberEqualTo(const entry_t* m, uint32_t dim) const
 bool fed_t::hasEmptyMember() const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (zIsEmpty(node->zone)) return true;
+        if (node->zone.isEmpty()) return true;
     }
     return false;
 }
 
 bool fed_t::hasMember(const zone_t& z) const
 {
-    if (zDim(z) != rep_->dim) return false;
-    if (zIsEmpty(z)) return true;
+    if (z.dimension() != rep_->dim) return false;
+    if (z.isEmpty()) return true;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
         if (node->zone == z) return true;
     }
@@ -219,7 +219,7 @@ bool fed_t::hasMemberAboveUpperBounds(const entry_t* m, uint32_t dim) const
 {
     if (dim < 2) return rep_->size != 0;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        const entry_t* z = zMat(node->zone);
+        const entry_t* z = node->zone.matrix();
         uint32_t i = 1;
         while (i < dim && z[i * dim] > m[i * dim]) ++i;
         if (i == dim) return true;
@@ -233,7 +233,7 @@ entry_t fed_t::largestEntry(uint32_t index) const
 {
     entry_t best = INT32_MIN;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        best = std::max(best, zMat(node->zone)[index]);
+        best = std::max(best, node->zone.matrix()[index]);
     }
     return best;
 }
@@ -262,7 +262,7 @@ bool dropMembersInside(fed_rep_t* rep, const entry_t* m, uint32_t dim)
     bool add = true;
     fed_node_t** link = &rep->first;
     while (*link != nullptr) {
-        const relation_t r = dbm_compare(zMat((*link)->zone), m, dim);
+        const relation_t r = dbm_compare((*link)->zone.matrix(), m, dim);
         if (r == SUPERSET) {
             add = false;
         } else if (r != DIFFERENT) {
@@ -295,7 +295,7 @@ fed_t& fed_t::uniteWith(const fed_t& other)
     ensureUnshared();
     // The other's members keep their matrices alive while ours are dropped.
     for (const fed_node_t* b = other.rep_->first; b != nullptr; b = b->next) {
-        if (dropMembersInside(rep_, zMat(b->zone), rep_->dim)) {
+        if (dropMembersInside(rep_, b->zone.matrix(), rep_->dim)) {
             fed_node_t* node = allocateNode(rep_->first);
             node->zone = b->zone;
             rep_->first = node;
@@ -312,9 +312,9 @@ fed_t& fed_t::uniteWithZone(const zone_t& zone)
         assignZone(z);
         return *this;
     }
-    if (zIsEmpty(z)) return *this;
+    if (z.isEmpty()) return *this;
     ensureUnshared();
-    if (dropMembersInside(rep_, zMat(z), rep_->dim)) {
+    if (dropMembersInside(rep_, z.matrix(), rep_->dim)) {
         fed_node_t* node = allocateNode(rep_->first);
         node->zone = z;
         rep_->first = node;
@@ -333,7 +333,7 @@ fed_t& fed_t::uniteWithMatrix(const entry_t* m)
     ensureUnshared();
     if (dropMembersInside(rep_, m, rep_->dim)) {
         fed_node_t* node = allocateNode(rep_->first);
-        node->zone = zFromMatrix(m, rep_->dim);
+        node->zone = zone_t(m, rep_->dim);
         rep_->first = node;
         ++rep_->size;
     }
@@ -381,13 +381,13 @@ void fed_t::uniteWithStrict()
     ensureUnshared();
     fed_t copies(rep_->dim);
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (zIsEmpty(node->zone)) continue;
+        if (node->zone.isEmpty()) continue;
         fed_node_t* copy = allocateNode(nullptr);
         copy->zone = node->zone;
         copies.pushNode(copy);
     }
     for (fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (!zIsEmpty(node->zone)) node->zone.makeStrict();
+        if (!node->zone.isEmpty()) node->zone.makeStrict();
     }
     takeMembers(copies);
 }
@@ -415,7 +415,7 @@ void intersectMembers(fed_rep_t* rep, const entry_t* m, uint32_t dim, Replacemen
                 --rep->size;
                 continue;
             }
-        } else if (zIsEmpty(node->zone)) {
+        } else if (node->zone.isEmpty()) {
             unlinkNode(link);
             --rep->size;
             continue;
@@ -428,12 +428,12 @@ void intersectMembers(fed_rep_t* rep, const entry_t* m, uint32_t dim, Replacemen
 
 void fed_t::intersectZone(fed_rep_t* rep, const zone_t& z, uint32_t dim)
 {
-    intersectMembers(rep, zMat(z), dim, [&] { return z; });
+    intersectMembers(rep, z.matrix(), dim, [&] { return z; });
 }
 
 void fed_t::intersectMatrix(fed_rep_t* rep, const entry_t* m, uint32_t dim)
 {
-    intersectMembers(rep, m, dim, [&] { return zFromMatrix(m, dim); });
+    intersectMembers(rep, m, dim, [&] { return zone_t(m, dim); });
 }
 
 fed_t& fed_t::intersectWith(const fed_t& other)
@@ -474,7 +474,7 @@ fed_t& fed_t::intersectWithUnchecked(const fed_t& other)
 fed_t& fed_t::intersectZoneReduced(const zone_t& zone)
 {
     const zone_t z(zone);
-    if (zIsEmpty(z)) {
+    if (z.isEmpty()) {
         clear();
         return *this;
     }
@@ -535,7 +535,7 @@ void fed_t::hullWithZone(const zone_t& zone)
 {
     const zone_t z(zone);
     hullAll();
-    if (zIsEmpty(z)) return;
+    if (z.isEmpty()) return;
     if (rep_->size == 0) {
         assignZone(z);
         return;
@@ -560,7 +560,7 @@ fed_t fed_t::boundedMembers() const
 {
     fed_t result(rep_->dim);
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (!dbm_allUpperUnbounded(zMat(node->zone), rep_->dim)) result.uniteWithZone(node->zone);
+        if (!dbm_allUpperUnbounded(node->zone.matrix(), rep_->dim)) result.uniteWithZone(node->zone);
     }
     return result;
 }
@@ -569,7 +569,7 @@ fed_t fed_t::unboundedMembers() const
 {
     fed_t result(rep_->dim);
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_allUpperUnbounded(zMat(node->zone), rep_->dim)) result.uniteWithZone(node->zone);
+        if (dbm_allUpperUnbounded(node->zone.matrix(), rep_->dim)) result.uniteWithZone(node->zone);
     }
     return result;
 }
@@ -589,9 +589,9 @@ void fed_t::removeMembersIncludedIn(const fed_t& other)
     while (*link != nullptr) {
         const zone_t& x = (*link)->zone;
         bool covered = false;
-        if (zDim(x) == n) {
+        if (x.dimension() == n) {
             for (const fed_node_t* y = other.rep_->first; y != nullptr && !covered; y = y->next) {
-                const relation_t r = dbm_compare(zMat(y->zone), zMat(x), n);
+                const relation_t r = dbm_compare(y->zone.matrix(), x.matrix(), n);
                 covered = r == SUPERSET || r == EQUAL;
             }
         }
@@ -613,7 +613,7 @@ void fed_t::removeIncludedWithin(fed_rep_t* rep, uint32_t dim)
         bool removedX = false;
         fed_node_t** yl = &x->next;
         while (*yl != nullptr) {
-            const relation_t r = dbm_compare(zMat(x->zone), zMat((*yl)->zone), dim);
+            const relation_t r = dbm_compare(x->zone.matrix(), (*yl)->zone.matrix(), dim);
             if (r == SUPERSET || r == EQUAL) {
                 unlinkNode(yl);
                 --rep->size;
@@ -635,7 +635,7 @@ void fed_t::removeEmptyMembers()
     ensureUnshared();
     fed_node_t** link = &rep_->first;
     while (*link != nullptr) {
-        if (zIsEmpty((*link)->zone)) {
+        if ((*link)->zone.isEmpty()) {
             unlinkNode(link);
             --rep_->size;
         } else {
@@ -686,7 +686,7 @@ pair_t examinePair(const entry_t* x, const entry_t* y, uint32_t n, uint32_t* fac
 bool allIncludedIn(const fed_t& d, const entry_t* x, uint32_t n)
 {
     for (const zone_t& piece : d) {
-        if (!dbm_includedIn(zMat(piece), x, n)) return false;
+        if (!dbm_includedIn(piece.matrix(), x, n)) return false;
     }
     return true;
 }
@@ -723,7 +723,7 @@ void fed_t::reduceByHull(fed_rep_t* rep, uint32_t n, uint32_t start, int mode)
         while (*xl != y) {
             fed_node_t* x = *xl;
             uint32_t facets = 0;
-            const pair_t p = examinePair(zMat(x->zone), zMat(y->zone), n, &facets);
+            const pair_t p = examinePair(x->zone.matrix(), y->zone.matrix(), n, &facets);
             if (p == pair_t::SEPARATED) {
                 xl = &x->next;
                 continue;
@@ -750,14 +750,14 @@ void fed_t::reduceByHull(fed_rep_t* rep, uint32_t n, uint32_t start, int mode)
             zone_t hull = y->zone;
             hull.hullWith(x->zone);
             // Y lies in the hull: no overlap test before the split.
-            fed_t rest = subtractFromContaining(hull, zMat(y->zone));
-            bool merged = rest.isEmpty() || allIncludedIn(rest, zMat(x->zone), n);
+            fed_t rest = subtractFromContaining(hull, y->zone.matrix());
+            bool merged = rest.isEmpty() || allIncludedIn(rest, x->zone.matrix(), n);
             if (!merged && mode != 0) {
                 rest.subtractZone(x->zone);
                 for (const fed_node_t* w = rep->first; w != nullptr && !rest.isEmpty(); w = w->next) {
                     if (w == x || w == y) continue;
                     if (mode == 1) {
-                        rest.prepareAdd(zMat(w->zone), n);
+                        rest.prepareAdd(w->zone.matrix(), n);
                     } else {
                         rest.subtractZone(w->zone);
                     }

@@ -76,7 +76,7 @@ fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t
 {
     scratch_t<uint32_t, 128> cand(count);
     uint32_t nc = 0;
-    const entry_t* z = zMat(node->zone);
+    const entry_t* z = node->zone.matrix();
     uint32_t seen = 0;
     for (uint32_t w = 0; seen < count; ++w) {
         uint32_t word = bits[w];
@@ -95,7 +95,7 @@ fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t
     fed_node_t* pieces = nullptr;
     uint32_t k = 0;
     for (;;) {
-        z = zMat(node->zone);
+        z = node->zone.matrix();
         int64_t bestScore = 0x7fffffff;
         uint32_t best = 0;
         uint32_t idx = 0;
@@ -138,7 +138,7 @@ fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t
         cand[best] = cand[--nc];
         const entry_t c = b[i * n + j];
         if (nc == 0) {
-            entry_t* zm = zMut(node->zone);
+            entry_t* zm = node->zone.getMutableMatrix();
             zm[j * n + i] = 1 - c;
             dbm_closeEntry(zm, n, j, i);
             node->next = pieces;
@@ -146,11 +146,11 @@ fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t
         }
         fed_node_t* piece = allocateNode(pieces);
         piece->zone = zone_t(z, n);
-        entry_t* pm = zMut(piece->zone);
+        entry_t* pm = piece->zone.getMutableMatrix();
         pm[j * n + i] = 1 - c;
         dbm_closeEntry(pm, n, j, i);
         pieces = piece;
-        entry_t* zm = zMut(node->zone);
+        entry_t* zm = node->zone.getMutableMatrix();
         zm[i * n + j] = c;
         dbm_closeEntry(zm, n, i, j);
         ++k;
@@ -170,7 +170,7 @@ void fed_t::subtractMatrixInPlace(fed_rep_t* rep, const entry_t* b, uint32_t n)
     fed_node_t* node = rep->first;
     while (node != nullptr) {
         fed_node_t* next = node->next;
-        if (!dbm_overlaps(zMat(node->zone), b, n)) {
+        if (!dbm_overlaps(node->zone.matrix(), b, n)) {
             node->next = result.first;
             result.first = node;
             ++result.size;
@@ -214,14 +214,14 @@ fed_t& fed_t::subtractMatrix(const entry_t* b)
 
 fed_t& fed_t::subtractZone(const zone_t& z)
 {
-    if (rep_->size == 0 || zIsEmpty(z)) return *this;
+    if (rep_->size == 0 || z.isEmpty()) return *this;
     if (rep_->dim < 2) {
         clear();
         return *this;
     }
     const zone_t keep(z);  // z may be one of our own members
     ensureUnshared();
-    subtractMatrixInPlace(rep_, zMat(keep), rep_->dim);
+    subtractMatrixInPlace(rep_, keep.matrix(), rep_->dim);
     return *this;
 }
 
@@ -235,7 +235,7 @@ fed_t& fed_t::subtract(const fed_t& other)
     if (other.rep_->size == 0 || rep_->size == 0) return *this;
     ensureUnshared();
     for (const fed_node_t* b = other.rep_->first; b != nullptr && rep_->size != 0; b = b->next) {
-        subtractMatrixInPlace(rep_, zMat(b->zone), rep_->dim);
+        subtractMatrixInPlace(rep_, b->zone.matrix(), rep_->dim);
     }
     return *this;
 }
@@ -256,7 +256,7 @@ namespace fedimpl {
 
 fed_t subtractFromContaining(const zone_t& z, const entry_t* b)
 {
-    const uint32_t n = zDim(z);
+    const uint32_t n = z.dimension();
     needed_constraints_t needed(b, n);
     if (needed.count() == 0) return fed_t(n);
     fed_node_t* node = fed_t::allocateNode(nullptr);
@@ -269,16 +269,16 @@ fed_t subtractFromContaining(const zone_t& z, const entry_t* b)
 
 fed_t subtractMatrixFromZone(const zone_t& z, const entry_t* b)
 {
-    const uint32_t n = zDim(z);
-    if (zIsEmpty(z) || n < 2) return fed_t(n);
-    if (!dbm_overlaps(zMat(z), b, n)) return fed_t(z);
+    const uint32_t n = z.dimension();
+    if (z.isEmpty() || n < 2) return fed_t(n);
+    if (!dbm_overlaps(z.matrix(), b, n)) return fed_t(z);
     return subtractFromContaining(z, b);
 }
 
 fed_t subtractZones(const zone_t& a, const zone_t& b)
 {
-    if (zIsEmpty(b)) return fed_t(a);
-    return subtractMatrixFromZone(a, zMat(b));
+    if (b.isEmpty()) return fed_t(a);
+    return subtractMatrixFromZone(a, b.matrix());
 }
 
 // ---- subtraction followed by time predecessors ------------------------------------------
@@ -299,12 +299,12 @@ void fed_t::subtractMatrixThenPast(const entry_t* b)
 void fed_t::subtractZoneThenPast(const zone_t& z)
 {
     if (rep_->size == 0) return;
-    if (zIsEmpty(z)) {
+    if (z.isEmpty()) {
         past();
         return;
     }
     const zone_t keep(z);
-    subtractMatrixThenPast(zMat(keep));
+    subtractMatrixThenPast(keep.matrix());
 }
 
 void fed_t::subtractThenPast(const fed_t& other)
@@ -313,7 +313,7 @@ void fed_t::subtractThenPast(const fed_t& other)
     const fed_t keep(other);
     ensureUnshared();
     for (const fed_node_t* b = keep.rep_->first; b != nullptr; b = b->next) {
-        subtractMatrixInPlace(rep_, zMat(b->zone), rep_->dim);
+        subtractMatrixInPlace(rep_, b->zone.matrix(), rep_->dim);
         if (rep_->size == 0) return;
     }
     pastMembers(rep_);
@@ -350,7 +350,7 @@ void appendReduced(fed_t& to, fed_t& from)
 void fed_t::safePastAvoiding(const zone_t& b, const entry_t* inv)
 {
     const uint32_t n = rep_->dim;
-    if (zIsEmpty(b)) {
+    if (b.isEmpty()) {
         past();
         if (inv != nullptr && rep_->size != 0) intersectMatrixReduced(inv);
         return;
@@ -367,7 +367,7 @@ void fed_t::safePastAvoiding(const zone_t& b, const entry_t* inv)
         p.past();
         if (inv != nullptr) p.intersectWithMatrix(inv);
         fed_t f(p);
-        if (!zIsEmpty(p) && p.overlaps(keepB)) {
+        if (!p.isEmpty() && p.overlaps(keepB)) {
             if (!havePastB) {
                 pastB = keepB;
                 pastB.past();
@@ -417,7 +417,7 @@ void fed_t::safePast(const fed_t& avoid, const entry_t* inv)
         bool first = true;
         for (const fed_node_t* bn = keep.rep_->first; bn != nullptr && !f.isEmpty(); bn = bn->next) {
             const zone_t& b = bn->zone;
-            if (zIsEmpty(p) || !p.overlaps(b)) continue;
+            if (p.isEmpty() || !p.overlaps(b)) continue;
             zone_t pastB = b;
             pastB.past();
             fed_t s(p);
@@ -452,7 +452,7 @@ bool fed_t::includedInSafePast(const fed_t& b, const fed_t& c) const
         pastC.past();
         fed_t r(p);
         r.subtractZone(pastC);
-        if (!zIsEmpty(pastC)) {
+        if (!pastC.isEmpty()) {
             fed_t q(b);
             q.intersectZoneReduced(pastC);
             if (!q.isEmpty()) {
@@ -483,17 +483,17 @@ bool fed_t::includedIn(const fed_t& other) const
     if (other.rep_->size == 0 || rep_->dim != other.rep_->dim) return false;
     if (rep_->size == 1) return rep_->first->zone.includedInFederation(other);
     const uint32_t n = rep_->dim;
-    const entry_t* b0 = zMat(other.front());
+    const entry_t* b0 = other.front().matrix();
     bool quick = true;
     for (const fed_node_t* a = rep_->first; a != nullptr && quick; a = a->next) {
-        quick = (dbm_compare(zMat(a->zone), b0, n) & SUBSET) != 0;
+        quick = (dbm_compare(a->zone.matrix(), b0, n) & SUBSET) != 0;
     }
     if (quick) return true;
     if (other.rep_->size == 1) return false;
     fed_t rest(*this);
     rest.ensureUnshared();
     for (const fed_node_t* b = other.rep_->first; b != nullptr && rest.rep_->size != 0; b = b->next) {
-        subtractMatrixInPlace(rest.rep_, zMat(b->zone), n);
+        subtractMatrixInPlace(rest.rep_, b->zone.matrix(), n);
     }
     return rest.rep_->size == 0;
 }
@@ -525,8 +525,8 @@ relation_t fed_t::compareMatrixExact(const entry_t* r, uint32_t n) const
 
 relation_t fed_t::compareZoneExact(const zone_t& z) const
 {
-    if (zDim(z) != rep_->dim) return DIFFERENT;
-    const bool sub = rep_->size == 0 || (!zIsEmpty(z) && includedInMatrix(zMat(z), rep_->dim));
+    if (z.dimension() != rep_->dim) return DIFFERENT;
+    const bool sub = rep_->size == 0 || (!z.isEmpty() && includedInMatrix(z.matrix(), rep_->dim));
     return relation_t((sub ? SUBSET : 0) | (z.includedInFederation(*this) ? SUPERSET : 0));
 }
 
@@ -552,7 +552,7 @@ void fed_t::removeRedundantMembers(fed_t& f)
         }
         bool coversAll = true;
         for (const fed_node_t* o = rep->first; o != nullptr && coversAll; o = o->next) {
-            coversAll = dbm_includedIn(zMat(o->zone), zMat(y->zone), n);
+            coversAll = dbm_includedIn(o->zone.matrix(), y->zone.matrix(), n);
         }
         if (coversAll) {
             freeNodes(rep->first);
@@ -584,7 +584,7 @@ fed_t boundary(const fed_t& f, bool upper)
     fed_t result(n);
     if (n < 2) return result;
     for (const zone_t& z : f) {
-        const entry_t* m = zMat(z);
+        const entry_t* m = z.matrix();
         fed_t faces(n);
         for (uint32_t i = 1; i < n; ++i) {
             const entry_t e = upper ? m[i * n] : m[i];
@@ -675,7 +675,7 @@ void fed_t::reduceByGroups(fed_t& f)
             fed_node_t** link = &rep->first;
             while (*link != nullptr) {
                 fed_node_t* cand = *link;
-                if (dbm_intersectRelaxed(scratch.get(), zMat(g->zone), zMat(cand->zone), n)) {
+                if (dbm_intersectRelaxed(scratch.get(), g->zone.matrix(), cand->zone.matrix(), n)) {
                     *link = cand->next;
                     --rep->size;
                     cand->next = nullptr;

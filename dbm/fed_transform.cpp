@@ -140,7 +140,7 @@ void fed_t::widenUpperBounds()
 {
     const uint32_t n = rep_->dim;
     forEachMember([&](zone_t& z) {
-        entry_t* m = zMut(z);
+        entry_t* m = z.getMutableMatrix();
         for (uint32_t i = 1; i < n; ++i) {
             entry_t& e = m[i * n];
             if (isFinite(e)) e = boundLS(boundValue(e) + 1);
@@ -199,7 +199,7 @@ int32_t fed_t::restrictOthersToZero(uint32_t k)
     int32_t largest = 0;
     const uint32_t n = rep_->dim;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        largest = std::max(largest, zMat(node->zone)[k * n] >> 1);
+        largest = std::max(largest, node->zone.matrix()[k * n] >> 1);
     }
     return largest;
 }
@@ -209,32 +209,32 @@ int32_t fed_t::restrictOthersToZero(uint32_t k)
 void fed_t::extrapolateMax(const int32_t* max)
 {
     const uint32_t n = rep_->dim;
-    forEachMember([&](zone_t& z) { dbm_extrapolateMax(zMut(z), n, max); });
+    forEachMember([&](zone_t& z) { dbm_extrapolateMax(z.getMutableMatrix(), n, max); });
 }
 
 void fed_t::extrapolateByMax(const int32_t* max)
 {
     const uint32_t n = rep_->dim;
-    forEachMember([&](zone_t& z) { dbm_extrapolateMaxDiagonal(zMut(z), n, max); });
+    forEachMember([&](zone_t& z) { dbm_extrapolateMaxDiagonal(z.getMutableMatrix(), n, max); });
 }
 
 void fed_t::extrapolateLowerUpper(const int32_t* lower, const int32_t* upper)
 {
     const uint32_t n = rep_->dim;
-    forEachMember([&](zone_t& z) { dbm_extrapolateLowerUpper(zMut(z), n, lower, upper); });
+    forEachMember([&](zone_t& z) { dbm_extrapolateLowerUpper(z.getMutableMatrix(), n, lower, upper); });
 }
 
 void fed_t::extrapolateByLowerUpper(const int32_t* lower, const int32_t* upper)
 {
     const uint32_t n = rep_->dim;
-    forEachMember([&](zone_t& z) { dbm_extrapolateLowerUpperDiagonal(zMut(z), n, lower, upper); });
+    forEachMember([&](zone_t& z) { dbm_extrapolateLowerUpperDiagonal(z.getMutableMatrix(), n, lower, upper); });
 }
 
 difference_t fed_t::sideOf(const zone_t& member, const difference_t& c)
 {
-    if (!zIsEmpty(member)) {
-        const uint32_t n = zDim(member);
-        const entry_t* m = zMat(member);
+    if (!member.isEmpty()) {
+        const uint32_t n = member.dimension();
+        const entry_t* m = member.matrix();
         if (c.bound >= m[c.i * n + c.j] || 1 - c.bound < m[c.j * n + c.i]) return c;
     }
     return difference_t{c.j, c.i, 1 - c.bound};
@@ -242,7 +242,7 @@ difference_t fed_t::sideOf(const zone_t& member, const difference_t& c)
 
 void fed_t::applySide(zone_t& member, const difference_t& c)
 {
-    if (!zIsEmpty(member)) member.restrictEntry(c.i, c.j, c.bound);
+    if (!member.isEmpty()) member.restrictEntry(c.i, c.j, c.bound);
 }
 
 void fed_t::extrapolateKeepingConstraints(const difference_t* first, const difference_t* last,
@@ -256,8 +256,8 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
         fed_node_t* node = rep_->first;
         while (node != nullptr) {
             zone_t& z = node->zone;
-            if (!zIsEmpty(z)) {
-                const entry_t* m = zMat(z);
+            if (!z.isEmpty()) {
+                const entry_t* m = z.matrix();
                 if (c->bound < m[c->i * n + c->j] && 1 - c->bound < m[c->j * n + c->i]) {
                     fed_node_t* piece = allocateNode(node->next);
                     piece->zone = z;
@@ -278,9 +278,9 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
     while (*link != nullptr) {
         zone_t& z = (*link)->zone;
         for (uint32_t k = 0; k < count; ++k) sides[k] = sideOf(z, first[k]);
-        dbm_extrapolateMax(zMut(z), n, max);
+        dbm_extrapolateMax(z.getMutableMatrix(), n, max);
         for (uint32_t k = count; k-- > 0;) applySide(z, sides[k]);
-        if (zIsEmpty(z)) {
+        if (z.isEmpty()) {
             unlinkNode(link);
             --rep_->size;
         } else {
@@ -298,10 +298,10 @@ zone_t fed_t::lowerBoundsZone(const int32_t* bounds) const
     zone_t z(n);
     z.setStrictlyAbove(bounds);
     if (rep_->size == 0 || n < 2) return z;
-    entry_t* m = zMut(z);
+    entry_t* m = z.getMutableMatrix();
     for (uint32_t i = 1; i < n; ++i) {
         for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-            m[i] = std::min(m[i], zMat(node->zone)[i]);
+            m[i] = std::min(m[i], node->zone.matrix()[i]);
         }
     }
     return z;
@@ -347,7 +347,7 @@ void fed_t::changeClocks(uint32_t newDim, const int32_t* map)
 bool fed_t::containsIntPoint(const int32_t* point, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_containsIntPoint(point, zMat(node->zone), dim)) return true;
+        if (dbm_containsIntPoint(point, node->zone.matrix(), dim)) return true;
     }
     return false;
 }
@@ -355,7 +355,7 @@ bool fed_t::containsIntPoint(const int32_t* point, uint32_t dim) const
 bool fed_t::containsRealPoint(const double* point, uint32_t dim) const
 {
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (dbm_containsRealPoint(point, zMat(node->zone), dim)) return true;
+        if (dbm_containsRealPoint(point, node->zone.matrix(), dim)) return true;
     }
     return false;
 }
@@ -364,8 +364,8 @@ bool fed_t::meetsConstraint(uint32_t i, uint32_t j, entry_t bound) const
 {
     const uint32_t n = rep_->dim;
     for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        if (zIsEmpty(node->zone)) continue;
-        const entry_t* m = zMat(node->zone);
+        if (node->zone.isEmpty()) continue;
+        const entry_t* m = node->zone.matrix();
         if (bound >= m[i * n + j] || 1 - bound < m[j * n + i]) return true;
     }
     return false;
@@ -444,9 +444,9 @@ bool fed_t::delayInterval(const double* x, uint32_t n, double* lo, double* hi, d
         }
         bool advanced = false;
         for (const fed_node_t* node = rep_->first; node != nullptr && !advanced; node = node->next) {
-            if (node == excluded || !dbm_containsRealPoint(y.get(), zMat(node->zone), n)) continue;
+            if (node == excluded || !dbm_containsRealPoint(y.get(), node->zone.matrix(), n)) continue;
             // How long can the valuation stay inside this member?
-            const entry_t* m = zMat(node->zone);
+            const entry_t* m = node->zone.matrix();
             double slack = inf;
             double slackBound = 0.0;
             bool slackStrict = false;
