@@ -31,7 +31,7 @@ struct local_rep_t : fed_rep_t {
 fed_node_t* lastNode(fed_node_t* list);
 
 // Joins two lists, walking the shorter one (ties walk a), as the union and
-// subtraction do; returns the head and sets *size to the sum.
+// subtraction do; returns the head. The caller adds the sizes.
 fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB);
 
 uint32_t currentMergeRule();

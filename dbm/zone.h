@@ -80,11 +80,13 @@ uint32_t zoneTableBuckets();
 // Number of free blocks kept for dimension n.
 uint32_t freeZoneReps(uint32_t n);
 
-// Copies n words: a word loop for small matrices, a block copy from 180 words.
+// A plain block copy of n words.
 inline void memcopyWords(uint32_t* dst, const uint32_t* src, uint32_t n)
 {
     std::memcpy(dst, src, size_t(n) * sizeof(uint32_t));
 }
+// Copies a matrix of `words` words: a word loop below 180 words, a block copy
+// (memcopyWords) from 180 words on.
 void copyMatrixWords(entry_t* dst, const entry_t* src, uint32_t words);
 
 class fed_t;
@@ -94,12 +96,15 @@ class zone_t
 public:
     // The empty zone of dimension n.
     explicit zone_t(uint32_t n = 1) noexcept : word_((uintptr_t(n) << 1) | 1) {}
+    // A new block (count 1, not interned) holding a copy of the closed,
+    // non-empty matrix m of dimension n.
     zone_t(const entry_t* m, uint32_t n);
     zone_t(const zone_t& other) noexcept : word_(other.word_)
     {
         if (!(word_ & 1))
             ++rep()->count;
     }
+    // Leaves other the empty zone of its dimension.
     zone_t(zone_t&& other) noexcept : word_(other.word_) { other.word_ = emptyWord(dimension()); }
     zone_t& operator=(const zone_t& other) noexcept;
     zone_t& operator=(zone_t&& other) noexcept;
@@ -110,18 +115,22 @@ public:
     }
 
     // ---- representation -------------------------------------------------
+    // No valuation: the odd word of the empty zone.
     bool isEmpty() const { return (word_ & 1) != 0; }
+    // Number of clocks, the reference clock included; known for empty zones too.
     uint32_t dimension() const
     {
         return isEmpty() ? uint32_t(word_ >> 1) : rep()->dimension();
     }
     // The matrix of a non-empty zone.
     const entry_t* matrix() const { return rep()->matrix(); }
+    // Entry (i, j) of a non-empty zone: the bound on x_i - x_j.
     entry_t at(uint32_t i, uint32_t j) const { return matrix()[i * dimension() + j]; }
     // The block of a non-empty zone (for code that walks shared blocks).
     zone_rep_t* representation() const { return rep(); }
     // True when both hold the same word: the same block or the same empty zone.
     bool sameRepresentation(const zone_t& other) const { return word_ == other.word_; }
+    // The block pointer, or the odd tag (n << 1) | 1 of the empty zone.
     uintptr_t word() const { return word_; }
 
     // A private, writable matrix: a shared block is copied, an interned one
@@ -139,76 +148,146 @@ public:
     void intern();
 
     // ---- construction ---------------------------------------------------
+    // This := a copy of the closed, non-empty matrix m of dimension n; nothing
+    // when it already holds an equal matrix of that dimension.
     void assignMatrix(const entry_t* m, uint32_t n);
+    // Writes the n x n entries into dst; an empty zone writes only -1 into (0, 0).
     void copyMatrixTo(entry_t* dst, uint32_t n) const;
+    // Every clock 0. Dimension 1 shares the one block of dimensionOne().
     void setOrigin();
+    // Every valuation (each clock >= 0). Dimension 1 shares dimensionOne().
     void setUnconstrained();
+    // x_i > values[i] for every clock i >= 1 (x_i >= 0 where values[i] is
+    // UNUSED_CLOCK), with no upper bound and no bound between clocks.
     void setStrictlyAbove(const int32_t* values);
 
     // ---- relations --------------------------------------------------------
+    // Matrices of this zone's dimension unless a dimension is passed. An empty
+    // zone lies inside every zone of its own dimension.
+
+    // The same word, or both non-empty of one dimension with equal matrices.
     bool operator==(const zone_t& other) const;
     bool operator!=(const zone_t& other) const { return !(*this == other); }
+    // Non-empty and its matrix equals m.
     bool equalsMatrix(const entry_t* m) const;
+    // Relation of this zone to other (SUPERSET: this contains other);
+    // DIFFERENT across dimensions.
     relation_t compare(const zone_t& other) const;
+    // The same against the matrix m of dimension n.
     relation_t compareMatrix(const entry_t* m, uint32_t n) const;
+    // Every valuation of this zone lies in other; false across dimensions.
     bool includedIn(const zone_t& other) const;
+    // Empty, or strictly inside m.
     bool isStrictSubsetOfMatrix(const entry_t* m) const;
+    // Non-empty and strictly containing m.
     bool isStrictSupersetOfMatrix(const entry_t* m) const;
+    // Both non-empty and sharing a valuation.
     bool overlaps(const zone_t& other) const;
+    // Non-empty and sharing a valuation with m (dimension n).
     bool overlapsMatrix(const entry_t* m, uint32_t n) const;
 
-    // ---- tests ------------------------------------------------------------
+    // ---- tests (false for the empty zone unless said otherwise) -------------
+    // Every clock's lower bound is x_i >= 0, so that each may be 0.
     bool lowerBoundsZero() const;
+    // No clock i >= 1 is pinned to a single value.
     bool noClockFixed() const;
+    // Entry (i, j) is looser than bound.
     bool exceedsEntry(uint32_t i, uint32_t j, entry_t bound) const;
+    // The largest value(i, 0) - value(i, k) over clocks i >= 1 with an upper
+    // bound; INF_VALUE when none has one, -INF_VALUE for the empty zone.
     int32_t maxRowDifference(uint32_t k) const;
+    // The valuation (index 0 the reference clock) lies in the zone; the OfDim
+    // forms take the dimension from the caller.
     bool containsIntPoint(const int32_t* point) const;
     bool containsIntPointOfDim(const int32_t* point, uint32_t n) const;
+    // The same for real values, with the tolerance of dbm_containsRealPoint.
     bool containsRealPoint(const double* point) const;
     bool containsRealPointOfDim(const double* point, uint32_t n) const;
 
     // ---- convex union and intersection --------------------------------------
+    // This := the convex hull of both; an empty other adds nothing, an empty
+    // this shares other's block.
     void hullWith(const zone_t& other);
+    // The same with a matrix; an empty zone takes a copy of m.
     void hullWithMatrix(const entry_t* m);
+    // The same for a non-empty zone with the dimension n given; nothing when n < 2.
     void hullWithMatrixOfDim(const entry_t* m, uint32_t n);
     // Non-empty zones only. True only when this block is shared and contains
     // m: then nothing changed and the caller puts m in place of this zone.
     bool intersectMatrix(const entry_t* m, uint32_t n);
+    // This := this intersected with other; shares other's block when this
+    // contains it, and is empty when either was.
     void intersectWith(const zone_t& other);
+    // This := this intersected with m (the empty zone stays); takes a fresh
+    // copy of m when this contains it.
     void intersectWithMatrix(const entry_t* m);
 
     // ---- constraining (non-empty zones; false when the zone became empty) ----
+    // x_i - x_j within bound.
     bool restrictEntry(uint32_t i, uint32_t j, entry_t bound);
+    // x_k == value.
     bool restrictClockValue(uint32_t k, int32_t value);
+    // Every constraint at once, with one closure.
     bool restrictAll(const difference_t* constraints, uint32_t count);
+    // The same with the clocks of each constraint renamed through table.
     bool restrictAllMapped(const uint32_t* table, const difference_t* constraints,
                            uint32_t count);
+    // Pins every clock but x_k to 0; also false for a zone that was empty
+    // already.
     bool restrictOthersToZero(uint32_t k);
 
     // ---- time and clock updates (non-empty zones) ----------------------------
+    // Time successors: every valuation that a delay reaches.
     void delay();
+    // The same with the clocks in stopped (may be null) not advancing.
     void delayWithStopped(const clockBits* stopped);
+    // Time predecessors: every valuation from which a delay reaches the zone.
     void past();
+    // The same with the clocks in stopped (may be null) not advancing.
     void pastWithStopped(const clockBits* stopped);
+    // x_k := value.
     void assignClock(uint32_t k, int32_t value);
+    // x_i := x_j.
     void copyClock(uint32_t i, uint32_t j);
+    // x_i := x_j + d.
     void assignClockOffset(uint32_t i, uint32_t j, int32_t d);
+    // x_i := x_j + d for any i, j and d (i == j shifts x_i); the empty zone stays.
     void updateClock(uint32_t i, uint32_t j, int32_t d);
+    // Swaps the values of x_i and x_j.
     void exchangeClocks(uint32_t i, uint32_t j);
+    // x_k takes any value >= 0, unrelated to the other clocks.
     void unconstrainClock(uint32_t k);
+    // x_k loses every bound from above: row k becomes infinite.
     void unboundAbove(uint32_t k);
+    // x_k loses every bound from below, down to 0 (column k copies column 0).
     void unboundBelow(uint32_t k);
+    // unboundAbove for every clock.
     void unboundAllAbove();
+    // unboundBelow for every clock.
     void unboundAllBelow();
+    // Every strict finite bound becomes non-strict (the topological closure).
     void relaxAll();
+    // The strict bounds of column k (on x_i - x_k) become non-strict, except
+    // those that another strict bound implies.
     void relaxColumn(uint32_t k);
+    // The same for row k (bounds on x_k - x_j).
     void relaxRow(uint32_t k);
+    // Every non-strict lower bound becomes strict; false when that empties it.
     bool strictLowerBounds();
+    // Every non-strict upper bound becomes strict; false when that empties it.
     bool strictUpperBounds();
+    // Every bound strict: lower bounds (c, <=) become (c, <), others (c, <=)
+    // become (c + 1, <); no closure.
     void makeStrict();
 
     // ---- clock sets ----------------------------------------------------------
+    // Moves the zone to newDim clocks: map[new index] is the old index, or -1
+    // for a new clock that only gets x >= 0. Fewer than two clocks give the
+    // shared dimensionOne().
     void changeClocks(const int32_t* map, uint32_t newDim);
+    // Moves the zone from the clock set oldBits to newBits (`words` words
+    // each); table[p] receives the new index of the clock at bit position p.
+    // Nothing when the sets are equal.
     void changeClocksByBits(const clockBits* oldBits, const clockBits* newBits,
                             uint32_t words, uint32_t* table);
 
@@ -220,17 +299,25 @@ public:
     // The same for a zone known to be non-empty: the clock-by-clock fitting
     // and the final test ("Clock valuation" when the given values leave none).
     double* completeValuation(double* out, const bool* freeClocks = nullptr) const;
+    // The smallest delay after which the point (its running clocks advanced)
+    // lies in the zone, with the bound that decides it; false when none is finite.
     bool delayToEnter(const double* point, uint32_t n, double* delay,
                       double* boundValue = nullptr, bool* strict = nullptr,
                       const clockBits* stopped = nullptr) const;
+    // The largest delay the point can take without passing an upper bound of
+    // a running clock; false for the empty zone or a point above one already.
     bool maxDelayFromPoint(const double* point, uint32_t n, double* delay,
                            double* boundValue = nullptr, bool* strict = nullptr,
                            const clockBits* stopped = nullptr) const;
+    // The largest step back in time, at most limit, after which the point
+    // still lies in the zone; true when it is above 0.
     bool maxPastDelayFromPoint(const double* point, uint32_t n, double* delay,
                                double limit) const;
 
     // ---- federations (defined with the federation code) -------------------------
+    // Non-empty and overlapping some member of f.
     bool overlapsFederation(const fed_t& f) const;
+    // hullWith every member of f in turn.
     void hullWithFederation(const fed_t& f);
     // Exact: every valuation of this zone lies in the union of f's members.
     bool includedInFederation(const fed_t& f) const;
