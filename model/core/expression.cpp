@@ -1,8 +1,11 @@
 #include "model/core/expression.h"
 
+#include <boost/format.hpp>
+
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 namespace ZEPH
 {
@@ -31,6 +34,19 @@ namespace ZEPH
         return bits;
     }
 
+    static uint32_t childrenOf(node_kind_t kind, int32_t value);
+
+    // Every walk over a tree takes a node's children from its kind, so a
+    // node whose child array does not have that length would lead the walks
+    // past its end. Building one is a fault of the caller.
+    static void checkShape(node_kind_t kind, int32_t value, uint32_t children)
+    {
+        if (childrenOf(kind, value) != children)
+            throw std::logic_error((boost::format("An expression of kind %1% cannot have %2% children") %
+                                    static_cast<int32_t>(kind) % children)
+                                       .str());
+    }
+
     static void releaseExpr(expr_t::expr_data* node)
     {
         if (node != nullptr && --node->count == 0)
@@ -46,9 +62,10 @@ namespace ZEPH
 
     expr_t::expr_t() : data(nullptr) {}
 
-    expr_t::expr_t(node_kind_t kind, const position_t& pos)
-        : data(new expr_data{1, pos, kind, 0, sym_t(), type_t(), 0, nullptr})
+    expr_t::expr_t(node_kind_t kind, const position_t& pos) : data(nullptr)
     {
+        checkShape(kind, 0, 0);
+        data = new expr_data{1, pos, kind, 0, sym_t(), type_t(), 0, nullptr};
     }
 
     expr_t::expr_t(const expr_t& other) : data(other.data)
@@ -72,11 +89,11 @@ namespace ZEPH
     node_kind_t expr_t::getKind() const { return data->kind; }
     const position_t& expr_t::getPosition() const { return data->position; }
 
-    uint32_t expr_t::getSize() const
+    // The number of children a node of the kind has, given its value field
+    // (which counts them for the n-ary kinds).
+    static uint32_t childrenOf(node_kind_t kind, int32_t value)
     {
-        if (data == nullptr)
-            return 0;
-        switch (data->kind)
+        switch (kind)
         {
         case RATE:
         case NOT:
@@ -117,7 +134,7 @@ namespace ZEPH
         case TIO_STRUCT_COMPOSITION:
         case LIST:
         case FUNCALL:
-            return static_cast<uint32_t>(getValue());
+            return static_cast<uint32_t>(value);
         case CONTROL_TOPT_2:
         case INLINE_IF:
             return 3;
@@ -139,12 +156,17 @@ namespace ZEPH
         case DEADLOCK:
             return 0;
         default:
-            if (data->kind < 0 || data->kind > MITL_ATOM)
+            if (kind < 0 || kind > MITL_ATOM)
                 return 0;
-            if (data->kind >= DOUBLE && data->kind <= LSC_INSTANCE)
+            if (kind >= DOUBLE && kind <= LSC_INSTANCE)
                 return 0;
             return 2;
         }
+    }
+
+    uint32_t expr_t::getSize() const
+    {
+        return data == nullptr ? 0 : childrenOf(data->kind, getValue());
     }
 
     type_t expr_t::getType() const { return data->type; }
@@ -219,8 +241,9 @@ namespace ZEPH
             return true;
         if (data == nullptr || other.data == nullptr)
             return false;
-        uint32_t n = getSize();
-        if (n != other.getSize() || data->kind != other.data->kind)
+        // The stored lengths, which the factories keep equal to getSize().
+        uint32_t n = data->nsub;
+        if (n != other.data->nsub || data->kind != other.data->kind)
             return false;
         if (data->kind == DOUBLE ? getDouble() != other.getDouble() : getValue() != other.getValue())
             return false;
@@ -346,18 +369,24 @@ namespace ZEPH
         return createIdentifier(symbol, position_t(start, end));
     }
 
+    // A node with the given children whose value field is value; refuses a
+    // count that does not fit the kind before anything is built.
+    expr_t expr_t::build(node_kind_t kind, const std::vector<expr_t>& children, int32_t value,
+                         const position_t& pos, const type_t& type)
+    {
+        uint32_t n = static_cast<uint32_t>(children.size());
+        checkShape(kind, value, n);
+        expr_t e;
+        e.data = new expr_data{1, pos, kind, intBits(value), sym_t(), type, n, new expr_t[n]};
+        for (uint32_t i = 0; i < n; ++i)
+            e.data->sub[i] = children[i];
+        return e;
+    }
+
     expr_t expr_t::createNary(node_kind_t kind, const std::vector<expr_t>& children,
                               const position_t& pos, const type_t& type)
     {
-        expr_t e(kind, pos);
-        uint32_t n = static_cast<uint32_t>(children.size());
-        e.data->value = intBits(static_cast<int32_t>(n));
-        e.data->nsub = n;
-        e.data->sub = new expr_t[n];
-        for (uint32_t i = 0; i < n; ++i)
-            e.data->sub[i] = children[i];
-        e.data->type = type;
-        return e;
+        return build(kind, children, static_cast<int32_t>(children.size()), pos, type);
     }
 
     expr_t expr_t::createNary(node_kind_t kind, const std::vector<expr_t>& children,
@@ -366,15 +395,13 @@ namespace ZEPH
         return createNary(kind, children, position_t(start, end), type);
     }
 
-    // The fixed-arity factories share the n-ary layout, whose value field
-    // counts the children; theirs is 0 or the node's own value instead.
+    // The fixed-arity factories share the n-ary layout; their value field is
+    // 0 or the node's own value instead of the count.
 
     expr_t expr_t::createUnary(node_kind_t kind, const expr_t& child, const position_t& pos,
                                const type_t& type)
     {
-        expr_t e = createNary(kind, {child}, pos, type);
-        e.data->value = 0;
-        return e;
+        return build(kind, {child}, 0, pos, type);
     }
 
     expr_t expr_t::createUnary(node_kind_t kind, const expr_t& child, int32_t start, int32_t end,
@@ -386,9 +413,7 @@ namespace ZEPH
     expr_t expr_t::createBinary(node_kind_t kind, const expr_t& left, const expr_t& right,
                                 const position_t& pos, const type_t& type)
     {
-        expr_t e = createNary(kind, {left, right}, pos, type);
-        e.data->value = 0;
-        return e;
+        return build(kind, {left, right}, 0, pos, type);
     }
 
     expr_t expr_t::createBinary(node_kind_t kind, const expr_t& left, const expr_t& right,
@@ -400,9 +425,7 @@ namespace ZEPH
     expr_t expr_t::createTernary(node_kind_t kind, const expr_t& first, const expr_t& second,
                                  const expr_t& third, const position_t& pos, const type_t& type)
     {
-        expr_t e = createNary(kind, {first, second, third}, pos, type);
-        e.data->value = 0;
-        return e;
+        return build(kind, {first, second, third}, 0, pos, type);
     }
 
     expr_t expr_t::createTernary(node_kind_t kind, const expr_t& first, const expr_t& second,
@@ -414,9 +437,7 @@ namespace ZEPH
     expr_t expr_t::createDot(const expr_t& record, int32_t index, const position_t& pos,
                              const type_t& type)
     {
-        expr_t e = createNary(DOT, {record}, pos, type);
-        e.data->value = intBits(index);
-        return e;
+        return build(DOT, {record}, index, pos, type);
     }
 
     expr_t expr_t::createDot(const expr_t& record, int32_t index, int32_t start, int32_t end,
@@ -427,9 +448,7 @@ namespace ZEPH
 
     expr_t expr_t::createSync(const expr_t& channel, int32_t direction, const position_t& pos)
     {
-        expr_t e = createNary(SYNC, {channel}, pos, type_t());
-        e.data->value = intBits(direction);
-        return e;
+        return build(SYNC, {channel}, direction, pos, type_t());
     }
 
     expr_t expr_t::createSync(const expr_t& channel, int32_t direction, int32_t start, int32_t end)

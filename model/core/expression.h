@@ -20,8 +20,8 @@ namespace ZEPH
     // Handle of an expression node. Nodes are shared and counted, and stay
     // mutable: setType and writes through getChild change the one node every
     // holder sees (the type checker types trees in place). A node has
-    // exactly getSize() children; the factories do not check the kind
-    // against the number of children, so callers pick the factory by shape.
+    // exactly getSize() children; the factories and the constructor throw
+    // std::logic_error for a number of children that does not fit the kind.
     class expr_t
     {
     public:
@@ -121,6 +121,8 @@ namespace ZEPH
         static expr_t createDeadlock(int32_t start, int32_t end);
 
     private:
+        static expr_t build(node_kind_t kind, const std::vector<expr_t>& children, int32_t value,
+                            const position_t& pos, const type_t& type);
         expr_data* data;
     };
 

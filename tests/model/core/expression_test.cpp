@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 
 using namespace ZEPH;
 
@@ -90,7 +92,9 @@ TEST_F(ExprFixture, SizeFollowsTheKind)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(expr_t(c.kind, position_t()).getSize(), c.size);
+        EXPECT_EQ(expr_t::createNary(c.kind, std::vector<expr_t>(c.size, num(0))).getSize(), c.size);
+        EXPECT_THROW(expr_t::createNary(c.kind, std::vector<expr_t>(c.size + 1, num(0))),
+                     std::logic_error);
     }
     EXPECT_EQ(expr_t().getSize(), 0u);
 }
@@ -166,6 +170,45 @@ TEST_F(ExprFixture, StructuralEquality)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.a.equal(c.b), c.equal);
         EXPECT_EQ(c.b.equal(c.a), c.equal);
+    }
+}
+
+// Walks take a node's children from its kind; a node built with another
+// count would send them (equal among them) past the child array.
+TEST_F(ExprFixture, FactoriesRefuseAChildCountThatDoesNotFitTheKind)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<expr_t()> make;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"unary plus", [&] { return un(PLUS, id("x")); }, false},
+        {"binary not", [&] { return bin(NOT, id("x"), id("y")); }, false},
+        {"ternary plus", [&] { return expr_t::createTernary(PLUS, num(1), num(2), num(3)); }, false},
+        {"n-ary plus of one", [&] { return expr_t::createNary(PLUS, {num(1)}); }, false},
+        {"n-ary identifier with a child", [&] { return expr_t::createNary(IDENTIFIER, {num(1)}); }, false},
+        {"unary call (value 0 says no children)", [&] { return un(FUNCALL, id("f")); }, false},
+        {"childless addition", [] { return expr_t(PLUS, position_t()); }, false},
+        {"unary minus", [&] { return un(UNARY_MINUS, id("x")); }, true},
+        {"n-ary addition of two", [&] { return expr_t::createNary(PLUS, {num(1), num(2)}); }, true},
+        {"n-ary call of one", [&] { return expr_t::createNary(FUNCALL, {id("f")}); }, true},
+        {"inline if", [&] { return expr_t::createTernary(INLINE_IF, id("c"), num(1), num(2)); }, true},
+        {"field selection", [&] { return expr_t::createDot(id("r"), 1); }, true},
+        {"childless constant", [] { return expr_t(CONSTANT, position_t()); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!c.fits)
+        {
+            EXPECT_THROW(c.make(), std::logic_error);
+            continue;
+        }
+        expr_t e = c.make();
+        EXPECT_TRUE(e.equal(c.make()));
+        EXPECT_EQ(e.getSize(), e.deepCopy().getSize());
     }
 }
 
