@@ -323,7 +323,21 @@ namespace ZEPH
             buffer += '\'';
             return;
         case NOT: prefix("!"); return;
-        case UNARY_MINUS: prefix("-"); return;
+        case UNARY_MINUS:
+        {
+            // An operand whose text starts with a minus (a nested negation,
+            // a pre-decrement or a negative constant) would fuse with the
+            // sign into "--", which reads back as a pre-decrement.
+            buffer += '-';
+            size_t operand = buffer.size();
+            printChild(expr, 0, childPrecedence(expr, 0) < prec, flag, buffer);
+            if (buffer.size() > operand && buffer[operand] == '-')
+            {
+                buffer.insert(operand, 1, '(');
+                buffer += ')';
+            }
+            return;
+        }
         case PRE_INCREMENT: prefix("++"); return;
         case PRE_DECREMENT: prefix("--"); return;
         case POST_INCREMENT: postfix("++"); return;

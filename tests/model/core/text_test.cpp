@@ -73,6 +73,17 @@ TEST_F(TextFixture, ExpressionTexts)
         {un(UNARY_MINUS, bin(PLUS, a, b)), "-(a + b)"},
         {un(NOT, bin(AND, a, b)), "!(a && b)"},
         {un(NOT, a), "!a"},
+        // A sign before an operand that starts with one gets parentheses, so
+        // that the two never read back as a decrement.
+        {un(UNARY_MINUS, un(UNARY_MINUS, a)), "-(-a)"},
+        {un(UNARY_MINUS, num(-3)), "-(-3)"},
+        {un(UNARY_MINUS, expr_t::createDouble(-0.5)), "-(-0.500000)"},
+        {un(UNARY_MINUS, un(PRE_DECREMENT, a)), "-(--a)"},
+        {un(UNARY_MINUS, un(UNARY_MINUS, un(UNARY_MINUS, a))), "-(-(-a))"},
+        {un(UNARY_MINUS, un(POST_DECREMENT, a)), "-a--"},
+        {un(UNARY_MINUS, num(3)), "-3"},
+        {un(PRE_DECREMENT, un(UNARY_MINUS, a)), "--(-a)"},
+        {bin(MINUS, a, num(-3)), "a - -3"},
         {bin(ASSIGN, a, bin(ASSIGN, b, c)), "a = (b = c)"},
         {bin(AND, bin(LT, a, b), bin(OR, c, d)), "a < b && (c || d)"},
         {bin(BIT_OR, bin(BIT_XOR, a, b), bin(BIT_AND, c, d)), "a ^ b | c & d"},

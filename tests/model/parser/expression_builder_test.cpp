@@ -231,6 +231,32 @@ namespace
         EXPECT_EQ(top().getValue(), INT32_MIN);
     }
 
+    // The printed text of an expression reads back as the same expression.
+    TEST_F(ExpressionBuilderTest, negationsPrintAsTextThatReadsBackTheSame)
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"-(-x)", "-(-x)"},
+            {"- -x", "-(-x)"},
+            {"-(-3)", "-(-3)"},
+            {"-(--x)", "-(--x)"},
+            {"-(-(-x))", "-(-(-x))"},
+            {"-(-2147483648)", "-(-2147483648)"},
+            {"-x--", "-x--"},
+            {"x - -3", "x - -3"},
+            {"--x", "--x"},
+        };
+        for (const auto& [text, printed] : cases)
+        {
+            SCOPED_TRACE(text);
+            ASSERT_EQ(parse(text), 0);
+            expr_t first = top();
+            EXPECT_EQ(first.toString(), printed);
+            ASSERT_EQ(parse(first.toString().c_str()), 0);
+            EXPECT_TRUE(top().equal(first)) << top().toString();
+        }
+        EXPECT_TRUE(errors().empty());
+    }
+
     TEST_F(ExpressionBuilderTest, operationsWithoutGrammar)
     {
         builder.setTokenRange(10, 20);
