@@ -5,13 +5,13 @@
 #include <cassert>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace ZEPH
 {
-    struct expr_t::expr_data
+    struct expr_t::expr_data : detail::counted_t
     {
-        int32_t count;
         position_t position;
         node_kind_t kind;
         // An integer lives in the low word, a double fills all 64 bits.
@@ -19,7 +19,18 @@ namespace ZEPH
         sym_t symbol;
         type_t type;
         uint32_t nsub;
-        expr_t* sub;  // null for leaves; may be a zero-length array
+        // Null for leaves; may be a zero-length array. Declared last, so the
+        // children go first (from the last to the first), then type and
+        // symbol.
+        std::unique_ptr<expr_t[]> sub;
+
+        // A node without children, or with a child array of n empty handles.
+        expr_data(const position_t& position, node_kind_t kind, uint64_t value, bool hasArray,
+                  uint32_t n)
+            : position(position), kind(kind), value(value), nsub(n),
+              sub(hasArray ? new expr_t[n] : nullptr)
+        {
+        }
     };
 
     static uint64_t intBits(int32_t v)
@@ -47,44 +58,17 @@ namespace ZEPH
                                        .str());
     }
 
-    static void releaseExpr(expr_t::expr_data* node)
-    {
-        if (node != nullptr && --node->count == 0)
-        {
-            // Children from the last to the first, then type and symbol.
-            delete[] node->sub;
-            node->sub = nullptr;
-            node->type = type_t();
-            node->symbol = sym_t();
-            delete node;
-        }
-    }
+    expr_t::expr_t() = default;
 
-    expr_t::expr_t() : data(nullptr) {}
-
-    expr_t::expr_t(node_kind_t kind, const position_t& pos) : data(nullptr)
+    expr_t::expr_t(node_kind_t kind, const position_t& pos)
     {
         checkShape(kind, 0, 0);
-        data = new expr_data{1, pos, kind, 0, sym_t(), type_t(), 0, nullptr};
+        data = data.adopt(new expr_data(pos, kind, 0, false, 0));
     }
 
-    expr_t::expr_t(const expr_t& other) : data(other.data)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
-
-    expr_t& expr_t::operator=(const expr_t& other)
-    {
-        expr_data* old = data;
-        if (other.data != nullptr)
-            ++other.data->count;
-        data = other.data;
-        releaseExpr(old);
-        return *this;
-    }
-
-    expr_t::~expr_t() { releaseExpr(data); }
+    expr_t::expr_t(const expr_t&) = default;
+    expr_t& expr_t::operator=(const expr_t&) = default;
+    expr_t::~expr_t() = default;
 
     node_kind_t expr_t::getKind() const { return data->kind; }
     const position_t& expr_t::getPosition() const { return data->position; }
@@ -232,7 +216,7 @@ namespace ZEPH
     {
         if (data == nullptr || other.data == nullptr)
             return false;
-        return std::less<const expr_data*>()(data, other.data);
+        return std::less<const expr_data*>()(data.get(), other.data.get());
     }
 
     bool expr_t::equal(const expr_t& other) const
@@ -259,17 +243,13 @@ namespace ZEPH
     {
         if (data == nullptr)
             return expr_t();
-        expr_t copy(data->kind, data->position);
-        copy.data->value = data->value;
+        expr_t copy;
+        copy.data = data.adopt(new expr_data(data->position, data->kind, data->value,
+                                             data->sub != nullptr, data->nsub));
         copy.data->type = data->type;
         copy.data->symbol = data->symbol;
-        if (data->sub != nullptr)
-        {
-            copy.data->nsub = data->nsub;
-            copy.data->sub = new expr_t[data->nsub];
-            for (uint32_t i = 0; i < data->nsub; ++i)
-                copy.data->sub[i] = data->sub[i];
-        }
+        for (uint32_t i = 0; i < data->nsub; ++i)
+            copy.data->sub[i] = data->sub[i];
         return copy;
     }
 
@@ -377,7 +357,8 @@ namespace ZEPH
         uint32_t n = static_cast<uint32_t>(children.size());
         checkShape(kind, value, n);
         expr_t e;
-        e.data = new expr_data{1, pos, kind, intBits(value), sym_t(), type, n, new expr_t[n]};
+        e.data = e.data.adopt(new expr_data(pos, kind, intBits(value), true, n));
+        e.data->type = type;
         for (uint32_t i = 0; i < n; ++i)
             e.data->sub[i] = children[i];
         return e;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/counted.h"
 #include "model/core/node_kind.h"
 #include "model/core/position.h"
 // Default arguments below need type_t complete.
@@ -123,7 +124,7 @@ namespace ZEPH
     private:
         static expr_t build(node_kind_t kind, const std::vector<expr_t>& children, int32_t value,
                             const position_t& pos, const type_t& type);
-        expr_data* data;
+        detail::counted_ref<expr_data> data;
     };
 
     // Writes toString() without the assignment flag.

@@ -3,6 +3,7 @@
 #include "model/core/exceptions.h"
 
 #include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -13,90 +14,72 @@ namespace ZEPH
     // yet getScope must never hand out a dead scope. Each scope therefore
     // owns a small counted liveness record that outlives it for as long as
     // some symbol still points at it.
-    struct scope_life_t
+    struct scope_life_t : detail::counted_t
     {
-        int32_t count;
         scope_t::scope_data* scope;
+
+        explicit scope_life_t(scope_t::scope_data* scope) : scope(scope) {}
     };
 
-    static scope_life_t* retain(scope_life_t* life)
-    {
-        if (life != nullptr)
-            ++life->count;
-        return life;
-    }
+    using life_ref = detail::counted_ref<scope_life_t>;
 
-    static void release(scope_life_t* life)
+    struct sym_t::symbol_data : detail::counted_t
     {
-        if (life != nullptr && --life->count == 0)
-            delete life;
-    }
-
-    struct sym_t::symbol_data
-    {
-        int32_t count;
-        scope_life_t* owner;
+        life_ref owner;
         type_t type;
         void* userData;
         std::string name;
+
+        symbol_data(life_ref owner, const type_t& type, void* userData, const std::string& name)
+            : owner(std::move(owner)), type(type), userData(userData), name(name)
+        {
+        }
     };
 
-    struct scope_t::scope_data
+    struct scope_t::scope_data : detail::counted_t
     {
-        int32_t count;
         bool hasParent;
         // Counted, so that a nested scope can always walk its parents.
-        scope_data* parent;
+        detail::counted_ref<scope_data> parent;
         std::vector<sym_t> symbols;
         std::map<std::string, int32_t> index;
-        scope_life_t* life;
+        life_ref life;
+
+        scope_data(bool hasParent, detail::counted_ref<scope_data> parent)
+            : hasParent(hasParent), parent(std::move(parent)),
+              life(life_ref::adopt(new scope_life_t(this)))
+        {
+        }
+
+        ~scope_data()
+        {
+            index.clear();
+            // The symbols in vector order; the parent after them.
+            for (sym_t& symbol : symbols)
+                symbol = sym_t();
+            life->scope = nullptr;
+        }
     };
 
     // ------------------------------------------------------------- sym_t
 
-    static void releaseSymbol(sym_t::symbol_data* record)
-    {
-        if (record != nullptr && --record->count == 0)
-        {
-            release(record->owner);
-            delete record;
-        }
-    }
+    sym_t::sym_t() = default;
 
-    sym_t::sym_t() : data(nullptr) {}
-
-    sym_t::sym_t(symbol_data* record) : data(record)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
+    sym_t::sym_t(symbol_data* record) : data(decltype(data)::share(record)) {}
 
     sym_t::sym_t(const scope_t& owner, const type_t& type, const std::string& name, void* user)
-        : data(new symbol_data{1, owner.data ? retain(owner.data->life) : nullptr, type, user, name})
+        : data(decltype(data)::adopt(
+              new symbol_data(owner.data ? owner.data->life : life_ref(), type, user, name)))
     {
     }
 
-    sym_t::sym_t(const sym_t& other) : data(other.data)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
-
-    sym_t& sym_t::operator=(const sym_t& other)
-    {
-        symbol_data* old = data;
-        if (other.data != nullptr)
-            ++other.data->count;
-        data = other.data;
-        releaseSymbol(old);
-        return *this;
-    }
-
-    sym_t::~sym_t() { releaseSymbol(data); }
+    sym_t::sym_t(const sym_t&) = default;
+    sym_t& sym_t::operator=(const sym_t&) = default;
+    sym_t::~sym_t() = default;
 
     scope_t sym_t::getScope() const
     {
-        if (data->owner == nullptr || data->owner->scope == nullptr)
+        if (!data->owner || data->owner->scope == nullptr)
             return scope_t();
         return scope_t(data->owner->scope);
     }
@@ -111,77 +94,35 @@ namespace ZEPH
 
     bool sym_t::operator<(const sym_t& other) const
     {
-        return std::less<const symbol_data*>()(data, other.data);
+        return std::less<const symbol_data*>()(data.get(), other.data.get());
     }
 
     // ----------------------------------------------------------- scope_t
 
-    static void setOwner(sym_t::symbol_data* record, scope_life_t* life)
+    static void setOwner(sym_t::symbol_data* record, const life_ref& life)
     {
-        if (record->owner == life)
-            return;
-        release(record->owner);
-        record->owner = retain(life);
+        record->owner = life;
     }
 
-    static void destroyScope(scope_t::scope_data* record)
-    {
-        while (record != nullptr && --record->count == 0)
-        {
-            record->index.clear();
-            for (sym_t& symbol : record->symbols)
-                symbol = sym_t();
-            record->symbols.clear();
-            record->life->scope = nullptr;
-            release(record->life);
-            scope_t::scope_data* parent = record->parent;
-            delete record;
-            // Releasing the parent iteratively keeps long chains off the stack.
-            record = parent;
-        }
-    }
+    scope_t::scope_t() = default;
 
-    scope_t::scope_t() : data(nullptr) {}
+    scope_t::scope_t(scope_data* record) : data(decltype(data)::share(record)) {}
 
-    scope_t::scope_t(scope_data* record) : data(record)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
-
-    scope_t::scope_t(const scope_t& other) : data(other.data)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
-
-    scope_t& scope_t::operator=(const scope_t& other)
-    {
-        scope_data* old = data;
-        if (other.data != nullptr)
-            ++other.data->count;
-        data = other.data;
-        destroyScope(old);
-        return *this;
-    }
-
-    scope_t::~scope_t() { destroyScope(data); }
+    scope_t::scope_t(const scope_t&) = default;
+    scope_t& scope_t::operator=(const scope_t&) = default;
+    scope_t::~scope_t() = default;
 
     scope_t scope_t::create()
     {
         scope_t result;
-        result.data = new scope_data{1, false, nullptr, {}, {}, nullptr};
-        result.data->life = new scope_life_t{1, result.data};
+        result.data = decltype(data)::adopt(new scope_data(false, {}));
         return result;
     }
 
     scope_t scope_t::createNested(const scope_t& parent)
     {
         scope_t result;
-        result.data = new scope_data{1, true, parent.data, {}, {}, nullptr};
-        result.data->life = new scope_life_t{1, result.data};
-        if (parent.data != nullptr)
-            ++parent.data->count;
+        result.data = decltype(data)::adopt(new scope_data(true, parent.data));
         return result;
     }
 
@@ -207,7 +148,7 @@ namespace ZEPH
     {
         if (!data->hasParent)
             throw NoParentException();
-        return scope_t(data->parent);
+        return scope_t(data->parent.get());
     }
 
     sym_t scope_t::addSymbol(const std::string& name, const type_t& type, void* user)
@@ -220,7 +161,7 @@ namespace ZEPH
     void scope_t::add(const sym_t& symbol)
     {
         // symbol may refer into this very vector, which push_back can move.
-        sym_t::symbol_data* record = symbol.data;
+        sym_t::symbol_data* record = symbol.data.get();
         int32_t position = static_cast<int32_t>(data->symbols.size());
         data->symbols.push_back(symbol);
         if (!record->name.empty())
@@ -242,7 +183,7 @@ namespace ZEPH
         for (sym_t& symbol : data->symbols)
         {
             target.add(symbol);
-            setOwner(symbol.data, target.data->life);
+            setOwner(symbol.data.get(), target.data->life);
         }
         for (sym_t& symbol : data->symbols)
             symbol = sym_t();
@@ -263,13 +204,13 @@ namespace ZEPH
             if (s == removed)
                 continue;
             add(s);
-            setOwner(s.data, data->life);
+            setOwner(s.data.get(), data->life);
         }
     }
 
     bool scope_t::resolve(const std::string& name, sym_t& out) const
     {
-        for (const scope_data* scope = data; scope != nullptr; scope = scope->parent)
+        for (const scope_data* scope = data.get(); scope != nullptr; scope = scope->parent.get())
         {
             auto it = scope->index.find(name);
             if (it != scope->index.end())

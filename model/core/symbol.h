@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/counted.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -51,7 +53,7 @@ namespace ZEPH
     private:
         friend class scope_t;
         explicit sym_t(symbol_data* record);
-        symbol_data* data;
+        detail::counted_ref<symbol_data> data;
     };
 
     // Handle of a scope (a frame of symbols). Symbols are kept in the order
@@ -108,7 +110,7 @@ namespace ZEPH
 
     private:
         friend class sym_t;
-        scope_data* data;
+        detail::counted_ref<scope_data> data;
     };
 
     // The long text of the symbol's type, a blank and the name.

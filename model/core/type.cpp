@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <functional>
+#include <memory>
 
 namespace ZEPH
 {
@@ -11,53 +12,32 @@ namespace ZEPH
         type_t type;
     };
 
-    struct type_t::type_data
+    struct type_t::type_data : detail::counted_t
     {
-        int32_t count;
         node_kind_t kind;
         position_t position;
         expr_t expr;
         uint32_t size;
-        type_child_t* children;
+        // Declared last, so the children go first (from the last to the
+        // first, each its type before its label), then the expression.
+        std::unique_ptr<type_child_t[]> children;
+
+        type_data(node_kind_t kind, const position_t& position, uint32_t n)
+            : kind(kind), position(position), size(n), children(n ? new type_child_t[n] : nullptr)
+        {
+        }
     };
 
-    static void releaseType(type_t::type_data* node)
-    {
-        if (node != nullptr && --node->count == 0)
-        {
-            // delete[] destroys the children from the last to the first,
-            // each its type before its label.
-            delete[] node->children;
-            node->children = nullptr;
-            node->expr = expr_t();
-            delete node;
-        }
-    }
-
-    type_t::type_t() : data(nullptr) {}
+    type_t::type_t() = default;
 
     type_t::type_t(node_kind_t kind, const position_t& pos, uint32_t n)
-        : data(new type_data{1, kind, pos, expr_t(), n, n ? new type_child_t[n] : nullptr})
+        : data(decltype(data)::adopt(new type_data(kind, pos, n)))
     {
     }
 
-    type_t::type_t(const type_t& other) : data(other.data)
-    {
-        if (data != nullptr)
-            ++data->count;
-    }
-
-    type_t& type_t::operator=(const type_t& other)
-    {
-        type_data* old = data;
-        if (other.data != nullptr)
-            ++other.data->count;
-        data = other.data;
-        releaseType(old);
-        return *this;
-    }
-
-    type_t::~type_t() { releaseType(data); }
+    type_t::type_t(const type_t&) = default;
+    type_t& type_t::operator=(const type_t&) = default;
+    type_t::~type_t() = default;
 
     node_kind_t type_t::getKind() const { return data ? data->kind : UNKNOWN; }
     bool type_t::isUnknown() const { return data == nullptr || data->kind == UNKNOWN; }
@@ -80,7 +60,7 @@ namespace ZEPH
 
     bool type_t::operator<(const type_t& other) const
     {
-        return std::less<const type_data*>()(data, other.data);
+        return std::less<const type_data*>()(data.get(), other.data.get());
     }
 
     bool type_t::isPrefix(node_kind_t kind)

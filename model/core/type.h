@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/counted.h"
 #include "model/core/node_kind.h"
 #include "model/core/position.h"
 
@@ -123,7 +124,7 @@ namespace ZEPH
 
     private:
         static type_t createScoped(node_kind_t kind, const scope_t& scope, const position_t& pos);
-        type_data* data;
+        detail::counted_ref<type_data> data;
     };
 
     // Writes the long text.
