@@ -1,5 +1,7 @@
 #include "model/core/statement.h"
 
+#include <utility>
+
 namespace ZEPH {
 
 namespace {
@@ -11,7 +13,7 @@ std::string text(const expr_t& e)
     return e.toString(false);
 }
 
-std::string text(const Statement* s, const std::string& prefix)
+std::string text(const std::unique_ptr<Statement>& s, const std::string& prefix)
 {
     return s == nullptr ? std::string() : s->toString(prefix);
 }
@@ -118,14 +120,11 @@ std::string ReturnStatement::toString(const std::string& prefix) const
 
 // ---------------------------------------------------------------- loops
 
-ForStatement::ForStatement(expr_t init, expr_t condition, expr_t step, Statement* body)
-    : init(init), condition(condition), step(step), body(body)
+ForStatement::ForStatement(expr_t init, expr_t condition, expr_t step,
+                           std::unique_ptr<Statement> body)
+    : init(init), condition(condition), step(step), body(std::move(body))
 {}
 
-ForStatement::~ForStatement()
-{
-    delete body;
-}
 
 int32_t ForStatement::accept(StatementVisitor& visitor)
 {
@@ -143,14 +142,10 @@ std::string ForStatement::toString(const std::string& prefix) const
            text(body, prefix + indent) + "}";
 }
 
-IterationStatement::IterationStatement(sym_t symbol, scope_t scope, Statement* body)
-    : scope(scope), symbol(symbol), body(body)
+IterationStatement::IterationStatement(sym_t symbol, scope_t scope, std::unique_ptr<Statement> body)
+    : scope(scope), symbol(symbol), body(std::move(body))
 {}
 
-IterationStatement::~IterationStatement()
-{
-    delete body;
-}
 
 int32_t IterationStatement::accept(StatementVisitor& visitor)
 {
@@ -178,14 +173,10 @@ std::string IterationStatement::toString(const std::string& prefix) const
            text(body, prefix + indent) + "}";
 }
 
-WhileStatement::WhileStatement(expr_t condition, Statement* body)
-    : condition(condition), body(body)
+WhileStatement::WhileStatement(expr_t condition, std::unique_ptr<Statement> body)
+    : condition(condition), body(std::move(body))
 {}
 
-WhileStatement::~WhileStatement()
-{
-    delete body;
-}
 
 int32_t WhileStatement::accept(StatementVisitor& visitor)
 {
@@ -203,14 +194,10 @@ std::string WhileStatement::toString(const std::string& prefix) const
            text(body, prefix + indent) + prefix + "}";
 }
 
-DoWhileStatement::DoWhileStatement(Statement* body, expr_t condition)
-    : body(body), condition(condition)
+DoWhileStatement::DoWhileStatement(std::unique_ptr<Statement> body, expr_t condition)
+    : body(std::move(body)), condition(condition)
 {}
 
-DoWhileStatement::~DoWhileStatement()
-{
-    delete body;
-}
 
 int32_t DoWhileStatement::accept(StatementVisitor& visitor)
 {
@@ -235,8 +222,9 @@ BlockStatement::BlockStatement(scope_t scope) : scope(scope) {}
 
 BlockStatement::~BlockStatement()
 {
-    for (auto it = statements.rbegin(); it != statements.rend(); ++it) {
-        delete *it;
+    // From the last to the first, before the scope goes.
+    while (!statements.empty()) {
+        statements.pop_back();
     }
 }
 
@@ -253,28 +241,28 @@ bool BlockStatement::returns()
 std::string BlockStatement::toString(const std::string& prefix) const
 {
     std::string result;
-    for (const Statement* s : statements) {
+    for (const std::unique_ptr<Statement>& s : statements) {
         result += s->toString(prefix);
         result += "\n";
     }
     return result;
 }
 
-void BlockStatement::push(Statement* statement)
+void BlockStatement::push(std::unique_ptr<Statement> statement)
 {
-    statements.push_back(statement);
+    statements.push_back(std::move(statement));
 }
 
-Statement* BlockStatement::pop()
+std::unique_ptr<Statement> BlockStatement::pop()
 {
-    Statement* s = statements.back();
+    std::unique_ptr<Statement> s = std::move(statements.back());
     statements.pop_back();
     return s;
 }
 
 Statement* BlockStatement::back()
 {
-    return statements.back();
+    return statements.back().get();
 }
 
 SwitchStatement::SwitchStatement(scope_t scope, expr_t expression)
@@ -330,15 +318,10 @@ bool DefaultStatement::returns()
 
 // ---------------------------------------------------------------- if
 
-IfStatement::IfStatement(expr_t condition, Statement* thenBranch, Statement* elseBranch)
-    : condition(condition), thenBranch(thenBranch), elseBranch(elseBranch)
+IfStatement::IfStatement(expr_t condition, std::unique_ptr<Statement> thenBranch,
+                         std::unique_ptr<Statement> elseBranch)
+    : condition(condition), thenBranch(std::move(thenBranch)), elseBranch(std::move(elseBranch))
 {}
-
-IfStatement::~IfStatement()
-{
-    delete thenBranch;
-    delete elseBranch;
-}
 
 int32_t IfStatement::accept(StatementVisitor& visitor)
 {
@@ -420,7 +403,7 @@ int32_t AbstractStatementVisitor::visitDoWhileStatement(DoWhileStatement& stat)
 int32_t AbstractStatementVisitor::visitBlockStatement(BlockStatement& stat)
 {
     int32_t result = 0;
-    for (Statement* s : stat) {
+    for (const std::unique_ptr<Statement>& s : stat) {
         result = s->accept(*this);
     }
     return result;
@@ -510,7 +493,7 @@ int32_t ExpressionVisitor::visitBlockStatement(BlockStatement& stat)
             }
         }
     }
-    for (Statement* s : stat) {
+    for (const std::unique_ptr<Statement>& s : stat) {
         s->accept(*this);
     }
     return 0;

@@ -2,10 +2,11 @@
 //
 // Statements are not shared: a block owns the statements pushed into it, a
 // compound statement owns its sub-statements, and a function record owns its
-// body block.
+// body block, each through a std::unique_ptr.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,10 +70,9 @@ public:
     expr_t init;  ///< any of the three may be empty
     expr_t condition;
     expr_t step;
-    Statement* body;
+    std::unique_ptr<Statement> body;
 
-    ForStatement(expr_t init, expr_t condition, expr_t step, Statement* body);
-    ~ForStatement() override;
+    ForStatement(expr_t init, expr_t condition, expr_t step, std::unique_ptr<Statement> body);
     int32_t accept(StatementVisitor& visitor) override;
     bool returns() override;
     std::string toString(const std::string& prefix) const override;
@@ -85,10 +85,9 @@ class IterationStatement : public Statement
 public:
     scope_t scope;  ///< the scope that holds the bound symbol
     sym_t symbol;
-    Statement* body;
+    std::unique_ptr<Statement> body;
 
-    IterationStatement(sym_t symbol, scope_t scope, Statement* body);
-    ~IterationStatement() override;
+    IterationStatement(sym_t symbol, scope_t scope, std::unique_ptr<Statement> body);
     int32_t accept(StatementVisitor& visitor) override;
     bool returns() override;
     std::string toString(const std::string& prefix) const override;
@@ -98,10 +97,9 @@ class WhileStatement : public Statement
 {
 public:
     expr_t condition;
-    Statement* body;
+    std::unique_ptr<Statement> body;
 
-    WhileStatement(expr_t condition, Statement* body);
-    ~WhileStatement() override;
+    WhileStatement(expr_t condition, std::unique_ptr<Statement> body);
     int32_t accept(StatementVisitor& visitor) override;
     bool returns() override;
     std::string toString(const std::string& prefix) const override;
@@ -110,11 +108,10 @@ public:
 class DoWhileStatement : public Statement
 {
 public:
-    Statement* body;
+    std::unique_ptr<Statement> body;
     expr_t condition;
 
-    DoWhileStatement(Statement* body, expr_t condition);
-    ~DoWhileStatement() override;
+    DoWhileStatement(std::unique_ptr<Statement> body, expr_t condition);
     int32_t accept(StatementVisitor& visitor) override;
     bool returns() override;
     std::string toString(const std::string& prefix) const override;
@@ -126,8 +123,8 @@ public:
 class BlockStatement : public Statement, public declarations_t
 {
 public:
-    using iterator = std::vector<Statement*>::iterator;
-    using const_iterator = std::vector<Statement*>::const_iterator;
+    using iterator = std::vector<std::unique_ptr<Statement>>::iterator;
+    using const_iterator = std::vector<std::unique_ptr<Statement>>::const_iterator;
 
     explicit BlockStatement(scope_t scope);
     ~BlockStatement() override;
@@ -136,10 +133,10 @@ public:
     bool returns() override;
     std::string toString(const std::string& prefix) const override;
 
-    /// Appends the statement and takes it over.
-    void push(Statement* statement);
+    /// Appends the statement.
+    void push(std::unique_ptr<Statement> statement);
     /// Removes the last statement and hands it to the caller. Not on an empty block.
-    Statement* pop();
+    std::unique_ptr<Statement> pop();
     /// The last statement. Not on an empty block.
     Statement* back();
     bool empty() const { return statements.empty(); }
@@ -149,7 +146,7 @@ public:
     const_iterator begin() const { return statements.begin(); }
     const_iterator end() const { return statements.end(); }
 
-    std::vector<Statement*> statements;
+    std::vector<std::unique_ptr<Statement>> statements;
     scope_t scope;  ///< the block's local symbols
 };
 
@@ -187,11 +184,11 @@ class IfStatement : public Statement
 {
 public:
     expr_t condition;
-    Statement* thenBranch;
-    Statement* elseBranch;  ///< null when there is none
+    std::unique_ptr<Statement> thenBranch;
+    std::unique_ptr<Statement> elseBranch;  ///< null when there is none
 
-    IfStatement(expr_t condition, Statement* thenBranch, Statement* elseBranch = nullptr);
-    ~IfStatement() override;
+    IfStatement(expr_t condition, std::unique_ptr<Statement> thenBranch,
+                std::unique_ptr<Statement> elseBranch = nullptr);
     int32_t accept(StatementVisitor& visitor) override;
     bool returns() override;
     std::string toString(const std::string& prefix) const override;

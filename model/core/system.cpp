@@ -10,10 +10,8 @@
 
 namespace ZEPH {
 
-funrec_t::~funrec_t()
-{
-    delete body;
-}
+funrec_t::funrec_t() = default;
+funrec_t::~funrec_t() = default;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -47,11 +48,9 @@ struct funrec_t
     std::set<sym_t> changes;
     std::set<sym_t> depends;
     std::list<varrec_t> variables;  ///< local variables
-    BlockStatement* body = nullptr;
+    std::unique_ptr<BlockStatement> body;
 
-    funrec_t() = default;
-    // A record that owns a body must never be duplicated: two owners would
-    // delete it twice.
+    funrec_t();
     funrec_t(const funrec_t&) = delete;
     funrec_t& operator=(const funrec_t&) = delete;
     ~funrec_t();

@@ -60,10 +60,7 @@ namespace ZEPH
         // The first open block is a function body, which its function
         // record owns; blocks opened inside it are owned by nobody yet.
         while (blockStack.size() > 1)
-        {
-            delete blockStack.back().block;
             blockStack.pop_back();
-        }
     }
 
     std::string StatementBuilder::duplicateDefinition(const std::string& name)
@@ -91,21 +88,20 @@ namespace ZEPH
         return *blockStack.back().block;
     }
 
-    Statement* StatementBuilder::takeLast()
+    std::unique_ptr<Statement> StatementBuilder::takeLast()
     {
         BlockStatement& block = currentBlock();
         // After error recovery the statements of a construct may have gone
         // into a block that was left open; an empty statement stands in for
         // one that is not there.
         if (block.empty())
-            return new EmptyStatement();
+            return std::make_unique<EmptyStatement>();
         return block.pop();
     }
 
-    void StatementBuilder::append(Statement* statement)
+    void StatementBuilder::append(std::unique_ptr<Statement> statement)
     {
-        std::unique_ptr<Statement> owned(statement);
-        currentBlock().push(owned.release());
+        currentBlock().push(std::move(statement));
     }
 
     expr_t StatementBuilder::takeFragment()
@@ -274,13 +270,11 @@ namespace ZEPH
         pushNestedFrame();
         parameterFrame.moveTo(frames.back());
 
-        auto* body = new BlockStatement(frames.back());
+        auto body = std::make_unique<BlockStatement>(frames.back());
+        BlockStatement* block = body.get();
         if (currentFunction != nullptr)
-        {
-            delete currentFunction->body;
-            currentFunction->body = body;
-        }
-        blockStack.push_back({body, functionFrameDepth, end, 0});
+            currentFunction->body = std::move(body);
+        blockStack.push_back({block, std::move(body), functionFrameDepth, end, 0});
         openIterations.clear();
     }
 
@@ -311,8 +305,9 @@ namespace ZEPH
     {
         size_t depth = frames.size();
         pushNestedFrame();
-        auto* block = new BlockStatement(frames.back());
-        blockStack.push_back({block, depth, end, openIterations.size()});
+        auto owned = std::make_unique<BlockStatement>(frames.back());
+        BlockStatement* block = owned.get();
+        blockStack.push_back({block, std::move(owned), depth, end, openIterations.size()});
     }
 
     void StatementBuilder::blockEnd()
@@ -329,13 +324,10 @@ namespace ZEPH
         if (blockStack[closing].opened != start)
             closing = blockStack.size() - 1;
         while (blockStack.size() > closing + 1)
-        {
-            delete blockStack.back().block;
             blockStack.pop_back();
-        }
-        OpenBlock closed = blockStack.back();
+        OpenBlock closed = std::move(blockStack.back());
         blockStack.pop_back();
-        append(closed.block);
+        append(std::move(closed.owned));
         restoreFrames(closed.frameDepth);
         if (openIterations.size() > closed.iterations)
             openIterations.resize(closed.iterations);
@@ -343,20 +335,20 @@ namespace ZEPH
 
     void StatementBuilder::emptyStatement()
     {
-        append(new EmptyStatement());
+        append(std::make_unique<EmptyStatement>());
     }
 
     void StatementBuilder::exprStatement()
     {
         expr_t e = fragments[0];
-        append(new ExprStatement(e));
+        append(std::make_unique<ExprStatement>(e));
         fragments.pop();
     }
 
     void StatementBuilder::assertStatement()
     {
         expr_t e = fragments[0];
-        append(new AssertStatement(e));
+        append(std::make_unique<AssertStatement>(e));
         fragments.pop();
     }
 
@@ -369,8 +361,7 @@ namespace ZEPH
         expr_t init = fragments[2];
         expr_t condition = fragments[1];
         expr_t step = fragments[0];
-        Statement* body = takeLast();
-        append(new ForStatement(init, condition, step, body));
+        append(std::make_unique<ForStatement>(init, condition, step, takeLast()));
         fragments.pop(3);
     }
 
@@ -381,8 +372,7 @@ namespace ZEPH
     void StatementBuilder::whileEnd()
     {
         expr_t condition = fragments[0];
-        Statement* body = takeLast();
-        append(new WhileStatement(condition, body));
+        append(std::make_unique<WhileStatement>(condition, takeLast()));
         fragments.pop();
     }
 
@@ -393,8 +383,7 @@ namespace ZEPH
     void StatementBuilder::doWhileEnd()
     {
         expr_t condition = fragments[0];
-        Statement* body = takeLast();
-        append(new DoWhileStatement(body, condition));
+        append(std::make_unique<DoWhileStatement>(takeLast(), condition));
         fragments.pop();
     }
 
@@ -409,9 +398,9 @@ namespace ZEPH
     void StatementBuilder::ifEnd(bool hasElse)
     {
         expr_t condition = fragments[0];
-        std::unique_ptr<Statement> elseBranch(hasElse ? takeLast() : nullptr);
-        std::unique_ptr<Statement> thenBranch(takeLast());
-        append(new IfStatement(condition, thenBranch.release(), elseBranch.release()));
+        std::unique_ptr<Statement> elseBranch = hasElse ? takeLast() : nullptr;
+        std::unique_ptr<Statement> thenBranch = takeLast();
+        append(std::make_unique<IfStatement>(condition, std::move(thenBranch), std::move(elseBranch)));
         fragments.pop();
     }
 
@@ -426,11 +415,11 @@ namespace ZEPH
         varrec_t* variable = addVariable(type, name, expr_t());
         // The empty body stands until the real one arrives, so that an
         // iteration that error recovery never ends still has one.
-        auto* placeholder = new EmptyStatement();
-        auto* iteration = new IterationStatement(variable->uid, frame, placeholder);
-        append(iteration);
-        openIterations.back().statement = iteration;
-        openIterations.back().placeholder = placeholder;
+        auto placeholder = std::make_unique<EmptyStatement>();
+        openIterations.back().placeholder = placeholder.get();
+        auto iteration = std::make_unique<IterationStatement>(variable->uid, frame, std::move(placeholder));
+        openIterations.back().statement = iteration.get();
+        append(std::move(iteration));
     }
 
     void StatementBuilder::iterationEnd(const char*)
@@ -447,24 +436,14 @@ namespace ZEPH
         OpenIteration open = openIterations[closing];
         openIterations.resize(closing);
 
-        Statement* body = takeLast();
+        std::unique_ptr<Statement> body = takeLast();
         // Blocks opened in the body and left open by error recovery go with
         // their statements; the body itself may have landed in one of them.
         while (blockStack.size() > std::max<size_t>(open.blocks, 1))
-        {
-            delete blockStack.back().block;
             blockStack.pop_back();
-        }
         restoreFrames(open.frameDepth);
-        if (open.statement != nullptr && open.statement->body == open.placeholder)
-        {
-            delete open.placeholder;
-            open.statement->body = body;
-        }
-        else
-        {
-            delete body;
-        }
+        if (open.statement != nullptr && open.statement->body.get() == open.placeholder)
+            open.statement->body = std::move(body);
     }
 
     void StatementBuilder::returnStatement(bool hasValue)
@@ -489,12 +468,12 @@ namespace ZEPH
         if (hasValue)
         {
             expr_t value = fragments[0];
-            append(new ReturnStatement(value));
+            append(std::make_unique<ReturnStatement>(value));
             fragments.pop();
         }
         else
         {
-            append(new ReturnStatement());
+            append(std::make_unique<ReturnStatement>());
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "model/parser/expression_builder.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ namespace ZEPH
         struct OpenBlock
         {
             BlockStatement* block;
+            // The block until it is closed into its parent; empty for a
+            // function body, which its function record owns.
+            std::unique_ptr<BlockStatement> owned;
             size_t frameDepth;
             int32_t opened;
             size_t iterations;
@@ -97,8 +101,8 @@ namespace ZEPH
         void discardOpenBlocks();
         void pushNestedFrame();
         BlockStatement& currentBlock();
-        Statement* takeLast();
-        void append(Statement* statement);
+        std::unique_ptr<Statement> takeLast();
+        void append(std::unique_ptr<Statement> statement);
         expr_t takeFragment();
         type_t takeType();
         void collectTypeDependencies(std::set<sym_t>& dependencies, const type_t& type);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -98,7 +100,7 @@ TEST(RecordTextTest, Functions)
     funrec_t* none = nullptr;
     sys.addFunction(g, type_t::createFunction(type_t::createPrimitive(VOID_TYPE), {}, {}, position_t()),
                     "reset", none);
-    none->body = new BlockStatement(scope_t::createNested(g.frame));
+    none->body = std::make_unique<BlockStatement>(scope_t::createNested(g.frame));
     EXPECT_EQ("void reset()\n{\n}", none->toString());
 
     funrec_t* f = nullptr;
@@ -108,10 +110,10 @@ TEST(RecordTextTest, Functions)
         position_t());
     sys.addFunction(g, ft, "check", f);
     scope_t body = scope_t::createNested(g.frame);
-    f->body = new BlockStatement(body);
+    f->body = std::make_unique<BlockStatement>(body);
     sys.addFunctionVariable(*f, body, intType(), "k", expr_t::createConstant(2));
-    f->body->push(new ExprStatement(expr_t::createBinary(ASSIGN, id(x), id(x))));
-    f->body->push(new ReturnStatement(expr_t::createConstant(1)));
+    f->body->push(std::make_unique<ExprStatement>(expr_t::createBinary(ASSIGN, id(x), id(x))));
+    f->body->push(std::make_unique<ReturnStatement>(expr_t::createConstant(1)));
     EXPECT_EQ("bool check(int a, ref bool b)\n{\n    int k = 2;\n    x = x;\n    return 1;\n}",
               f->toString());
 

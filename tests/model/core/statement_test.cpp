@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ZEPH;
@@ -34,20 +35,24 @@ expr_t less(expr_t l, expr_t r)
     return expr_t::createBinary(LT, l, r);
 }
 
-Statement* ret()
+template <class T, class... Args>
+std::unique_ptr<T> own(Args&&... args)
 {
-    return new ReturnStatement(num(0));
+    return std::make_unique<T>(std::forward<Args>(args)...);
 }
-Statement* expr(expr_t e = num(1))
+std::unique_ptr<Statement> ret()
 {
-    return new ExprStatement(e);
+    return own<ReturnStatement>(num(0));
 }
-BlockStatement* block(std::vector<Statement*> statements)
+std::unique_ptr<Statement> expr(expr_t e = num(1))
 {
-    auto* b = new BlockStatement(scope_t::createNested(globals));
-    for (Statement* s : statements) {
-        b->push(s);
-    }
+    return own<ExprStatement>(e);
+}
+template <class... S>
+std::unique_ptr<BlockStatement> block(S&&... statements)
+{
+    auto b = own<BlockStatement>(scope_t::createNested(globals));
+    (b->push(std::forward<S>(statements)), ...);
     return b;
 }
 
@@ -76,45 +81,45 @@ TEST(StatementTest, Returns)
     struct Case
     {
         const char* what;
-        std::function<Statement*()> make;
+        std::function<std::unique_ptr<Statement>()> make;
         bool returns;
     };
     const std::vector<Case> cases = {
         {"return", [] { return ret(); }, true},
-        {"empty block", [] { return block({}); }, false},
-        {"block ending in return", [] { return block({expr(), ret()}); }, true},
-        {"block with return before its end", [] { return block({ret(), expr()}); }, false},
-        {"if without else", [] { return new IfStatement(num(1), ret()); }, false},
+        {"empty block", [] { return block(); }, false},
+        {"block ending in return", [] { return block(expr(), ret()); }, true},
+        {"block with return before its end", [] { return block(ret(), expr()); }, false},
+        {"if without else", [] { return own<IfStatement>(num(1), ret()); }, false},
         {"if with one returning branch",
-         [] { return new IfStatement(num(1), ret(), expr()); }, false},
+         [] { return own<IfStatement>(num(1), ret(), expr()); }, false},
         {"if whose blocks both return",
-         [] { return new IfStatement(num(1), block({ret()}), block({expr(), ret()})); }, true},
-        {"do-while whose body returns", [] { return new DoWhileStatement(block({ret()}), num(1)); },
+         [] { return own<IfStatement>(num(1), block(ret()), block(expr(), ret())); }, true},
+        {"do-while whose body returns", [] { return own<DoWhileStatement>(block(ret()), num(1)); },
          true},
-        {"do-while whose body does not", [] { return new DoWhileStatement(expr(), num(1)); },
+        {"do-while whose body does not", [] { return own<DoWhileStatement>(expr(), num(1)); },
          false},
-        {"while whose body returns", [] { return new WhileStatement(num(1), ret()); }, false},
+        {"while whose body returns", [] { return own<WhileStatement>(num(1), ret()); }, false},
         {"for whose body returns",
-         [] { return new ForStatement(expr_t(), num(1), expr_t(), ret()); }, false},
+         [] { return own<ForStatement>(expr_t(), num(1), expr_t(), ret()); }, false},
         {"iteration whose body returns",
-         [] { return new IterationStatement(x, scope_t::create(), ret()); }, false},
+         [] { return own<IterationStatement>(x, scope_t::create(), ret()); }, false},
         {"expression", [] { return expr(); }, false},
-        {"empty", [] { return new EmptyStatement(); }, false},
-        {"assert", [] { return new AssertStatement(num(1)); }, false},
-        {"break", [] { return new BreakStatement(); }, false},
-        {"continue", [] { return new ContinueStatement(); }, false},
+        {"empty", [] { return own<EmptyStatement>(); }, false},
+        {"assert", [] { return own<AssertStatement>(num(1)); }, false},
+        {"break", [] { return own<BreakStatement>(); }, false},
+        {"continue", [] { return own<ContinueStatement>(); }, false},
         {"switch", [] {
-             auto* s = new SwitchStatement(scope_t::create(), id(x));
+             auto s = own<SwitchStatement>(scope_t::create(), id(x));
              s->push(ret());
              return s;
          }, false},
         {"case", [] {
-             auto* s = new CaseStatement(scope_t::create(), num(1));
+             auto s = own<CaseStatement>(scope_t::create(), num(1));
              s->push(ret());
              return s;
          }, false},
         {"default", [] {
-             auto* s = new DefaultStatement(scope_t::create());
+             auto s = own<DefaultStatement>(scope_t::create());
              s->push(ret());
              return s;
          }, false},
@@ -128,17 +133,22 @@ TEST(StatementTest, Returns)
 
 TEST(StatementTest, BlockPushPopAndBack)
 {
-    std::unique_ptr<BlockStatement> b(block({}));
+    std::unique_ptr<BlockStatement> b(block());
     EXPECT_TRUE(b->empty());
-    Statement* first = expr();
-    Statement* second = ret();
-    b->push(first);
-    b->push(second);
+    std::unique_ptr<Statement> owned = expr();
+    Statement* first = owned.get();
+    b->push(std::move(owned));
+    owned = ret();
+    Statement* second = owned.get();
+    b->push(std::move(owned));
     EXPECT_EQ(second, b->back());
     std::unique_ptr<Statement> popped(b->pop());
     EXPECT_EQ(second, popped.get());
     EXPECT_EQ(first, b->back());
-    std::vector<Statement*> order(b->begin(), b->end());
+    std::vector<Statement*> order;
+    for (const std::unique_ptr<Statement>& s : *b) {
+        order.push_back(s.get());
+    }
     EXPECT_EQ(std::vector<Statement*>{first}, order);
     EXPECT_TRUE(b->frame.empty()) << "the declarations part has no frame of its own";
 }
@@ -165,21 +175,21 @@ TEST(StatementTest, AcceptDispatchesOnTheClass)
         int32_t visitReturnStatement(ReturnStatement&) override { return 15; }
     } v;
     std::vector<std::unique_ptr<Statement>> all;
-    all.emplace_back(new EmptyStatement());
+    all.emplace_back(own<EmptyStatement>());
     all.emplace_back(expr());
-    all.emplace_back(new AssertStatement(num(1)));
-    all.emplace_back(new ForStatement(expr_t(), expr_t(), expr_t(), expr()));
-    all.emplace_back(new IterationStatement(x, scope_t::create(), expr()));
-    all.emplace_back(new WhileStatement(num(1), expr()));
-    all.emplace_back(new DoWhileStatement(expr(), num(1)));
-    all.emplace_back(block({}));
-    all.emplace_back(new SwitchStatement(scope_t::create(), num(1)));
-    all.emplace_back(new CaseStatement(scope_t::create(), num(1)));
-    all.emplace_back(new DefaultStatement(scope_t::create()));
-    all.emplace_back(new IfStatement(num(1), expr()));
-    all.emplace_back(new BreakStatement());
-    all.emplace_back(new ContinueStatement());
-    all.emplace_back(new ReturnStatement());
+    all.emplace_back(own<AssertStatement>(num(1)));
+    all.emplace_back(own<ForStatement>(expr_t(), expr_t(), expr_t(), expr()));
+    all.emplace_back(own<IterationStatement>(x, scope_t::create(), expr()));
+    all.emplace_back(own<WhileStatement>(num(1), expr()));
+    all.emplace_back(own<DoWhileStatement>(expr(), num(1)));
+    all.emplace_back(block());
+    all.emplace_back(own<SwitchStatement>(scope_t::create(), num(1)));
+    all.emplace_back(own<CaseStatement>(scope_t::create(), num(1)));
+    all.emplace_back(own<DefaultStatement>(scope_t::create()));
+    all.emplace_back(own<IfStatement>(num(1), expr()));
+    all.emplace_back(own<BreakStatement>());
+    all.emplace_back(own<ContinueStatement>());
+    all.emplace_back(own<ReturnStatement>());
     for (size_t k = 0; k < all.size(); ++k) {
         EXPECT_EQ(static_cast<int32_t>(k + 1), all[k]->accept(v));
     }
@@ -190,25 +200,25 @@ TEST(StatementTest, DefaultVisitsPropagateResults)
     struct Case
     {
         const char* what;
-        std::function<Statement*()> make;
+        std::function<std::unique_ptr<Statement>()> make;
         int32_t result;
     };
     const std::vector<Case> cases = {
-        {"empty block", [] { return block({}); }, 0},
-        {"block gives its last statement's result", [] { return block({ret(), expr()}); }, 7},
-        {"if with else gives the else result", [] { return new IfStatement(num(1), expr(), ret()); },
+        {"empty block", [] { return block(); }, 0},
+        {"block gives its last statement's result", [] { return block(ret(), expr()); }, 7},
+        {"if with else gives the else result", [] { return own<IfStatement>(num(1), expr(), ret()); },
          3},
-        {"if without else gives the then result", [] { return new IfStatement(num(1), ret()); }, 3},
-        {"loop gives its body's result", [] { return new WhileStatement(num(1), ret()); }, 3},
-        {"for", [] { return new ForStatement(expr_t(), expr_t(), expr_t(), ret()); }, 3},
-        {"do-while", [] { return new DoWhileStatement(ret(), num(0)); }, 3},
-        {"iteration", [] { return new IterationStatement(x, scope_t::create(), ret()); }, 3},
+        {"if without else gives the then result", [] { return own<IfStatement>(num(1), ret()); }, 3},
+        {"loop gives its body's result", [] { return own<WhileStatement>(num(1), ret()); }, 3},
+        {"for", [] { return own<ForStatement>(expr_t(), expr_t(), expr_t(), ret()); }, 3},
+        {"do-while", [] { return own<DoWhileStatement>(ret(), num(0)); }, 3},
+        {"iteration", [] { return own<IterationStatement>(x, scope_t::create(), ret()); }, 3},
         {"case goes through the block visit", [] {
-             auto* s = new CaseStatement(scope_t::create(), num(1));
+             auto s = own<CaseStatement>(scope_t::create(), num(1));
              s->push(ret());
              return s;
          }, 3},
-        {"break", [] { return new BreakStatement(); }, 7},
+        {"break", [] { return own<BreakStatement>(); }, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,35 +233,35 @@ TEST(StatementTest, ExpressionVisitorOrder)
     struct Case
     {
         const char* what;
-        std::function<Statement*()> make;
+        std::function<std::unique_ptr<Statement>()> make;
         std::vector<std::string> seen;
     };
     const std::vector<Case> cases = {
         {"do-while visits its condition first",
-         [] { return new DoWhileStatement(expr(assign(id(x), num(1))), less(id(x), num(3))); },
+         [] { return own<DoWhileStatement>(expr(assign(id(x), num(1))), less(id(x), num(3))); },
          {"x < 3", "x = 1"}},
         {"for visits init, condition, step, body",
          [] {
-             return new ForStatement(assign(id(i), num(0)), less(id(i), num(2)),
+             return own<ForStatement>(assign(id(i), num(0)), less(id(i), num(2)),
                                      expr_t::createUnary(POST_INCREMENT, id(i)), expr(id(y)));
          },
          {"i = 0", "i < 2", "i++", "y"}},
-        {"for with empty parts", [] { return new ForStatement(expr_t(), expr_t(), expr_t(), expr()); },
+        {"for with empty parts", [] { return own<ForStatement>(expr_t(), expr_t(), expr_t(), expr()); },
          {"<empty>", "<empty>", "<empty>", "1"}},
-        {"return without value", [] { return new ReturnStatement(); }, {"<empty>"}},
+        {"return without value", [] { return own<ReturnStatement>(); }, {"<empty>"}},
         {"if visits condition, then, else",
-         [] { return new IfStatement(id(a), expr(id(x)), expr(id(y))); }, {"a", "x", "y"}},
-        {"while", [] { return new WhileStatement(id(a), expr(id(x))); }, {"a", "x"}},
-        {"assert", [] { return new AssertStatement(id(a)); }, {"a"}},
+         [] { return own<IfStatement>(id(a), expr(id(x)), expr(id(y))); }, {"a", "x", "y"}},
+        {"while", [] { return own<WhileStatement>(id(a), expr(id(x))); }, {"a", "x"}},
+        {"assert", [] { return own<AssertStatement>(id(a)); }, {"a"}},
         {"switch visits its expression, then its statements",
          [] {
-             auto* s = new SwitchStatement(scope_t::create(), id(a));
+             auto s = own<SwitchStatement>(scope_t::create(), id(a));
              s->push(expr(id(x)));
              return s;
          },
          {"a", "x"}},
         {"break and empty statements hand over nothing",
-         [] { return block({new BreakStatement(), new ContinueStatement(), new EmptyStatement()}); },
+         [] { return block(own<BreakStatement>(), own<ContinueStatement>(), own<EmptyStatement>()); },
          {}},
     };
     for (const Case& c : cases) {
@@ -270,7 +280,7 @@ TEST(StatementTest, ExpressionVisitorSeesLocalInitialisersFirst)
     sys.addFunction(sys.getGlobals(), type_t::createPrimitive(VOID_TYPE), "f", f);
     scope_t params = scope_t::createNested(sys.getGlobals().frame);
     params.addSymbol("p", type_t::createPrimitive(INT));  // a parameter: no record
-    f->body = new BlockStatement(params);
+    f->body = own<BlockStatement>(params);
     sys.addFunctionVariable(*f, params, type_t::createPrimitive(INT), "l", num(4));
     sys.addFunctionVariable(*f, params, type_t::createPrimitive(INT), "m", expr_t());
     f->body->push(expr(id(x)));
@@ -290,13 +300,13 @@ TEST(StatementTest, CollectorsOverABody)
     funrec_t* f = nullptr;
     sys.addFunction(g, type_t::createPrimitive(VOID_TYPE), "f", f);
     scope_t local = scope_t::createNested(g.frame);
-    f->body = new BlockStatement(local);
+    f->body = own<BlockStatement>(local);
     sym_t l = sys.addFunctionVariable(*f, local, type_t::createPrimitive(INT), "l", id(gz))->uid;
     // l = x; if (y < 1) { x++; } return;
     f->body->push(expr(assign(id(l), id(gx))));
-    f->body->push(new IfStatement(less(id(gy), num(1)),
-                                  block({expr(expr_t::createUnary(POST_INCREMENT, id(gx)))})));
-    f->body->push(new ReturnStatement());
+    f->body->push(own<IfStatement>(less(id(gy), num(1)),
+                                  block(expr(expr_t::createUnary(POST_INCREMENT, id(gx))))));
+    f->body->push(own<ReturnStatement>());
 
     CollectChangesVisitor changes(f->changes);
     f->body->accept(changes);
@@ -313,47 +323,47 @@ TEST(StatementTest, Text)
     struct Case
     {
         const char* what;
-        std::function<Statement*()> make;
+        std::function<std::unique_ptr<Statement>()> make;
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"empty", [] { return new EmptyStatement(); }, ""},
+        {"empty", [] { return own<EmptyStatement>(); }, ""},
         {"expression", [] { return expr(assign(id(x), num(1))); }, "  x = 1;"},
-        {"assert", [] { return new AssertStatement(less(id(x), num(2))); }, "  assert(x < 2);"},
-        {"return with value", [] { return new ReturnStatement(id(x)); }, "  return x;"},
-        {"return without value", [] { return new ReturnStatement(); }, "  return ;"},
-        {"break", [] { return new BreakStatement(); }, "  break;"},
-        {"continue", [] { return new ContinueStatement(); }, "  continue;"},
-        {"empty block", [] { return block({}); }, ""},
-        {"block", [] { return block({expr(id(x)), new EmptyStatement(), expr(id(y))}); },
+        {"assert", [] { return own<AssertStatement>(less(id(x), num(2))); }, "  assert(x < 2);"},
+        {"return with value", [] { return own<ReturnStatement>(id(x)); }, "  return x;"},
+        {"return without value", [] { return own<ReturnStatement>(); }, "  return ;"},
+        {"break", [] { return own<BreakStatement>(); }, "  break;"},
+        {"continue", [] { return own<ContinueStatement>(); }, "  continue;"},
+        {"empty block", [] { return block(); }, ""},
+        {"block", [] { return block(expr(id(x)), own<EmptyStatement>(), expr(id(y))); },
          "  x;\n\n  y;\n"},
         {"if with single statement",
-         [] { return new IfStatement(id(a), expr(id(x))); }, "  if (a)\n  {\n      x;  }"},
+         [] { return own<IfStatement>(id(a), expr(id(x))); }, "  if (a)\n  {\n      x;  }"},
         {"if-else with blocks",
-         [] { return new IfStatement(id(a), block({expr(id(x))}), block({expr(id(y))})); },
+         [] { return own<IfStatement>(id(a), block(expr(id(x))), block(expr(id(y)))); },
          "  if (a)\n  {\n      x;\n  }else {\n      y;\n  }"},
-        {"while", [] { return new WhileStatement(id(a), block({expr(id(x))})); },
+        {"while", [] { return own<WhileStatement>(id(a), block(expr(id(x)))); },
          "  while(a)\n  {\n      x;\n  }"},
         {"for with empty init and step",
-         [] { return new ForStatement(expr_t(), less(id(i), num(3)), expr_t(), block({expr(id(x))})); },
+         [] { return own<ForStatement>(expr_t(), less(id(i), num(3)), expr_t(), block(expr(id(x)))); },
          "  for (; i < 3; )\n{\n      x;\n}"},
         {"for",
          [] {
-             return new ForStatement(assign(id(i), num(0)), less(id(i), num(3)),
-                                     expr_t::createUnary(POST_INCREMENT, id(i)), block({}));
+             return own<ForStatement>(assign(id(i), num(0)), less(id(i), num(3)),
+                                     expr_t::createUnary(POST_INCREMENT, id(i)), block());
          },
          "  for (i = 0; i < 3; i++)\n{\n}"},
-        {"do-while", [] { return new DoWhileStatement(block({expr(id(x))}), id(a)); },
+        {"do-while", [] { return own<DoWhileStatement>(block(expr(id(x))), id(a)); },
          "  do {\n      x;\n  } while (a);"},
         {"switch",
          [] {
-             auto* s = new SwitchStatement(scope_t::create(), id(a));
-             auto* c = new CaseStatement(scope_t::create(), num(1));
+             auto s = own<SwitchStatement>(scope_t::create(), id(a));
+             auto c = own<CaseStatement>(scope_t::create(), num(1));
              c->push(expr(id(x)));
-             s->push(c);
-             auto* d = new DefaultStatement(scope_t::create());
+             s->push(std::move(c));
+             auto d = own<DefaultStatement>(scope_t::create());
              d->push(expr(id(y)));
-             s->push(d);
+             s->push(std::move(d));
              return s;
          },
          "  switch(a)\n  {\n      case 1:\n          x;\n\n      y;\n\n  }"},
@@ -371,7 +381,7 @@ TEST(StatementTest, IterationTextNamesTheRangedType)
     scope_t s = scope_t::create();
     type_t named = type_t::createLabel(type_t::createPrimitive(SCALAR), "T", position_t());
     sym_t k = s.addSymbol("k", type_t::createPrefix(named, CONSTANT));
-    IterationStatement it(k, s, block({expr(id(x))}));
+    IterationStatement it(k, s, block(expr(id(x))));
     EXPECT_EQ("for (k : T)\n{\n    x;\n}", it.toString(""));
 }
 
@@ -389,18 +399,17 @@ struct CountedStatement : EmptyStatement
 TEST(StatementTest, DestroyingATreeDeletesEveryStatementOnce)
 {
     int deaths = 0;
-    auto leaf = [&] { return new CountedStatement(deaths); };
+    auto leaf = [&] { return own<CountedStatement>(deaths); };
     {
-        std::unique_ptr<BlockStatement> body(block({
+        std::unique_ptr<BlockStatement> body(block(
             leaf(),
-            new IfStatement(num(1), leaf(), block({leaf(), leaf()})),
-            new IfStatement(num(1), leaf()),
-            new WhileStatement(num(1), leaf()),
-            new DoWhileStatement(block({leaf()}), num(1)),
-            new ForStatement(expr_t(), expr_t(), expr_t(), leaf()),
-            new IterationStatement(x, scope_t::create(), leaf()),
-            new IterationStatement(x, scope_t::create(), nullptr),
-        }));
+            own<IfStatement>(num(1), leaf(), block(leaf(), leaf())),
+            own<IfStatement>(num(1), leaf()),
+            own<WhileStatement>(num(1), leaf()),
+            own<DoWhileStatement>(block(leaf()), num(1)),
+            own<ForStatement>(expr_t(), expr_t(), expr_t(), leaf()),
+            own<IterationStatement>(x, scope_t::create(), leaf()),
+            own<IterationStatement>(x, scope_t::create(), nullptr)));
         // A statement taken out of the block belongs to the caller.
         std::unique_ptr<Statement> taken(body->pop());
         EXPECT_EQ(0, deaths);

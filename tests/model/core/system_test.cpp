@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -148,7 +150,7 @@ TEST(SystemTest, DuplicateNamesInOneScopeRaiseAndKeepBothRecords)
              funrec_t* f = nullptr;
              if (s.getGlobals().functions.empty()) {
                  s.addFunction(s.getGlobals(), intType(), "f", f);
-                 f->body = new BlockStatement(scope_t::createNested(s.getGlobals().frame));
+                 f->body = std::make_unique<BlockStatement>(scope_t::createNested(s.getGlobals().frame));
              }
              f = &s.getGlobals().functions.front();
              s.addFunctionVariable(*f, f->body->scope, intType(), n, expr_t::createConstant(5));
@@ -673,14 +675,14 @@ TEST(SystemTest, DestroyingTheSystemDeletesEveryFunctionBodyOnce)
         type_t ft = type_t::createFunction(type_t::createPrimitive(VOID_TYPE), {}, {}, position_t());
         funrec_t* f = nullptr;
         sys.addFunction(sys.getGlobals(), ft, "f", f);
-        f->body = new BlockStatement(scope_t::createNested(sys.getGlobals().frame));
-        f->body->push(new CountedStatement(deaths));
+        f->body = std::make_unique<BlockStatement>(scope_t::createNested(sys.getGlobals().frame));
+        f->body->push(std::make_unique<CountedStatement>(deaths));
         automaton_t* t = sys.addTemplate("T", scope_t::create(), true, "", "");
         funrec_t* g = nullptr;
         sys.addFunction(*t, ft, "g", g);
-        g->body = new BlockStatement(scope_t::createNested(t->frame));
-        g->body->push(new CountedStatement(deaths));
-        g->body->push(new CountedStatement(deaths));
+        g->body = std::make_unique<BlockStatement>(scope_t::createNested(t->frame));
+        g->body->push(std::make_unique<CountedStatement>(deaths));
+        g->body->push(std::make_unique<CountedStatement>(deaths));
         funrec_t* empty = nullptr;
         sys.addFunction(*t, ft, "h", empty);  // no body yet
     }

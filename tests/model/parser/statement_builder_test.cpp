@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,9 +243,9 @@ namespace
     }
 
     template <typename T>
-    T* as(Statement* statement)
+    T* as(const std::unique_ptr<Statement>& statement)
     {
-        auto* result = dynamic_cast<T*>(statement);
+        auto* result = dynamic_cast<T*>(statement.get());
         EXPECT_NE(result, nullptr);
         return result;
     }
@@ -265,7 +267,7 @@ namespace
         EXPECT_EQ(messages(), std::vector<std::string>{});
         funrec_t& f = function("f");
         ASSERT_NE(f.body, nullptr);
-        std::vector<Statement*>& s = f.body->statements;
+        std::vector<std::unique_ptr<Statement>>& s = f.body->statements;
         ASSERT_EQ(s.size(), 8u);
         ASSERT_EQ(f.variables.size(), 3u);  // l, i and the inner p
         EXPECT_EQ(f.variables.front().uid.getName(), "l");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,19 +91,19 @@ namespace
                                 "{ void { } ) g = i; }",
                                 &builder, true, S_DECLARATION, ""),
                   0);
-        std::vector<Statement*>& body = function("f").body->statements;
+        std::vector<std::unique_ptr<Statement>>& body = function("f").body->statements;
         ASSERT_EQ(body.size(), 2u);
-        auto* outer = dynamic_cast<IterationStatement*>(body[0]);
+        auto* outer = dynamic_cast<IterationStatement*>(body[0].get());
         ASSERT_NE(outer, nullptr);
         EXPECT_EQ(outer->symbol.getName(), "i");
-        auto* statement = dynamic_cast<ExprStatement*>(outer->body);
+        auto* statement = dynamic_cast<ExprStatement*>(outer->body.get());
         ASSERT_NE(statement, nullptr);
         EXPECT_EQ(statement->expression.toString(), "g = i");
         // The loop whose header took the error never ends; it keeps an
         // empty body rather than none.
-        auto* inner = dynamic_cast<IterationStatement*>(body[1]);
+        auto* inner = dynamic_cast<IterationStatement*>(body[1].get());
         ASSERT_NE(inner, nullptr);
-        EXPECT_NE(dynamic_cast<EmptyStatement*>(inner->body), nullptr);
+        EXPECT_NE(dynamic_cast<EmptyStatement*>(inner->body.get()), nullptr);
     }
 
     // A document hands a template's texts over one by one; a function that a

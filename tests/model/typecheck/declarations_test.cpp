@@ -1,5 +1,6 @@
 #include "checked_model.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,9 @@ TEST_F(HandBuilt, iterationsRunOverRangesAndScalarSetsAndVisitTheirBody)
         // The body is a loop over an unranged type: its report shows the
         // body was visited.
         sym_t inner = scope.addSymbol("j", type_t::createPrimitive(BOOL, position_t(8, 9)));
-        IterationStatement loop(bound, scope, new IterationStatement(inner, scope, new EmptyStatement()));
+        IterationStatement loop(bound, scope,
+                                std::make_unique<IterationStatement>(inner, scope,
+                                                                     std::make_unique<EmptyStatement>()));
         TypeChecker checker(&system);
         EXPECT_EQ(0, loop.accept(checker));
         std::vector<std::string> expected = c.errors;
