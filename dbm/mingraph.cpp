@@ -194,8 +194,10 @@ uint32_t dbm_changeClocksByBits(const entry_t* src, entry_t* dst, uint32_t oldN,
                                 const clockBits* oldClocks, const clockBits* newClocks,
                                 uint32_t words, uint32_t* positions)
 {
-    // The new set has at most one clock per bit position.
-    dbm::scratch_t<int32_t, 256> indexMap(32 * size_t(words));
+    // One map entry per clock of the new set, however wide the sets are.
+    size_t newClockCount = 0;
+    for (uint32_t w = 0; w < words; ++w) newClockCount += uint32_t(__builtin_popcount(newClocks[w]));
+    dbm::scratch_t<int32_t, 256> indexMap(newClockCount);
     const uint32_t newN = dbm_mapClocks(oldClocks, newClocks, words, positions, indexMap.get());
     dbm_changeClocks(dst, src, newN, oldN, indexMap.get());
     return newN;
