@@ -4,7 +4,9 @@
 
 #include "dbm/print.h"
 #include "verifier/system/constraint_expression.h"
+#include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
 
 namespace {
 
@@ -83,6 +85,20 @@ bool ExtrapolationInfo::mergeExcept(const ExtrapolationInfo& other, const ClockS
             changed |= raiseUpperBound(clock, bound);
     changed |= insertConstraints(other.differenceConstraints_);
     return changed;
+}
+
+void ExtrapolationInfo::visitLocation(Location& location)
+{
+    if (location.getInvariant())
+        location.getInvariant()->accept(*this);
+}
+
+void ExtrapolationInfo::visitEdge(Edge& edge)
+{
+    if (edge.getGuard())
+        edge.getGuard()->accept(*this);
+    if (edge.getAssignment())
+        edge.getAssignment()->accept(*this);
 }
 
 ExtrapolationInfo ExtrapolationInfo::transfer(const ClockSet& from, const ClockSet& to) const

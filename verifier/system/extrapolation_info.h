@@ -67,6 +67,11 @@ public:
     const BoundMap& getUpperBounds() const { return upperBounds_; }
     const ConstraintSet& getDifferenceConstraints() const { return differenceConstraints_; }
 
+    // The bounds of the location's invariant, and of the edge's guard and
+    // update (updates name no clock constraint and add nothing).
+    void visitLocation(Location& location) override;
+    void visitEdge(Edge& edge) override;
+
     // Throws CompileError "$Out_of_range_clock_constraint" when a constraint
     // would contribute more than enumerationLimit difference constraints; the
     // info is then unchanged.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/words.h"
+#include "verifier/system/system.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t varia
 {
     base::fillWords(words(variables_.getValues()), uint32_t(variableCount), 0);
     base::fillWords(words(metaVariables_.getValues()), uint32_t(metaCount), 0);
+}
+
+DiscreteState::DiscreteState(System* system)
+    : DiscreteState(system, system->getProcessCount(), system->getIntegerCellCount(),
+                    system->getMetaCellCount())
+{
 }
 
 DiscreteState::DiscreteState(const DiscreteState& other)

@@ -94,6 +94,9 @@ public:
     const IntArray& getMetaVector() const { return metaVariables_; }
 
 protected:
+    // A state shaped by the system: one location per process and its integer
+    // and meta cell counts.
+    explicit DiscreteState(System* system);
     // A state of the given shape with every value 0 and every location null
     // (until the owner sets them, reading one gives null rather than garbage).
     DiscreteState(System* system, int32_t processCount, int32_t variableCount,

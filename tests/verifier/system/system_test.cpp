@@ -1,0 +1,277 @@
+#include "verifier/system/system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model_builder.h"
+#include "verifier/system/exceptions.h"
+
+namespace {
+
+using testing_support::TestState;
+
+class Systems : public ::testing::Test
+{
+protected:
+    Systems() : system(new System) { system->addClock("t(0)"); }
+
+    base::ObjectRef<System> system;
+};
+
+TEST_F(Systems, StartsEmptyAndSymbolic)
+{
+    base::ObjectRef<System> fresh(new System);
+    EXPECT_EQ(fresh->getVariableCount(), 0);
+    EXPECT_EQ(fresh->getProcessCount(), 0);
+    EXPECT_EQ(fresh->getTimeClock(), -1);
+    EXPECT_TRUE(fresh->isSymbolic());
+    EXPECT_FALSE(fresh->hasClockCopies());
+    EXPECT_FALSE(fresh->hasPriorities());
+    EXPECT_EQ(fresh->getSyncKind(), 0);
+    EXPECT_FALSE(fresh->getBeforeUpdate());
+    EXPECT_FALSE(fresh->getAfterUpdate());
+}
+
+struct PackedCase
+{
+    std::string name;
+    bool meta;
+    int32_t elements;
+    int32_t cells;
+};
+
+class PackedArray : public ::testing::TestWithParam<PackedCase>
+{
+};
+
+TEST_P(PackedArray, SharesCellsThirtyTwoElementsAtATime)
+{
+    const PackedCase& c = GetParam();
+    base::ObjectRef<System> system(new System);
+    system->addStateVariable("before", 0, 1, 0);
+    system->addMetaVariable("before", 0, 1, 0);
+    std::vector<bool> initial(std::size_t(c.elements), false);
+    initial.back() = true;
+    std::vector<Variable*> elements;
+    if (c.meta)
+        for (auto* v : system->addMetaBitArray("a", 10, initial))
+            elements.push_back(v);
+    else
+        for (auto* v : system->addStateBitArray("a", 10, initial))
+            elements.push_back(v);
+    ASSERT_EQ(int32_t(elements.size()), c.elements);
+    const int32_t cells = c.meta ? system->getMetaCellCount() : system->getIntegerCellCount();
+    EXPECT_EQ(cells, 1 + c.cells);
+    EXPECT_EQ(c.meta ? system->getIntegerCellCount() : system->getMetaCellCount(), 1);
+    const auto& list = c.meta ? system->getMetaVariableList() : system->getStateVariableList();
+    EXPECT_EQ(int32_t(list.size()), 1 + c.elements);
+    EXPECT_EQ(int32_t(system->getPrintedVariableList().size()), 2 + c.elements);
+    EXPECT_EQ(elements.front()->getName(), "a[10]");
+    EXPECT_EQ(elements.back()->getName(), "a[" + std::to_string(9 + c.elements) + "]");
+    EXPECT_EQ(elements.back()->getInitialValue(), 1);
+    EXPECT_EQ(elements.front()->getInitialValue(), 0);
+
+    TestState state(system.get());
+    ASSERT_TRUE(elements.back()->setValue(&state, 1));
+    const int32_t* values = c.meta ? state.getMetaVariables() : state.getVariables();
+    EXPECT_EQ(uint32_t(values[c.cells]), 1u << ((c.elements - 1) % 32));
+    EXPECT_EQ(values[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PackedArray,
+                         ::testing::Values(PackedCase{"State32", false, 32, 1},
+                                           PackedCase{"State33", false, 33, 2},
+                                           PackedCase{"Meta32", true, 32, 1},
+                                           PackedCase{"Meta40", true, 40, 2}),
+                         [](const ::testing::TestParamInfo<PackedCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(Systems, DepthVariableIsAddedOnceWithOneIncrement)
+{
+    system->getDepthVariable();
+    system->getDepthVariable();
+    EXPECT_EQ(system->getVariableCount(), 2);
+    auto* depth = dynamic_cast<MetaVariable*>(system->findVariable("#depth"));
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->getMin(), 0);
+    EXPECT_EQ(depth->getMax(), INT32_MAX);
+    auto* increment = dynamic_cast<IncrementVariable*>(system->getAfterUpdate().get());
+    ASSERT_NE(increment, nullptr);
+    EXPECT_EQ(increment->getVariable(), depth);
+}
+
+TEST_F(Systems, DistVariableIsAddedOnce)
+{
+    system->getDistVariable();
+    system->getDistVariable();
+    EXPECT_EQ(system->getVariableCount(), 2);
+    Variable* dist = system->findVariable("#dist");
+    ASSERT_NE(dist, nullptr);
+    EXPECT_EQ(dist->getMin(), INT32_MIN);
+    EXPECT_EQ(dist->getMax(), INT32_MAX);
+    EXPECT_FALSE(system->getAfterUpdate());
+}
+
+TEST_F(Systems, LaterUpdatesRunAfterEarlierOnes)
+{
+    ExpressionRef first(new testing_support::LabelExpression(1));
+    ExpressionRef second(new testing_support::LabelExpression(2));
+    system->addBeforeUpdate(first);
+    EXPECT_EQ(system->getBeforeUpdate(), first);
+    system->addBeforeUpdate(second);
+    auto* comma = dynamic_cast<CommaExpression*>(system->getBeforeUpdate().get());
+    ASSERT_NE(comma, nullptr);
+    EXPECT_EQ(comma->getFirst(), first);
+    EXPECT_EQ(comma->getSecond(), second);
+}
+
+TEST_F(Systems, TimeClockComesAndGoes)
+{
+    system->addClock("x");
+    const int32_t variables = system->getVariableCount();
+    ClockVariable* time = system->addTimeClock();
+    EXPECT_EQ(time->getName(), "#time");
+    EXPECT_EQ(time->getClockIndex(), 2);
+    EXPECT_EQ(system->getTimeClock(), 2);
+    EXPECT_EQ(system->getClockCount(), 3);
+    system->removeTimeClock();
+    EXPECT_EQ(system->getVariableCount(), variables);
+    EXPECT_EQ(system->getClockCount(), 2);
+    EXPECT_EQ(system->getTimeClock(), -1);
+    system->removeTimeClock();
+    EXPECT_EQ(system->getVariableCount(), variables);
+    EXPECT_EQ(system->getClockCount(), 2);
+}
+
+TEST_F(Systems, TimeClockIsNotRemovedOnceSomethingFollowsIt)
+{
+    system->addTimeClock();
+    system->addConstant(1);
+    EXPECT_THROW(system->removeTimeClock(), Bug);
+    EXPECT_EQ(system->getVariableCount(), 3);
+    EXPECT_EQ(system->getTimeClock(), 1);
+    system->truncateVariables(2);
+    system->addClock("y");
+    EXPECT_THROW(system->removeTimeClock(), Bug);
+}
+
+TEST_F(Systems, LocationReservationIsLimited)
+{
+    EXPECT_NO_THROW(system->setNumberOfLocations(16777216));
+    EXPECT_EQ(system->getLocationTable().getReserved(), 16777216u);
+    system->setNumberOfLocations(2);
+    try {
+        system->setNumberOfLocations(16777217);
+        ADD_FAILURE() << "no RuntimeError";
+    } catch (const RuntimeError& e) {
+        EXPECT_STREQ(e.what(), "Cannot handle systems with more than 16777216 locations");
+    }
+    EXPECT_EQ(system->getLocationTable().getReserved(), 2u);
+}
+
+TEST_F(Systems, LocationsBeyondTheReservationAreRefused)
+{
+    system->setNumberOfLocations(2);
+    LocationTable& table = system->getLocationTable();
+    Location* a = appendLocation(table, 0, 0, "a", false, false);
+    Location* b = appendLocation(table, 0, 1, "b", true, false);
+    EXPECT_EQ(a->getNumber(), 0);
+    EXPECT_EQ(b->getNumber(), 1);
+    EXPECT_THROW(appendLocation(table, 0, 2, "c", false, false), Bug);
+    EXPECT_EQ(locationCount(table), 2);
+    EXPECT_EQ(&locationAt(table, 0), a);
+    EXPECT_EQ(&locationAt(table, 1), b);
+}
+
+class CountingVisitor : public ModelVisitor
+{
+public:
+    void visitSystem(System&) override { trail += "S"; }
+    void visitProcess(Process& p) override { trail += "P" + p.getName(); }
+    void visitLocation(Location& l) override { trail += "L" + l.getName(); }
+    void visitEdge(Edge&) override { trail += "E"; }
+
+    std::string trail;
+};
+
+TEST_F(Systems, WithoutProcessesHasTheReferenceClockAndVisitsOnlyItself)
+{
+    EXPECT_EQ(system->getClockCount(), 1);
+    EXPECT_EQ(system->findVariable("t(0)"), system->getVariable(system->getClockList()[0]));
+    CountingVisitor visitor;
+    system->accept(visitor);
+    EXPECT_EQ(visitor.trail, "S");
+}
+
+TEST_F(Systems, VisitsProcessesAfterTheirLocationsAndEdges)
+{
+    testing_support::ProcessBuilder model(2, "A");
+    model.edge(0, 1);
+    model.finish();
+    ProcessRef second(new Process(0, "B"));
+    model.system->addProcess(second);
+    CountingVisitor visitor;
+    model.system->accept(visitor);
+    EXPECT_EQ(visitor.trail, "LL0LL1EPAPBS");
+}
+
+TEST_F(Systems, ProcessesAreNamedByConstants)
+{
+    ProcessRef p(new Process(0, "P"));
+    ProcessRef q(new Process(0, "Q"));
+    system->addProcess(p);
+    ConstantVariable* index = system->addProcess(q);
+    EXPECT_EQ(q->getIndex(), 1);
+    EXPECT_EQ(index->getInitialValue(), 1);
+    EXPECT_EQ(system->findProcess("Q"), q.get());
+    EXPECT_EQ(system->findProcess("R"), nullptr);
+}
+
+TEST_F(Systems, FindsTheFirstVariableOfAName)
+{
+    StateVariable* first = system->addStateVariable("v", 0, 1, 0);
+    system->addMetaVariable("v", 0, 1, 0);
+    EXPECT_EQ(system->findVariable("v"), first);
+    EXPECT_EQ(system->findVariable("w"), nullptr);
+}
+
+TEST_F(Systems, MapsVariablesOfExactlyTheRightClass)
+{
+    ClockVariable* x = system->addClock("x");
+    StateVariable* v = system->addStateVariable("v", 0, 1, 0);
+    StateVariable* w = system->addStateVariable("w", 0, 1, 0);
+    system->addMetaVariable("m", 0, 1, 0);
+    const VariableSet all{0, x->getIndex(), v->getIndex(), w->getIndex(), 4, 99};
+    EXPECT_EQ(system->getClockIndices(all), ClockSet({0, 1}));
+    EXPECT_EQ(system->getStateVariableCells(all), std::set<int32_t>({0, 1}));
+    EXPECT_EQ(system->getStateVariableCells({w->getIndex()}), std::set<int32_t>({1}));
+}
+
+TEST_F(Systems, TruncationReleasesTheDroppedVariables)
+{
+    base::ObjectRef<Variable> kept(system->addConstant(5));
+    ASSERT_EQ(kept->references(), 2);
+    system->truncateVariables(1);
+    EXPECT_EQ(system->getVariableCount(), 1);
+    EXPECT_EQ(kept->references(), 1);
+    EXPECT_EQ(system->getClockCount(), 1);
+}
+
+TEST_F(Systems, ShapesTheStatesMadeForIt)
+{
+    system->addProcess(new Process(0, "P"));
+    system->addProcess(new Process(0, "Q"));
+    system->addStateVariable("v", 0, 1, 0);
+    system->addStateBitArray("b", 0, std::vector<bool>(33));
+    system->addMetaVariable("m", 0, 1, 0);
+    TestState state(system.get());
+    EXPECT_EQ(state.getSystem(), system.get());
+    EXPECT_EQ(state.getProcessCount(), 2);
+    EXPECT_EQ(state.getVariableVector().getCount(), 3);
+    EXPECT_EQ(state.getMetaVector().getCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#include "verifier/system/channel.h"
+
+#include <vector>
+
+namespace {
+
+struct ChannelTable
+{
+    std::vector<Channel> channels;
+    int32_t urgentCount = 0;
+};
+
+ChannelTable& table()
+{
+    static ChannelTable instance;
+    return instance;
+}
+
+} // namespace
+
+int32_t addChannel(bool urgent, bool broadcast, const std::string& name)
+{
+    ChannelTable& t = table();
+    const int32_t number = int32_t(t.channels.size()) + 1;
+    t.channels.push_back({number, urgent, broadcast, name});
+    if (urgent)
+        ++t.urgentCount;
+    return number;
+}
+
+void clearChannelTable()
+{
+    ChannelTable& t = table();
+    t.channels.clear();
+    t.channels.shrink_to_fit();
+    t.urgentCount = 0;
+}
+
+int32_t channelCount() { return int32_t(table().channels.size()); }
+
+int32_t urgentChannelCount() { return table().urgentCount; }
+
+const Channel& getChannel(int32_t number) { return table().channels[std::size_t(number - 1)]; }

@@ -1,0 +1,251 @@
+#include "verifier/system/process.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "verifier/system/channel.h"
+#include "verifier/system/location.h"
+#include "verifier/system/system.h"
+#include "verifier/system/variable.h"
+
+namespace {
+
+std::size_t channelWords() { return std::size_t(channelCount() + 32) / 32; }
+
+uint32_t wordOf(const std::vector<uint32_t>& set, std::size_t w)
+{
+    return w < set.size() ? set[w] : 0;
+}
+
+// Marks of the fixpoints: which locations changed in the previous pass and in
+// this one. The first pass treats every location as changed.
+struct PassMarks
+{
+    explicit PassMarks(std::size_t n) : previous(n, 1), current(n, 0) {}
+
+    bool changed(int32_t t) const { return previous[std::size_t(t)] || current[std::size_t(t)]; }
+    void next()
+    {
+        previous.swap(current);
+        std::fill(current.begin(), current.end(), 0);
+    }
+
+    std::vector<char> previous;
+    std::vector<char> current;
+};
+
+} // namespace
+
+Process::Process(int32_t locationCount, std::string name)
+    : locations_(std::size_t(locationCount), nullptr), outgoing_(std::size_t(locationCount)),
+      incoming_(std::size_t(locationCount)), name_(std::move(name))
+{
+}
+
+void Process::accept(ModelVisitor& visitor)
+{
+    for (Location* location : locations_)
+        if (location)
+            location->accept(visitor);
+    for (const EdgeRef& edge : edges_)
+        edge->accept(visitor);
+    visitor.visitProcess(*this);
+}
+
+void Process::setLocation(int32_t templateNumber, Location* location)
+{
+    locations_[std::size_t(templateNumber)] = location;
+}
+
+void Process::addParameter(const std::string& name, const std::string& value)
+{
+    parameters_.emplace_back(name, value);
+}
+
+void Process::setChannelBit(std::vector<uint32_t>& set, int32_t channel)
+{
+    if (set.empty())
+        set.assign(channelWords(), 0);
+    // A channel entered after the set was made still gets its bit.
+    if (std::size_t(channel) / 32 >= set.size())
+        set.resize(std::size_t(channel) / 32 + 1, 0);
+    set[std::size_t(channel) / 32] |= 1u << (channel % 32);
+}
+
+std::string Process::mergeIOChannels(bool accumulate, uint32_t* inputs, uint32_t* outputs) const
+{
+    const std::size_t words = channelWords();
+    if (!accumulate) {
+        for (std::size_t w = 0; w < words; ++w) {
+            inputs[w] = wordOf(inputChannels_, w);
+            outputs[w] = wordOf(outputChannels_, w);
+        }
+        return {};
+    }
+    if (!inputChannels_.empty())
+        for (std::size_t w = 0; w < words; ++w)
+            inputs[w] |= wordOf(inputChannels_, w);
+    if (!outputChannels_.empty())
+        for (std::size_t w = 0; w < words; ++w) {
+            const uint32_t shared = outputs[w] & wordOf(outputChannels_, w);
+            if (shared != 0)
+                return getChannel(int32_t(w * 32) + std::countr_zero(shared)).name;
+            outputs[w] |= wordOf(outputChannels_, w);
+        }
+    return {};
+}
+
+void Process::addChannelSets(Edge& edge)
+{
+    Location& source = *edge.getSource();
+    bool urgent = false;
+    bool broadcast = false;
+    for (int32_t value : edge.getChannelValues()) {
+        const Channel& channel = getChannel(value < 0 ? -value : value);
+        urgent |= channel.urgent;
+        broadcast |= channel.broadcast;
+        if (channel.broadcast)
+            continue;
+        const auto add = [value](ChannelSet& set) {
+            if (value < 0)
+                set.addReceiver(-value - 1);
+            else
+                set.addSender(value - 1);
+        };
+        if (channel.urgent)
+            add(source.getUrgentChannels());
+        add(source.getSyncChannels());
+    }
+    if (!urgent)
+        return;
+    if (!broadcast)
+        source.addUrgentHandshakeEdge(&edge);
+    else if (!edge.getChannelValues().empty() && *edge.getChannelValues().begin() > 0)
+        source.addUrgentBroadcastEdge(&edge);
+}
+
+void Process::markLoopEntries()
+{
+    if (!initialLocation_)
+        return;
+    // 0: not seen, 1: on the current path, 2: done. Iterative, so that long
+    // chains of locations cannot exhaust the stack.
+    std::vector<char> marks(locations_.size(), 0);
+    std::vector<std::pair<int32_t, std::size_t>> path;
+    const int32_t start = initialLocation_->getTemplateNumber();
+    marks[std::size_t(start)] = 1;
+    path.emplace_back(start, 0);
+    while (!path.empty()) {
+        auto& [t, next] = path.back();
+        const std::vector<EdgeRef>& edges = outgoing_[std::size_t(t)];
+        if (next == edges.size()) {
+            marks[std::size_t(t)] = 2;
+            path.pop_back();
+            continue;
+        }
+        Location* target = edges[next++]->getTarget();
+        const int32_t u = target->getTemplateNumber();
+        if (marks[std::size_t(u)] == 0) {
+            marks[std::size_t(u)] = 1;
+            path.emplace_back(u, 0);
+        } else if (marks[std::size_t(u)] == 1) {
+            target->markLoopEntry(true);
+        }
+    }
+}
+
+void Process::propagateBounds(System& system, bool clockCopies)
+{
+    PassMarks marks(locations_.size());
+    for (;;) {
+        bool stable = true;
+        for (const EdgeRef& edge : edges_) {
+            Location& source = *edge->getSource();
+            Location& target = *edge->getTarget();
+            if (!marks.changed(target.getTemplateNumber()))
+                continue;
+            bool changed = false;
+            const ClockSet written = system.getClockIndices(edge->getWrites());
+            changed |= source.getExtrapolationInfo().mergeExcept(target.getExtrapolationInfo(),
+                                                                 written);
+            if (clockCopies) {
+                const ClockSet read = system.getClockIndices(edge->getReads());
+                if (!read.empty())
+                    changed |= source.getExtrapolationInfo().merge(
+                        target.getExtrapolationInfo().transfer(written, read));
+            }
+            if (changed) {
+                marks.current[std::size_t(source.getTemplateNumber())] = 1;
+                stable = false;
+            }
+        }
+        if (stable)
+            return;
+        marks.next();
+    }
+}
+
+void Process::propagateReads(System& system)
+{
+    std::vector<uint32_t> bits(std::size_t(system.getVariableCount() + 31) / 32 + 1, 0);
+    const std::size_t bytes = bits.size() * sizeof(uint32_t);
+    for (Location* location : locations_) {
+        if (!location)
+            continue;
+        location->fillReadBits(bits.data(), bytes);
+        for (const EdgeRef& edge : outgoing_[std::size_t(location->getTemplateNumber())])
+            location->addReads(edge->getReads(), bits.data());
+    }
+    PassMarks marks(locations_.size());
+    for (;;) {
+        bool stable = true;
+        for (const EdgeRef& edge : edges_) {
+            Location& source = *edge->getSource();
+            const Location& target = *edge->getTarget();
+            if (!marks.changed(target.getTemplateNumber()))
+                continue;
+            source.fillReadBits(bits.data(), bytes);
+            if (source.addLiveReads(target.getReadSet(), edge->getWrites(), bits.data())) {
+                marks.current[std::size_t(source.getTemplateNumber())] = 1;
+                stable = false;
+            }
+        }
+        if (stable)
+            return;
+        marks.next();
+    }
+}
+
+void Process::analyse(System& system, bool clockCopies)
+{
+    if (analysed_)
+        return;
+    analysed_ = true;
+    for (Location* location : locations_)
+        if (location)
+            location->resizeChannelSets();
+    for (const EdgeRef& edge : edges_) {
+        edge->setProcess(this);
+        outgoing_[std::size_t(edge->getSource()->getTemplateNumber())].push_back(edge);
+        incoming_[std::size_t(edge->getTarget()->getTemplateNumber())].push_back(edge);
+        addChannelSets(*edge);
+    }
+    markLoopEntries();
+    for (Location* location : locations_) {
+        if (!location)
+            continue;
+        ExtrapolationInfo local;
+        location->accept(local);
+        for (const EdgeRef& edge : outgoing_[std::size_t(location->getTemplateNumber())])
+            edge->accept(local);
+        location->getExtrapolationInfo().merge(local);
+    }
+    propagateBounds(system, clockCopies);
+    propagateReads(system);
+    for (Location* location : locations_)
+        if (location)
+            location->computeActiveClocks(system.getClockCount());
+    for (const EdgeRef& edge : edges_)
+        edge->computeClockUse(system);
+}

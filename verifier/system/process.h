@@ -1,0 +1,114 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_PROCESS_H
+#define KORVEN_VERIFIER_SYSTEM_PROCESS_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/object.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/expression.h"
+
+class ClockVariable;
+class Location;
+class System;
+
+// One instance of a template. The compiler fills its locations, edges and IO
+// channels; the analysis, run once, precomputes what the searches read on
+// every step so that they never scan edges or expressions.
+class Process : public base::Object, public ModelElement
+{
+public:
+    // A process whose template has locationCount locations.
+    Process(int32_t locationCount, std::string name);
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Locations in template order, then edges, then visitProcess.
+    void accept(ModelVisitor& visitor) override;
+
+    void setLocation(int32_t templateNumber, Location* location);
+    void setEdges(const std::vector<EdgeRef>& edges) { edges_ = edges; }
+    void setInitialLocation(Location* location) { initialLocation_ = location; }
+    void addOwnClock(ClockVariable* clock) { ownClocks_.push_back(clock); }
+    void addInputChannel(int32_t channel) { setChannelBit(inputChannels_, channel); }
+    void addOutputChannel(int32_t channel) { setChannelBit(outputChannels_, channel); }
+    void addCspChannel(int32_t channel) { setChannelBit(cspChannels_, channel); }
+    void setTemplateName(const std::string& name) { templateName_ = name; }
+    void addParameter(const std::string& name, const std::string& value);
+    void setPriority(int32_t priority) { priority_ = priority; }
+
+    // With accumulate: ORs this process's inputs into inputs and its outputs
+    // into outputs, and answers the name of the lowest channel that outputs
+    // already held (outputs then keeps the words merged so far). Without:
+    // copies its sets over both. The arrays hold one bit per channel number
+    // 0..channelCount(); an empty answer means no shared output.
+    std::string mergeIOChannels(bool accumulate, uint32_t* inputs, uint32_t* outputs) const;
+
+    // Fills edge lists, channel sets, urgent edges, loop entries, local
+    // bounds, read sets, active clocks and clock use. Only the first call
+    // works; later ones would append every edge a second time.
+    void analyse(System& system, bool clockCopies);
+    bool isAnalysed() const { return analysed_; }
+
+    int32_t getIndex() const { return index_; }
+    const std::string& getName() const { return name_; }
+    const std::string& getTemplateName() const { return templateName_; }
+    const std::vector<std::pair<std::string, std::string>>& getParameters() const
+    {
+        return parameters_;
+    }
+    int32_t getPriority() const { return priority_; }
+    int32_t getGroup() const { return group_; }
+    Location* getInitialLocation() const { return initialLocation_; }
+    int32_t getLocationCount() const { return int32_t(locations_.size()); }
+    Location* getLocation(int32_t templateNumber) const { return locations_[std::size_t(templateNumber)]; }
+    const std::vector<ClockVariable*>& getOwnClocks() const { return ownClocks_; }
+    const std::vector<EdgeRef>& getEdges() const { return edges_; }
+    const std::vector<EdgeRef>& edgeVector() const { return edges_; }
+    // By template number of the source (target) location.
+    const std::vector<EdgeRef>& getOutgoingEdges(int32_t templateNumber) const
+    {
+        return outgoing_[std::size_t(templateNumber)];
+    }
+    const std::vector<EdgeRef>& getIncomingEdges(int32_t templateNumber) const
+    {
+        return incoming_[std::size_t(templateNumber)];
+    }
+    // Empty when the process names no such channel.
+    const std::vector<uint32_t>& getInputChannels() const { return inputChannels_; }
+    const std::vector<uint32_t>& getOutputChannels() const { return outputChannels_; }
+    const std::vector<uint32_t>& getCspChannels() const { return cspChannels_; }
+
+private:
+    friend class System;
+    void setIndex(int32_t index) { index_ = index; }
+
+    static void setChannelBit(std::vector<uint32_t>& set, int32_t channel);
+    void addChannelSets(Edge& edge);
+    void markLoopEntries();
+    void propagateBounds(System& system, bool clockCopies);
+    void propagateReads(System& system);
+
+    Location* initialLocation_ = nullptr;
+    std::vector<Location*> locations_;
+    std::vector<ClockVariable*> ownClocks_;
+    std::vector<std::vector<EdgeRef>> outgoing_;
+    std::vector<std::vector<EdgeRef>> incoming_;
+    std::vector<EdgeRef> edges_;
+    std::vector<uint32_t> inputChannels_;
+    std::vector<uint32_t> outputChannels_;
+    std::vector<uint32_t> cspChannels_;
+    int32_t index_ = -1;
+    std::string name_;
+    std::string templateName_;
+    std::vector<std::pair<std::string, std::string>> parameters_;
+    int32_t priority_ = 0;
+    int32_t group_ = -1;
+    bool analysed_ = false;
+};
+
+using ProcessRef = base::ObjectRef<Process>;
+
+#endif

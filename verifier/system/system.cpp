@@ -1,0 +1,335 @@
+#include "verifier/system/system.h"
+
+#include <typeinfo>
+
+#include <boost/format.hpp>
+
+#include "verifier/system/exceptions.h"
+
+void LocationTable::reserve(uint32_t count)
+{
+    if (count > maxLocations)
+        throw RuntimeError("Cannot handle systems with more than 16777216 locations");
+    reserved_ = count;
+}
+
+Location* appendLocation(LocationTable& table, int32_t processIndex, int32_t templateNumber,
+                         const std::string& name, bool committed, bool urgent)
+{
+    if (table.records_.size() >= table.reserved_)
+        throw Bug("More locations appended than were reserved");
+    const int32_t number = int32_t(table.records_.size());
+    return &table.records_.emplace_back(number, processIndex, templateNumber, name, committed,
+                                        urgent);
+}
+
+int32_t locationCount(const LocationTable& table) { return int32_t(table.records_.size()); }
+
+Location& locationAt(LocationTable& table, int32_t i) { return table.records_[std::size_t(i)]; }
+
+const Location& locationAt(const LocationTable& table, int32_t i)
+{
+    return table.records_[std::size_t(i)];
+}
+
+void System::accept(ModelVisitor& visitor)
+{
+    for (const ProcessRef& process : processes_)
+        process->accept(visitor);
+    visitor.visitSystem(*this);
+}
+
+Variable* System::addVariable(Variable* variable)
+{
+    variable->setIndex(int32_t(variables_.size()));
+    variables_.emplace_back(variable);
+    return variable;
+}
+
+ConstantVariable* System::addConstant(int32_t value)
+{
+    auto* variable = new ConstantVariable(value);
+    addVariable(variable);
+    return variable;
+}
+
+StaticVariable* System::addStaticVariable(const std::string& name, int32_t value, int32_t max)
+{
+    auto* variable = new StaticVariable(value, max, name);
+    addVariable(variable);
+    return variable;
+}
+
+LocationVariable* System::addLocationVariable(int32_t process, const Location* location)
+{
+    auto* variable = new LocationVariable(location->getName(), process, location);
+    addVariable(variable);
+    return variable;
+}
+
+StateVariable* System::addStateVariable(const std::string& name, int32_t min, int32_t max,
+                                        int32_t initial)
+{
+    auto* variable = new StateVariable(initial, min, max, name, integerCells_++);
+    addVariable(variable);
+    stateVariables_.push_back(variable->getIndex());
+    printedVariables_.push_back(variable->getIndex());
+    return variable;
+}
+
+MetaVariable* System::addMetaVariable(const std::string& name, int32_t min, int32_t max,
+                                      int32_t initial)
+{
+    auto* variable = new MetaVariable(initial, min, max, name, metaCells_++);
+    addVariable(variable);
+    metaVariables_.push_back(variable->getIndex());
+    printedVariables_.push_back(variable->getIndex());
+    return variable;
+}
+
+ClockVariable* System::addClock(const std::string& name)
+{
+    auto* variable = new ClockVariable(name, int32_t(clocks_.size()));
+    clocks_.push_back(int32_t(variables_.size()));
+    addVariable(variable);
+    return variable;
+}
+
+template <typename Bit>
+std::vector<Bit*> System::addBitArray(const std::string& name, int32_t first,
+                                      const std::vector<bool>& initial, int32_t& cells,
+                                      std::vector<int32_t>& list)
+{
+    std::vector<Bit*> elements;
+    elements.reserve(initial.size());
+    for (std::size_t i = 0; i < initial.size(); ++i) {
+        const int32_t bit = int32_t(i % 32);
+        if (bit == 0)
+            ++cells;
+        const std::string element =
+            (boost::format("%1%[%2%]") % name % (int64_t(first) + int64_t(i))).str();
+        list.push_back(int32_t(variables_.size()));
+        printedVariables_.push_back(int32_t(variables_.size()));
+        auto* variable = new Bit(element, bit, initial[i], cells - 1);
+        addVariable(variable);
+        elements.push_back(variable);
+    }
+    return elements;
+}
+
+std::vector<StateBitVariable*> System::addStateBitArray(const std::string& name, int32_t first,
+                                                        const std::vector<bool>& initial)
+{
+    return addBitArray<StateBitVariable>(name, first, initial, integerCells_, stateVariables_);
+}
+
+std::vector<MetaBitVariable*> System::addMetaBitArray(const std::string& name, int32_t first,
+                                                      const std::vector<bool>& initial)
+{
+    return addBitArray<MetaBitVariable>(name, first, initial, metaCells_, metaVariables_);
+}
+
+void System::truncateVariables(int32_t n) { variables_.resize(std::size_t(n)); }
+
+ConstantVariable* System::addProcess(const ProcessRef& process)
+{
+    const int32_t index = int32_t(processes_.size());
+    process->setIndex(index);
+    processes_.push_back(process);
+    return addConstant(index);
+}
+
+Variable* System::findVariable(const std::string& name) const
+{
+    for (const VariableRef& variable : variables_)
+        if (variable->getName() == name)
+            return variable.get();
+    return nullptr;
+}
+
+Process* System::findProcess(const std::string& name) const
+{
+    for (const ProcessRef& process : processes_)
+        if (process->getName() == name)
+            return process.get();
+    return nullptr;
+}
+
+namespace {
+
+// The variables of exactly the class T among the indices; indices past the
+// list (left by dropped variables) are ignored.
+template <typename T, typename F>
+void forEachExactly(const std::vector<VariableRef>& variables, const VariableSet& indices, F f)
+{
+    for (int32_t i : indices) {
+        if (i < 0 || std::size_t(i) >= variables.size())
+            continue;
+        Variable* variable = variables[std::size_t(i)].get();
+        if (typeid(*variable) == typeid(T))
+            f(static_cast<T*>(variable));
+    }
+}
+
+} // namespace
+
+ClockSet System::getClockIndices(const VariableSet& variables) const
+{
+    ClockSet clocks;
+    forEachExactly<ClockVariable>(variables_, variables,
+                                  [&](ClockVariable* v) { clocks.insert(v->getClockIndex()); });
+    return clocks;
+}
+
+std::set<int32_t> System::getStateVariableCells(const VariableSet& variables) const
+{
+    std::set<int32_t> cells;
+    forEachExactly<StateVariable>(variables_, variables,
+                                  [&](StateVariable* v) { cells.insert(v->getSlot()); });
+    return cells;
+}
+
+ClockVariable* System::addTimeClock()
+{
+    timeClock_ = int32_t(clocks_.size());
+    return addClock("#time");
+}
+
+void System::removeTimeClock()
+{
+    if (timeClock_ == -1)
+        return;
+    const int32_t last = int32_t(variables_.size()) - 1;
+    const auto* clock = last < 0 ? nullptr : dynamic_cast<ClockVariable*>(variables_.back().get());
+    if (!clock || clock->getName() != "#time" || clock->getClockIndex() != timeClock_ ||
+        clocks_.size() != std::size_t(timeClock_) + 1 || clocks_.back() != last)
+        throw Bug("\"#time\" is no longer the last variable and the last clock");
+    variables_.pop_back();
+    clocks_.pop_back();
+    timeClock_ = -1;
+}
+
+void System::getDistVariable()
+{
+    if (!findVariable("#dist"))
+        addMetaVariable("#dist", INT32_MIN, INT32_MAX, 0);
+}
+
+void System::getDepthVariable()
+{
+    if (findVariable("#depth"))
+        return;
+    MetaVariable* depth = addMetaVariable("#depth", 0, INT32_MAX, 0);
+    addAfterUpdate(new IncrementVariable(depth));
+}
+
+namespace {
+
+void appendExpression(ExpressionRef& slot, const ExpressionRef& expression)
+{
+    if (!slot)
+        slot = expression;
+    else
+        slot = new CommaExpression(slot, expression);
+}
+
+} // namespace
+
+void System::addBeforeUpdate(const ExpressionRef& expression)
+{
+    appendExpression(beforeUpdate_, expression);
+}
+
+void System::addAfterUpdate(const ExpressionRef& expression)
+{
+    appendExpression(afterUpdate_, expression);
+}
+
+void System::resizeChannelPriorities(int32_t channels)
+{
+    priorityEntries_ = channels + 1;
+    channelPriorities_.assign(std::size_t(priorityEntries_) * std::size_t(priorityEntries_), false);
+}
+
+bool System::priorityBit(int32_t a, int32_t b) const
+{
+    return channelPriorities_[std::size_t(a) * std::size_t(priorityEntries_) + std::size_t(b)];
+}
+
+void System::setPriorityBit(int32_t a, int32_t b, bool on)
+{
+    if (a < 0 || b < 0 || a >= priorityEntries_ || b >= priorityEntries_)
+        throw Bug("Channel priority entry out of range");
+    channelPriorities_[std::size_t(a) * std::size_t(priorityEntries_) + std::size_t(b)] = on;
+}
+
+bool System::hasChannelPriority(int32_t a, int32_t b) const { return priorityBit(a, b); }
+
+void System::addChannelPriority(const std::vector<int32_t>& first,
+                                const std::vector<int32_t>& second)
+{
+    for (int32_t a : first)
+        for (int32_t b : second)
+            setPriorityBit(a, b, true);
+}
+
+void System::addDefaultChannelPriority(const std::vector<bool>& named)
+{
+    const auto isNamed = [&](int32_t c) { return std::size_t(c) < named.size() && named[std::size_t(c)]; };
+    for (int32_t i = 1; i < priorityEntries_; ++i) {
+        if (!isNamed(i))
+            continue;
+        for (int32_t j = 1; j < priorityEntries_; ++j) {
+            if (isNamed(j))
+                continue;
+            setPriorityBit(i, j, priorityBit(i, 0));
+            setPriorityBit(j, i, priorityBit(0, i));
+        }
+    }
+}
+
+bool System::checkChannelPriorities(std::string& text)
+{
+    const int32_t n = priorityEntries_;
+    for (int32_t p = 0; p < n; ++p)
+        for (int32_t a = 0; a < n; ++a)
+            if (priorityBit(a, p))
+                for (int32_t b = 0; b < n; ++b)
+                    if (priorityBit(p, b))
+                        setPriorityBit(a, b, true);
+    for (int32_t a = 0; a < n; ++a)
+        for (int32_t b = 0; b < n; ++b)
+            if (priorityBit(a, b) && priorityBit(b, a)) {
+                text = (boost::format("$Inconsistent_priorities_for_channels %1% $and %2%") % a % b)
+                           .str();
+                return false;
+            }
+    std::vector<int32_t> level(std::size_t(n), 0);
+    for (int32_t l = 0; l + 1 < n; ++l)
+        for (int32_t m = l + 1; m < n; ++m)
+            if (level[std::size_t(m)] == level[std::size_t(l)] &&
+                (priorityBit(l, m) || priorityBit(m, l)))
+                level[std::size_t(m)] = l + 1;
+    bool total = true;
+    for (int32_t a = 0; a < n && total; ++a)
+        for (int32_t b = 0; b < n; ++b)
+            if (level[std::size_t(a)] != level[std::size_t(b)] && !priorityBit(a, b) &&
+                !priorityBit(b, a)) {
+                total = false;
+                break;
+            }
+    if (total)
+        totalOrder_ = true;
+    return true;
+}
+
+void System::analyseProcesses()
+{
+    for (const ProcessRef& process : processes_)
+        process->analyse(*this, clockCopies_);
+}
+
+void System::addProgressMeasure(const ExpressionRef& first, const ExpressionRef& second)
+{
+    progressMeasures_.emplace_back(first, second);
+}

@@ -1,0 +1,256 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_SYSTEM_H
+#define KORVEN_VERIFIER_SYSTEM_SYSTEM_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/object.h"
+#include "verifier/system/clock_expression.h"
+#include "verifier/system/expression.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
+#include "verifier/system/variable.h"
+
+using VariableRef = base::ObjectRef<Variable>;
+
+// Every location of every process. States, processes and edges point at the
+// records, so a record never moves once appended; the count is fixed before
+// the first location, and memory is taken as locations arrive rather than for
+// the largest model at once.
+class LocationTable
+{
+public:
+    // Throws RuntimeError beyond maxLocations, leaving the table as it was.
+    void reserve(uint32_t count);
+    uint32_t getReserved() const { return reserved_; }
+
+    static constexpr uint32_t maxLocations = 16777216;
+
+private:
+    friend Location* appendLocation(LocationTable&, int32_t, int32_t, const std::string&, bool,
+                                    bool);
+    friend int32_t locationCount(const LocationTable&);
+    friend Location& locationAt(LocationTable&, int32_t);
+    friend const Location& locationAt(const LocationTable&, int32_t);
+
+    std::deque<Location> records_;
+    uint32_t reserved_ = 0;
+};
+
+// Appends a location numbered by its position; throws Bug when the
+// reservation is used up.
+Location* appendLocation(LocationTable& table, int32_t processIndex, int32_t templateNumber,
+                         const std::string& name, bool committed, bool urgent);
+int32_t locationCount(const LocationTable& table);
+Location& locationAt(LocationTable& table, int32_t i);
+const Location& locationAt(const LocationTable& table, int32_t i);
+
+// A line of the graphical time line: pairs of a predicate on the state and a
+// colour.
+struct GanttChart
+{
+    struct Mapping
+    {
+        ExpressionRef predicate;
+        ExpressionRef colour;
+    };
+
+    std::string name;
+    int32_t number = 0;
+    std::vector<Mapping> mappings;
+};
+
+// The compiled model as searches, simulations and property checks see it.
+// The compiler fills it through the registries below and its flags; the model
+// checker adds its bookkeeping variables and runs the process analysis; from
+// then on the searches only read it.
+class System : public base::Object, public ModelElement
+{
+public:
+    // No processes, variables or locations; symbolic; every other flag clear.
+    System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // Each process in order, then visitSystem.
+    void accept(ModelVisitor& visitor) override;
+
+    // Variables. Each creates the variable, adds it and returns it; the
+    // pointer lives as long as the system.
+    Variable* addVariable(Variable* variable);
+    ConstantVariable* addConstant(int32_t value);
+    StaticVariable* addStaticVariable(const std::string& name, int32_t value, int32_t max);
+    LocationVariable* addLocationVariable(int32_t process, const Location* location);
+    StateVariable* addStateVariable(const std::string& name, int32_t min, int32_t max,
+                                    int32_t initial);
+    MetaVariable* addMetaVariable(const std::string& name, int32_t min, int32_t max,
+                                  int32_t initial);
+    // The first clock added is the reference clock of every zone.
+    ClockVariable* addClock(const std::string& name);
+    // Packed boolean arrays: up to 32 elements share one cell. The elements
+    // are named "name[first + i]".
+    std::vector<StateBitVariable*> addStateBitArray(const std::string& name, int32_t first,
+                                                    const std::vector<bool>& initial);
+    std::vector<MetaBitVariable*> addMetaBitArray(const std::string& name, int32_t first,
+                                                  const std::vector<bool>& initial);
+    // The cost variable has no place in the system.
+    int32_t declareCost() { return 0; }
+    // Drops the variables from index n on; lists and cell counts stay.
+    void truncateVariables(int32_t n);
+
+    // Adds the process and a constant holding its index, by which the byte
+    // code names it.
+    ConstantVariable* addProcess(const ProcessRef& process);
+
+    // The first match, or null.
+    Variable* findVariable(const std::string& name) const;
+    Process* findProcess(const std::string& name) const;
+    // The clock indices of the clock variables among the indices.
+    ClockSet getClockIndices(const VariableSet& variables) const;
+    // The integer cells of the state variables among the indices.
+    std::set<int32_t> getStateVariableCells(const VariableSet& variables) const;
+
+    // The global time of statistical runs, the last clock while it exists.
+    ClockVariable* addTimeClock();
+    // Throws Bug when "#time" is no longer the last variable and clock.
+    void removeTimeClock();
+    // Make sure the bookkeeping meta variables exist; "#depth" grows by one
+    // on every transition.
+    void getDistVariable();
+    void getDepthVariable();
+
+    // Run around the edge updates of every transition; a second expression
+    // runs after the ones already there.
+    void addBeforeUpdate(const ExpressionRef& expression);
+    void addAfterUpdate(const ExpressionRef& expression);
+    const ExpressionRef& getBeforeUpdate() const { return beforeUpdate_; }
+    const ExpressionRef& getAfterUpdate() const { return afterUpdate_; }
+
+    // Throws RuntimeError beyond 16777216 locations.
+    void setNumberOfLocations(uint32_t count) { locations_.reserve(count); }
+    LocationTable& getLocationTable() { return locations_; }
+    const LocationTable& getLocationTable() const { return locations_; }
+
+    // Channel priorities: entry 0 stands for every channel no declaration
+    // names, entries 1..n for the channels by number.
+    void resizeChannelPriorities(int32_t channels);
+    // Every entry of first gets priority over every entry of second.
+    void addChannelPriority(const std::vector<int32_t>& first, const std::vector<int32_t>& second);
+    // Gives the channels a declaration does not name the named channels'
+    // relation to the default entry.
+    void addDefaultChannelPriority(const std::vector<bool>& named);
+    // Closes the relation transitively; false with the message in text at
+    // the first entry pair ordered both ways. Sets the total-order flag when
+    // the entries form a total order of levels.
+    bool checkChannelPriorities(std::string& text);
+    bool hasChannelPriority(int32_t a, int32_t b) const;
+    int32_t getChannelPriorityEntries() const { return priorityEntries_; }
+
+    // Each process in index order; a second call changes nothing.
+    void analyseProcesses();
+
+    void addProgressMeasure(const ExpressionRef& first, const ExpressionRef& second);
+    const std::vector<std::pair<ExpressionRef, ExpressionRef>>& getProgressMeasures() const
+    {
+        return progressMeasures_;
+    }
+    void addGanttChart(GanttChart chart) { ganttCharts_.push_back(std::move(chart)); }
+    const std::vector<GanttChart>& getGanttCharts() const { return ganttCharts_; }
+
+    int32_t getProcessCount() const { return int32_t(processes_.size()); }
+    Process* getProcess(int32_t i) const { return processes_[std::size_t(i)].get(); }
+    const std::vector<ProcessRef>& getProcesses() const { return processes_; }
+    int32_t getVariableCount() const { return int32_t(variables_.size()); }
+    Variable* getVariable(int32_t i) const { return variables_[std::size_t(i)].get(); }
+    const std::vector<VariableRef>& getVariables() const { return variables_; }
+    const std::vector<int32_t>& getStateVariableList() const { return stateVariables_; }
+    const std::vector<int32_t>& getMetaVariableList() const { return metaVariables_; }
+    const std::vector<int32_t>& getPrintedVariableList() const { return printedVariables_; }
+    // Variable index of each clock's variable, by clock index.
+    const std::vector<int32_t>& getClockList() const { return clocks_; }
+    int32_t getClockCount() const { return int32_t(clocks_.size()); }
+    int32_t getTimeClock() const { return timeClock_; }
+    int32_t getIntegerCellCount() const { return integerCells_; }
+    int32_t getMetaCellCount() const { return metaCells_; }
+
+    // Model flags.
+    bool isModest() const { return modest_; }
+    void setModest(bool on) { modest_ = on; }
+    bool hasPriorities() const { return hasPriorities_; }
+    void setHasPriorities(bool on) { hasPriorities_ = on; }
+    bool hasGlobalStateDeclarations() const { return globalStateDeclarations_; }
+    void setHasGlobalStateDeclarations(bool on) { globalStateDeclarations_ = on; }
+    // 0 ordinary, 1 input/output, 2 CSP, -1 both mixed.
+    int32_t getSyncKind() const { return syncKind_; }
+    void setSyncKind(int32_t kind) { syncKind_ = kind; }
+    bool hasStopWatches() const { return stopWatches_; }
+    void setHasStopWatches(bool on) { stopWatches_ = on; }
+    bool hasGuardedUrgentEdges() const { return guardedUrgentEdges_; }
+    void setHasGuardedUrgentEdges(bool on) { guardedUrgentEdges_ = on; }
+    bool isSymbolic() const { return symbolic_; }
+    void setSymbolic(bool on) { symbolic_ = on; }
+    bool hasClockCopies() const { return clockCopies_; }
+    void setClockCopies(bool on) { clockCopies_ = on; }
+    bool hasGuardedBroadcastReceivers() const { return guardedBroadcastReceivers_; }
+    void setHasGuardedBroadcastReceivers(bool on) { guardedBroadcastReceivers_ = on; }
+    bool hasStrictInvariants() const { return strictInvariants_; }
+    void setHasStrictInvariants(bool on) { strictInvariants_ = on; }
+    bool hasGuardedControllableEdges() const { return guardedControllableEdges_; }
+    void setHasGuardedControllableEdges(bool on) { guardedControllableEdges_ = on; }
+    bool hasStoppedClocks() const { return stoppedClocks_; }
+    void setStoppedClocks(bool on) { stoppedClocks_ = on; }
+    bool hasTotalPriorityOrder() const { return totalOrder_; }
+    bool usesMaths() const { return maths_; }
+    void setUsesMaths(bool on) { maths_ = on; }
+    bool usesSimulationMaths() const { return simulationMaths_; }
+    void setUsesSimulationMaths(bool on) { simulationMaths_ = on; }
+
+private:
+    template <typename Bit>
+    std::vector<Bit*> addBitArray(const std::string& name, int32_t first,
+                                  const std::vector<bool>& initial, int32_t& cells,
+                                  std::vector<int32_t>& list);
+    bool priorityBit(int32_t a, int32_t b) const;
+    void setPriorityBit(int32_t a, int32_t b, bool on);
+
+    // Declared in reverse order of destruction: the location table, then the
+    // expressions, lists and variables, the processes last.
+    std::vector<ProcessRef> processes_;
+    std::vector<VariableRef> variables_;
+    std::vector<int32_t> stateVariables_;
+    std::vector<int32_t> metaVariables_;
+    std::vector<int32_t> printedVariables_;
+    std::vector<int32_t> clocks_;
+    int32_t timeClock_ = -1;
+    int32_t integerCells_ = 0;
+    int32_t metaCells_ = 0;
+    bool modest_ = false;
+    bool hasPriorities_ = false;
+    bool globalStateDeclarations_ = false;
+    int32_t syncKind_ = 0;
+    bool stopWatches_ = false;
+    bool guardedUrgentEdges_ = false;
+    bool symbolic_ = true;
+    bool clockCopies_ = false;
+    bool guardedBroadcastReceivers_ = false;
+    bool strictInvariants_ = false;
+    bool guardedControllableEdges_ = false;
+    bool stoppedClocks_ = false;
+    bool totalOrder_ = false;
+    bool maths_ = false;
+    bool simulationMaths_ = false;
+    std::vector<bool> channelPriorities_;
+    int32_t priorityEntries_ = 0;
+    ExpressionRef beforeUpdate_;
+    ExpressionRef afterUpdate_;
+    std::vector<std::pair<ExpressionRef, ExpressionRef>> progressMeasures_;
+    std::vector<GanttChart> ganttCharts_;
+    LocationTable locations_;
+};
+
+using SystemRef = base::ObjectRef<System>;
+
+#endif

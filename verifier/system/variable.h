@@ -1,0 +1,199 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_VARIABLE_H
+#define KORVEN_VERIFIER_SYSTEM_VARIABLE_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "verifier/system/expression.h"
+
+class Location;
+class System;
+
+// A named value of the compiled model. Reading one in a guard or property is
+// evaluating it; updates and the initial state store through setValue, which
+// refuses a value outside the range rather than storing it.
+class Variable : public TrivialExpression
+{
+public:
+    // Variables are never visited.
+    void accept(ExpressionVisitor&) override {}
+    int32_t evaluate(PublicState* state) override { return getValue(state); }
+    bool isConstant() const override { return constant_; }
+
+    virtual int32_t getValue(PublicState* state);
+    // False when the value is refused; the state is then unchanged.
+    virtual bool setValue(PublicState* state, int32_t value);
+    bool addValue(PublicState* state, int32_t delta);
+    std::string getName() const { return name_; }
+    virtual void describe(std::ostream& os) const;
+
+    int32_t getIndex() const { return index_; }
+    int32_t getInitialValue() const { return value_; }
+    int32_t getMin() const { return min_; }
+    int32_t getMax() const { return max_; }
+
+protected:
+    Variable(bool constant, int32_t value, int32_t min, int32_t max, std::string name);
+
+    bool inRange(int32_t value) const { return value >= min_ && value <= max_; }
+
+private:
+    friend class System;
+    // The position in the system's list; a variable always reads itself.
+    void setIndex(int32_t index);
+
+    int32_t index_ = 0;
+    bool constant_;
+    int32_t value_;
+    int32_t min_;
+    int32_t max_;
+    std::string name_;
+};
+
+std::ostream& operator<<(std::ostream& os, const Variable& variable);
+
+class ConstantVariable : public Variable
+{
+public:
+    explicit ConstantVariable(int32_t value) : Variable(true, value, value, value, {}) {}
+
+    void describe(std::ostream& os) const override;
+};
+
+// Evaluates to its clock index, which is what clock constraints and byte code
+// need; the clock's value lives in the state's zone.
+class ClockVariable : public Variable
+{
+public:
+    ClockVariable(std::string name, int32_t clockIndex);
+
+    int32_t getValue(PublicState*) override { return clockIndex_; }
+    // Resets the clock; a negative value is refused.
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    int32_t getClockIndex() const { return clockIndex_; }
+
+private:
+    int32_t clockIndex_;
+};
+
+// A bounded integer in the state's integer cells.
+class StateVariable : public Variable
+{
+public:
+    StateVariable(int32_t initial, int32_t min, int32_t max, std::string name, int32_t slot);
+
+    int32_t getValue(PublicState* state) override;
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    int32_t getSlot() const { return slot_; }
+
+private:
+    int32_t slot_;
+};
+
+// A bounded integer in the state's meta cells.
+class MetaVariable : public Variable
+{
+public:
+    MetaVariable(int32_t initial, int32_t min, int32_t max, std::string name, int32_t slot);
+
+    int32_t getValue(PublicState* state) override;
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    int32_t getSlot() const { return slot_; }
+
+private:
+    int32_t slot_;
+};
+
+// One element of a packed boolean array: bit (element mod 32) of an integer
+// cell. Any non-zero value sets the bit.
+class StateBitVariable : public Variable
+{
+public:
+    StateBitVariable(std::string name, int32_t bit, bool initial, int32_t word);
+
+    int32_t getValue(PublicState* state) override;
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    uint32_t getMask() const { return mask_; }
+    int32_t getWord() const { return word_; }
+
+private:
+    uint32_t mask_;
+    int32_t word_;
+};
+
+// A packed boolean element in a meta cell.
+class MetaBitVariable : public Variable
+{
+public:
+    MetaBitVariable(std::string name, int32_t bit, bool initial, int32_t word);
+
+    int32_t getValue(PublicState* state) override;
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    uint32_t getMask() const { return mask_; }
+    int32_t getWord() const { return word_; }
+
+private:
+    uint32_t mask_;
+    int32_t word_;
+};
+
+// True in exactly the states whose process is in the location.
+class LocationVariable : public Variable
+{
+public:
+    LocationVariable(std::string name, int32_t process, const Location* location);
+
+    int32_t getValue(PublicState* state) override;
+    void describe(std::ostream& os) const override;
+
+    int32_t getProcess() const { return process_; }
+    const Location* getLocation() const { return location_; }
+
+private:
+    int32_t process_;
+    const Location* location_;
+};
+
+// A value of the system rather than of a state: every state reads the same
+// value, and a write through any state is seen by all.
+class StaticVariable : public Variable
+{
+public:
+    StaticVariable(int32_t min, int32_t max, std::string name);
+
+    int32_t getValue(PublicState*) override { return current_; }
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+private:
+    int32_t current_;
+};
+
+// Adds 1 to its variable each time it is evaluated and yields 0; the system
+// runs one after every transition to count the search depth.
+class IncrementVariable : public TrivialExpression
+{
+public:
+    explicit IncrementVariable(Variable* variable) : variable_(variable) {}
+
+    void accept(ExpressionVisitor&) override {}
+    int32_t evaluate(PublicState* state) override;
+
+    Variable* getVariable() const { return variable_; }
+
+private:
+    Variable* variable_;
+};
+
+#endif
