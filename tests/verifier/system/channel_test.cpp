@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "verifier/system/exceptions.h"
 #include "verifier/system/system.h"
 
 namespace {
@@ -118,6 +119,13 @@ TEST_F(Priorities, ChannelsAboveTheDefaultStayBelowWhenTheDefaultIsAbove)
     system->addDefaultChannelPriority({true, true, false});
     EXPECT_TRUE(system->hasChannelPriority(2, 1));
     EXPECT_FALSE(system->hasChannelPriority(1, 2));
+}
+
+TEST_F(Priorities, EntriesOutsideTheMatrixAreRefused)
+{
+    channels(2);
+    EXPECT_THROW(system->addChannelPriority({3}, {1}), Bug);
+    EXPECT_THROW(system->addChannelPriority({1}, {-1}), Bug);
 }
 
 } // namespace

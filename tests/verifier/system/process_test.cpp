@@ -346,4 +346,20 @@ TEST_F(IOChannels, WithoutAccumulationCopiesOrClears)
     EXPECT_TRUE(p->getInputChannels().empty());
 }
 
+TEST_F(IOChannels, AChannelEnteredAfterTheSetWasMadeStillFits)
+{
+    p->addInputChannel(1);
+    for (int32_t c = 4; c <= 40; ++c)
+        addChannel(false, false, "late");
+    p->addInputChannel(40);
+    const std::vector<uint32_t>& set = p->getInputChannels();
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[1], 1u << 8);
+    uint32_t in[2] = {0, 0};
+    uint32_t out[2] = {0, 0};
+    EXPECT_EQ(p->mergeIOChannels(false, in, out), "");
+    EXPECT_EQ(in[0], 0b10u);
+    EXPECT_EQ(in[1], 1u << 8);
+}
+
 } // namespace
