@@ -200,9 +200,6 @@ public:
     bool hasUnboundedMember() const;
     // Some member's entry (i, j) is looser than bound.
     bool exceedsEntry(uint32_t i, uint32_t j, entry_t bound) const;
-    // Some member has a valuation with x_i - x_j within the bound; nothing
-    // changes.
-    bool satisfies(uint32_t i, uint32_t j, entry_t bound) const;
     // dim is this dimension and some member equals m.
     bool hasMemberEqualTo(const entry_t* m, uint32_t dim) const;
     // Some member slot holds an empty zone.

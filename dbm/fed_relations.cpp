@@ -176,18 +176,6 @@ bool fed_t::exceedsEntry(uint32_t i, uint32_t j, entry_t bound) const
     return false;
 }
 
-bool fed_t::satisfies(uint32_t i, uint32_t j, entry_t bound) const
-{
-    for (const fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
-        // The member implies the constraint, or its own bound on x_j - x_i is
-        // looser than the complement's, so part of it lies inside.
-        const entry_t* m = node->zone.matrix();
-        const uint32_t n = rep_->dim;
-        if (bound >= m[i * n + j] || entry_t(1u - uint32_t(bound)) < m[j * n + i]) return true;
-    }
-    return false;
-}
-
 bool fed_t::hasMemberEqualTo(const entry_t* m, uint32_t dim) const
 {
     if (dim != rep_->dim) return false;

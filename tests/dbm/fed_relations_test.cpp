@@ -117,10 +117,10 @@ TEST(FedRelations, SatisfiesAConstraintInSomeMember)
         {1, 1, le(0), true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(f.satisfies(c.i, c.j, c.bound), c.expected) << c.i << "-" << c.j << " " << c.bound;
-    EXPECT_FALSE(fed_t(2).satisfies(1, 0, dbm::INF));
+        EXPECT_EQ(f.meetsConstraint(c.i, c.j, c.bound), c.expected) << c.i << "-" << c.j << " " << c.bound;
+    EXPECT_FALSE(fed_t(2).meetsConstraint(1, 0, dbm::INF));
     fed_t copy = f;
-    EXPECT_TRUE(copy.satisfies(1, 0, le(1)));
+    EXPECT_TRUE(copy.meetsConstraint(1, 0, le(1)));
     EXPECT_EQ(copy.size(), 2u);
 }
 
