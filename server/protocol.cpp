@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 namespace server {
 
@@ -48,6 +49,17 @@ void readLine(std::string& line, std::size_t limit)
 
 bool readBlock(std::ostream& out)
 {
+    // A stream that cannot grow refuses characters without a word; once it
+    // has refused one the block is lost, but the rest of it is still read,
+    // so that none of its lines is taken for a command.
+    bool lost = false;
+    auto append = [&](char c) {
+        if (!lost && !out.put(c)) lost = true;
+    };
+    auto finish = [&](bool ended) {
+        if (lost) throw std::bad_alloc();
+        return ended;
+    };
     // A window of the last three characters (carriage returns left out); the
     // block ends when it reads newline, dot, newline. Starting the window at
     // the block's first character means a dot line only ends the block after
@@ -56,19 +68,19 @@ bool readBlock(std::ostream& out)
     int filled = 0;
     for (;;) {
         int c = nextChar(std::cin);
-        if (c == EOF) return false;
+        if (c == EOF) return finish(false);
         if (c == '\r') continue;
         if (filled < 3) {
             window[filled++] = static_cast<char>(c);
         } else {
-            out.put(window[0]);
+            append(window[0]);
             window[0] = window[1];
             window[1] = window[2];
             window[2] = static_cast<char>(c);
         }
         if (filled == 3 && window[0] == '\n' && window[1] == '.' && window[2] == '\n') {
-            out.put('\n');
-            return true;
+            append('\n');
+            return finish(true);
         }
     }
 }

@@ -48,6 +48,9 @@ void readLine(std::string& line, std::size_t limit);
 // newline of its last line, to `out`; carriage returns are dropped. The
 // block ends at a dot line that follows a newline of the block. Returns false
 // when standard input ends or fails first; what was read stays in `out`.
+// When `out` refuses a character (its memory is exhausted) the rest of the
+// block is read and dropped and std::bad_alloc is thrown: no block is ever
+// handed on cut short.
 bool readBlock(std::ostream& out);
 
 // Writes `text` to standard output with every "." doubled.

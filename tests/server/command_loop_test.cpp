@@ -114,6 +114,22 @@ TEST(CommandLoop, TurnsHandlerExceptionsIntoErrorReplies)
     }
 }
 
+// A block that does not fit into memory is answered as exhausted memory, and
+// none of its lines is read as a command.
+TEST(CommandLoop, AnswersABlockThatDoesNotFitAsExhaustedMemory)
+{
+    IoCapture io("boom\nquit\nversion\n.\necho\n");
+    boom = [] {
+        struct NoRoom : std::streambuf {
+        } buffer;
+        std::ostream block(&buffer);
+        server::readBlock(block);
+        std::cout << "ok\n.\n";
+    };
+    EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+    EXPECT_EQ(io.output(), "error\n$memory_exhausted\n.\nok\n.\n");
+}
+
 TEST(CommandLoop, EndsOnQuitOrEndOfInput)
 {
     struct Case { const char* input; const char* output; const char* rest; };

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -39,6 +41,56 @@ TEST(ReadBlock, ReadsUpToTheDotLineThatFollowsANewline)
         EXPECT_EQ(block.str(), "prefix:" + c.block);
         EXPECT_EQ(io.rest(), c.rest);
     }
+}
+
+// A stream buffer that holds a fixed number of characters, as a string
+// stream does once no more memory can be had.
+class FullBuffer : public std::streambuf
+{
+public:
+    explicit FullBuffer(std::size_t room) : room(room) {}
+    std::string text;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()) || text.size() == room)
+            return traits_type::eof();
+        text.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+
+private:
+    std::size_t room;
+};
+
+TEST(ReadBlock, ExhaustedMemoryDropsTheWholeBlock)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::size_t room;
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"refused inside the block", "abcdef\nghi\n.\nnext\n", 3, "next\n"},
+        {"refused at the closing newline", "abc\n.\nnext\n", 3, "next\n"},
+        {"refused, then end of input", "abcdef\n", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IoCapture io(c.input);
+        FullBuffer buffer(c.room);
+        std::ostream block(&buffer);
+        EXPECT_THROW(server::readBlock(block), std::bad_alloc);
+        EXPECT_EQ(io.rest(), c.rest);
+    }
+    // Exactly enough room is no fault.
+    IoCapture io("abc\n.\n");
+    FullBuffer buffer(4);
+    std::ostream block(&buffer);
+    EXPECT_TRUE(server::readBlock(block));
+    EXPECT_EQ(buffer.text, "abc\n");
 }
 
 TEST(ReadLine, KeepsTheLimitAndDropsTheRestOfTheLine)
