@@ -4,8 +4,11 @@
 #include "model/parser/parser.h"
 #include "model/parser/scanner.h"
 
+#include <libxml/parserInternals.h>
+
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <strings.h>
@@ -124,10 +127,34 @@ namespace ZEPH
         return -1;
     }
 
+    // libxml2 refuses a single text of more than XML_MAX_TEXT_LENGTH bytes
+    // unless XML_PARSE_HUGE is given, which client documents never get.
+    static_assert(XML_MAX_TEXT_LENGTH == 10000000, "the message names the limit");
+    const char* const textTooLongMessage = "$Text_is_too_long._Limit_length_is_10000000_bytes.";
+
+    XMLReader::TextTooLong::TextTooLong() : std::runtime_error(textTooLongMessage) {}
+
+    // libxml2 reports the limit only as a message, under the code of
+    // exhausted memory (or of a resource limit in later versions). Every
+    // message still goes to standard error, as without a handler.
+    template <typename Error>
+    void XMLReader::noteError(void* self, Error* error)
+    {
+        if (error == nullptr || error->message == nullptr)
+            return;
+        if (error->domain == XML_FROM_PARSER && std::strstr(error->message, "huge text node"))
+            static_cast<XMLReader*>(self)->textTooLong = true;
+        size_t length = std::strlen(error->message);
+        std::fprintf(stderr, "%s%s", error->message,
+                     length > 0 && error->message[length - 1] == '\n' ? "" : "\n");
+    }
+
     XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax)
         : reader(reader), builder(builder), newSyntax(newSyntax), pathStack(1), rootIsNta(true),
           prechartLocation(-1)
     {
+        xmlStructuredErrorFunc handler = noteError;
+        xmlTextReaderSetStructuredErrorHandler(reader, handler, this);
         // The destructor does not run when the first node is refused.
         try
         {
@@ -190,7 +217,15 @@ namespace ZEPH
                 fail("Invalid nesting in XML document");
         }
         if (xmlTextReaderRead(reader) != 1)
+        {
+            if (textTooLong)
+            {
+                elementPosition(buildXPath(TAG_PATH));
+                builder->reportError("%s", textTooLongMessage);
+                throw TextTooLong();
+            }
             fail("Unexpected end of XML document");
+        }
         if (isElement())
         {
             xml_tag_t tag = currentTag();
@@ -353,6 +388,18 @@ namespace ZEPH
     // ------------------------------------------------------------ the walk
 
     void XMLReader::readDocument()
+    {
+        // The model is incomplete, and the error that says so is reported.
+        try
+        {
+            walkDocument();
+        }
+        catch (const TextTooLong&)
+        {
+        }
+    }
+
+    void XMLReader::walkDocument()
     {
         // The root: anything before it is passed over, and so is an empty
         // root, after which the document ends.

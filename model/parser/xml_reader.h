@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ namespace ZEPH
         XMLReader& operator=(const XMLReader&) = delete;
 
         // Walks the whole document. Structural faults raise
-        // std::runtime_error; everything else is reported to the builder.
+        // std::runtime_error; everything else is reported to the builder. A
+        // text over libxml2's size limit is reported at its element and ends
+        // the walk there, before the end of the model.
         void readDocument();
 
     private:
@@ -84,7 +87,16 @@ namespace ZEPH
             uint32_t counts[34] = {};
         };
 
+        // Ends the walk once a text over libxml2's size limit has been
+        // reported at its element.
+        struct TextTooLong : std::runtime_error
+        {
+            TextTooLong();
+        };
+
         xmlTextReaderPtr reader;
+        // Set by libxml2's error report when a text went over its limit.
+        bool textTooLong = false;
         // Names of the locations, branchpoints and instances of the template
         // or chart being read, by id.
         std::map<std::string, std::string> idNames;
@@ -95,6 +107,10 @@ namespace ZEPH
         int32_t prechartLocation;
         std::string chartType;
         std::string chartMode;
+
+        template <typename Error>
+        static void noteError(void* self, Error* error);
+        void walkDocument();
 
         // Cursor primitives.
         void nextNode();

@@ -529,6 +529,48 @@ namespace
         std::remove(secret.c_str());
     }
 
+    // libxml2 refuses a single text of more than 10,000,000 bytes; the read
+    // ends with that limit reported at the text's element.
+    TEST(XmlSafetyTest, reportsATextOverTheSizeLimitAtItsElement)
+    {
+        const size_t limit = 10000000;
+        // A comment of the given length in bytes.
+        auto comment = [](size_t length) { return "/*" + std::string(length - 4, 'x') + "*/"; };
+        const std::string tooLong = "$Text_is_too_long._Limit_length_is_10000000_bytes. in ";
+        struct Case
+        {
+            const char* title;
+            std::string document;
+            Calls diagnostics;
+            bool complete;
+        };
+        const Case cases[] = {
+            {"global declaration",
+             nta("<declaration>" + comment(limit + 1) + "</declaration>"),
+             {tooLong + "/nta/declaration at line 1 column 0 to line 1 column 1"},
+             false},
+            {"label of an edge",
+             nta("<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
+                 "<source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">" +
+                 comment(limit + 1) + " 1</label></transition></template>"),
+             {tooLong + "/nta/template[1]/transition[1]/label[1] at line 1 column 0 to line 1 "
+                        "column 1"},
+             false},
+            {"exactly the limit",
+             nta("<declaration>" + comment(limit) + "</declaration>", "<system>system P;</system>"),
+             {},
+             true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.title);
+            XmlRecorder builder;
+            EXPECT_EQ(readDocument(c.document, builder), "");
+            EXPECT_EQ(builder.diagnostics(), c.diagnostics);
+            EXPECT_EQ(builder.callsStartingWith({"endOfModel"}).size(), c.complete ? 1u : 0u);
+        }
+    }
+
     TEST(XmlSafetyTest, endsAnExpandingEntityQuickly)
     {
         std::string entities = "<!ENTITY e0 \"xxxxxxxxxxxxxxxx\">";
