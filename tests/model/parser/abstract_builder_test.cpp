@@ -1,4 +1,5 @@
 #include "model/parser/builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,8 @@ namespace
             DefaultCase{"incProcPriority", [](BareBuilder& b) { b.incProcPriority(); },
                         "incProcPriority"},
             DefaultCase{"procPriority", [](BareBuilder& b) { b.procPriority("P"); },
-                        "procPriority"}));
+                        "procPriority"}),
+        korven_test::namedBy(&DefaultCase::operation));
 
     TEST(AbstractBuilder, freshBuilderHasNoPositionAndKnowsNoTypes)
     {

@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,8 @@ namespace
                             {"typeName(0, T)", "typeDuplicate()", "declVar(x, false)", "typePop()"}},
             DeclarationCase{"before_update { x = 1 } after_update { y }",
                             {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "beforeUpdate()",
-                             "exprId(y)", "afterUpdate()"}}));
+                             "exprId(y)", "afterUpdate()"}}),
+        korven_test::namedBy(&DeclarationCase::text));
 
     TEST(DeclarationGrammar, typeNameIsDeclaredBeforeTheNextNameIsRead)
     {
@@ -158,7 +160,8 @@ namespace
                            "exprNar(2)", "exprAssignment(39)", "exprComma()", "exprStatement()"}},
             StatementCase{"return;", {"returnStatement(false)"}},
             StatementCase{"assert x;", {"exprId(x)", "assertStatement()"}},
-            StatementCase{"break;", {"exprId(break)", "exprStatement()"}}));
+            StatementCase{"break;", {"exprId(break)", "exprStatement()"}}),
+        korven_test::namedBy(&StatementCase::body));
 
     struct RecoveryCase
     {
@@ -216,5 +219,6 @@ namespace
             RecoveryCase{"typedef int ; int y;",
                          {"$syntax_error: $unexpected ';'"},
                          {"typeInt(0)", "typeInt(0)", "typeDuplicate()", "declVar(y, false)",
-                          "typePop()"}}));
+                          "typePop()"}}),
+        korven_test::namedBy(&RecoveryCase::text));
 }

@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/expression_builder.h"
 #include "model/parser/parser.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,8 @@ namespace
                            "r + 1"},
             DiagnosticCase{"f(1)",
                            "$Wrong_number_of_arguments in label at line 1 column 0 to line 1 column 4",
-                           "f(1)"}));
+                           "f(1)"}),
+        korven_test::namedBy(&DiagnosticCase::text));
 
     TEST_F(ExpressionBuilderTest, callOfAFunction)
     {
@@ -194,7 +196,8 @@ namespace
                           TypeCase{"false", CONSTANT, BOOL},
                           TypeCase{"1.5", DOUBLE, DOUBLE},
                           TypeCase{"sqrt(x)", SQRT, UNKNOWN},
-                          TypeCase{"x'", RATE, UNKNOWN}));
+                          TypeCase{"x'", RATE, UNKNOWN}),
+        korven_test::namedBy(&TypeCase::text));
 
     TEST_F(ExpressionBuilderTest, commaTakesTheTypeOfItsRightOperand)
     {

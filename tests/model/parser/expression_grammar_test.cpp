@@ -1,5 +1,6 @@
 #include "model/parser/builder.h"
 #include "model/parser/parser.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ namespace
             GroupingCase{"exp(a)", "exp(a)"}, GroupingCase{"log(a)", "log(a)"},
             GroupingCase{"sqrt(a)", "sqrt(a)"}, GroupingCase{"random(a)", "random(a)"},
             GroupingCase{"true", "true"}, GroupingCase{"false", "false"},
-            GroupingCase{"2.5", "double"}, GroupingCase{"007", "7"}));
+            GroupingCase{"2.5", "double"}, GroupingCase{"007", "7"}),
+        korven_test::namedBy(&GroupingCase::text));
 
     // Neighbouring levels of binding, tightest first, and the direction in
     // which each level groups.
@@ -222,5 +224,6 @@ namespace
             GroupingCase{"forall (i : int) a = b", "(forall i: (a = b))"},
             GroupingCase{"sum (i : int) i + 1", "(sum i: (i + 1))"},
             GroupingCase{"(a + b) * c", "((a + b) * c)"},
-            GroupingCase{"f(a = 1, b, g())", "f((a = 1), b, g())"}));
+            GroupingCase{"f(a = 1, b, g())", "f((a = 1), b, g())"}),
+        korven_test::namedBy(&GroupingCase::text));
 }

@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -68,5 +69,6 @@ namespace
             FunctionFaultCase{"int f; process P() { void f() { } state s; init s; }", {}},
             FunctionFaultCase{"process P() { int f; void f() { } state s; init s; }",
                               {"$Duplicate_definition_of f at line 1 column 21 to line 1 column "
-                               "27"}}));
+                               "27"}}),
+        korven_test::namedBy(&FunctionFaultCase::text));
 }

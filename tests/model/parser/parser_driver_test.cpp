@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,8 @@ namespace
                          {"exprId(x)", "exprId(y)", "exprBinary(10)", "procGuard()"}},
             DocumentCase{11, false, "x = 1",
                          {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procUpdate()"}},
-            DocumentCase{16, false, "3", {"exprNar(3)", "procProb()"}}));
+            DocumentCase{16, false, "3", {"exprNar(3)", "procProb()"}}),
+        korven_test::namedBy(&DocumentCase::text));
 
     struct ExpressionRecoveryCase
     {
@@ -155,7 +157,8 @@ namespace
             ExpressionRecoveryCase{"a[1 +] + 2",
                          0,
                          {"exprId(a)", "exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(0)"},
-                         {"$syntax_error: $unexpected ']'"}}));
+                         {"$syntax_error: $unexpected ']'"}}),
+        korven_test::namedBy(&ExpressionRecoveryCase::text));
 
     TEST(ParserDriver, memoryExhaustedIsReportedAtTheLastToken)
     {
@@ -395,5 +398,6 @@ namespace
             RangeCase{" x ", 19, "procLscUpdate()", 1, 2},
             RangeCase{" x ", 20, "procCondition()", 1, 2},
             RangeCase{"before_update { x, y }", 1, "beforeUpdate()", 16, 20},
-            RangeCase{"after_update {x}", 1, "afterUpdate()", 14, 15}));
+            RangeCase{"after_update {x}", 1, "afterUpdate()", 14, 15}),
+        korven_test::namedBy(&RangeCase::text));
 }

@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,8 @@ namespace
             PartCase{"c", 10, {"exprId(c)", "procSync(2)"}},
             PartCase{"1.5", 12, {"exprDouble(1.5)"}},
             PartCase{"true && false", 12, {"exprTrue()", "exprFalse()", "exprBinary(10)"}},
-            PartCase{"", 1, {}}));
+            PartCase{"", 1, {}}),
+        korven_test::namedBy(&PartCase::text));
 
     struct ErrorCase
     {
@@ -142,7 +144,8 @@ namespace
             ErrorCase{"2147483649", 12, -1, {"$Overflow", "$syntax_error: $unexpected T_ERROR"}},
             ErrorCase{"f(1 +) + 2", 12, 0, {"$syntax_error: $unexpected ')'"}},
             ErrorCase{"LABELS", 12, -1, {"$syntax_error: $unexpected T_LABELS"}},
-            ErrorCase{"a b", 12, -1, {"$syntax_error: $unexpected T_ID, $expecting $end"}}));
+            ErrorCase{"a b", 12, -1, {"$syntax_error: $unexpected T_ID, $expecting $end"}}),
+        korven_test::namedBy(&ErrorCase::text));
 
     TEST(Parser, nestingDepthIsBoundedByTheStack)
     {

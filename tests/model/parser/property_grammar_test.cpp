@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ namespace
                        "exprMitlUntil()", "property()"}},
             QueryCase{"A[]* p\nE<>* q\nPmax r",
                       {"exprId(p)", "exprUnary(57)", "property()", "exprId(q)", "exprUnary(58)",
-                       "property()", "exprId(r)", "exprUnary(60)", "property()"}}));
+                       "property()", "exprId(r)", "exprUnary(60)", "property()"}}),
+        korven_test::namedBy(&QueryCase::text));
 
     struct BadQueryCase
     {
@@ -127,7 +129,8 @@ namespace
                           BadQueryCase{"Pr[<=10](<> p) >= 1", 0},
                           BadQueryCase{"MITL (p /\\ q /\\ r)", 1, 0}, BadQueryCase{"A[]+ p", 0},
                           BadQueryCase{"E<> p\nE<>\np", 1}, BadQueryCase{"deadlock", 0},
-                          BadQueryCase{"simulation: P <= Q", 0}));
+                          BadQueryCase{"simulation: P <= Q", 0}),
+        korven_test::namedBy(&BadQueryCase::text));
 
     TEST(PropertyGrammar, errorInsideBracketsSkipsLineBreaks)
     {

@@ -1,6 +1,8 @@
 #include "model/core/system.h"
 #include "model/parser/expression_builder.h"
 #include "model/parser/parser.h"
+#include "tests/case_name.h"
+#include "tests/model/node_kind_name.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +127,10 @@ namespace
                           ProbabilityCase{PATH_BOX, LE, 0.25, PROBA_DIAMOND_GE, "1 10 !7 0.750000"},
                           ProbabilityCase{PATH_DIAMOND, LE, 0.5, PROBA_BOX_GE, "1 10 !7 0.500000"},
                           ProbabilityCase{PATH_DIAMOND, GE, 0.5, PROBA_DIAMOND_GE,
-                                          "1 10 7 0.500000"}));
+                                          "1 10 7 0.500000"}),
+        korven_test::namedBy<ProbabilityCase>([](const ProbabilityCase& c) {
+            return korven_test::kindName(c.path) + " " + korven_test::kindName(c.comparison);
+        }));
 
     TEST_F(QueryBuilderTest, queryLayouts)
     {

@@ -1,6 +1,7 @@
 #include "model/parser/grammar.hpp"
 #include "model/parser/scanner.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,8 @@ namespace
             TokenCase{"x--->y", NEW, {"T_ID x", "T_DECREMENT", "T_ARROW", "T_ID y"}, {}},
             TokenCase{"a -u-> b", NEW, {"T_ID a", "T_UNCONTROL_ARROW", "T_ID b"}, {}},
             TokenCase{"|= || /\\", NEW, {"T_ASSOR", "T_BOOL_OR", "T_MITL_AND"}, {}},
-            TokenCase{"a := b", NEW, {"T_ID a", "T_ASSIGNMENT", "T_ID b"}, {}}));
+            TokenCase{"a := b", NEW, {"T_ID a", "T_ASSIGNMENT", "T_ID b"}, {}}),
+        korven_test::namedBy(&TokenCase::text));
 
     TEST(Scanner, identifierThatNamesATypeIsATypeName)
     {

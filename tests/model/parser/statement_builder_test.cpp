@@ -2,6 +2,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ namespace
                                   "line 1 column 22"}},
             DeclarationErrorCase{"int x; int x;",
                                  {"$Duplicate_definition_of x in decl at line 1 column 11 to line 1 "
-                                  "column 12"}}));
+                                  "column 12"}}),
+        korven_test::namedBy(&DeclarationErrorCase::text));
 
     TEST_F(StatementBuilderTest, declaredTypes)
     {
@@ -231,7 +233,8 @@ namespace
                          {"$return_with_a_value_in_function_returning_void"}},
             FunctionCase{"int f() { return; }",
                          {"$return_with_no_value_in_function_returning_non-void"}},
-            FunctionCase{"void f() { } void f() { }", {"$Duplicate_definition_of f"}}));
+            FunctionCase{"void f() { } void f() { }", {"$Duplicate_definition_of f"}}),
+        korven_test::namedBy(&FunctionCase::text));
 
     TEST_F(StatementBuilderTest, duplicateFunctionBodyIsStillBuilt)
     {

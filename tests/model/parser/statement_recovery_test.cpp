@@ -3,6 +3,7 @@
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
 #include "built_system.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,8 @@ namespace
                          {"$syntax_error: $unexpected T_ID, $expecting ';' $or ',' at line 1 "
                           "column 35 to line 1 column 36",
                           "$Unknown_identifier: k at line 1 column 44 to line 1 column 45",
-                          "$Unknown_identifier: k at line 1 column 66 to line 1 column 67"}}));
+                          "$Unknown_identifier: k at line 1 column 66 to line 1 column 67"}}),
+        korven_test::namedBy(&RecoveryCase::text));
 
     TEST_F(BodyRecovery, loopBodyLeftInAnOpenBlockIsStillAttached)
     {

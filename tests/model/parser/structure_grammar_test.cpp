@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ namespace
             StructureCase{"", ZEPH::S_PARAMETERS, true, -1, {"$syntax_error: $unexpected $end"}, {}},
             StructureCase{"int a, bool b", ZEPH::S_PARAMETERS, true, 0, {},
                           {"typeInt(0)", "declParameter(a, false)", "typeBool(0)",
-                           "declParameter(b, false)"}}));
+                           "declParameter(b, false)"}}),
+        korven_test::namedBy(&StructureCase::text));
 
     INSTANTIATE_TEST_SUITE_P(
         Templates, StructureTest,
@@ -97,7 +99,8 @@ namespace
             StructureCase{"process (x) { state s; init s; }", ZEPH::S_DECLARATION, false, 0,
                           {"$syntax_error: $unexpected '('"},
                           {"procBegin(_, true, , )", "procState(s, false, false)",
-                           "procStateInit(s)", "procEnd()"}}));
+                           "procStateInit(s)", "procEnd()"}}),
+        korven_test::namedBy(&StructureCase::text));
 
     INSTANTIATE_TEST_SUITE_P(
         SystemSections, StructureTest,
@@ -128,5 +131,6 @@ namespace
             StructureCase{"L", ZEPH::S_INSTANCELINE, true, 0, {}, {"instanceName(L, false)"}},
             StructureCase{"L(1, 2)", ZEPH::S_INSTANCELINE, true, 0, {},
                           {"instanceNameBegin(L)", "exprNar(1)", "exprNar(2)",
-                           "instancNameEnd(L, 2)"}}));
+                           "instancNameEnd(L, 2)"}}),
+        korven_test::namedBy(&StructureCase::text));
 }

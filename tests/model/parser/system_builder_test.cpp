@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,8 @@ namespace
             PlaceCase{"state s0; init s0; trans s0 -> s0 { select i : bool; };",
                       {"$Scalar_set_or_integer_expected at line 3 column 43 to line 3 column 51"}},
             PlaceCase{"state s0; init s0; trans s0 -> s0 { select i : const int; };",
-                      {"$Range_expected at line 3 column 43 to line 3 column 56"}}));
+                      {"$Range_expected at line 3 column 43 to line 3 column 56"}}),
+        korven_test::namedBy(&PlaceCase::body));
 
     TEST_F(SystemBuilderTest, failedEdgeConsumesItsLabelsAndKeepsTheFrames)
     {
@@ -226,7 +228,8 @@ namespace
             SystemLineCase{"int v; Q = v(1); system Q;",
                            {"$Not_a_template", "$No_such_process: Q"}, 0},
             SystemLineCase{"process P(const int a) {} Q = P(1); R(int b) = P(b); system Q, R;",
-                           {}, 2}));
+                           {}, 2}),
+        korven_test::namedBy(&SystemLineCase::text));
 
     TEST_F(SystemBuilderTest, partialInstantiationRecordsTypeDependencies)
     {

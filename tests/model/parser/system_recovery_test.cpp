@@ -2,6 +2,7 @@
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
 #include "built_system.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,8 @@ namespace
                 "int S; process P(int a) {} Q(int k) = P(k +); process S() {} system P;",
                 {"$syntax_error: $unexpected ')' at line 1 column 43 to line 1 column 44",
                  "$Duplicate_definition_of S at line 1 column 46 to line 1 column 59"},
-                1}));
+                1}),
+        korven_test::namedBy(&BrokenInstantiationCase::text));
 
     TEST_F(SystemRecovery, ganttChartLeftOpenEndsWhereTheNextBegins)
     {

@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,8 @@ namespace
             MarkCase{"urgent s; commit s;",
                      {"$States_cannot_be_committed_and_urgent_at_the_same_time"},
                      {URGENT}},
-            MarkCase{"commit s; commit s;", {}, {COMMITTED, COMMITTED}}));
+            MarkCase{"commit s; commit s;", {}, {COMMITTED, COMMITTED}}),
+        korven_test::namedBy(&MarkCase::marks));
 
     TEST_F(TemplateBuilder, localNamesStayInTheirTemplate)
     {

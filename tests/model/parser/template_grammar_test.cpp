@@ -1,5 +1,6 @@
 #include "model/parser/parser.h"
 #include "recording_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ namespace
                          {"procBegin(P, true, , )", "procState(s, false, false)",
                           "procStateInit(s)", "procEnd()", "typeInt(0)", "typeDuplicate()",
                           "declVar(forall, false)", "typeDuplicate()", "declVar(sum, false)",
-                          "typeDuplicate()", "declVar(struct, false)", "typePop()"}}));
+                          "typeDuplicate()", "declVar(struct, false)", "typePop()"}}),
+        korven_test::namedBy(&TemplateCase::text));
 
     TEST(TemplateGrammar, olderInvariantsAndGuardsJoinWithAnd)
     {

@@ -1,6 +1,7 @@
 #include "model/core/system.h"
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,8 @@ namespace
             LayerCase{"scalar[3] s;", "s", "LABEL<#scalarset0>(RANGE(SCALAR, 0, 3 - 1))"},
             LayerCase{"typedef int[0,3] T; T t;", "t", "LABEL<T>(RANGE(INT, 0, 3))"},
             LayerCase{"typedef int[0,3] T; const T t = 1;", "t",
-                      "CONSTANT(LABEL<T>(RANGE(INT, 0, 3)))"}));
+                      "CONSTANT(LABEL<T>(RANGE(INT, 0, 3)))"}),
+        korven_test::namedBy(&LayerCase::declaration));
 
     TEST_F(TypeOperations, scalarSetsAreNumberedPerBuilderAndLabelledPerTemplate)
     {
@@ -182,5 +184,6 @@ namespace
             // Sizes outside templates and plain variables record nothing.
             DependencyCase{"const int N = 2; scalar[N] g; int h[N]; "
                            "process P() { int v; state l; init l; }",
-                           {}}));
+                           {}}),
+        korven_test::namedBy(&DependencyCase::text));
 }

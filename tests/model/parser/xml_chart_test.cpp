@@ -1,4 +1,5 @@
 #include "xml_test_support.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 

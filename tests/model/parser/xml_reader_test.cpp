@@ -1,4 +1,5 @@
 #include "xml_test_support.h"
+#include "tests/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,8 @@ namespace
                           NameCase{"init", "", "$Keywords_are_not_allowed_here"},
                           NameCase{"Pmax", "", "$Keywords_are_not_allowed_here"},
                           NameCase{"select", "select", ""}, NameCase{"<!-- none -->", "", ""},
-                          NameCase{"", "", ""}));
+                          NameCase{"", "", ""}),
+        korven_test::namedBy(&NameCase::text));
 
     TEST(XmlDocumentTest, passesOverEmptyElementsAndComments)
     {
@@ -459,7 +461,8 @@ namespace
             EdgeAttributeCase{"controllable=\"false\" action=\"a1\"",
                               "procEdgeBegin(_a, _a, false, a1)"},
             EdgeAttributeCase{"controllable=\"True\"", "procEdgeBegin(_a, _a, false, SKIP)"},
-            EdgeAttributeCase{"controllable=\"1\"", "procEdgeBegin(_a, _a, false, SKIP)"}));
+            EdgeAttributeCase{"controllable=\"1\"", "procEdgeBegin(_a, _a, false, SKIP)"}),
+        korven_test::namedBy(&EdgeAttributeCase::attributes));
 
     TEST(XmlDocumentTest, endsALocationListAtALaterKind)
     {
