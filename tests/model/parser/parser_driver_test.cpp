@@ -52,17 +52,17 @@ namespace
             DocumentCase{5, true, "int a, bool &b",
                          {"typeInt(0)", "declParameter(a, false)", "typeBool(0)",
                           "declParameter(b, true)"}},
-            DocumentCase{6, true, "x < 5", {"exprId(x)", "exprNar(5)", "exprBinary(16)"}},
-            DocumentCase{7, true, "3 : 2", {"exprNar(3)", "exprNar(2)", "exprBinary(15)"}},
+            DocumentCase{6, true, "x < 5", {"exprId(x)", "exprNar(5)", "exprBinary(LT)"}},
+            DocumentCase{7, true, "3 : 2", {"exprNar(3)", "exprNar(2)", "exprBinary(FRACTION)"}},
             DocumentCase{8, true, "i : int[0,3]",
                          {"exprNar(0)", "exprNar(3)", "typeBoundedInt(0)", "procSelect(i)"}},
             DocumentCase{9, true, "x", {"exprId(x)", "procGuard()"}},
             DocumentCase{10, true, "c?", {"exprId(c)", "procSync(0)"}},
             DocumentCase{11, true, "x = 1",
-                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procUpdate()"}},
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(ASSIGN)", "procUpdate()"}},
             DocumentCase{12, true, "x", {"exprId(x)"}},
             DocumentCase{13, true, "x, y", {"exprId(x)", "exprId(y)", "exprComma()"}},
-            DocumentCase{14, true, "A[] x", {"exprId(x)", "exprUnary(53)", "property()"}},
+            DocumentCase{14, true, "A[] x", {"exprId(x)", "exprUnary(AG)", "property()"}},
             DocumentCase{15, true, "process P() { state s; init s; }",
                          {"procBegin(P, true, , )", "procState(s, false, false)",
                           "procStateInit(s)", "procEnd()"}},
@@ -71,7 +71,7 @@ namespace
                          {"instanceNameBegin(L)", "exprNar(1)", "instancNameEnd(L, 1)"}},
             DocumentCase{18, true, "c", {"exprId(c)", "procMessage(0)"}},
             DocumentCase{19, true, "x = 1",
-                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procLscUpdate()"}},
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(ASSIGN)", "procLscUpdate()"}},
             DocumentCase{20, true, "x", {"exprId(x)", "procCondition()"}},
             DocumentCase{0, false, "process P { state s; init s; } system P;",
                          {"procBegin(P, true, , )", "procState(s, false, false)",
@@ -91,12 +91,12 @@ namespace
                           "typeDuplicate()", "declParameter(a, true)", "typeDuplicate()",
                           "declParameter(b, true)", "typePop()"}},
             DocumentCase{6, false, "x < 1, y < 2",
-                         {"exprId(x)", "exprNar(1)", "exprBinary(16)", "exprId(y)", "exprNar(2)",
-                          "exprBinary(16)", "exprBinary(10)"}},
+                         {"exprId(x)", "exprNar(1)", "exprBinary(LT)", "exprId(y)", "exprNar(2)",
+                          "exprBinary(LT)", "exprBinary(AND)"}},
             DocumentCase{9, false, "x, y",
-                         {"exprId(x)", "exprId(y)", "exprBinary(10)", "procGuard()"}},
+                         {"exprId(x)", "exprId(y)", "exprBinary(AND)", "procGuard()"}},
             DocumentCase{11, false, "x = 1",
-                         {"exprId(x)", "exprNar(1)", "exprAssignment(39)", "procUpdate()"}},
+                         {"exprId(x)", "exprNar(1)", "exprAssignment(ASSIGN)", "procUpdate()"}},
             DocumentCase{16, false, "3", {"exprNar(3)", "procProb()"}}),
         korven_test::namedBy(&DocumentCase::text));
 
@@ -128,24 +128,24 @@ namespace
             ExpressionRecoveryCase{"((1 +) +) + 3",
                          0,
                          {"exprNar(1)", "exprFalse()", "exprFalse()", "exprNar(3)",
-                          "exprBinary(0)"},
+                          "exprBinary(PLUS)"},
                          {"$syntax_error: $unexpected ')'"}},
             // After three shifted tokens the next error is reported again.
             ExpressionRecoveryCase{"((1 +) + 2 +) + 3",
                          0,
-                         {"exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(0)", "exprFalse()",
-                          "exprNar(3)", "exprBinary(0)"},
+                         {"exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(PLUS)", "exprFalse()",
+                          "exprNar(3)", "exprBinary(PLUS)"},
                          {"$syntax_error: $unexpected ')'", "$syntax_error: $unexpected ')'"}},
             ExpressionRecoveryCase{"(1 +) (2 +) + 3",
                          0,
                          {"exprNar(1)", "exprFalse()", "exprCallBegin()", "exprNar(2)",
-                          "exprCallEnd(0)", "exprNar(3)", "exprBinary(0)"},
+                          "exprCallEnd(0)", "exprNar(3)", "exprBinary(PLUS)"},
                          {"$syntax_error: $unexpected ')'", "$syntax_error: $unexpected ')'"}},
             // An unknown symbol starts a recovery; one met while discarding
             // is reported by the scanner alone.
             ExpressionRecoveryCase{"(@ + @) + 1",
                          0,
-                         {"exprFalse()", "exprNar(1)", "exprBinary(0)"},
+                         {"exprFalse()", "exprNar(1)", "exprBinary(PLUS)"},
                          {"$Unknown_symbol", "$syntax_error: $unexpected T_ERROR", "$Unknown_symbol"}},
             // The end of input while discarding ends the parse.
             ExpressionRecoveryCase{"f(1 + ",
@@ -156,7 +156,7 @@ namespace
             ExpressionRecoveryCase{"1 + ) + 3", -1, {"exprNar(1)"}, {"$syntax_error: $unexpected ')'"}},
             ExpressionRecoveryCase{"a[1 +] + 2",
                          0,
-                         {"exprId(a)", "exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(0)"},
+                         {"exprId(a)", "exprNar(1)", "exprFalse()", "exprNar(2)", "exprBinary(PLUS)"},
                          {"$syntax_error: $unexpected ']'"}}),
         korven_test::namedBy(&ExpressionRecoveryCase::text));
 
@@ -268,8 +268,8 @@ namespace
         ASSERT_EQ(parsePropertyFile(file, &builder), 0);
         std::fclose(file);
         EXPECT_TRUE(builder.errors.empty());
-        EXPECT_EQ(builder.calls, (Calls{"exprId(x)", "exprUnary(53)", "property()", "exprId(y)",
-                                        "exprUnary(50)", "property()"}));
+        EXPECT_EQ(builder.calls, (Calls{"exprId(x)", "exprUnary(AG)", "property()", "exprId(y)",
+                                        "exprUnary(EF)", "property()"}));
 
         // Without line breaks as tokens the two queries run together.
         RecordingBuilder model;
@@ -388,7 +388,7 @@ namespace
             RangeCase{"- 2147483648", 12, "exprNar(-2147483648)", 0, 12},
             RangeCase{"(x)[1]", 12, "exprArray()", 0, 6},
             RangeCase{"a.b", 12, "exprDot(b)", 0, 3},
-            RangeCase{" cos( x ) ", 12, "exprBuiltinFunction1(33)", 1, 9},
+            RangeCase{" cos( x ) ", 12, "exprBuiltinFunction1(COS)", 1, 9},
             RangeCase{"a ? b : c", 12, "exprInlineIf()", 0, 9},
             RangeCase{"x, y", 13, "exprComma()", 0, 4},
             // Start productions use the range of what they close.

@@ -1,9 +1,11 @@
 #pragma once
 
 // A builder that records every call it receives as one line of text, so
-// that tests can compare the order and the arguments of the calls.
+// that tests can compare the order and the arguments of the calls. Node
+// kinds are written by name ("exprUnary(AG)").
 
 #include "model/parser/builder.h"
+#include "tests/model/node_kind_name.h"
 
 #include <functional>
 #include <set>
@@ -594,25 +596,25 @@ public:
 
     void exprAssignment(ZEPH::node_kind_t kind) override
     {
-        log() << "exprAssignment(" << kind << ")";
+        log() << "exprAssignment(" << korven_test::kindName(kind) << ")";
         done();
     }
 
     void exprUnary(ZEPH::node_kind_t kind) override
     {
-        log() << "exprUnary(" << kind << ")";
+        log() << "exprUnary(" << korven_test::kindName(kind) << ")";
         done();
     }
 
     void exprBinary(ZEPH::node_kind_t kind) override
     {
-        log() << "exprBinary(" << kind << ")";
+        log() << "exprBinary(" << korven_test::kindName(kind) << ")";
         done();
     }
 
     void exprNary(ZEPH::node_kind_t kind, uint32_t num) override
     {
-        log() << "exprNary(" << kind << ", " << num << ")";
+        log() << "exprNary(" << korven_test::kindName(kind) << ", " << num << ")";
         done();
     }
 
@@ -624,7 +626,7 @@ public:
 
     void exprTernary(ZEPH::node_kind_t kind, bool firstMissing) override
     {
-        log() << "exprTernary(" << kind << ", " << (firstMissing ? "true" : "false") << ")";
+        log() << "exprTernary(" << korven_test::kindName(kind) << ", " << (firstMissing ? "true" : "false") << ")";
         done();
     }
 
@@ -702,19 +704,19 @@ public:
 
     void exprProbaQualitative(int32_t boundKind, ZEPH::node_kind_t pathKind, ZEPH::node_kind_t cmpKind, double probability) override
     {
-        log() << "exprProbaQualitative(" << boundKind << ", " << pathKind << ", " << cmpKind << ", " << probability << ")";
+        log() << "exprProbaQualitative(" << boundKind << ", " << korven_test::kindName(pathKind) << ", " << korven_test::kindName(cmpKind) << ", " << probability << ")";
         done();
     }
 
     void exprProbaQuantitative(int32_t boundKind, ZEPH::node_kind_t pathKind, bool untilForm) override
     {
-        log() << "exprProbaQuantitative(" << boundKind << ", " << pathKind << ", " << (untilForm ? "true" : "false") << ")";
+        log() << "exprProbaQuantitative(" << boundKind << ", " << korven_test::kindName(pathKind) << ", " << (untilForm ? "true" : "false") << ")";
         done();
     }
 
     void exprProbaCompare(int32_t boundKind1, ZEPH::node_kind_t pathKind1, int32_t boundKind2, ZEPH::node_kind_t pathKind2) override
     {
-        log() << "exprProbaCompare(" << boundKind1 << ", " << pathKind1 << ", " << boundKind2 << ", " << pathKind2 << ")";
+        log() << "exprProbaCompare(" << boundKind1 << ", " << korven_test::kindName(pathKind1) << ", " << boundKind2 << ", " << korven_test::kindName(pathKind2) << ")";
         done();
     }
 
@@ -726,7 +728,7 @@ public:
 
     void exprBuiltinFunction1(ZEPH::node_kind_t kind) override
     {
-        log() << "exprBuiltinFunction1(" << kind << ")";
+        log() << "exprBuiltinFunction1(" << korven_test::kindName(kind) << ")";
         done();
     }
 

@@ -53,7 +53,7 @@ namespace
             StructureCase{"void f() { { x = 1; int y; } }", ZEPH::S_DECLARATION, true, 0,
                           {"$syntax_error: $unexpected T_INT"},
                           {"typeVoid()", "declFuncBegin(f)", "blockBegin()", "exprId(x)",
-                           "exprNar(1)", "exprAssignment(39)", "exprStatement()", "blockEnd()",
+                           "exprNar(1)", "exprAssignment(ASSIGN)", "exprStatement()", "blockEnd()",
                            "declFuncEnd()"}},
             // A broken parameter list keeps what it declared; the function is
             // still read.

@@ -120,9 +120,9 @@ namespace
         RecordingBuilder builder;
         ASSERT_EQ(parseTextPart("x < 5, y < 3, z < 1", &builder, false, ZEPH::S_INVARIANT, ""), 0);
         EXPECT_EQ(builder.calls,
-                  (Calls{"exprId(x)", "exprNar(5)", "exprBinary(16)", "exprId(y)", "exprNar(3)",
-                         "exprBinary(16)", "exprBinary(10)", "exprId(z)", "exprNar(1)",
-                         "exprBinary(16)", "exprBinary(10)"}));
+                  (Calls{"exprId(x)", "exprNar(5)", "exprBinary(LT)", "exprId(y)", "exprNar(3)",
+                         "exprBinary(LT)", "exprBinary(AND)", "exprId(z)", "exprNar(1)",
+                         "exprBinary(LT)", "exprBinary(AND)"}));
     }
 
     TEST(TemplateGrammar, olderConstantNeedsNoEqualsSign)
@@ -151,7 +151,7 @@ namespace
                          "ganttDeclSelect(i)", "exprId(a)", "exprNar(1)", "ganttStart()",
                          "ganttEntryEnd()", "ganttStart()", "exprNar(0)", "exprNar(1)",
                          "typeBoundedInt(0)", "ganttEntrySelect(j)", "exprId(b)", "exprId(j)",
-                         "exprBinary(18)", "exprNar(2)", "ganttEntryEnd()", "ganttDeclEnd()"}));
+                         "exprBinary(EQ)", "exprNar(2)", "ganttEntryEnd()", "ganttDeclEnd()"}));
     }
 
     TEST(TemplateGrammar, wholeModelEndsWithEndOfModel)

@@ -52,9 +52,9 @@ namespace
                   "procMessage(Train(1), Gate, 30, 1)\nexprId(m)\nprocMessage(0)\n"
                   "procMessage(Gate, Train(1), 70, 0)\nexprId(m)\nprocMessage(0)\n"
                   "procCondition(Train(1) Gate, 80, 0, 1)\n"
-                  "exprId(v)\nexprNar(0)\nexprBinary(21)\nprocCondition()\n"
+                  "exprId(v)\nexprNar(0)\nexprBinary(GT)\nprocCondition()\n"
                   "procLscUpdate(Gate, 90, 0)\n"
-                  "exprId(v)\nexprNar(1)\nexprAssignment(39)\nprocLscUpdate()\n"
+                  "exprId(v)\nexprNar(1)\nexprAssignment(ASSIGN)\nprocLscUpdate()\n"
                   "procEnd()\nprocess(C)\nendOfModel()\n");
         EXPECT_EQ(builder.errors, Calls{});
         EXPECT_EQ(builder.chartNames, (std::list<std::string>{"C"}));

@@ -53,16 +53,16 @@ namespace
                   "typeInt(0)\ndeclParameter(a, false)\n"
                   "procBegin(P, true, , )\n"
                   "typeClock()\ntypeDuplicate()\ndeclVar(y, false)\ntypePop()\n"
-                  "exprId(y)\nexprNar(5)\nexprBinary(17)\n"
+                  "exprId(y)\nexprNar(5)\nexprBinary(LE)\n"
                   "procState(start, true, false)\n"
                   "procState(_id1, false, false)\nprocStateCommit(_id1)\nprocStateUrgent(_id1)\n"
                   "procBranchpoint(_id2)\n"
                   "procStateInit(start)\n"
                   "procEdgeBegin(_id1, start, false, a1)\n"
                   "exprNar(0)\nexprNar(3)\ntypeBoundedInt(0)\nprocSelect(i)\n"
-                  "exprId(y)\nexprId(i)\nexprBinary(21)\nprocGuard()\n"
+                  "exprId(y)\nexprId(i)\nexprBinary(GT)\nprocGuard()\n"
                   "exprId(c)\nprocSync(1)\n"
-                  "exprId(y)\nexprNar(0)\nexprAssignment(39)\nprocUpdate()\n"
+                  "exprId(y)\nexprNar(0)\nexprAssignment(ASSIGN)\nprocUpdate()\n"
                   "procEdgeEnd(_id1, start)\n"
                   "procEnd()\n"
                   "instantiationBegin(Q, 0, P)\nexprNar(1)\ninstantiationEnd(Q, 0, P, 1)\n"
@@ -384,7 +384,7 @@ namespace
             // Both invariants hold: they are joined.
             LabelCase{"twoInvariants",
                       "<label kind=\"invariant\">x</label><label kind=\"invariant\">y</label>",
-                      {"exprId(x)", "exprId(y)", "exprBinary(10)", "procState(_a, true, false)"},
+                      {"exprId(x)", "exprId(y)", "exprBinary(AND)", "procState(_a, true, false)"},
                       {}},
             // The rate is built last, whatever the order of its label.
             LabelCase{"rateBeforeInvariant",
