@@ -3,22 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
+#include <ctime>
+#include <string>
 
 namespace {
+
+// From 1601-01-01 to 1970-01-01: 369 years, 89 of them leap years (every
+// fourth but 1700, 1800 and 1900), so 369 * 365 + 89 = 134774 days.
+constexpr uint64_t msFrom1601To1970 = 134774ull * 86400 * 1000;
+static_assert(msFrom1601To1970 == 11644473600000ull);
 
 uint64_t nowSince1601Ms()
 {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count())
-        + 11644473600000ull;
+        + msFrom1601To1970;
 }
 
 TEST(HostMemory, FiguresAreConsistent)
@@ -41,38 +46,60 @@ TEST(HostMemory, FiguresAreConsistent)
     }
 }
 
-// One test, so that nothing notes the process before its first half runs.
+// Whether the process is noted is process-wide state that nothing unsets, so
+// the figures before initProcessHandle are read in a fresh copy of the test
+// program (a death test in the "threadsafe" style runs the statement in a
+// newly started process), whatever ran before in this one. The child writes
+// what it read; the parent compares.
 TEST(ProcessUsage, NothingButTheClockBeforeTheProcessIsNoted)
 {
-    base::ProcessUsage usage;
-    usage.memory = usage.workingSet = usage.pageFile = 5;
-    usage.userTime = 123;
-    usage.kernelTime = 456;
-    uint64_t before = nowSince1601Ms();
-    base::getProcessUsage(usage);
-    uint64_t after = nowSince1601Ms();
-    EXPECT_EQ(usage.memory, 0u);
-    EXPECT_EQ(usage.workingSet, 0u);
-    EXPECT_EQ(usage.pageFile, 0u);
-    EXPECT_EQ(usage.userTime, 123u);
-    EXPECT_EQ(usage.kernelTime, 456u);
-    EXPECT_GE(usage.wallClock, before);
-    EXPECT_LE(usage.wallClock, after);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            base::ProcessUsage usage;
+            usage.memory = usage.workingSet = usage.pageFile = 5;
+            usage.userTime = 123;
+            usage.kernelTime = 456;
+            const uint64_t before = nowSince1601Ms();
+            base::getProcessUsage(usage);
+            const uint64_t after = nowSince1601Ms();
+            std::fprintf(stderr, "memory %llu workingSet %llu pageFile %llu user %llu kernel %llu clock %s\n",
+                         (unsigned long long)usage.memory, (unsigned long long)usage.workingSet,
+                         (unsigned long long)usage.pageFile, (unsigned long long)usage.userTime,
+                         (unsigned long long)usage.kernelTime,
+                         before <= usage.wallClock && usage.wallClock <= after ? "now" : "wrong");
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "memory 0 workingSet 0 pageFile 0 user 123 kernel 456 clock now");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
+TEST(ProcessUsage, MemoryAndTimesOnceTheProcessIsNoted)
+{
     base::initProcessHandle();
+    base::ProcessUsage usage;
+    usage.userTime = 123 + 3600 * 1000u;
+    const uint64_t before = nowSince1601Ms();
     base::getProcessUsage(usage);
+    const uint64_t after = nowSince1601Ms();
     EXPECT_GT(usage.workingSet, 0u);
     EXPECT_GT(usage.pageFile, 0u);
     // memory is the byte sum divided once: at most one KiB above the KiB sum.
     EXPECT_GE(usage.memory, usage.workingSet + usage.pageFile);
     EXPECT_LE(usage.memory, usage.workingSet + usage.pageFile + 1);
-    EXPECT_LT(usage.userTime, 123u + 3600 * 1000u);
+    // The times are the process's own, not what the record held.
+    EXPECT_LT(usage.userTime, 3600 * 1000u);
+    EXPECT_GE(usage.wallClock, before);
+    EXPECT_LE(usage.wallClock, after);
 }
 
-// A "Name:  value kB" line of /proc/self/status.
-uint64_t statusKiB(const char* name)
+// A "Name:  value kB" line of /proc/self/status or of another such file.
+uint64_t statusKiB(const char* name, const char* path = "/proc/self/status")
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
+    std::FILE* f = std::fopen(path, "r");
     if (!f)
         return 0;
     char line[256];
@@ -87,16 +114,17 @@ uint64_t statusKiB(const char* name)
     return value;
 }
 
-// The figures are KiB of the system's own counts: not pages, not bytes.
+// The figures are KiB, as the kernel's own memory report gives them: not
+// pages, not bytes.
 TEST(HostMemory, FiguresAreKiBOfTheSystemsCounts)
 {
-    struct sysinfo si;
-    ASSERT_EQ(sysinfo(&si), 0);
-    const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    const uint64_t total = statusKiB("MemTotal", "/proc/meminfo");
+    const uint64_t swap = statusKiB("SwapTotal", "/proc/meminfo");
+    ASSERT_GT(total, 0u);
     base::HostMemoryInfo info;
     base::getHostMemory(info);
-    EXPECT_EQ(info.totalPhysical, uint64_t(si.totalram) * unit / 1024);
-    EXPECT_EQ(info.totalPageFile, (uint64_t(si.totalram) + si.totalswap) * unit / 1024);
+    EXPECT_EQ(info.totalPhysical, total);
+    EXPECT_EQ(info.totalPageFile, total + swap);
 }
 
 TEST(ProcessUsage, MemoryFiguresAreKiBOfTheProcess)
@@ -117,24 +145,42 @@ TEST(ProcessUsage, MemoryFiguresAreKiBOfTheProcess)
     EXPECT_LE(usage.pageFile, std::max(before.data, after.data) + slack);
 }
 
+// Processor time of the process in nanoseconds, read apart from the code
+// under test.
+uint64_t processorNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1000000000u + uint64_t(t.tv_nsec);
+}
+
+// The burn runs until the process has itself used the processor time, so a
+// loaded machine only makes it take longer; the wall-clock bound only keeps a
+// broken clock from hanging the test.
 TEST(ProcessUsage, ClockAndProcessorTimeAdvance)
 {
     base::initProcessHandle();
     base::ProcessUsage first, second;
     base::getProcessUsage(first);
-    double cpu = base::getProcessorTime();
-    // Burn about 50 ms of processor time.
+    const double cpu = base::getProcessorTime();
+    const uint64_t start = processorNs();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const uint64_t burn = 100 * 1000000u;
     volatile uint64_t sink = 0;
-    auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50))
-        for (int i = 0; i < 1000; ++i)
+    while (processorNs() - start < burn) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no processor time in a minute";
+        for (int i = 0; i < 10000; ++i)
             sink = sink + i;
+    }
     base::getProcessUsage(second);
-    uint64_t elapsed = second.wallClock - first.wallClock;
-    EXPECT_GE(elapsed, 45u);
-    EXPECT_LT(elapsed, 5000u);
-    EXPECT_GE(second.userTime + second.kernelTime, first.userTime + first.kernelTime + 20);
-    EXPECT_GT(base::getProcessorTime(), cpu + 0.02);
+
+    // One thread cannot use more processor time than wall time passes; the
+    // millisecond figures are truncated, hence the one millisecond of slack.
+    EXPECT_GE(second.wallClock - first.wallClock, 99u);
+    // User and kernel time are the scheduler's split of the same figure,
+    // which it may round to its tick: half the burn must show.
+    EXPECT_GE(second.userTime + second.kernelTime, first.userTime + first.kernelTime + 50);
+    EXPECT_GE(base::getProcessorTime(), cpu + 0.099);
 }
 
 TEST(ErrorMessage, SystemTextOrPlaceholder)
