@@ -1,6 +1,5 @@
 #include "base/debug.h"
 #include "base/file_stream_buffer.h"
-#include "base/words.h"
 
 #include <gtest/gtest.h>
 
@@ -257,13 +256,18 @@ TEST(BitUtilities, MoveBitsBelow)
 
 TEST(BitUtilities, CheckNumberingAcceptsOnlyTheRealNumbering)
 {
+    // Bits 0, 2 and 63 are set: they are numbered 0, 1 and 2; the entries
+    // of clear bits do not count.
     const uint32_t words[] = {0x5, 0x80000000};
-    std::vector<uint32_t> table(64, 0);
-    uint32_t count = base::numberSetBits(words, 2, table.data());
-    EXPECT_TRUE(base::checkNumbering(words, 2, table.data(), count));
-    EXPECT_FALSE(base::checkNumbering(words, 2, table.data(), count + 1));
+    std::vector<uint32_t> table(64, 9);
+    table[0] = 0;
+    table[2] = 1;
+    table[63] = 2;
+    EXPECT_TRUE(base::checkNumbering(words, 2, table.data(), 3));
+    EXPECT_FALSE(base::checkNumbering(words, 2, table.data(), 4));
+    EXPECT_FALSE(base::checkNumbering(words, 2, table.data(), 2));
     table[63] = 7;
-    EXPECT_FALSE(base::checkNumbering(words, 2, table.data(), count));
+    EXPECT_FALSE(base::checkNumbering(words, 2, table.data(), 3));
 }
 
 TEST(BitUtilities, ShortenPath)
@@ -284,14 +288,14 @@ TEST(BitUtilities, ShortenPath)
 
 TEST(BitUtilities, FillRandomUsesTheRuntimeGenerator)
 {
-    std::srand(9);
-    uint32_t expected[3];
-    for (auto& x : expected)
-        x = uint32_t(std::rand());
+#ifndef __GLIBC__
+    GTEST_SKIP() << "the pinned draws are those of the GNU C library's rand";
+#endif
+    // The first three rand() draws after srand(9) in the GNU C library.
     std::srand(9);
     uint32_t w[3];
     base::fillRandom(w, 3);
-    EXPECT_EQ(std::vector<uint32_t>(w, w + 3), std::vector<uint32_t>(expected, expected + 3));
+    EXPECT_EQ(std::vector<uint32_t>(w, w + 3), (std::vector<uint32_t>{444454915, 1502197874, 436864165}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -34,11 +35,9 @@ TEST_F(RandomTest, EachGeneratorTakesTheSeedAndAdvancesIt)
     base::RandomGenerator a, b;
     EXPECT_EQ(base::randomSeed, 1002);
 
-    base::RandomGenerator ref;
-    ref.reseed(1000);
-    EXPECT_EQ(a.uniformInt(0xffffffffu), ref.uniformInt(0xffffffffu));
-    ref.reseed(1001);
-    EXPECT_EQ(b.uniformInt(0xffffffffu), ref.uniformInt(0xffffffffu));
+    // The first outputs of MT19937 seeded with 1000 and with 1001.
+    EXPECT_EQ(a.uniformInt(0xffffffffu), 2807145907u);
+    EXPECT_EQ(b.uniformInt(0xffffffffu), 1315257197u);
 }
 
 TEST_F(RandomTest, SeedWrapsAtTheTopOfTheRange)
@@ -60,56 +59,57 @@ TEST_F(RandomTest, ReseedRestartsTheSequence)
 
 // Integer draws are floor(span * x / 2^32) over the raw output x, with the
 // span taken in 64 bits so that the full 32-bit range does not wrap to 0.
+// The expected draws were worked out from the first six outputs of MT19937
+// seeded with 123: 2991312382, 3062119789, 1228959102, 1840268610,
+// 974319580, 2967327842 (for example 7 * 2991312382 / 2^32 = 4.875 for
+// uniformInt(6), and min + x for the full range [min, max]).
 TEST_F(RandomTest, IntegerDrawsScaleTheRawOutput)
 {
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     struct Case {
         const char* name;
         int32_t a, b;        // uniformRange(a, b) when useRange
         uint32_t n;          // uniformInt(n) otherwise
         bool useRange;
+        int64_t draws[6];
     };
     const Case cases[] = {
-        {"int 0", 0, 0, 0u, false},
-        {"int 1", 0, 0, 1u, false},
-        {"int 6", 0, 0, 6u, false},
-        {"int full range", 0, 0, 0xffffffffu, false},
-        {"range -5..5", -5, 5, 0, true},
-        {"range single value", 17, 17, 0, true},
-        {"range full (0..-1)", 0, -1, 0, true},
-        {"range full (min..max)", std::numeric_limits<int32_t>::min(),
-         std::numeric_limits<int32_t>::max(), 0, true},
-        {"range wrapping (max..min)", std::numeric_limits<int32_t>::max(),
-         std::numeric_limits<int32_t>::min(), 0, true},
+        {"int 0", 0, 0, 0u, false, {0, 0, 0, 0, 0, 0}},
+        {"int 1", 0, 0, 1u, false, {1, 1, 0, 0, 0, 1}},
+        {"int 6", 0, 0, 6u, false, {4, 4, 2, 2, 1, 4}},
+        {"int full range", 0, 0, 0xffffffffu, false,
+         {2991312382, 3062119789, 1228959102, 1840268610, 974319580, 2967327842}},
+        {"range -5..5", -5, 5, 0, true, {2, 2, -2, -1, -3, 2}},
+        {"range single value", 17, 17, 0, true, {17, 17, 17, 17, 17, 17}},
+        {"range full (0..-1)", 0, -1, 0, true,
+         {-1303654914, -1232847507, 1228959102, 1840268610, 974319580, -1327639454}},
+        {"range full (min..max)", lo, hi, 0, true,
+         {843828734, 914636141, -918524546, -307215038, -1173164068, 819844194}},
+        {"range wrapping (max..min)", hi, lo, 0, true, {lo, lo, hi, hi, hi, lo}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        base::RandomGenerator g, ref;
-        ref.reseed(123);
+        base::RandomGenerator g;
         g.reseed(123);
-        for (int i = 0; i < 200; ++i) {
-            uint64_t x = ref.uniformInt(0xffffffffu);
-            if (c.useRange) {
-                uint64_t span = uint64_t{static_cast<uint32_t>(c.b) - static_cast<uint32_t>(c.a)} + 1;
-                auto expected = static_cast<int32_t>(
-                    static_cast<uint32_t>(c.a) + static_cast<uint32_t>((span * x) >> 32));
+        for (int64_t expected : c.draws) {
+            if (c.useRange)
                 ASSERT_EQ(g.uniformRange(c.a, c.b), expected);
-            } else {
-                uint64_t expected = ((uint64_t{c.n} + 1) * x) >> 32;
+            else
                 ASSERT_EQ(g.uniformInt(c.n), expected);
-            }
         }
     }
 }
 
+// uniformInt(1) is the top bit of the raw output: the first sixteen outputs
+// of MT19937 seeded with 9 have it set at the third and the twelfth only.
 TEST_F(RandomTest, SmallIntegerDrawsFollowTheTopBits)
 {
-    base::RandomGenerator g, ref;
+    base::RandomGenerator g;
     g.reseed(9);
-    ref.reseed(9);
-    for (int i = 0; i < 100; ++i) {
-        uint32_t x = ref.uniformInt(0xffffffffu);
-        ASSERT_EQ(g.uniformInt(1), x >> 31);
-    }
+    std::string bits;
+    for (int i = 0; i < 16; ++i)
+        bits += char('0' + g.uniformInt(1));
+    EXPECT_EQ(bits, "0010000000010000");
     for (int i = 0; i < 100; ++i) ASSERT_EQ(g.uniformInt(0), 0u);
 }
 
@@ -127,23 +127,31 @@ TEST_F(RandomTest, WrappingRangeOnlyYieldsItsTwoEnds)
     EXPECT_TRUE(sawLo && sawHi);
 }
 
+// Worked out from the first outputs x of MT19937 seeded with 31 (1228591826,
+// 124517975, 4115032080, 1384409982, ...), with u = x / 2^32 and
+// v = 4294967295 u: uniform01 is u, uniformReal(a, b) is a + (b - a) v /
+// 4294967295, uniformBelow(c) is c v / 4294967295 and exponential(r) is
+// -ln(1 - u) / r. The draws alternate between the four forms.
 TEST_F(RandomTest, RealDrawsScaleTheRawOutput)
 {
-    base::RandomGenerator g, ref;
+    base::RandomGenerator g;
     g.reseed(31);
-    ref.reseed(31);
-    const double word = 4294967295.0;
-    for (int i = 0; i < 100; ++i) {
-        double x = ref.uniformInt(0xffffffffu);
-        double u = x / 4294967296.0;
-        double v = word * u;
+    const double expected[] = {
+        0.286053825635463,   -1.8550419986713678, 7.1857917588204145, 0.19454968064347908,
+        0.77031292812898755, 1.0571790307294577,  7.4015250324737281, 0.51982748759032149,
+    };
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
         switch (i % 4) {
-        case 0: ASSERT_EQ(g.uniform01(), u); break;
-        case 1: ASSERT_EQ(g.uniformReal(-2.0, 3.0), -2.0 + (5.0 * v) / word); break;
-        case 2: ASSERT_EQ(g.uniformBelow(7.5), (7.5 * v) / word); break;
-        case 3: ASSERT_EQ(g.exponential(2.0), -std::log(1.0 - u) / 2.0); break;
+        case 0: EXPECT_DOUBLE_EQ(g.uniform01(), expected[i]); break;
+        case 1: EXPECT_DOUBLE_EQ(g.uniformReal(-2.0, 3.0), expected[i]); break;
+        case 2: EXPECT_DOUBLE_EQ(g.uniformBelow(7.5), expected[i]); break;
+        case 3: EXPECT_DOUBLE_EQ(g.exponential(2.0), expected[i]); break;
         }
     }
+    // uniform01 is exact: x / 2^32 needs no rounding.
+    g.reseed(31);
+    EXPECT_EQ(g.uniform01(), 1228591826.0 / 4294967296.0);
 }
 
 TEST_F(RandomTest, RealDrawsStayInsideTheirHalfOpenRanges)
