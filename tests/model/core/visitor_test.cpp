@@ -193,11 +193,24 @@ TEST(VisitorTest, RecordsAreHandedOverInPlace)
     EXPECT_EQ(11, t.locations[1].costRate.getValue());
 }
 
-TEST(VisitorTest, DefaultVisitorDoesNothing)
+// A visitor that overrides nothing walks every template and leaves the
+// system as it was.
+TEST(VisitorTest, DefaultVisitorTakesEveryTemplateAndChangesNothing)
 {
     Model m;
     SystemVisitor v;
-    EXPECT_NO_THROW(m.sys.accept(v));
+    for (automaton_t& t : m.sys.getTemplates())
+        EXPECT_TRUE(v.visitTemplateBefore(t)) << t.uid.getName();
+    const automaton_t& t = m.sys.getTemplates().front();
+    const std::string globals = m.sys.getGlobals().toString(false);
+    const std::string locals = t.toString(false);
+    m.sys.accept(v);
+    EXPECT_EQ(m.sys.getGlobals().toString(false), globals);
+    EXPECT_EQ(t.toString(false), locals);
+    ASSERT_EQ(t.locations.size(), 2u);
+    EXPECT_TRUE(t.locations[0].costRate.empty());
+    EXPECT_TRUE(t.locations[1].costRate.empty());
+    EXPECT_EQ(t.edges.size(), 2u);
 }
 
 TEST(VisitorTest, SymbolsDeclaredDuringTheWalkAreVisited)

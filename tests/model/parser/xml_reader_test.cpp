@@ -589,6 +589,9 @@ namespace
                                "]><nta><template><name>P</name><location id=\"&e11;\"/>"
                                "<init ref=\"a\"/></template><system>system P;</system></nta>";
         XmlRecorder builder;
-        EXPECT_NE(readDocument(document, builder), "");
+        // The text reader refuses the expansion, which ends the document
+        // before the location is declared.
+        EXPECT_EQ(readDocument(document, builder), "Unexpected end of XML document");
+        EXPECT_EQ(builder.callsStartingWith({"procState"}), Calls{});
     }
 }
