@@ -53,6 +53,23 @@ namespace ZEPH
     // A strict lower bound on a clock anywhere in e (2 < x, x > 2).
     bool containsStrictClockLowerBound(const expr_t& e);
 
+    // One location invariant taken apart: the rates of cost variables are
+    // set apart, the rest is rebuilt as the constant 1 followed by each kept
+    // conjunct, and what the compiler must know of the kept part is marked.
+    struct invariant_split_t
+    {
+        expr_t costRate;   // the rate of the last cost-rate conjunct, if any
+        expr_t invariant;  // the conjuncts kept; the caller starts it
+        bool hasStrictBound = false;  // a strict upper bound on a clock
+        bool hasClockRate = false;    // a rate fixed for an ordinary clock
+        int32_t costRateCount = 0;
+    };
+
+    // Adds one typed invariant (or a conjunct of one) to the split. Nested
+    // conjuncts, those inside a quantifier or disjunction with rates, are
+    // only marked: their enclosing conjunct is kept whole.
+    void splitInvariant(invariant_split_t& split, const expr_t& conjunct, bool nested);
+
     // Tests of the shape of a type.
     bool isAssignableType(const type_t& t);
     bool isValidReturnType(const type_t& t);
@@ -107,6 +124,10 @@ namespace ZEPH
 
         // ---- one property (properties.cpp)
         virtual void checkProperty(expr_t property);
+        // Reports every clock bound of a typed expression that is not a
+        // weak lower or a strict upper bound, and every clock difference
+        // (automata.cpp).
+        void checkClockBoundForms(const expr_t& e);
 
         // ---- expression typing (expressions.cpp)
         // Types the expression and all its sub-expressions in place; true
@@ -156,6 +177,11 @@ namespace ZEPH
         // Gives the node its result type, or reports "$Type_error" when the
         // rule found none.
         bool finishTyping(const expr_t& e, const type_t& type);
+        // Model elements (automata.cpp): a channel named outside an edge,
+        // and the sync mode after a synchronisation of the given kinds
+        // (errors reported at the position given).
+        void checkChannelReference(const expr_t& channel);
+        void advanceSyncMode(bool inputOutput, bool csp, const position_t& at);
 
         TimedAutomataSystem* system;
         CompileTimeComputableValues compileTimeComputableValues;
