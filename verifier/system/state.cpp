@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "base/words.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
 #include "verifier/system/system.h"
 
 namespace {
@@ -54,3 +58,131 @@ DiscreteState::DiscreteState(const DiscreteState& other)
 }
 
 DiscreteState::~DiscreteState() { delete[] locations_; }
+
+bool DiscreteState::selected(int32_t process, int32_t group, const char* mask) const
+{
+    if (mask != nullptr)
+        return mask[process] != 0;
+    return group < 0 || system_->getProcess(process)->getGroup() == group;
+}
+
+template <typename Test>
+bool DiscreteState::anyLocation(int32_t group, const char* mask, Test test) const
+{
+    for (int32_t p = 0; p < processCount_; ++p) {
+        if (selected(p, group, mask) && test(*locations_[p]))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool urgentOrCommitted(const Location& l) { return l.isUrgent() || l.isCommitted(); }
+bool committed(const Location& l) { return l.isCommitted(); }
+
+// An edge without a synchronisation expression synchronises on nothing.
+int32_t syncValue(const Edge& edge, PublicState* state)
+{
+    return edge.getSync().get() != nullptr ? edge.getSync()->evaluate(state) : 0;
+}
+
+} // namespace
+
+bool DiscreteState::inUrgentLocation(int32_t group)
+{
+    return anyLocation(group, nullptr, urgentOrCommitted);
+}
+
+bool DiscreteState::inUrgentLocationMasked(const char* mask)
+{
+    return anyLocation(-1, mask, urgentOrCommitted);
+}
+
+bool DiscreteState::inCommittedLocation(int32_t group)
+{
+    return anyLocation(group, nullptr, committed);
+}
+
+bool DiscreteState::inCommittedLocationMasked(const char* mask)
+{
+    return anyLocation(-1, mask, committed);
+}
+
+bool DiscreteState::hasEnabledUrgentSync(int32_t group, const char* mask)
+{
+    if (urgentChannelCount() == 0)
+        return false;
+    for (int32_t p = 0; p < processCount_; ++p) {
+        if (!selected(p, group, mask))
+            continue;
+        for (const EdgeRef& edge : locations_[p]->getUrgentBroadcastEdges()) {
+            if (edge->evaluateIntegerGuard(this))
+                return true;
+        }
+    }
+    // Pairs of selected processes whose locations have urgent binary
+    // channels, walked in place rather than collected, so the query
+    // allocates nothing.
+    for (int32_t k = 0; k < processCount_; ++k) {
+        const Location& first = *locations_[k];
+        if (!selected(k, group, mask) || !first.getUrgentChannels().any())
+            continue;
+        for (int32_t l = k + 1; l < processCount_; ++l) {
+            const Location& second = *locations_[l];
+            if (!selected(l, group, mask) ||
+                !first.getUrgentChannels().intersects(second.getUrgentChannels()))
+                continue;
+            for (const EdgeRef& s : first.getUrgentHandshakeEdges()) {
+                int32_t b = syncValue(*s, this);
+                if (!s->evaluateIntegerGuard(this))
+                    continue;
+                for (const EdgeRef& t : second.getUrgentHandshakeEdges()) {
+                    if (syncValue(*t, this) == -b && t->evaluateIntegerGuard(this))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool DiscreteState::isUrgentTransition(Transition transition)
+{
+    Edge* first = transition[0];
+    int32_t a = syncValue(*first, this);
+    if (a < 0) {
+        if (!getChannel(-a).urgent)
+            return false;
+        for (int32_t k = 0; transition[k] != nullptr; ++k) {
+            if (!transition[k]->evaluateIntegerGuard(this))
+                return false;
+        }
+        return true;
+    }
+    if (urgentOrCommitted(*first->getSource()))
+        return true;
+    if (a == 0)
+        return false;
+    const Channel& channel = getChannel(a);
+    if (!channel.urgent || !first->evaluateIntegerGuard(this))
+        return false;
+    if (channel.broadcast)
+        return true;
+    for (int32_t k = 1; transition[k] != nullptr; ++k) {
+        if (!transition[k]->evaluateIntegerGuard(this))
+            return false;
+    }
+    return true;
+}
+
+bool DiscreteState::leavesNoLoopEntry(Transition transition) const
+{
+    if (transition == nullptr || transition[0] == nullptr)
+        return false;
+    for (int32_t k = 0; transition[k] != nullptr; ++k) {
+        if (locations_[transition[k]->getProcess()->getIndex()]->isLoopEntry())
+            return false;
+    }
+    return true;
+}

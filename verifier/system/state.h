@@ -10,6 +10,10 @@ class System;
 class Location;
 class SymbolicState;
 class ConcreteState;
+class Edge;
+
+// A null-terminated array of the edges that fire together (transition.h).
+using Transition = Edge* const*;
 
 // A global state as searches, checkers, expressions and byte code see it. The
 // same compiled guard narrows a zone, tests a concrete valuation or feeds a
@@ -93,6 +97,24 @@ public:
     IntArray& getMetaVector() { return metaVariables_; }
     const IntArray& getMetaVector() const { return metaVariables_; }
 
+    // Urgency queries, asked before time may pass. A group selects the
+    // processes of that group number, a negative one every process; a mask
+    // selects the processes whose byte is not 0, a null one every process.
+    // Each answer stops at the first process that decides it.
+    bool inUrgentLocation(int32_t group);
+    bool inUrgentLocationMasked(const char* mask);
+    bool inCommittedLocation(int32_t group);
+    bool inCommittedLocationMasked(const char* mask);
+    // Whether an urgent synchronisation is enabled among the selected
+    // processes, as far as the integer guards tell; a mask wins over the
+    // group.
+    bool hasEnabledUrgentSync(int32_t group, const char* mask);
+    // Whether a transition of at least one edge is urgent.
+    bool isUrgentTransition(Transition transition);
+    // False for a null or empty transition and when an edge leaves a loop
+    // entry.
+    bool leavesNoLoopEntry(Transition transition) const;
+
 protected:
     // A state shaped by the system: one location per process and its integer
     // and meta cell counts.
@@ -103,6 +125,10 @@ protected:
                   int32_t metaCount);
 
 private:
+    bool selected(int32_t process, int32_t group, const char* mask) const;
+    template <typename Test>
+    bool anyLocation(int32_t group, const char* mask, Test test) const;
+
     System* system_;
     Location** locations_;
     int32_t processCount_;
