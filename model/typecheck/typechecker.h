@@ -120,7 +120,19 @@ namespace ZEPH
         // ---- functions and statements (statements.cpp, declarations.cpp)
         void visitFunction(funrec_t& function) override;
         int32_t visitEmptyStatement(EmptyStatement& statement) override;
+        int32_t visitExprStatement(ExprStatement& statement) override;
+        int32_t visitAssertStatement(AssertStatement& statement) override;
+        int32_t visitForStatement(ForStatement& statement) override;
         int32_t visitIterationStatement(IterationStatement& statement) override;
+        int32_t visitWhileStatement(WhileStatement& statement) override;
+        int32_t visitDoWhileStatement(DoWhileStatement& statement) override;
+        int32_t visitBlockStatement(BlockStatement& statement) override;
+        int32_t visitIfStatement(IfStatement& statement) override;
+        int32_t visitReturnStatement(ReturnStatement& statement) override;
+        // The check of an expression that stands as an update: true when it
+        // is well typed and of a storable or void type. An empty expression
+        // passes.
+        bool checkAssignmentExpression(expr_t expr);
 
         // ---- one property (properties.cpp)
         virtual void checkProperty(expr_t property);
