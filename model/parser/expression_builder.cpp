@@ -584,6 +584,7 @@ namespace ZEPH
             type = type_t::createPrefix(type, CONSTANT, position_t());
         if (frames.empty())
             stackUnderflow();
+        binderFrames.push_back(frames.size());
         pushFrame(scope_t::createNested(frames.back()));
         frames.back().addSymbol(name, type);
         if (!type.is(INT) && !type.is(SCALAR))
@@ -603,7 +604,11 @@ namespace ZEPH
     void ExpressionBuilder::binderEnd(node_kind_t kind)
     {
         // The global frame is never a binder's frame.
-        if (frames.size() < 2 || frames.back().getSize() == 0)
+        if (binderFrames.empty() || binderFrames.back() == 0 || frames.size() <= binderFrames.back())
+            stackUnderflow();
+        frames.resize(binderFrames.back() + 1);
+        binderFrames.pop_back();
+        if (frames.back().getSize() == 0)
             stackUnderflow();
         expr_t body = fragments[0];
         expr_t bound = expr_t::createIdentifier(frames.back().getSymbol(0), start, end);

@@ -153,6 +153,9 @@ namespace ZEPH
         TimedAutomataSystem* system;
         automaton_t* currentTemplate;
         int32_t scalarsetCount;
+        // Depth of the frame stack when each open binder began; its end
+        // goes back there, with any frame left open inside it.
+        std::vector<size_t> binderFrames;
 
         // The type `depth` places below the top of the type stack; an
         // internal error when the stack is not that deep.

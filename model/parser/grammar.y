@@ -166,6 +166,10 @@ static void setName(char* target, const char* name)
 %precedence '(' '[' '.' '\'' T_INCREMENT T_DECREMENT
 
 %type <string> Id NonTypeId
+%type <string> SumBinder ForAllBinder ExistsBinder
+%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprSumEnd($$)); } SumBinder
+%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprForAllEnd($$)); } ForAllBinder
+%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprExistsEnd($$)); } ExistsBinder
 %type <number> ArgList AssignOp UnaryOp BuiltinFunction1 TypePrefix
 %type <number> ParameterList FieldInitList FieldDeclList FieldDecl FieldDeclIdList
 %type <number> OptionalInstanceParameterList SyncExprList
@@ -794,12 +798,25 @@ Expression:
   | Expression T_KW_IMPLY                   { range(@1, @1); CALL(exprUnary(ZEPH::NOT)); }
     Expression                              { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
   | Expression '?' Expression ':' Expression { range(@$, @$); CALL(exprInlineIf()); }
-  | T_SUM '(' Id ':' Type ')'               { range(@1, @6); CALL(exprSumBegin($3)); }
-    Expression %prec BINDER                 { range(@$, @$); CALL(exprSumEnd($3)); }
-  | T_FORALL '(' Id ':' Type ')'            { range(@1, @6); CALL(exprForAllBegin($3)); }
-    Expression %prec BINDER                 { range(@$, @$); CALL(exprForAllEnd($3)); }
-  | T_EXISTS '(' Id ':' Type ')'            { range(@1, @6); CALL(exprExistsBegin($3)); }
-    Expression %prec BINDER                 { range(@$, @$); CALL(exprExistsEnd($3)); }
+  | SumBinder Expression %prec BINDER      { range(@$, @$); CALL(exprSumEnd($1)); }
+  | ForAllBinder Expression %prec BINDER   { range(@$, @$); CALL(exprForAllEnd($1)); }
+  | ExistsBinder Expression %prec BINDER   { range(@$, @$); CALL(exprExistsEnd($1)); }
+  ;
+
+/* The head of a binder opens the frame of its bound name. A head that error
+   recovery throws away never meets its body: its destructor ends the binder
+   on a placeholder body, so the frame cannot outlive the declaration or
+   statement the binder stood in. */
+SumBinder:
+    T_SUM '(' Id ':' Type ')'               { range(@1, @6); CALL(exprSumBegin($3)); $$ = $3; }
+  ;
+
+ForAllBinder:
+    T_FORALL '(' Id ':' Type ')'            { range(@1, @6); CALL(exprForAllBegin($3)); $$ = $3; }
+  ;
+
+ExistsBinder:
+    T_EXISTS '(' Id ':' Type ')'            { range(@1, @6); CALL(exprExistsBegin($3)); $$ = $3; }
   ;
 
 CallBegin:
