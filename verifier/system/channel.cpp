@@ -41,3 +41,12 @@ int32_t channelCount() { return int32_t(table().channels.size()); }
 int32_t urgentChannelCount() { return table().urgentCount; }
 
 const Channel& getChannel(int32_t number) { return table().channels[std::size_t(number - 1)]; }
+
+void printChannels(std::ostream& os)
+{
+    const std::vector<Channel>& channels = table().channels;
+    os << "Number of channels: " << channels.size() << "\n";
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        os << "  " << channels[i].name << " (" << (channels[i].urgent ? "true" : "false") << ", "
+           << i << ")\n";
+}

@@ -2,6 +2,7 @@
 #define KORVEN_VERIFIER_SYSTEM_CHANNEL_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 // The channels of the model being compiled, numbered from 1 in the order of
@@ -18,6 +19,9 @@ struct Channel
 // Enters a channel and answers its number (the table length after the entry).
 int32_t addChannel(bool urgent, bool broadcast, const std::string& name);
 void clearChannelTable();
+// The table for debugging: each channel with its urgency and its position,
+// counted from 0.
+void printChannels(std::ostream& os);
 
 int32_t channelCount();
 // 0 exactly when no channel is urgent, so urgency tests can skip the search.

@@ -2,6 +2,7 @@
 #define KORVEN_VERIFIER_SYSTEM_PROCESS_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // bounds, read sets, active clocks and clock use. Only the first call
     // works; later ones would append every edge a second time.
     void analyse(System& system, bool clockCopies);
+
+    // Locations in template order, loop entries between plus signs, each
+    // with its invariant, then the edges.
+    void writeText(std::ostream& os) const;
     bool isAnalysed() const { return analysed_; }
 
     int32_t getIndex() const { return index_; }

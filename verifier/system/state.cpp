@@ -186,3 +186,21 @@ bool DiscreteState::leavesNoLoopEntry(Transition transition) const
     }
     return true;
 }
+
+void DiscreteState::print(std::ostream& os, const char* mask)
+{
+    system_->printState(*this, os, mask);
+}
+
+void DiscreteState::printLocations(std::ostream& os, const char* mask) const
+{
+    system_->printLocations(*this, os, mask);
+}
+
+void DiscreteState::printVariables(std::ostream& os) { system_->printVariables(*this, os); }
+
+void DiscreteState::countEnteredLocations()
+{
+    for (int32_t p = 0; p < processCount_; ++p)
+        locations_[p]->setEntryCount(locations_[p]->getEntryCount() + 1);
+}

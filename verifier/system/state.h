@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 
 #include "dbm/constraints.h"
 
@@ -96,6 +97,14 @@ public:
     const IntArray& getVariableVector() const { return variables_; }
     IntArray& getMetaVector() { return metaVariables_; }
     const IntArray& getMetaVector() const { return metaVariables_; }
+
+    // The discrete part as one line; a mask selects the processes shown.
+    void print(std::ostream& os, const char* mask = nullptr);
+    void printLocations(std::ostream& os, const char* mask = nullptr) const;
+    void printVariables(std::ostream& os);
+    // Coverage of statistical runs: one more entry into every current
+    // location.
+    void countEnteredLocations();
 
     // Urgency queries, asked before time may pass. A group selects the
     // processes of that group number, a negative one every process; a mask

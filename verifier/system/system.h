@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,22 @@ public:
 
     // Each process in index order; a second call changes nothing.
     void analyseProcesses();
+
+    // Readable texts. A mask selects process i when mask[i] is not 0; a null
+    // mask selects every process.
+    // "( P.L Q.M )": each selected process with its location on the state.
+    void printLocations(const PublicState& state, std::ostream& os, const char* mask) const;
+    // "name=value " for every state and meta variable, "#" names included.
+    void printVariables(PublicState& state, std::ostream& os) const;
+    // Locations, a blank, variables and a newline.
+    void printState(PublicState& state, std::ostream& os, const char* mask) const;
+    // One line per variable in index order.
+    void printVariableDescriptions(std::ostream& os) const;
+    // Clears the coverage counters of statistical runs.
+    void resetCoverage();
+    void printCoverage(std::ostream& os) const;
+    // The whole compiled model, process by process.
+    void writeText(std::ostream& os) const;
 
     void addProgressMeasure(const ExpressionRef& first, const ExpressionRef& second);
     const std::vector<std::pair<ExpressionRef, ExpressionRef>>& getProgressMeasures() const
