@@ -245,6 +245,8 @@ namespace ZEPH
             }
         }
 
+        checkAssignmentExpression(edge.assign);
+
         const expr_t& probability = edge.prob;
         if (!probability.empty() && checkExpression(probability))
         {
@@ -385,8 +387,10 @@ namespace ZEPH
             reportError(label, "$Condition_must_be_side-effect_free");
     }
 
-    void TypeChecker::visitUpdate(lscupdate_t&)
+    void TypeChecker::visitUpdate(lscupdate_t& update)
     {
+        if (!update.label.empty())
+            checkAssignmentExpression(update.label);
     }
 
     void TypeChecker::visitSystemAfter(TimedAutomataSystem* checked)

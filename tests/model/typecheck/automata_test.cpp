@@ -635,3 +635,80 @@ TEST_F(CheckedAutomata, aModelOfTheTeamReadsWithoutAnyDiagnostic)
     EXPECT_FALSE(system.clockGuardedUrgentEdges);
     EXPECT_FALSE(system.clockGuardedBroadcastReceivers);
 }
+
+// ------------------------------------------- side effects and updates
+
+INSTANTIATE_TEST_SUITE_P(
+    SideEffects, Diagnosed,
+    ::testing::Values(
+        ModelCase{"assigningGuard", withEdges(edgeGlobals, "a -> b { guard i = 1; }"),
+                  {"$Guard_must_be_side-effect_free @ i = 1"},
+                  {}},
+        ModelCase{"guardCallingAnAssigningFunction",
+                  withEdges(edgeGlobals + "bool setg() { n = 1; return true; }\n", "a -> b { guard setg(); }"),
+                  {"$Guard_must_be_side-effect_free @ setg()"},
+                  {}},
+        ModelCase{"guardCallingAReadingFunction",
+                  withEdges(edgeGlobals + "bool readg() { return n > 0; }\n", "a -> b { guard readg() && x < 2; }"),
+                  {},
+                  {}},
+        ModelCase{"assigningInvariant",
+                  edgeGlobals + "process P() { state a {(i = 1) == 1}; init a; }\nsystem P;\n",
+                  {"$Invariant_must_be_side-effect_free @ (i = 1) == 1"},
+                  {}},
+        ModelCase{"updateWithoutEffect", withEdges(edgeGlobals, "a -> b { assign i == 1; }"),
+                  {},
+                  {"$Expression_does_not_have_any_effect @ i == 1"}},
+        ModelCase{"updateThatAssigns", withEdges(edgeGlobals, "a -> b { assign i = 1, x = 0; }"), {}, {}},
+        ModelCase{"argumentWithSideEffect",
+                  "int g;\nprocess T(int v, int &r) { state s; init s; }\nI = T(g++, g); system I;\n",
+                  {"$Argument_must_be_side-effect_free @ g++"},
+                  {}}),
+    modelCaseName);
+
+TEST_F(CheckedAutomata, aQuantifiedInvariantWithRatesIsKeptWholeAndMarked)
+{
+    read("clock xs[2];\nclock x;\n"
+         "process P() { state s {(forall (k : int[0,1]) (xs[k]' == 0 && forall (m : int[0,1]) xs[m] < 4)) "
+         "&& x <= 3}; init s; }\nsystem P;\n");
+    // ((1 && forall ...) && x <= 3): the inner quantifier is not kept by
+    // itself.
+    const expr_t& invariant = location().invariant;
+    ASSERT_EQ(AND, invariant.getKind());
+    EXPECT_EQ("x <= 3", invariant.getChild(1).toString());
+    const expr_t& first = invariant.getChild(0);
+    ASSERT_EQ(AND, first.getKind());
+    EXPECT_EQ("1", first.getChild(0).toString());
+    EXPECT_EQ(FORALL, first.getChild(1).getKind());
+    EXPECT_EQ(INVARIANT_WITH_RATE, first.getType().getKind());
+    EXPECT_TRUE(system.hasStopWatches());
+    EXPECT_TRUE(system.hasStrictInvariants());
+}
+
+TEST_F(CheckedAutomata, chartUpdatesFollowTheAssignmentRule)
+{
+    read("int i;\nprocess P() { state s; init s; }\nsystem P;\n");
+    struct Case
+    {
+        const char* label;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"i = 2", {}},
+        {"i == 2", {"$Expression_does_not_have_any_effect @ i == 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        system.clearWarnings();
+        lscupdate_t update;
+        update.label = expression(c.label);
+        TypeChecker checker(&system);
+        checker.visitUpdate(update);
+        EXPECT_EQ(c.warnings, warnings()) << c.label;
+    }
+    system.clearWarnings();
+    lscupdate_t unlabelled;
+    TypeChecker checker(&system);
+    checker.visitUpdate(unlabelled);
+    EXPECT_TRUE(warnings().empty());
+}
