@@ -1,8 +1,12 @@
 #include "model/core/type.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ZEPH
 {
@@ -18,6 +22,7 @@ namespace ZEPH
         position_t position;
         expr_t expr;
         uint32_t size;
+        uint32_t depth = 1;
         // Declared last, so the children go first (from the last to the
         // first, each its type before its label), then the expression.
         std::unique_ptr<type_child_t[]> children;
@@ -27,6 +32,45 @@ namespace ZEPH
         {
         }
     };
+
+    // The longest chain of expression nodes from e down, where a binder
+    // counts the type of its bound variable below it (its text shows that
+    // type). Walked without recursion: it measures what the recursive
+    // walks may not be handed.
+    static uint32_t expressionDepth(const expr_t& e)
+    {
+        uint32_t deepest = 0;
+        std::vector<std::pair<const expr_t*, uint32_t>> open;
+        if (!e.empty())
+            open.emplace_back(&e, 1);
+        while (!open.empty())
+        {
+            auto [node, level] = open.back();
+            open.pop_back();
+            uint32_t reach = level;
+            node_kind_t kind = node->getKind();
+            if ((kind == FORALL || kind == EXISTS || kind == SUM) && node->getSize() > 0)
+            {
+                sym_t bound = node->getChild(0).getSymbol();
+                if (!bound.empty())
+                    reach = level + bound.getType().getDepth();
+            }
+            deepest = std::max(deepest, reach);
+            for (uint32_t i = 0; i < node->getSize(); ++i)
+                if (!node->getChild(i).empty())
+                    open.emplace_back(&node->getChild(i), level + 1);
+        }
+        return deepest;
+    }
+
+    // Records the depth of a node once its children and expression are set.
+    static void measure(type_t::type_data& node)
+    {
+        uint32_t deepest = expressionDepth(node.expr);
+        for (uint32_t i = 0; i < node.size; ++i)
+            deepest = std::max(deepest, node.children[i].type.getDepth());
+        node.depth = deepest == UINT32_MAX ? deepest : deepest + 1;
+    }
 
     type_t::type_t() = default;
 
@@ -42,6 +86,7 @@ namespace ZEPH
     node_kind_t type_t::getKind() const { return data ? data->kind : UNKNOWN; }
     bool type_t::isUnknown() const { return data == nullptr || data->kind == UNKNOWN; }
     uint32_t type_t::getSize() const { return data ? data->size : 0; }
+    uint32_t type_t::getDepth() const { return data ? data->depth : 0; }
 
     type_t type_t::getChild(uint32_t i) const
     {
@@ -230,6 +275,7 @@ namespace ZEPH
         }
         if (data->kind == LABEL && data->size > 0 && copy.data->children[0].label == from)
             copy.data->children[0].label = to;
+        measure(*copy.data);
         return copy;
     }
 
@@ -245,6 +291,7 @@ namespace ZEPH
         }
         if (!data->expr.empty())
             copy.data->expr = data->expr.subst(symbol, expr);
+        measure(*copy.data);
         return copy;
     }
 
@@ -264,6 +311,7 @@ namespace ZEPH
     {
         type_t t(kind, pos, 1);
         t.data->children[0].type = type;
+        measure(*t.data);
         return t;
     }
 
@@ -277,6 +325,7 @@ namespace ZEPH
         type_t t(LABEL, pos, 1);
         t.data->children[0].type = type;
         t.data->children[0].label = name;
+        measure(*t.data);
         return t;
     }
 
@@ -292,8 +341,11 @@ namespace ZEPH
         t.data->children[0].type = base;
         t.data->children[1].type = type_t(UNKNOWN, pos, 0);
         t.data->children[1].type.data->expr = lower;
+        measure(*t.data->children[1].type.data);
         t.data->children[2].type = type_t(UNKNOWN, pos, 0);
         t.data->children[2].type.data->expr = upper;
+        measure(*t.data->children[2].type.data);
+        measure(*t.data);
         return t;
     }
 
@@ -308,6 +360,7 @@ namespace ZEPH
         type_t t(ARRAY, pos, 2);
         t.data->children[0].type = element;
         t.data->children[1].type = size;
+        measure(*t.data);
         return t;
     }
 
@@ -326,6 +379,7 @@ namespace ZEPH
             if (i < names.size())
                 t.data->children[i].label = names[i];
         }
+        measure(*t.data);
         return t;
     }
 
@@ -346,6 +400,7 @@ namespace ZEPH
             if (i < names.size())
                 t.data->children[i + 1].label = names[i];
         }
+        measure(*t.data);
         return t;
     }
 
@@ -360,6 +415,7 @@ namespace ZEPH
         type_t t(TYPEDEF, pos, 1);
         t.data->children[0].type = type;
         t.data->children[0].label = name;
+        measure(*t.data);
         return t;
     }
 
@@ -378,6 +434,7 @@ namespace ZEPH
             t.data->children[i].type = symbol.getType();
             t.data->children[i].label = symbol.getName();
         }
+        measure(*t.data);
         return t;
     }
 
@@ -420,6 +477,7 @@ namespace ZEPH
             t.data->children[i].type = instance.data->children[i].type;
             t.data->children[i].label = instance.data->children[i].label;
         }
+        measure(*t.data);
         return t;
     }
 

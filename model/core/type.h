@@ -39,6 +39,11 @@ namespace ZEPH
         node_kind_t getKind() const;  // UNKNOWN for an empty handle
         bool isUnknown() const;
         uint32_t getSize() const;     // children of this node, no look-through
+        // The longest chain of nodes from this one down (0 for an empty
+        // type), counting the expressions of bound holders and the types of
+        // the variables their binders bind: how deep a walk over the type,
+        // printing included, can go.
+        uint32_t getDepth() const;
         type_t getChild(uint32_t i) const;
         const std::string& getLabel(uint32_t i) const;
         expr_t getExpression() const;

@@ -251,6 +251,20 @@ namespace ZEPH
         }
     }
 
+    type_t ExpressionBuilder::limitDepth(type_t type)
+    {
+        if (type.getDepth() <= maxTypeDepth)
+            return type;
+        // Reported once: the model is in error from the first report on,
+        // and a chain of declarations would otherwise be reported at every
+        // step beyond the bound.
+        if (!typeTooDeepReported)
+            handleError("$Type_is_nested_too_deeply");
+        typeTooDeepReported = true;
+        return type_t::createRange(type_t::createPrimitive(INT, start, end), makeConstant(-32767),
+                                   makeConstant(32767), start, end);
+    }
+
     void ExpressionBuilder::typeBool(int32_t prefix)
     {
         typeStack.push_back(applyPrefix(prefix, type_t::createPrimitive(BOOL, start, end)));
@@ -274,7 +288,7 @@ namespace ZEPH
         std::vector<expr_t> bounds = take(2);
         type_t type = type_t::createRange(type_t::createPrimitive(INT, start, end), bounds[0],
                                           bounds[1], start, end);
-        typeStack.push_back(applyPrefix(prefix, type));
+        typeStack.push_back(limitDepth(applyPrefix(prefix, type)));
     }
 
     void ExpressionBuilder::typeChannel(int32_t prefix)
@@ -321,7 +335,7 @@ namespace ZEPH
         {
             type_t type = type_t::createLabel(symbol.getType().getChild(0), symbol.getName(), start,
                                               end);
-            typeStack.push_back(applyPrefix(prefix, type));
+            typeStack.push_back(limitDepth(applyPrefix(prefix, type)));
             return;
         }
         typeStack.push_back(type_t::createPrimitive(VOID_TYPE));

@@ -146,6 +146,15 @@ namespace ZEPH
         // Wraps the type in the prefix nodes of a prefix code.
         type_t applyPrefix(int32_t prefix, type_t type) const;
 
+        // Types nested deeper than this (type_t::getDepth, which counts the
+        // expressions of their bounds) would overflow the C++ stack in the
+        // recursive walks over types (printing, checking, compiling).
+        static constexpr uint32_t maxTypeDepth = 2000;
+        // The type, or, when it is nested deeper than maxTypeDepth, a plain
+        // int in its place after "$Type_is_nested_too_deeply" (reported
+        // once per builder).
+        type_t limitDepth(type_t type);
+
     protected:
         FragmentStack fragments;
         std::vector<type_t> typeStack;
@@ -156,6 +165,7 @@ namespace ZEPH
         // Depth of the frame stack when each open binder began; its end
         // goes back there, with any frame left open inside it.
         std::vector<size_t> binderFrames;
+        bool typeTooDeepReported = false;
 
         // The type `depth` places below the top of the type stack; an
         // internal error when the stack is not that deep.

@@ -153,7 +153,7 @@ namespace ZEPH
         if (n == 0)
             stackUnderflow();
         type_t& element = typeAt(n - 1);
-        element = type_t::createArray(element, index, start, end);
+        element = limitDepth(type_t::createArray(element, index, start, end));
         if (currentTemplate != nullptr)
             collectTypeDependencies(currentTemplate->typeDependencies, index);
         if (!((index.is(INT) || index.is(SCALAR)) && index.is(RANGE)))
@@ -182,7 +182,7 @@ namespace ZEPH
         structFieldTypes.resize(first);
         structFieldNames.resize(first);
         type_t record = type_t::createRecord(types, names, start, end);
-        typeStack.push_back(applyPrefix(prefix, record));
+        typeStack.push_back(limitDepth(applyPrefix(prefix, record)));
     }
 
     void StatementBuilder::declTypeDef(const char* name)
@@ -231,7 +231,7 @@ namespace ZEPH
             names.push_back(label.getSize() > 0 ? label.getLabel(0) : std::string());
             element.setType(own);
         }
-        type_t record = type_t::createRecord(types, names, start, end);
+        type_t record = limitDepth(type_t::createRecord(types, names, start, end));
         fragments.push(expr_t::createNary(LIST, elements, start, end, record));
     }
 
@@ -239,7 +239,7 @@ namespace ZEPH
     {
         type_t type = takeType();
         if (ref)
-            type = type_t::createPrefix(type, REF, position_t());
+            type = limitDepth(type_t::createPrefix(type, REF, position_t()));
         parameterFrame.addSymbol(name, type);
     }
 

@@ -349,3 +349,43 @@ TEST(TypeTest, ScopeBasedFactories)
     EXPECT_EQ(def.getLabel(0), "T");
     EXPECT_EQ(def.getChild(0), intType);
 }
+
+// The depth bounds every walk over a type, so it counts whatever a walk can
+// step into: children, the bound expressions of ranges, and the type of a
+// binder's variable inside such an expression.
+TEST(TypeTest, DepthCountsTheLongestChainIncludingBounds)
+{
+    scope_t scope = scope_t::create();
+    type_t deep = plainInt();  // range, holder, constant: 3
+    for (int i = 0; i < 5; ++i)
+        deep = prefix(CONSTANT, deep);
+    sym_t bound = scope.addSymbol("i", deep);
+    expr_t sum = expr_t::createBinary(SUM, expr_t::createIdentifier(bound), num(1));
+    expr_t nested = expr_t::createUnary(UNARY_MINUS, expr_t::createUnary(UNARY_MINUS, num(1)));
+    struct Case
+    {
+        const char* what;
+        type_t type;
+        uint32_t depth;
+    };
+    const Case cases[] = {
+        {"empty", type_t(), 0},
+        {"primitive", prim(INT), 1},
+        {"prefix", prefix(CONSTANT, prim(INT)), 2},
+        {"range of constants", plainInt(), 3},
+        {"range bounded by a nested expression",
+         type_t::createRange(prim(INT), num(0), nested, position_t()), 5},
+        {"five prefixes over a range", deep, 8},
+        {"array of that and a range", type_t::createArray(deep, plainInt(), position_t()), 9},
+        {"record of both", record({prim(BOOL), deep}, {"a", "b"}), 9},
+        {"range bounded by a sum over it",
+         type_t::createRange(prim(INT), num(0), sum, position_t()), 11},
+        {"renamed label", type_t::createLabel(deep, "T", position_t()).rename("T", "U"), 9},
+        {"substituted", deep.subst(bound, num(2)), 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.type.getDepth(), c.depth);
+    }
+}
