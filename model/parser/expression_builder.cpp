@@ -713,15 +713,16 @@ namespace ZEPH
 
     void ExpressionBuilder::exprProbaExpected(int32_t boundKind, const char* aggregate)
     {
-        int32_t flag;
-        if (std::string(aggregate) == "min")
-            flag = 0;
-        else if (std::string(aggregate) == "max")
-            flag = 1;
-        else
-            throw TypeException("min or max expected");
         std::vector<expr_t> operands = take(2);
         auto [kind, bound] = takeBound(boundKind);
+        if (std::string(aggregate) != "min" && std::string(aggregate) != "max")
+        {
+            // The query is still taken off the stack as one expression, so
+            // that no operand of it is mistaken for the query.
+            exprFalse();
+            throw TypeException("min or max expected");
+        }
+        int32_t flag = std::string(aggregate) == "max" ? 1 : 0;
         fragments.push(expr_t::createNary(
             PROBA_EXP, {kind, bound, operands[0], operands[1], expr_t::createConstant(flag)},
             start, end));

@@ -160,10 +160,17 @@ namespace
         EXPECT_EQ(children(builder.getFragments()[0]), "1 100 50 8 1");
         builder.getFragments().pop();
 
+        // An unknown aggregate leaves one placeholder for the whole query,
+        // whatever the bound part holds.
         push({100, 50, 8});
         EXPECT_THROW(builder.exprProbaExpected(1, "avg"), TypeException);
-        EXPECT_EQ(builder.getFragments().size(), 3u);
-        builder.getFragments().pop(3);
+        ASSERT_EQ(builder.getFragments().size(), 1u);
+        EXPECT_EQ(builder.getFragments()[0].getKind(), CONSTANT);
+        builder.getFragments().pop();
+        push({3, 100, 50, 8});
+        EXPECT_THROW(builder.exprProbaExpected(2, "avg"), TypeException);
+        EXPECT_EQ(builder.getFragments().size(), 1u);
+        builder.getFragments().pop();
 
         push({100, 1, 2});
         builder.exprSimulate(10, 1, 2, false, 0);
