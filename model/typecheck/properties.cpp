@@ -365,5 +365,9 @@ namespace ZEPH
                     reportError(child, "$Nesting_of_path_quantifiers_is_not_allowed");
             }
         }
+        // The initial states of a controller are zones the synthesis can
+        // represent: weak lower and strict upper clock bounds only.
+        if (kind == CONTROL_INIT)
+            checkClockBoundForms(property);
     }
 }  // namespace ZEPH

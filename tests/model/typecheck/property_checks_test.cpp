@@ -313,6 +313,16 @@ TEST_F(DirectNodes, controlFormsTakeFormulas)
                        "{p, b} control: E<> q");
     EXPECT_EQ(check(init), Diagnostics{});
     EXPECT_EQ(init.getType().getKind(), FORMULA);
+    // The clock bounds of the initial states must be weak from below and
+    // strict from above.
+    expr_t lower = node(GT, {id("x"), constant(2)}, "x > 2");
+    EXPECT_EQ(check(node(CONTROL_INIT, {list({lower}, "{x > 2}"), node(EF, {id("q")}, "E<> q")},
+                         "{x > 2} control: E<> q")),
+              Diagnostics{"$Clock_lower_bound_must_be_weak_and_upper_bound_strict @ x > 2"});
+    expr_t weak = node(GE, {id("x"), constant(2)}, "x >= 2");
+    EXPECT_EQ(check(node(CONTROL_INIT, {list({weak}, "{x >= 2}"), node(EF, {id("q")}, "E<> q")},
+                         "{x >= 2} control: E<> q")),
+              Diagnostics{});
     EXPECT_EQ(check(node(CONTROL_INIT, {list({id("p"), id("c")}, "{p, c}"), node(EF, {id("q")}, "E<> q")},
                          "{p, c} control: E<> q")),
               Diagnostics{"$Type_error @ {p, c} control: E<> q"});
