@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"c --> p", {"$Type_error @ c --> p"}},
         // bounds of variables
         QueryCase{"sup{b}: x, i", {}}, QueryCase{"inf: x", {}}, QueryCase{"sup: i + N, x", {}},
+        QueryCase{"sup{b}: i++", {"$Expression_must_be_side-effect_free @ i++"}},
         QueryCase{"sup{x + 1}: i", {"$Boolean_expected @ x + 1"}},
         QueryCase{"sup{b}: c", {"$Type_error @ c"}}, QueryCase{"inf{b}: i, c, 1.5", {"$Type_error @ c"}},
         // probabilities: quantity, computable bound, conditions
@@ -150,6 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"simulate 10 [<=N * 1.5] {i}", {"$Integer_expected @ N * 1.5"}},
         QueryCase{"simulate 10 [<=100] {i} : x", {"$Boolean_expected @ x"}},
         QueryCase{"simulate 10 [<=100] {c} : x", {"$Boolean_expected @ x"}},
+        QueryCase{"simulate 10 [<=100] {i = 2}", {"$Property_must_be_side-effect_free @ i = 2"}},
+        QueryCase{"simulate 10 [<=100] {i} : 1 : i++", {"$Property_must_be_side-effect_free @ i++"}},
         // MITL atoms need only be well typed
         QueryCase{"MITL (p U[2;5] q)", {}}, QueryCase{"MITL (c R[0;3] (X x))", {}},
         QueryCase{"MITL (p U[2;5] (i + c))", {"$Type_error @ i + c"}}),
