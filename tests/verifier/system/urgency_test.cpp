@@ -16,7 +16,7 @@ using testing_support::TestState;
 
 // One edge of the fixture: its synchronisation value (0 for none) and the
 // value of its integer guard.
-struct EdgeSpec
+struct EdgePlan
 {
     int32_t sync;
     int32_t guard;
@@ -29,7 +29,7 @@ class Network
 {
 public:
     Network(const std::vector<std::pair<bool, bool>>& channels, const std::string& kinds,
-            const std::vector<std::vector<EdgeSpec>>& edges)
+            const std::vector<std::vector<EdgePlan>>& edges)
         : system(new System)
     {
         clearChannelTable();
@@ -48,15 +48,15 @@ public:
             process->setInitialLocation(l0);
             std::vector<EdgeRef> list;
             if (p < edges.size()) {
-                for (const EdgeSpec& spec : edges[p]) {
+                for (const EdgePlan& plan : edges[p]) {
                     EdgeRef e(new Edge);
                     e->setSource(l0);
                     e->setTarget(l1);
-                    e->setGuard(new LabelExpression(spec.guard), new LabelExpression(1), "");
+                    e->setGuard(new LabelExpression(plan.guard), new LabelExpression(1), "");
                     ChannelValues values;
-                    if (spec.sync != 0)
-                        values.insert(spec.sync);
-                    e->setSync(new LabelExpression(spec.sync), values, "");
+                    if (plan.sync != 0)
+                        values.insert(plan.sync);
+                    e->setSync(new LabelExpression(plan.sync), values, "");
                     list.push_back(e);
                 }
             }
@@ -87,7 +87,7 @@ struct SyncCase
     const char* name;
     std::vector<std::pair<bool, bool>> channels;
     std::string kinds;
-    std::vector<std::vector<EdgeSpec>> edges;
+    std::vector<std::vector<EdgePlan>> edges;
     int32_t group;
     const char* mask; // one byte per process, or null
     bool expected;
@@ -179,7 +179,7 @@ struct TransitionCase
     const char* name;
     std::vector<std::pair<bool, bool>> channels;
     char firstKind;
-    std::vector<EdgeSpec> edges; // one per process, in transition order
+    std::vector<EdgePlan> edges; // one per process, in transition order
     bool expected;
 };
 
@@ -192,8 +192,8 @@ TEST_P(UrgentTransition, Answers)
     const TransitionCase& c = GetParam();
     std::string kinds(c.edges.size(), 'n');
     kinds[0] = c.firstKind;
-    std::vector<std::vector<EdgeSpec>> edges;
-    for (const EdgeSpec& e : c.edges)
+    std::vector<std::vector<EdgePlan>> edges;
+    for (const EdgePlan& e : c.edges)
         edges.push_back({e});
     Network net(c.channels, kinds, edges);
     std::vector<Edge*> t;
