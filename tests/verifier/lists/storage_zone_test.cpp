@@ -8,6 +8,7 @@
 
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
+#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 using dbm::difference_t;
@@ -52,7 +53,7 @@ struct Storage
     }
 
     uint32_t store(const zone_t& z) { return s->store(&z, z.hash(0)); }
-    void setExact(bool exact) { s->configure(storage::EXACT_RELATION, &exact); }
+    void setExact(bool exact) { s->configure(keys::EXACT_RELATION, &exact); }
 
     // Stores zones nobody else uses until the handle's cache slot holds
     // another one.
@@ -545,14 +546,14 @@ TEST(ZoneStorageSettings, TheExactKeyIsMatchedByAddress)
     auto s = storage::createZoneStorage(nullptr, 0, 1);
     const bool off = false;
     const bool on = true;
-    const std::string sameText = storage::EXACT_RELATION;
+    const std::string sameText = keys::EXACT_RELATION;
     s->configure(sameText.c_str(), &off);
     EXPECT_TRUE(s->isExact());
-    s->configure(storage::EXACT_RELATION, nullptr);
+    s->configure(keys::EXACT_RELATION, nullptr);
     EXPECT_TRUE(s->isExact());
-    s->configure(storage::EXACT_RELATION, &off);
+    s->configure(keys::EXACT_RELATION, &off);
     EXPECT_FALSE(s->isExact());
-    s->configure(storage::EXACT_RELATION, &on);
+    s->configure(keys::EXACT_RELATION, &on);
     EXPECT_TRUE(s->isExact());
 }
 

@@ -3,6 +3,7 @@
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
 #include "dbm/fed.h"
+#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 #include <cassert>
@@ -11,8 +12,6 @@ namespace storage {
 
 using dbm::entry_t;
 using dbm::relation_t;
-
-const char* const EXACT_RELATION = "base:EXACT_RELATION";
 
 namespace {
 
@@ -81,7 +80,7 @@ DBMStorage::~DBMStorage() { freeCache(); }
 
 void DBMStorage::configure(const char* key, const void* value)
 {
-    if (key == EXACT_RELATION && value)
+    if (key == keys::EXACT_RELATION && value)
         exact_ = *static_cast<const unsigned char*>(value) != 0;
 }
 

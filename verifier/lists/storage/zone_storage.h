@@ -26,16 +26,12 @@
 
 namespace storage {
 
-// Key of the exact-relation setting; the value is the address of a byte,
-// non-zero for exact relations.
-// Keys are matched by address, never by text.
-extern const char* const EXACT_RELATION;
-
 class ZoneStorage : public base::Object
 {
 public:
     using base::Object::release;
 
+    // Knows keys::EXACT_RELATION only; other keys are ignored.
     virtual void configure(const char* key, const void* value);
 
     // Rebuilds the stored zone into *zone; answers its dimension.

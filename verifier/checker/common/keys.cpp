@@ -1,0 +1,33 @@
+#include "verifier/checker/common/keys.h"
+
+#include <array>
+
+namespace keys {
+
+namespace {
+
+constexpr std::array<const char*, 59> verifierTable = {
+    STOP, REACHEDSTATE, MINCOST, CHECKTRACE, EXPRESSION, JOB, STATISTICS, SUP_FEEDBACK,
+    SYSTEM, TRACESTORE, COLOR_STATE_SET, STATE_ORDER, PASSEDSIZE, PRUNING, PRIORITYFUNCTION,
+    TARGET_ORDER, SPACEOPT, EXPRESSION_INFO, EXTRAPOLATE_LU, SCALARSET_INFO, SILENT, REDUCE,
+    REUSE, REUSE_KEYS, INFCOST, SUPCOST, RECORD_SOURCE, TAVLO_DRIFT, ACTIVEPROC, RANDOMISE,
+    EXTRAPOLATOR_FILTER, TURN_ACTION, EDGESELECTOR, PRUNE_SATISFYING_STATES, REMAINING, RUNBOUND,
+    ALPHA, BETA, EPSILON, DELTAMINUS, DELTAPLUS, RATIO_U0, RATIO_U1, DELTATIME, HISTOWIDTH,
+    HISTOBARS, NBRUNS, FEEDBACK, CMPPARAM, SMCCOVER, SMCLOG, SMCLOGFILENAME, MEASUREMITLDEPTH,
+    OPTIONTRACE, PROBABILITY, SMCRESOLUTION, SMCSAMPLINGTIME, SMCSTOPCONDITION, SMCDELAYVARIABLE,
+};
+
+} // namespace
+
+std::span<const char* const> verifierKeys() { return verifierTable; }
+
+const char* findKey(std::string_view text)
+{
+    for (const char* key : verifierTable) {
+        if (text == key)
+            return key;
+    }
+    return text == EXACT_RELATION ? EXACT_RELATION : nullptr;
+}
+
+} // namespace keys
