@@ -1,0 +1,149 @@
+#include "verifier/checker/histogram.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "tests/case_name.h"
+
+namespace {
+
+std::vector<double> range(int from, int to)
+{
+    std::vector<double> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(i);
+    return out;
+}
+
+struct Case
+{
+    const char* name;
+    std::vector<double> samples;
+    bool realValued;
+    uint32_t countRequest;
+    double widthRequest;
+    double width;
+    uint32_t bucketCount;
+    std::vector<uint32_t> counts;
+};
+
+class BuildHistogram : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(BuildHistogram, ChoosesWidthAndBucketsAndCountsEverySample)
+{
+    const Case& c = GetParam();
+    PlotHistogram h;
+    buildHistogram(h, c.realValued, c.countRequest, c.widthRequest, c.samples, 20, "x");
+    EXPECT_EQ(h.width, c.width);
+    EXPECT_EQ(h.bucketCount, c.bucketCount);
+    EXPECT_EQ(h.counts, c.counts);
+
+    double sum = 0;
+    for (double s : c.samples)
+        sum += s;
+    EXPECT_EQ(h.sum, sum);
+    EXPECT_EQ(h.runs, 20u);
+    EXPECT_EQ(h.remaining, 20u - c.samples.size());
+    EXPECT_EQ(h.mean(), sum / double(c.samples.size()));
+    EXPECT_EQ(h.largest, *std::max_element(c.counts.begin(), c.counts.end()));
+    EXPECT_EQ(h.label, "x");
+    EXPECT_EQ(h.realValued, c.realValued);
+}
+
+const double epsilon = DBL_EPSILON; // 2^-52
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHistogram,
+    ::testing::Values(
+        // sqrt(11) -> 4 buckets asked, width round(2.5) = 3, 10 on the right edge.
+        Case{"integers 0 to 10", range(0, 10), false, 0, 0, 3, 4, {3, 3, 3, 2}},
+        Case{"integral bunched", {2, 2, 2, 2, 2, 3, 4, 5}, false, 0, 0, 1, 3, {5, 1, 2}},
+        Case{"all equal", {7, 7, 7}, true, 0, 0, epsilon, 1, {3}},
+        Case{"all equal with requests", {7, 7}, false, 9, 0.5, epsilon, 1, {2}},
+        Case{"width request", {0, 1, 2}, true, 0, 0.5, 0.5, 4, {1, 0, 1, 1}},
+        Case{"width request wins over count", {0, 1, 2}, true, 3, 0.5, 0.5, 4, {1, 0, 1, 1}},
+        // round(0.2) = 0 becomes 1.
+        Case{"integers spanning 1 count 5", {3, 4, 4}, false, 5, 0, 1, 1, {3}},
+        Case{"real count request", {0, 1, 2, 3}, true, 2, 0, 1.5, 2, {2, 2}},
+        // A width not dividing the range leaves room past the maximum.
+        Case{"width past the maximum", {0, 10}, true, 0, 4, 4, 3, {1, 0, 1}},
+        // The range over a huge width is 0 in double: still one bucket.
+        Case{"huge width", {0, 1}, true, 0, DBL_MAX, DBL_MAX, 1, {2}},
+        Case{"negative samples", {-3, -1, -2}, true, 0, 0, 1, 2, {1, 2}},
+        Case{"one sample", {4.5}, true, 0, 0, epsilon, 1, {1}}),
+    korven_test::namedBy(&Case::name));
+
+TEST(BuildHistogramLimits, NoSamplesLeaveTheHistogramAsItWas)
+{
+    PlotHistogram h;
+    buildHistogram(h, true, 0, 0, {}, 10, "run duration in time");
+    EXPECT_EQ(h.label, "values");
+    EXPECT_TRUE(h.counts.empty());
+    EXPECT_EQ(h.width, 0);
+    EXPECT_EQ(h.bucketCount, 0u);
+    EXPECT_EQ(h.runs, 0u);
+}
+
+TEST(BuildHistogramLimits, TooManyBucketsAreRefusedNamingTheCount)
+{
+    PlotHistogram h;
+    buildHistogram(h, true, 0, 0, {1, 2}, 2, "before");
+    const PlotHistogram before = h;
+
+    struct Case
+    {
+        std::vector<double> samples;
+        uint32_t countRequest;
+        double widthRequest;
+        const char* message;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {{0, 100}, 0, 1e-9, "Too many histogram buckets: 100000000000"},
+        {{0, 1}, 0, 1.0 / (1u << 21), "Too many histogram buckets: 2097152"},
+        {{0, 1}, (1u << 20) + 1, 0, "Too many histogram buckets: 1048577"},
+        {{-DBL_MAX, DBL_MAX}, 0, 0, "Too many histogram buckets: inf"},
+        {{-DBL_MAX, DBL_MAX}, 0, 1, "Too many histogram buckets: inf"},
+        {{0, inf}, 0, 0, "A histogram sample is not finite: inf"},
+        {{-inf, 0}, 0, 0, "A histogram sample is not finite: -inf"},
+        {{0, 1, std::nan("")}, 0, 0, "A histogram sample is not finite: nan"},
+        {{std::nan(""), 1}, 0, 0, "A histogram sample is not finite: nan"},
+    };
+    for (const Case& c : cases) {
+        try {
+            buildHistogram(h, true, c.countRequest, c.widthRequest, c.samples, 3, "after");
+            ADD_FAILURE() << c.message;
+        } catch (const RuntimeException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(h.label, "before");
+        EXPECT_EQ(h.counts, before.counts);
+        EXPECT_EQ(h.width, before.width);
+        EXPECT_EQ(h.runs, before.runs);
+    }
+
+    // The limit itself is allowed.
+    buildHistogram(h, true, 1u << 20, 0, {0, 1}, 2, "limit");
+    EXPECT_EQ(h.bucketCount, 1u << 20);
+    EXPECT_EQ(h.counts.front(), 1u);
+    EXPECT_EQ(h.counts.back(), 1u);
+}
+
+TEST(BuildHistogramLimits, ANewJobsHistogramHasNoBuckets)
+{
+    PlotHistogram h;
+    EXPECT_EQ(h.label, "values");
+    EXPECT_TRUE(h.counts.empty());
+    EXPECT_EQ(h.width, 0);
+    EXPECT_EQ(h.bucketCount, 0u);
+}
+
+} // namespace
