@@ -343,6 +343,7 @@ void TimedAutomataSystem::addPosition(uint32_t position, uint32_t offset, uint32
                                       const std::string& path)
 {
     positions.add(position, offset, line, path);
+    noteTextEnd(position);
 }
 
 const textpos_t& TimedAutomataSystem::findPosition(uint32_t position) const

@@ -382,6 +382,15 @@ public:
     void clearWarnings() { warnings.clear(); }
     void addPosition(uint32_t position, uint32_t offset, uint32_t line, const std::string& path);
     const textpos_t& findPosition(uint32_t position) const;
+    /// Where the text read into this system ends so far: the text parts and
+    /// queries read later continue from here, so that positions are counted
+    /// per model and a long session never runs out of them.
+    uint32_t getTextEnd() const { return textEnd; }
+    void noteTextEnd(uint32_t end)
+    {
+        if (end > textEnd)
+            textEnd = end;
+    }
 
     /// Walks the whole system in its fixed order (see SystemVisitor).
     void accept(SystemVisitor& visitor);
@@ -404,6 +413,7 @@ private:
     std::vector<diagnostic_t> errors;
     std::vector<diagnostic_t> warnings;
     textpos_table_t positions;
+    uint32_t textEnd = 0;
 
     varrec_t* addVariableTo(std::list<varrec_t>& list, scope_t scope, type_t type,
                             const std::string& name);

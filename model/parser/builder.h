@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ namespace ZEPH
         virtual void addPosition(uint32_t position, uint32_t offset, uint32_t line,
                                  std::string path) = 0;
         virtual void setTokenRange(int32_t start, int32_t end) = 0;
+        // Where the text already read into what this builder builds ends:
+        // a new text part is numbered from there. Without a value the part
+        // continues the process-wide count.
+        virtual std::optional<uint32_t> textEnd() const { return std::nullopt; }
+        // A text part read for this builder ends at the given position.
+        virtual void textEnded(uint32_t) {}
         virtual void handleError(std::string message) = 0;
         virtual void handleWarning(std::string message) = 0;
         virtual bool isTypeName(const char* name) = 0;

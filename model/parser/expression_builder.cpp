@@ -156,6 +156,16 @@ namespace ZEPH
         system->addPosition(position, offset, line, path);
     }
 
+    std::optional<uint32_t> ExpressionBuilder::textEnd() const
+    {
+        return system->getTextEnd();
+    }
+
+    void ExpressionBuilder::textEnded(uint32_t end)
+    {
+        system->noteTextEnd(end);
+    }
+
     void ExpressionBuilder::handleError(std::string message)
     {
         system->addError(start, end, message);

@@ -1479,6 +1479,7 @@ namespace
         // A start token that a failed parse never consumed is dropped too.
         ~ParseRun()
         {
+            zeph_builder->textEnded(ZEPH::PositionTracker::position);
             names.clear();
             zeph_delete_current_buffer();
             zeph_builder = nullptr;

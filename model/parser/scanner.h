@@ -22,10 +22,18 @@ namespace ZEPH
         SYNTAX_GUIDING = 8
     };
 
-    // The running position of the text being parsed. The counter is never
-    // reset, so positions of different text parts never overlap.
+    // The running position of the text being parsed. Each model counts its
+    // own text: a part continues from where the text already read into its
+    // builder's system ends, so positions of one model never overlap and
+    // thousands of models read by one process never exhaust them. Positions
+    // are signed 32-bit in expressions: one model with its queries holds at
+    // most `limit` characters.
     struct PositionTracker
     {
+        static constexpr uint32_t limit = 2147483646;
+        static constexpr const char* tooLong =
+            "$Text_is_too_long._Limit_length_is_2147483646_characters.";
+
         static std::string path;
         static uint32_t position;
         static uint32_t offset;
@@ -33,6 +41,8 @@ namespace ZEPH
 
         // Starts a new text part.
         static void setPath(ParserBuilder* builder, const std::string& path);
+        // False when n more characters would pass the limit.
+        static bool fits(uint64_t n) { return position + n <= limit; }
         // Moves over n characters and makes them the builder's token range.
         static std::pair<int32_t, int32_t> increment(ParserBuilder* builder, uint32_t n);
         static void newlines(ParserBuilder* builder, uint32_t n);

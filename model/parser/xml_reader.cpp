@@ -285,6 +285,7 @@ namespace ZEPH
     {
         PositionTracker::setPath(builder, path);
         PositionTracker::increment(builder, length);
+        builder->textEnded(PositionTracker::position);
     }
 
     std::string XMLReader::readName(bool wholeText)
