@@ -1,6 +1,8 @@
 #include "verifier/system/state.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/words.h"
 #include "verifier/system/channel.h"
@@ -15,32 +17,73 @@ uint32_t* words(int32_t* values) { return reinterpret_cast<uint32_t*>(values); }
 
 } // namespace
 
-IntArray::IntArray(int32_t count) : count_(count), values_(new int32_t[count]) {}
+IntArray::IntArray(int32_t count) : values_(new int32_t[count]), count_(count), owned_(true) {}
 
 IntArray::IntArray(const IntArray& other) : IntArray(other.count_)
 {
-    base::copyWords(words(values_.get()), words(other.values_.get()), uint32_t(count_));
+    base::copyWords(words(values_), words(other.values_), uint32_t(count_));
 }
 
 IntArray& IntArray::operator=(const IntArray& other)
 {
     if (this != &other)
-        base::copyWords(words(values_.get()), words(other.values_.get()), uint32_t(count_));
+        base::copyWords(words(values_), words(other.values_), uint32_t(count_));
     return *this;
+}
+
+IntArray::~IntArray()
+{
+    if (owned_)
+        delete[] values_;
 }
 
 bool IntArray::operator==(const IntArray& other) const
 {
-    return base::equalWords(words(values_.get()), words(other.values_.get()), uint32_t(count_));
+    return base::equalWords(words(values_), words(other.values_), uint32_t(count_));
+}
+
+namespace {
+
+// Where the integer values start in a state's block: after the location
+// pointers, which keep the block's alignment for them.
+std::size_t valueOffset(int32_t processCount)
+{
+    return sizeof(Location*) * std::size_t(processCount);
+}
+
+Location** allocateBlock(std::size_t bytes)
+{
+    return static_cast<Location**>(::operator new(bytes == 0 ? 1 : bytes));
+}
+
+} // namespace
+
+std::size_t DiscreteState::tailOffset(int32_t processCount, int32_t variableCount,
+                                      int32_t metaCount)
+{
+    const std::size_t end = valueOffset(processCount) +
+                            sizeof(int32_t) * (std::size_t(variableCount) + std::size_t(metaCount));
+    return (end + 7) & ~std::size_t(7);
+}
+
+DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t variableCount,
+                             int32_t metaCount, std::size_t tailBytes)
+    : system_(system),
+      locations_(allocateBlock(tailOffset(processCount, variableCount, metaCount) + tailBytes)),
+      processCount_(processCount),
+      variables_(reinterpret_cast<int32_t*>(reinterpret_cast<char*>(locations_) +
+                                            valueOffset(processCount)),
+                 variableCount),
+      metaVariables_(variables_.getValues() + variableCount, metaCount)
+{
 }
 
 DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t variableCount,
                              int32_t metaCount)
-    : system_(system), locations_(new Location*[processCount]()), processCount_(processCount),
-      variables_(variableCount), metaVariables_(metaCount)
+    : DiscreteState(system, processCount, variableCount, metaCount, 0)
 {
-    base::fillWords(words(variables_.getValues()), uint32_t(variableCount), 0);
-    base::fillWords(words(metaVariables_.getValues()), uint32_t(metaCount), 0);
+    std::fill_n(locations_, processCount, nullptr);
+    base::fillWords(words(variables_.getValues()), uint32_t(variableCount + metaCount), 0);
 }
 
 DiscreteState::DiscreteState(System* system)
@@ -49,15 +92,42 @@ DiscreteState::DiscreteState(System* system)
 {
 }
 
-DiscreteState::DiscreteState(const DiscreteState& other)
-    : PublicState(other), system_(other.system_), locations_(new Location*[other.processCount_]),
-      processCount_(other.processCount_), variables_(other.variables_),
-      metaVariables_(other.metaVariables_)
+DiscreteState::DiscreteState(System* system, std::size_t tailBytes)
+    : DiscreteState(system, system->getProcessCount(), system->getIntegerCellCount(),
+                    system->getMetaCellCount(), tailBytes)
 {
-    std::memcpy(locations_, other.locations_, sizeof(Location*) * std::size_t(processCount_));
+    std::fill_n(locations_, processCount_, nullptr);
+    base::fillWords(words(variables_.getValues()),
+                    uint32_t(variables_.getCount() + metaVariables_.getCount()), 0);
 }
 
-DiscreteState::~DiscreteState() { delete[] locations_; }
+DiscreteState::DiscreteState(const DiscreteState& other, std::size_t tailBytes)
+    : DiscreteState(other.system_, other.processCount_, other.variables_.getCount(),
+                    other.metaVariables_.getCount(), tailBytes)
+{
+    doubleResult = other.doubleResult;
+    copyDiscrete(other);
+}
+
+DiscreteState::DiscreteState(const DiscreteState& other) : DiscreteState(other, 0) {}
+
+DiscreteState::~DiscreteState() { ::operator delete(locations_); }
+
+void* DiscreteState::tail()
+{
+    return reinterpret_cast<char*>(locations_) +
+           tailOffset(processCount_, variables_.getCount(), metaVariables_.getCount());
+}
+
+void DiscreteState::copyDiscrete(const DiscreteState& other)
+{
+    // The integer and meta values follow the locations in both blocks, so
+    // one copy of words takes them all.
+    std::memcpy(locations_, other.locations_, sizeof(Location*) * std::size_t(processCount_));
+    base::copyWords(words(variables_.getValues()),
+                    reinterpret_cast<const uint32_t*>(other.variables_.getValues()),
+                    uint32_t(variables_.getCount() + metaVariables_.getCount()));
+}
 
 bool DiscreteState::selected(int32_t process, int32_t group, const char* mask) const
 {

@@ -1,8 +1,8 @@
 #ifndef KORVEN_VERIFIER_SYSTEM_STATE_H
 #define KORVEN_VERIFIER_SYSTEM_STATE_H
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <ostream>
 
 #include "dbm/constraints.h"
@@ -50,34 +50,44 @@ public:
 
 // A fixed-size array of 32-bit values. All arrays of one kind in the states
 // of one system have the same count, so copies and comparisons go by one side's
-// count.
+// count. An array made on its own owns its values; the arrays of a state are
+// views into the state's one block.
 class IntArray
 {
 public:
     // The values are left unset.
     explicit IntArray(int32_t count);
+    // An owning copy.
     IntArray(const IntArray& other);
     // Copies as many values as this array holds.
     IntArray& operator=(const IntArray& other);
+    ~IntArray();
 
     // Compares as many values as this array holds.
     bool operator==(const IntArray& other) const;
     bool operator!=(const IntArray& other) const { return !(*this == other); }
 
     int32_t getCount() const { return count_; }
-    int32_t* getValues() { return values_.get(); }
-    const int32_t* getValues() const { return values_.get(); }
+    int32_t* getValues() { return values_; }
+    const int32_t* getValues() const { return values_; }
     int32_t& operator[](int32_t k) { return values_[k]; }
     int32_t operator[](int32_t k) const { return values_[k]; }
 
 private:
+    friend class DiscreteState;
+    // A view of count values that someone else owns.
+    IntArray(int32_t* values, int32_t count) : values_(values), count_(count), owned_(false) {}
+
+    int32_t* values_;
     int32_t count_;
-    std::unique_ptr<int32_t[]> values_;
+    bool owned_;
 };
 
 // The discrete half of a state: one location per process and the integer and
 // meta values. It is the base part of the symbolic and concrete states; its
-// shape is fixed by the system and never changes.
+// shape is fixed by the system and never changes. The location, integer and
+// meta arrays (and a subclass's tail, such as concrete clock values) share one
+// allocation.
 class DiscreteState : public PublicState
 {
 public:
@@ -97,6 +107,9 @@ public:
     const IntArray& getVariableVector() const { return variables_; }
     IntArray& getMetaVector() { return metaVariables_; }
     const IntArray& getMetaVector() const { return metaVariables_; }
+    // Takes the locations, integer and meta values of another state of the
+    // same shape.
+    void copyDiscrete(const DiscreteState& other);
 
     // The discrete part as one line; a mask selects the processes shown.
     void print(std::ostream& os, const char* mask = nullptr);
@@ -132,13 +145,23 @@ protected:
     // (until the owner sets them, reading one gives null rather than garbage).
     DiscreteState(System* system, int32_t processCount, int32_t variableCount,
                   int32_t metaCount);
+    // The same with tailBytes more, 8-byte aligned, at tail(), left unset.
+    DiscreteState(System* system, std::size_t tailBytes);
+    DiscreteState(const DiscreteState& other, std::size_t tailBytes);
+    void* tail();
 
 private:
+    DiscreteState(System* system, int32_t processCount, int32_t variableCount, int32_t metaCount,
+                  std::size_t tailBytes);
+    // Bytes of the block for a shape, the tail starting at tailOffset.
+    static std::size_t tailOffset(int32_t processCount, int32_t variableCount, int32_t metaCount);
+
     bool selected(int32_t process, int32_t group, const char* mask) const;
     template <typename Test>
     bool anyLocation(int32_t group, const char* mask, Test test) const;
 
     System* system_;
+    // The start of the block.
     Location** locations_;
     int32_t processCount_;
     IntArray variables_;
