@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 void LocationTable::reserve(uint32_t count)
 {
@@ -30,6 +31,14 @@ Location& locationAt(LocationTable& table, int32_t i) { return table.records_[st
 const Location& locationAt(const LocationTable& table, int32_t i)
 {
     return table.records_[std::size_t(i)];
+}
+
+System::~System()
+{
+    for (SymbolicState* state : freeStates_)
+        delete state;
+    freeStates_.clear();
+    modestBuffer_.reset();
 }
 
 void System::accept(ModelVisitor& visitor)

@@ -3,17 +3,25 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/object.h"
+#include "dbm/constraints.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
+#include "verifier/system/state.h"
 #include "verifier/system/variable.h"
+
+namespace dbm {
+class fed_t;
+}
+class SymbolicState;
 
 using VariableRef = base::ObjectRef<Variable>;
 
@@ -75,6 +83,9 @@ public:
     System() = default;
     System(const System&) = delete;
     System& operator=(const System&) = delete;
+    // Deletes the states in the free-state pool; states taken from it and not
+    // given back must not outlive the system.
+    ~System() override;
 
     // Each process in order, then visitSystem.
     void accept(ModelVisitor& visitor) override;
@@ -129,6 +140,43 @@ public:
     void addAfterUpdate(const ExpressionRef& expression);
     const ExpressionRef& getBeforeUpdate() const { return beforeUpdate_; }
     const ExpressionRef& getAfterUpdate() const { return afterUpdate_; }
+
+    // The model's semantics on states. A mask selects process i when mask[i]
+    // is not 0; a null mask selects every process.
+
+    // A pooled state in the initial locations with the initial values and
+    // every clock 0; its trace words are left as the pool gave them. Throws
+    // InitialStateUndefinedException, the state back in the pool, when the
+    // invariant of a selected process fails.
+    SymbolicState* createInitialState(const char* mask = nullptr);
+    // Whether the invariants of the selected processes' current locations
+    // hold; on a symbolic state the zone is narrowed to them. Stops at the
+    // first that fails.
+    bool checkInvariants(PublicState* state, const char* mask = nullptr);
+    // The same over the processes whose mask byte is 1, or without a mask
+    // over the processes of the group.
+    bool checkSelectedInvariants(PublicState* state, int32_t group, const char* mask);
+    // Words per half of the clock-rate result: one bit per clock.
+    int32_t getClockRateWords() const { return (getClockCount() + 31) / 32; }
+    // Fills result (2 * getClockRateWords() words, cleared first) with the
+    // clocks that the current locations stop, then the clocks they give a
+    // rate; true when some clock is stopped. Throws RuntimeException on a
+    // rate other than 0 or 1 and on conflicting rates of one clock.
+    bool evaluateClockRates(PublicState* state, uint32_t* result);
+    // The before-update, the assignment of each edge in order, then the
+    // after-update. Under the modest flag integer variables are read as
+    // they were before the transition.
+    void applyUpdates(PublicState* state, Transition transition);
+    // Narrows a target zone to the valuations of the source state from which
+    // the transition leads into it: the clock changes of the updates undone
+    // from the last to the first, then the invariants of the selected
+    // processes, the extra condition and the guards applied. The zone may
+    // become empty. Without a mask a negative group selects every process.
+    void stepBack(DiscreteState& source, Transition transition, dbm::fed_t& zone,
+                  Expression* extra, int32_t group, const char* mask);
+
+    // The free-state pool, used last in, first out.
+    std::vector<SymbolicState*>& getFreeStates() { return freeStates_; }
 
     // Throws RuntimeError beyond 16777216 locations.
     void setNumberOfLocations(uint32_t count) { locations_.reserve(count); }
@@ -232,6 +280,18 @@ private:
                                   std::vector<int32_t>& list);
     bool priorityBit(int32_t a, int32_t b) const;
     void setPriorityBit(int32_t a, int32_t b, bool on);
+    bool selected(int32_t process, int32_t group, const char* mask) const;
+    bool invariantsHold(PublicState* state, int32_t group, const char* mask, char wanted);
+    void evaluateUpdates(PublicState* state, Transition transition);
+
+    // Memory that stepBack keeps from call to call, so that stepping back
+    // allocates nothing once it has seen the largest transition.
+    struct StepBackScratch
+    {
+        std::vector<int32_t> cells;
+        std::vector<dbm::difference_t> constraints;
+        std::vector<std::pair<int32_t, int32_t>> resets;
+    };
 
     // Declared in reverse order of destruction: the location table, then the
     // expressions, lists and variables, the processes last.
@@ -266,6 +326,13 @@ private:
     std::vector<std::pair<ExpressionRef, ExpressionRef>> progressMeasures_;
     std::vector<GanttChart> ganttCharts_;
     LocationTable locations_;
+    // A vector rather than a double-ended queue: only its back is used, and
+    // a queue frees and takes a block each time allocation and recycling
+    // cross a block boundary.
+    std::vector<SymbolicState*> freeStates_;
+    std::unique_ptr<int32_t[]> modestBuffer_;
+    int32_t modestCells_ = 0;
+    StepBackScratch stepBackScratch_;
 };
 
 using SystemRef = base::ObjectRef<System>;

@@ -1,0 +1,102 @@
+#ifndef KORVEN_VERIFIER_SYSTEM_SYMBOLIC_STATE_H
+#define KORVEN_VERIFIER_SYSTEM_SYMBOLIC_STATE_H
+
+#include <cstdint>
+#include <ostream>
+
+#include "dbm/fed.h"
+#include "verifier/system/state.h"
+
+// The clock index of the model checker's hidden trace clock "#tau", or -1
+// when there is none. The model checker's load step sets it; the protocol
+// writer of symbolic states leaves that clock out.
+extern int32_t tauClockIndex;
+
+// A discrete state with a federation over all clocks of its system, and two
+// words by which the search stages link it to its trace. States are taken
+// from and given back to their system's pool of free states rather than
+// created and deleted during a search.
+class SymbolicState : public DiscreteState
+{
+public:
+    // A state's value for the relation: a state covers another only when its
+    // value is not larger.
+    using ValueFunction = int32_t (*)(SymbolicState*);
+
+    SymbolicState(const SymbolicState&) = delete;
+    SymbolicState& operator=(const SymbolicState&) = delete;
+    ~SymbolicState() override = default;
+
+    // The most recently recycled state of the system, with whatever it held
+    // then; or, when the pool is empty, a new one: values 0, locations null,
+    // an empty federation of the system's clocks, trace words 0 and -1.
+    static SymbolicState* allocate(System* system);
+    // Back to its system's pool; nothing is reset. The caller lets go of it.
+    static void recycle(SymbolicState* state);
+
+    // Everything of the other state; the federation is shared.
+    void assign(const SymbolicState& other);
+    // A pooled copy: discrete part and trace words copied, federation shared.
+    SymbolicState* clone() const;
+    SymbolicState* duplicate() const { return clone(); }
+    // A pooled state with this discrete part and trace words; its federation
+    // is whatever the pool left in it.
+    SymbolicState* cloneDiscrete() const;
+    // This discrete part and trace words into the target; its federation
+    // stays.
+    void copyDiscreteTo(SymbolicState& target) const;
+    // Locations and integer variables equal; meta variables, federations and
+    // trace words are not looked at.
+    bool equalDiscrete(const SymbolicState& other) const;
+    // Hooks for a federation form that needs a canonical shape; this one
+    // does not.
+    void canonize() {}
+    void onRestore() {}
+
+    // 0 different, 1 this includes other, 2 this is included in other, 3
+    // equal. The discrete parts must be equal, meta variables aside; with a
+    // value function a state covers only states whose value is not smaller.
+    int32_t relation(const SymbolicState& other) const;
+    static void setValueFunction(ValueFunction function);
+    // 0 without a value function.
+    static int32_t evaluateValueFunction(SymbolicState* state);
+
+    // Lets time pass, keeping the clocks that the current locations stop.
+    void delay();
+
+    // The protocol form: locations, constraints (every finite entry, or the
+    // minimal graph), values, each part ended by a line holding a dot. The
+    // federation must not be empty.
+    void write(std::ostream& os, bool minimal);
+    // The readable form for messages; a mask selects the processes shown.
+    void print(std::ostream& os, const char* mask = nullptr);
+    // The constraints of each member, members joined by " or ".
+    void printZone(std::ostream& os) const;
+
+    dbm::fed_t& getZone() { return zone_; }
+    const dbm::fed_t& getZone() const { return zone_; }
+    void setZone(const dbm::fed_t& zone) { zone_ = zone; }
+    // Owned by the search stages; never read here.
+    int32_t getTraceFlag() const { return traceFlag_; }
+    void setTraceFlag(int32_t flag) { traceFlag_ = flag; }
+    int32_t getTraceIndex() const { return traceIndex_; }
+    void setTraceIndex(int32_t index) { traceIndex_ = index; }
+
+    bool constrain(const dbm::difference_t* constraints, uint32_t n) override;
+    bool satisfies(uint32_t i, uint32_t j, dbm::entry_t bound) override;
+    void updateValue(uint32_t clock, int32_t value) override;
+    void updateClock(uint32_t i, uint32_t j) override;
+    // A federation has no single clock value: both throw Bug.
+    void setClockValue(uint32_t clock, double value) override;
+    void getClockValue(uint32_t clock, double& value) override;
+    SymbolicState* getSymbolicState() override { return this; }
+
+private:
+    explicit SymbolicState(System* system);
+
+    dbm::fed_t zone_;
+    int32_t traceFlag_ = 0;
+    int32_t traceIndex_ = -1;
+};
+
+#endif
