@@ -3,7 +3,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "verifier/system/state.h"
+#include "verifier/system/symbolic_state.h"
 
 ClockConstraint::ClockConstraint(ExpressionRef left, ExpressionRef right, ExpressionRef bound,
                                  bool strict, ClockSet leftClocks, ClockSet rightClocks,
@@ -167,7 +167,26 @@ int32_t OrExpr::evaluate(PublicState* state)
         return eitherHolds(left_, right_, state);
     if (right_->isTrivial())
         return eitherHolds(right_, left_, state);
-    return eitherHolds(left_, right_, state);
+    SymbolicState* symbolic = state->getSymbolicState();
+    if (symbolic == nullptr)
+        return eitherHolds(left_, right_, state);
+    // Both operands narrow the zone: each narrows its own copy of it and the
+    // zone ends as the union of the two parts. The operands are evaluated on
+    // the state as handed over, so that a wrapper in front of the symbolic
+    // state still sees their reads and constraints.
+    dbm::fed_t& zone = symbolic->getZone();
+    dbm::fed_t kept = zone;
+    if (left_->evaluate(state) == 0) {
+        zone = std::move(kept);
+        return right_->evaluate(state) != 0 ? 1 : 0;
+    }
+    dbm::fed_t left = std::move(zone);
+    zone = std::move(kept);
+    if (right_->evaluate(state) != 0)
+        zone.uniteWith(left);
+    else
+        zone = std::move(left);
+    return 1;
 }
 
 int32_t OrExpr::eitherHolds(const ExpressionRef& first, const ExpressionRef& second,

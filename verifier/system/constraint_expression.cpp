@@ -1,11 +1,14 @@
 #include "verifier/system/constraint_expression.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "dbm/dbm.h"
 #include "dbm/fed.h"
 #include "verifier/system/exceptions.h"
-#include "verifier/system/state.h"
+#include "verifier/system/concrete_state.h"
+#include "verifier/system/symbolic_state.h"
 
 void SumExpr::addTerm(const ExpressionRef& term)
 {
@@ -42,16 +45,47 @@ void ClockSupExpr::accept(ExpressionVisitor& visitor) { visitor.visitClockSup(*t
 
 ExpressionRef ClockSupExpr::negate() { throw Bug("ClockSupExpr cannot be negated."); }
 
+namespace {
+
+// The encoded bound (value, "<=") of a concrete clock value rounded to a
+// whole number. Values beyond the range of bounds are cut to it, so that no
+// conversion is undefined.
+dbm::entry_t wholeBound(double value)
+{
+    constexpr double limit = dbm::INF_VALUE - 1;
+    const double whole = std::isnan(value) ? 0.0 : std::clamp(value, -limit, limit);
+    return dbm::boundLE(int32_t(whole));
+}
+
+double concreteValue(ConcreteState* state, int32_t clock)
+{
+    return state->getClockValues()->values[clock];
+}
+
+} // namespace
+
 // Only symbolic and concrete states have clock bounds to report.
 int32_t ClockSupExpr::evaluate(PublicState* state)
 {
-    operand_->evaluate(state);
+    const int32_t clock = operand_->evaluate(state);
+    if (SymbolicState* symbolic = state->getSymbolicState())
+        return symbolic->getZone().largestUpperEntry(uint32_t(clock));
+    if (ConcreteState* concrete = state->getConcreteState())
+        return wholeBound(std::ceil(concreteValue(concrete, clock)));
     throw Bug("ClockIndexExp cannot be evaluated");
 }
 
 int32_t ClockInfExpr::evaluate(PublicState* state)
 {
-    getOperand()->evaluate(state);
+    const int32_t clock = getOperand()->evaluate(state);
+    if (SymbolicState* symbolic = state->getSymbolicState()) {
+        // The loosest bound on 0 - x: its value negated, its strictness kept.
+        const dbm::entry_t e = symbolic->getZone().largestEntry(uint32_t(clock));
+        const int32_t value = negateBoundValue(dbm::boundValue(e));
+        return dbm::entry_t((uint32_t(value) << 1) | (uint32_t(e) & 1u));
+    }
+    if (ConcreteState* concrete = state->getConcreteState())
+        return wholeBound(std::floor(concreteValue(concrete, clock)));
     throw Bug("ClockIndexExp cannot be evaluated");
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "recording_state.h"
+#include "state_model.h"
+#include "verifier/system/state_decorators.h"
+#include "verifier/system/symbolic_state.h"
 
 namespace {
 
@@ -290,6 +293,84 @@ TEST(OrExpr, TestsClockOperandsInOrderOnAStateWithoutZone)
     state.calls.clear();
     EXPECT_EQ(either->evaluate(&state), 0);
     EXPECT_EQ(state.calls, (std::vector<Triples>{{{1, 0, 3}}, {{0, 1, -5}}}));
+}
+
+// The federation of the zones lo <= x <= hi (strict where asked), one per
+// range.
+struct Range
+{
+    int32_t lo;
+    bool loStrict;
+    int32_t hi;
+    bool hiStrict;
+};
+
+dbm::fed_t federationOf(const std::vector<Range>& ranges)
+{
+    dbm::fed_t result(2);
+    for (const Range& r : ranges) {
+        dbm::fed_t zone(2);
+        zone.setUnconstrained();
+        const dbm::difference_t c[] = {{0, x, dbm::makeBound(-r.lo, r.loStrict)},
+                                       {x, 0, dbm::makeBound(r.hi, r.hiStrict)}};
+        zone.restrictAll(c, 2);
+        result.uniteWith(zone);
+    }
+    return result;
+}
+
+struct UnionCase
+{
+    const char* name;
+    Range zone;
+    std::vector<Range> expected;
+    int32_t result;
+};
+
+class OrExprOnZones : public ::testing::TestWithParam<UnionCase>
+{
+};
+
+// x <= 1 || x >= 3 on a zone of x: the union of the two narrowed parts.
+TEST_P(OrExprOnZones, LeavesTheUnionOfBothParts)
+{
+    const UnionCase& c = GetParam();
+    testing_support::StateModel model({1}, {"x"});
+    model.finish();
+    ExpressionRef either = new OrExpr(clockExpr(x, 0, 1, false), clockExpr(0, x, -3, false));
+    for (bool wrapped : {false, true}) {
+        SymbolicState* state = SymbolicState::allocate(model.system.get());
+        state->setZone(federationOf({c.zone}));
+        StateDecorator decorator(state);
+        PublicState* view = wrapped ? static_cast<PublicState*>(&decorator) : state;
+        EXPECT_EQ(either->evaluate(view), c.result) << wrapped;
+        EXPECT_EQ(state->getZone().compareExact(federationOf(c.expected)), dbm::EQUAL) << wrapped;
+        EXPECT_EQ(state->getZone().size(), c.expected.size()) << wrapped;
+        SymbolicState::recycle(state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OrExprOnZones,
+    ::testing::Values(
+        UnionCase{"BothParts", {0, false, 10, false}, {{0, false, 1, false}, {3, false, 10, false}}, 1},
+        UnionCase{"Neither", {1, true, 3, true}, {}, 0},
+        UnionCase{"LeftOnly", {0, false, 2, false}, {{0, false, 1, false}}, 1},
+        UnionCase{"RightOnly", {2, false, 6, false}, {{3, false, 6, false}}, 1},
+        UnionCase{"BothCoverTheWhole", {3, false, 3, false}, {{3, false, 3, false}}, 1}),
+    [](const ::testing::TestParamInfo<UnionCase>& info) { return std::string(info.param.name); });
+
+TEST(OrExprOnZones, ATrueConditionLeavesTheZoneUntouched)
+{
+    testing_support::StateModel model({1}, {"x"});
+    model.finish();
+    SymbolicState* state = SymbolicState::allocate(model.system.get());
+    state->setZone(federationOf({{0, false, 10, false}}));
+    const dbm::fed_rep_t* before = state->getZone().header();
+    ExpressionRef either = new OrExpr(new Constant(1), clockExpr(x, 0, 1, false));
+    EXPECT_EQ(either->evaluate(state), 1);
+    EXPECT_EQ(state->getZone().header(), before);
+    SymbolicState::recycle(state);
 }
 
 class TracingVisitor : public ExpressionVisitor

@@ -9,7 +9,10 @@
 
 #include "dbm/fed.h"
 #include "recording_state.h"
+#include "state_model.h"
+#include "verifier/system/concrete_state.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 namespace {
 
@@ -136,6 +139,72 @@ TEST(ClockSupExpr, NeedsAStateWithClockValues)
     EXPECT_EQ(bugOf([&] { sup->evaluate(&state); }), "ClockIndexExp cannot be evaluated");
     EXPECT_EQ(bugOf([&] { inf->evaluate(&state); }), "ClockIndexExp cannot be evaluated");
     EXPECT_EQ(operand->evaluations, 2);
+}
+
+struct BoundCase
+{
+    const char* name;
+    std::vector<std::vector<dbm::difference_t>> members; // zones of x, y
+    dbm::entry_t supremum;
+    dbm::entry_t infimum;
+};
+
+class ClockBoundsOfZones : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+// Both bounds of clock y (index 2) over the federation.
+TEST_P(ClockBoundsOfZones, AreTheLoosestBoundsOverTheMembers)
+{
+    const BoundCase& c = GetParam();
+    testing_support::StateModel model({1}, {"x", "y"});
+    model.finish();
+    SymbolicState* state = SymbolicState::allocate(model.system.get());
+    for (const std::vector<dbm::difference_t>& constraints : c.members) {
+        dbm::fed_t zone(3);
+        zone.setUnconstrained();
+        zone.restrictAll(constraints.data(), uint32_t(constraints.size()));
+        state->getZone().uniteWith(zone);
+    }
+    ExpressionRef sup = new ClockSupExpr(new Constant(2), {2});
+    ExpressionRef inf = new ClockInfExpr(new Constant(2), {2});
+    EXPECT_EQ(sup->evaluate(state), c.supremum);
+    EXPECT_EQ(inf->evaluate(state), c.infimum);
+    SymbolicState::recycle(state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClockBoundsOfZones,
+    ::testing::Values(
+        BoundCase{"StrictUpper", {{{2, 0, dbm::boundLS(5)}}}, 10, 1},
+        BoundCase{"NonStrictUpper", {{{2, 0, dbm::boundLE(5)}}}, 11, 1},
+        BoundCase{"StrictLower", {{{0, 2, dbm::boundLS(-2)}}}, dbm::INF, 4},
+        BoundCase{"NonStrictLower", {{{0, 2, dbm::boundLE(-2)}}}, dbm::INF, 5},
+        BoundCase{"LoosestOfTwoMembers",
+                  {{{2, 0, dbm::boundLE(5)}, {0, 2, dbm::boundLE(-3)}},
+                   {{2, 0, dbm::boundLS(8)}, {0, 2, dbm::boundLS(-1)}}},
+                  16, 2}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+TEST(ClockBoundsOfConcreteStates, RoundToWholeBounds)
+{
+    testing_support::StateModel model({1}, {"x"});
+    model.finish();
+    ConcreteState state(model.system.get());
+    ExpressionRef sup = new ClockSupExpr(new Constant(1), {1});
+    ExpressionRef inf = new ClockInfExpr(new Constant(1), {1});
+    struct Case
+    {
+        double value;
+        dbm::entry_t supremum;
+        dbm::entry_t infimum;
+    };
+    for (const Case& c : {Case{2.5, 7, 5}, Case{3.0, 7, 7}, Case{0.0, 1, 1},
+                          Case{1e300, dbm::boundLE(dbm::INF_VALUE - 1), dbm::boundLE(dbm::INF_VALUE - 1)}}) {
+        state.setClockValue(1, c.value);
+        EXPECT_EQ(sup->evaluate(&state), c.supremum) << c.value;
+        EXPECT_EQ(inf->evaluate(&state), c.infimum) << c.value;
+    }
 }
 
 class Names : public dbm::ClockAccessor
