@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbm/constraints.h"
+#include "dbm/scratch.h"
 #include "verifier/system/state.h"
 
 struct ClockValues;
@@ -85,6 +86,30 @@ public:
 protected:
     int32_t* variables_;
     int32_t* metaVariables_;
+};
+
+// Room for a SimulatingStateDecorator's copies of a state's integer and meta
+// values: on the stack for small models, on the heap for large ones, so that
+// no model can overflow the stack.
+class CellScratch
+{
+public:
+    explicit CellScratch(const DiscreteState& state)
+        : cells_(std::size_t(state.getVariableVector().getCount()) +
+                 std::size_t(state.getMetaVector().getCount())),
+          variableCount_(state.getVariableVector().getCount())
+    {
+    }
+
+    int32_t* variables() { return cells_.get(); }
+    int32_t* metaVariables() { return cells_.get() + variableCount_; }
+
+    // Cells kept on the stack.
+    static constexpr std::size_t localCells = 256;
+
+private:
+    dbm::scratch_t<int32_t, localCells> cells_;
+    int32_t variableCount_;
 };
 
 // The updates of one transition read the integer variables as they were

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -123,6 +124,30 @@ TEST_F(Decorators, ASimulatingDecoratorUpdatesCopies)
     EXPECT_EQ(a->getValue(&decorator), 5);
     EXPECT_EQ(clockBound(x, 0, -1)->evaluate(&decorator), 1);
     EXPECT_EQ(state->getZone().largestUpperEntry(x), dbm::INF);
+}
+
+TEST(CellScratch, HoldsTheCopiesOfSmallAndLargeStates)
+{
+    for (int32_t count : {0, 3, int32_t(CellScratch::localCells) + 1, 100000}) {
+        StateModel model({1}, {});
+        for (int32_t k = 0; k < count; ++k)
+            model.system->addStateVariable("v" + std::to_string(k), 0, 10, 0);
+        model.system->addMetaVariable("m", 0, 10, 0);
+        model.finish();
+        SymbolicState* state = SymbolicState::allocate(model.system.get());
+        if (count > 0)
+            state->getVariables()[count - 1] = 4;
+        state->getMetaVariables()[0] = 5;
+        CellScratch cells(*state);
+        SimulatingStateDecorator decorator(*state, cells.variables(), cells.metaVariables());
+        if (count > 0) {
+            EXPECT_EQ(decorator.getVariables()[count - 1], 4) << count;
+        }
+        EXPECT_EQ(decorator.getMetaVariables()[0], 5) << count;
+        decorator.getMetaVariables()[0] = 6;
+        EXPECT_EQ(state->getMetaVariables()[0], 5) << count;
+        SymbolicState::recycle(state);
+    }
 }
 
 TEST_F(Decorators, AModestStateReadsTheValuesFromBefore)
