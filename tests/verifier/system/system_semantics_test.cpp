@@ -272,16 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RateFault>& info) { return std::string(info.param.name); });
 
 // Variables a..d, and a transition of two edges of P0 and P1.
-class Updates : public ::testing::Test
+class TransitionUpdates : public ::testing::Test
 {
 protected:
-    Updates() : model({2, 2}, {"x"})
+    TransitionUpdates() : model({2, 2}, {"x"})
     {
         for (const char* name : {"a", "b", "c", "d"})
             vars.push_back(model.system->addStateVariable(name, 0, 100, 0));
         meta = model.system->addMetaVariable("m", 0, 100, 0);
     }
-    ~Updates() override
+    ~TransitionUpdates() override
     {
         if (state)
             SymbolicState::recycle(state);
@@ -308,7 +308,7 @@ protected:
     SymbolicState* state = nullptr;
 };
 
-TEST_F(Updates, RunBeforeEdgesAfterInOrder)
+TEST_F(TransitionUpdates, RunBeforeEdgesAfterInOrder)
 {
     model.system->addBeforeUpdate(new Assign(vars[0], new Constant(1)));
     model.system->addAfterUpdate(new Assign(vars[3], sum(vars[2], vars[0])));
@@ -318,7 +318,7 @@ TEST_F(Updates, RunBeforeEdgesAfterInOrder)
     EXPECT_EQ(values(), (std::vector<int32_t>{1, 2, 4, 5}));
 }
 
-TEST_F(Updates, UnderTheModestFlagReadTheValuesFromBefore)
+TEST_F(TransitionUpdates, UnderTheModestFlagReadTheValuesFromBefore)
 {
     model.system->addBeforeUpdate(new Assign(vars[0], new Constant(1)));
     model.system->addAfterUpdate(new Assign(vars[3], sum(vars[2], vars[0])));
@@ -329,7 +329,7 @@ TEST_F(Updates, UnderTheModestFlagReadTheValuesFromBefore)
     EXPECT_EQ(values(), (std::vector<int32_t>{1, 1, 0, 0}));
 }
 
-TEST_F(Updates, OneThenCopyDependsOnTheModestFlag)
+TEST_F(TransitionUpdates, OneThenCopyDependsOnTheModestFlag)
 {
     build(new Assign(vars[0], new Constant(1)), new Assign(vars[1], vars[0]));
     model.system->applyUpdates(state, transition);
@@ -342,7 +342,7 @@ TEST_F(Updates, OneThenCopyDependsOnTheModestFlag)
     EXPECT_EQ(values(), (std::vector<int32_t>{1, 0, 0, 0}));
 }
 
-TEST_F(Updates, UnderTheModestFlagPackedBitsSeeEarlierWrites)
+TEST_F(TransitionUpdates, UnderTheModestFlagPackedBitsSeeEarlierWrites)
 {
     std::vector<StateBitVariable*> bits = model.system->addStateBitArray("f", 0, {false, false});
     build(new Assign(bits[0], new Constant(1)), new Assign(bits[1], bits[0]));
@@ -351,7 +351,7 @@ TEST_F(Updates, UnderTheModestFlagPackedBitsSeeEarlierWrites)
     EXPECT_EQ(state->getVariables()[4], 3);
 }
 
-TEST_F(Updates, AFailureUnderTheModestFlagKeepsTheIntegersFromBefore)
+TEST_F(TransitionUpdates, AFailureUnderTheModestFlagKeepsTheIntegersFromBefore)
 {
     build(new CommaExpression(new Assign(vars[0], new Constant(1)),
                               new Assign(meta, new Constant(7))),
@@ -362,7 +362,7 @@ TEST_F(Updates, AFailureUnderTheModestFlagKeepsTheIntegersFromBefore)
     EXPECT_EQ(state->getMetaVariables()[0], 7);
 }
 
-TEST_F(Updates, ResetClocksOfTheZone)
+TEST_F(TransitionUpdates, ResetClocksOfTheZone)
 {
     ClockVariable* clock = static_cast<ClockVariable*>(model.system->getVariable(model.system->getClockList()[x]));
     build(new Assign(clock, new Constant(2)), new Constant(0));
