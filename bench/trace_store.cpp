@@ -2,6 +2,10 @@
 // reading traces back at growing depths, and the memory a step takes.
 #include "verifier/checker/common/trace_store.h"
 
+#include "verifier/checker/common/keys.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -95,5 +99,39 @@ void BM_GetTrace(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * depth);
 }
 BENCHMARK(BM_GetTrace)->Arg(10)->Arg(1000)->Arg(100000);
+
+// Successors through the trace store stage, one step each, as a search
+// records them: eight transitions taken in turn from the stage before's
+// buffer (interned on first sight), every other successor refused further
+// down and its step taken back.
+void BM_TraceStoreFilterPut(benchmark::State& state)
+{
+    struct Next : pipeline::Sink<Successor>
+    {
+        uint32_t k = 0;
+        bool put(Successor*) override { return (++k & 1) != 0; }
+    } next;
+    System system;
+    system.addClock("t(0)");
+    system.addClock("x");
+    base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
+    store->add(nullptr, -1);
+    TraceStoreFilter filter;
+    filter.configure(keys::TRACESTORE, store.get());
+    filter.connect(&next);
+    SymbolicState* s = SymbolicState::allocate(&system);
+    Edge* edges[8];
+    Edge* buffer[2] = {nullptr, nullptr};
+    Successor successor{s, buffer, {}};
+    std::size_t k = 0;
+    for (auto _ : state) {
+        buffer[0] = reinterpret_cast<Edge*>(&edges[k++ & 7]);
+        s->setTraceIndex(0);
+        benchmark::DoNotOptimize(filter.put(&successor));
+    }
+    SymbolicState::recycle(s);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TraceStoreFilterPut);
 
 } // namespace

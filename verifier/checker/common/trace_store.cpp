@@ -1,6 +1,8 @@
 #include "verifier/checker/common/trace_store.h"
 
+#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 #include <algorithm>
 #include <climits>
@@ -112,4 +114,27 @@ TraceRef concatTraces(TraceRef first, TraceRef second)
     if (first->size() > 0)
         return first;
     return second;
+}
+
+void TraceStoreFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::TRACESTORE)
+        store_ = static_cast<TraceStore*>(const_cast<void*>(value));
+}
+
+bool TraceStoreFilter::put(Successor* successor)
+{
+    SymbolicState* state = successor->state;
+    // The successor's transition is the producer's buffer; the step outlives it.
+    const int32_t index = store_->add(internTransition(successor->transition), state->getTraceIndex());
+    state->setTraceIndex(index);
+    if (next->put(successor))
+        return true;
+    store_->removeLast();
+    return false;
+}
+
+pipeline::Connectable* createTraceStoreFilter(FilterConfiguration*, const char*)
+{
+    return new TraceStoreFilter();
 }

@@ -8,6 +8,8 @@
 #define KORVEN_VERIFIER_CHECKER_COMMON_TRACE_STORE_H
 
 #include "base/object.h"
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
 #include "verifier/system/transition.h"
 
 #include <cstdint>
@@ -147,5 +149,26 @@ private:
 // The two traces joined; a part without steps is left out, so an empty
 // first gives the second itself and an empty second the first itself.
 TraceRef concatTraces(TraceRef first, TraceRef second);
+
+// Records every successor that passes through it as a step of the store,
+// whose parent is the step of the successor's predecessor, and makes the
+// new step the state's trace index. A successor refused further down takes
+// its step back out, so the store holds only what the search kept.
+class TraceStoreFilter : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    // Takes its own handle of the store given under "verifier:TRACESTORE".
+    void configure(const char* key, const void* value) override;
+    bool put(Successor* successor) override;
+
+private:
+    base::ObjectRef<TraceStore> store_;
+};
+
+class FilterConfiguration;
+
+// The registry's factory of "tracestore-filter": a stage with no store and
+// no next stage.
+pipeline::Connectable* createTraceStoreFilter(FilterConfiguration* configuration, const char* name);
 
 #endif

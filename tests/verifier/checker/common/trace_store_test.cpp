@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "tests/case_name.h"
+#include "tests/verifier/system/state_model.h"
+#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 namespace {
 
@@ -275,6 +278,72 @@ TEST(Traces, OneStepAndCopiedTracesMoveTheirCursorsAsDocumented)
     EXPECT_EQ(copied.current(), emptyTransition());
     copied.rewind();
     EXPECT_EQ(copied.current(), a);
+}
+
+// The stage after the trace store: answers as told and notes the trace
+// index its successor's state carried.
+struct Downstream : pipeline::Sink<Successor>
+{
+    bool answer = true;
+    int32_t seen = -2;
+    bool put(Successor* successor) override
+    {
+        seen = successor->state->getTraceIndex();
+        return answer;
+    }
+};
+
+TEST(TraceStoreFilter, KeepsTheStepOfASuccessorOnlyWhenTheNextStageKeepsIt)
+{
+    struct Case
+    {
+        bool kept;
+        int32_t steps;
+    };
+    for (Case c : {Case{true, 3}, Case{false, 2}}) {
+        testing_support::StateModel model({1}, {"x"});
+        model.finish();
+        base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
+        store->add(nullptr, -1);
+        store->add(nullptr, 0);
+        TraceStoreFilter filter;
+        filter.configure(keys::TRACESTORE, store.get());
+        Downstream next;
+        next.answer = c.kept;
+        filter.connect(&next);
+
+        SymbolicState* state = SymbolicState::allocate(model.system.get());
+        state->setTraceIndex(0);
+        int edgeStandIn = 0;
+        Edge* buffer[2] = {reinterpret_cast<Edge*>(&edgeStandIn), nullptr};
+        Successor successor{state, buffer, {}};
+
+        EXPECT_EQ(filter.put(&successor), c.kept);
+        EXPECT_EQ(next.seen, 2);
+        ASSERT_EQ(store->stepCount(), c.steps);
+        if (c.kept) {
+            EXPECT_EQ(store->step(2).parent, 0);
+            // The buffer belongs to the stage before: the step keeps its own copy.
+            buffer[0] = nullptr;
+            EXPECT_EQ(store->step(2).transition[0], reinterpret_cast<Edge*>(&edgeStandIn));
+        } else {
+            EXPECT_EQ(store->add(nullptr, 1), 2);
+        }
+        SymbolicState::recycle(state);
+    }
+}
+
+TEST(TraceStoreFilter, ConfigureKeepsItsOwnHandleOfTheStore)
+{
+    TraceStoreFilter filter;
+    MemoryTraceStore* raw = new MemoryTraceStore;
+    {
+        base::ObjectRef<MemoryTraceStore> store(raw);
+        filter.configure(keys::TRACESTORE, raw);
+        filter.configure(keys::STATISTICS, nullptr);
+    }
+    // Still alive through the stage's handle.
+    EXPECT_EQ(raw->add(nullptr, -1), 0);
 }
 
 } // namespace
