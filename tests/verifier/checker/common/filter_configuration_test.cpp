@@ -1,0 +1,122 @@
+#include "verifier/checker/common/filter_configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Stage : pipeline::Connectable
+{
+    std::string askedFor;
+};
+struct OtherStage : pipeline::Connectable
+{
+};
+
+// The name each stage was made for, and the registry that made it.
+FilterConfiguration* lastRegistry = nullptr;
+pipeline::Connectable* makeStage(FilterConfiguration* registry, const char* name)
+{
+    lastRegistry = registry;
+    auto* stage = new Stage;
+    stage->askedFor = name;
+    return stage;
+}
+pipeline::Connectable* makeOther(FilterConfiguration*, const char*) { return new OtherStage; }
+pipeline::Connectable* refuse(FilterConfiguration*, const char*)
+{
+    throw std::runtime_error("no stage today");
+}
+
+TEST(StageNames, AreTwentyThreeDistinctNames)
+{
+    std::set<std::string> texts;
+    for (const char* name : stages::all())
+        texts.insert(name);
+    EXPECT_EQ(stages::all().size(), 23u);
+    EXPECT_EQ(texts.size(), 23u);
+    EXPECT_EQ(texts.count("tracestore-filter"), 1u);
+    EXPECT_EQ(texts.count("mesk-extrapolation-filter"), 1u);
+}
+
+TEST(FilterConfiguration, MakesANewStageForEveryRequest)
+{
+    FilterConfiguration registry;
+    registry.set(stages::DELAY_FILTER, makeStage);
+    pipeline::Connectable* a = registry.create(stages::DELAY_FILTER);
+    pipeline::Connectable* b = registry.create(stages::DELAY_FILTER);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(lastRegistry, &registry);
+    EXPECT_EQ(static_cast<Stage*>(a)->askedFor, "delay-filter");
+    delete a;
+    delete b;
+}
+
+TEST(FilterConfiguration, FindsANameByItsCharacters)
+{
+    FilterConfiguration registry;
+    registry.set(stages::COPY_FILTER, makeStage);
+    std::string sameText = "copy-filter";
+    EXPECT_EQ(registry.getFactory(sameText.c_str()), makeStage);
+    // Replacing through another pointer keeps one entry.
+    registry.set(sameText.c_str(), makeOther);
+    sameText = "overwritten";
+    EXPECT_EQ(registry.getFactory(stages::COPY_FILTER), makeOther);
+    registry.remove("copy-filter");
+    EXPECT_EQ(registry.getFactory(stages::COPY_FILTER), nullptr);
+    registry.remove("copy-filter");
+}
+
+TEST(FilterConfiguration, AbsentOrEmptyNamesGiveNoStage)
+{
+    FilterConfiguration registry;
+    EXPECT_EQ(registry.create(stages::PASSED_LIST), nullptr);
+    registry.set(stages::SORTING_FILTER, nullptr);
+    EXPECT_EQ(registry.create(stages::SORTING_FILTER), nullptr);
+}
+
+TEST(FilterConfiguration, AnAliasCopiesTheFactoryAsItIsNow)
+{
+    FilterConfiguration registry;
+    registry.set(stages::EXTRAPOLATION_FILTER, makeStage);
+    registry.alias(stages::MESK_EXTRAPOLATION_FILTER, stages::EXTRAPOLATION_FILTER);
+    registry.set(stages::EXTRAPOLATION_FILTER, makeOther);
+    EXPECT_EQ(registry.getFactory(stages::MESK_EXTRAPOLATION_FILTER), makeStage);
+
+    // An alias of a missing name makes both, neither with a factory.
+    registry.remove(stages::EXTRAPOLATION_FILTER);
+    registry.alias(stages::MESK_EXTRAPOLATION_FILTER, stages::EXTRAPOLATION_FILTER);
+    EXPECT_EQ(registry.getFactory(stages::MESK_EXTRAPOLATION_FILTER), nullptr);
+    EXPECT_EQ(registry.create(stages::MESK_EXTRAPOLATION_FILTER), nullptr);
+    // Present with no factory: an alias to it copies that, not a missing entry.
+    registry.set(stages::QUERY_FILTER, makeStage);
+    registry.alias(stages::QUERY_FILTER, stages::EXTRAPOLATION_FILTER);
+    EXPECT_EQ(registry.getFactory(stages::QUERY_FILTER), nullptr);
+}
+
+TEST(FilterConfiguration, TheTypedFormGivesNullForAStageOfAnotherType)
+{
+    FilterConfiguration registry;
+    registry.set(stages::DELAY_FILTER, makeStage);
+    registry.set(stages::SUCCESSOR_FILTER, makeOther);
+    Stage* stage = nullptr;
+    EXPECT_EQ(registry.create(stage, stages::DELAY_FILTER), stage);
+    ASSERT_NE(stage, nullptr);
+    delete stage;
+    // The stage of the other type is deleted, not leaked (sanitizer builds).
+    EXPECT_EQ(registry.create(stage, stages::SUCCESSOR_FILTER), nullptr);
+    EXPECT_EQ(stage, nullptr);
+}
+
+TEST(FilterConfiguration, AFactorysExceptionPassesThrough)
+{
+    FilterConfiguration registry;
+    registry.set(stages::TRANSITION_FILTER, refuse);
+    EXPECT_THROW(registry.create(stages::TRANSITION_FILTER), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "verifier/checker/common/filter_configuration.h"
+
+#include <string_view>
+
+namespace stages {
+
+std::span<const char* const> all()
+{
+    static const char* const names[] = {
+        DISTANCE_FILTER, REACHABILITY_FILTER, CANONIZE_FILTER, PASSED_LIST,
+        PASSED_WAITING_LIST, SYMMETRY_FILTER, QUERY_FILTER, EXPANSION_FILTER,
+        PRIORITY_FILTER, COPY_FILTER, SORTING_FILTER, PROGRESS_FILTER,
+        TRACESTORE_FILTER, TRANSITION_FILTER_LIVENESS, TRANSITION_FILTER,
+        SUCCESSOR_FILTER_LIVENESS, SUCCESSOR_FILTER, DELAY_FILTER,
+        LU_LOCAL_EXTRAPOLATION_FILTER, LOCAL_EXTRAPOLATION_FILTER,
+        DIFFERENCE_EXTRAPOLATION_FILTER, MESK_EXTRAPOLATION_FILTER, EXTRAPOLATION_FILTER,
+    };
+    return names;
+}
+
+} // namespace stages
+
+void FilterConfiguration::set(const char* name, Factory factory)
+{
+    factories_[name] = factory;
+}
+
+void FilterConfiguration::alias(const char* a, const char* b)
+{
+    // a's entry first: inserting b's cannot move it, and the copy then
+    // reads b's factory as it is now.
+    Factory& target = factories_[a];
+    target = factories_[b];
+}
+
+void FilterConfiguration::remove(const char* name)
+{
+    auto it = factories_.find(std::string_view(name));
+    if (it != factories_.end())
+        factories_.erase(it);
+}
+
+pipeline::Connectable* FilterConfiguration::create(const char* name)
+{
+    const Factory factory = getFactory(name);
+    return factory ? factory(this, name) : nullptr;
+}
+
+FilterConfiguration::Factory FilterConfiguration::getFactory(const char* name) const
+{
+    auto it = factories_.find(std::string_view(name));
+    return it == factories_.end() ? nullptr : it->second;
+}

@@ -1,0 +1,85 @@
+// The registry from which every search, simulation step and checker takes
+// its stages by name. Asking twice makes two stages: pipelines never share
+// one. A name may be registered with no factory, which leaves its stage out
+// of every pipeline that asks for it.
+#ifndef KORVEN_VERIFIER_CHECKER_COMMON_FILTER_CONFIGURATION_H
+#define KORVEN_VERIFIER_CHECKER_COMMON_FILTER_CONFIGURATION_H
+
+#include "base/object.h"
+#include "base/pipeline.h"
+
+#include <map>
+#include <span>
+#include <string>
+
+// The stage names, one array each for the whole engine.
+namespace stages {
+
+inline constexpr char DISTANCE_FILTER[] = "distance-filter";
+inline constexpr char REACHABILITY_FILTER[] = "reachability-filter";
+inline constexpr char CANONIZE_FILTER[] = "canonize-filter";
+inline constexpr char PASSED_LIST[] = "passed-list";
+inline constexpr char PASSED_WAITING_LIST[] = "passed-waiting-list";
+inline constexpr char SYMMETRY_FILTER[] = "symmetry-filter";
+inline constexpr char QUERY_FILTER[] = "query-filter";
+inline constexpr char EXPANSION_FILTER[] = "expansion-filter";
+inline constexpr char PRIORITY_FILTER[] = "priority-filter";
+inline constexpr char COPY_FILTER[] = "copy-filter";
+inline constexpr char SORTING_FILTER[] = "sorting-filter";
+inline constexpr char PROGRESS_FILTER[] = "progress-filter";
+inline constexpr char TRACESTORE_FILTER[] = "tracestore-filter";
+inline constexpr char TRANSITION_FILTER_LIVENESS[] = "transition-filter-liveness";
+inline constexpr char TRANSITION_FILTER[] = "transition-filter";
+inline constexpr char SUCCESSOR_FILTER_LIVENESS[] = "successor-filter-liveness";
+inline constexpr char SUCCESSOR_FILTER[] = "successor-filter";
+inline constexpr char DELAY_FILTER[] = "delay-filter";
+inline constexpr char LU_LOCAL_EXTRAPOLATION_FILTER[] = "lu-local-extrapolation-filter";
+inline constexpr char LOCAL_EXTRAPOLATION_FILTER[] = "local-extrapolation-filter";
+inline constexpr char DIFFERENCE_EXTRAPOLATION_FILTER[] = "difference-extrapolation-filter";
+inline constexpr char MESK_EXTRAPOLATION_FILTER[] = "mesk-extrapolation-filter";
+inline constexpr char EXTRAPOLATION_FILTER[] = "extrapolation-filter";
+
+// All 23, in the order above.
+std::span<const char* const> all();
+
+} // namespace stages
+
+class FilterConfiguration : public base::Object
+{
+public:
+    // Makes a new stage for the registry and the name it was asked for;
+    // the caller owns it. May answer null.
+    using Factory = pipeline::Connectable* (*)(FilterConfiguration* configuration, const char* name);
+
+    // Registers the factory under the name, replacing an entry of the same
+    // characters.
+    void set(const char* name, Factory factory);
+    // Gives name a the factory name b holds now (later changes to b do not
+    // follow); both entries exist afterwards, b's with no factory if it was
+    // missing.
+    void alias(const char* a, const char* b);
+    void remove(const char* name);
+    // A new stage, or null when the name is absent or has no factory. What a
+    // factory throws passes through.
+    pipeline::Connectable* create(const char* name);
+    // The stage converted to the type the caller asks for, null when it is
+    // not of that type (the stage is then deleted, since no one else holds it).
+    template <typename T>
+    T* create(T*& out, const char* name)
+    {
+        pipeline::Connectable* stage = create(name);
+        out = dynamic_cast<T*>(stage);
+        if (!out)
+            delete stage;
+        return out;
+    }
+    // Null when the name is absent.
+    Factory getFactory(const char* name) const;
+
+private:
+    // Names are kept as copies, so a caller's name need not outlive the
+    // registry; lookups compare characters without making one.
+    std::map<std::string, Factory, std::less<>> factories_;
+};
+
+#endif
