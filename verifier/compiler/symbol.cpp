@@ -115,6 +115,7 @@ Symbol* Symbol::declare(const std::string& declaredName, const type_t& declaredT
                 field->id = int32_t(i);
     } else if (declaredType.is(PROCESS) || declaredType.is(PROCESS_SET)) {
         node = addChild(declaredName, declaredType);
+        node->data = declaration;
         const auto* instance = static_cast<const instantiation_t*>(declaration);
         if (instance == nullptr)
             return node;
@@ -149,6 +150,7 @@ Symbol* Symbol::declare(const std::string& declaredName, const type_t& declaredT
         return node;
     } else if (declaredType.is(FUNCTION)) {
         node = addChild(declaredName, declaredType);
+        node->data = declaration;
         const type_t function = functionOf(declaredType);
         node->declare("return value", function.getSize() > 0 ? function.getChild(0) : type_t(),
                       nullptr);
@@ -163,6 +165,7 @@ Symbol* Symbol::declare(const std::string& declaredName, const type_t& declaredT
         return nullptr;
     }
 
+    node->data = declaration;
     if (declaration != nullptr && holdsIntegerData(declaredType)) {
         node->hasValue = true;
         node->value = static_cast<varrec_t*>(declaration)->expr;

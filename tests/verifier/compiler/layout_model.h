@@ -33,10 +33,10 @@ inline const char* const modelText =
 // The model read and checked, and its global scope declared on a root.
 struct LayoutModel
 {
-    LayoutModel() : root(new Symbol)
+    explicit LayoutModel(const char* text = modelText) : root(new Symbol)
     {
-        const bool clean = buildSystemFromTextBuffer(modelText, &system, true);
-        EXPECT_TRUE(clean);
+        const bool clean = buildSystemFromTextBuffer(text, &system, true);
+        EXPECT_TRUE(clean) << (system.getErrors().empty() ? "" : system.getErrors()[0].message);
         root->declareScope(system.getGlobals().frame);
     }
 

@@ -53,6 +53,7 @@ TEST(LayoutTable, MakesNodesForDeclarationsWithStorageOnly)
     EXPECT_EQ(x->symbol, model.global("x"));
     EXPECT_EQ(x->id, 3);
     EXPECT_EQ(model.root->find(model.global("x")), x);
+    EXPECT_EQ(x->data, model.global("x").getData());
 }
 
 TEST(LayoutTable, KeepsTheInitialiserOfIntegerData)
@@ -90,6 +91,7 @@ TEST(LayoutTable, GivesAFunctionItsResultParametersAndLocals)
     for (Symbol* c = f->firstChild.get(); c != nullptr; c = c->next.get())
         names += c->name + " ";
     EXPECT_EQ(names, "return value p q z z i ");
+    EXPECT_EQ(f->data, model.global("f").getData());
     EXPECT_EQ(f->firstChild->type.toString(), "(void)");
     Symbol* g = LayoutModel::child(model.root.get(), "g");
     EXPECT_EQ(g->firstChild->name, "return value");

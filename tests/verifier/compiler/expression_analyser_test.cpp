@@ -1,0 +1,470 @@
+#include "verifier/compiler/expression_analyser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layout_model.h"
+#include "model/core/system.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/system.h"
+#include "verifier/system/variable.h"
+
+namespace {
+
+using layout_testing::LayoutModel;
+using namespace ZEPH;
+
+// Stands in for the compiler: constant expressions of literals, constants
+// and the four arithmetic operators; a variable list it fills itself.
+class CompilerDouble : public CompilerServices
+{
+public:
+    CompilerDouble() : system(new System) {}
+
+    int32_t evaluateConstant(const expr_t& e) override { return evaluate(e); }
+    Variable* getVariable(int32_t index) override
+    {
+        return index >= 0 && index < system->getVariableCount() ? system->getVariable(index)
+                                                                : nullptr;
+    }
+    expr_t substituteSymbol(const expr_t& e, const sym_t& symbol, int32_t value) override
+    {
+        return e.subst(symbol, expr_t::createConstant(value));
+    }
+
+    static int32_t evaluate(const expr_t& e)
+    {
+        switch (e.getKind()) {
+        case CONSTANT:
+            return e.getValue();
+        case IDENTIFIER: {
+            sym_t symbol = e.getSymbol();
+            return evaluate(static_cast<varrec_t*>(symbol.getData())->expr);
+        }
+        case PLUS:
+            return evaluate(e.getChild(0)) + evaluate(e.getChild(1));
+        case MINUS:
+            return evaluate(e.getChild(0)) - evaluate(e.getChild(1));
+        case MULT:
+            return evaluate(e.getChild(0)) * evaluate(e.getChild(1));
+        case UNARY_MINUS:
+            return -evaluate(e.getChild(0));
+        default:
+            throw std::logic_error("not a constant: " + e.toString());
+        }
+    }
+
+    // Lays the node out as the compiler would: arrays element by element,
+    // records field by field, one entry per scalar.
+    void layOut(Symbol* node, const expr_t& initialiser = expr_t())
+    {
+        node->setOffset(system->getVariableCount());
+        const type_t& type = node->type;
+        auto part = [&](uint32_t k) {
+            return !initialiser.empty() && initialiser.getKind() == LIST &&
+                           k < initialiser.getSize()
+                       ? initialiser.getChild(k)
+                       : expr_t();
+        };
+        if (node->isReference) {
+            system->addConstant(0);
+        } else if (type.is(ARRAY)) {
+            const auto [lower, upper] = type.getArraySize().getRange();
+            node->lower = evaluate(lower);
+            node->upper = evaluate(upper);
+            for (int32_t k = node->lower; k <= node->upper; ++k)
+                layOut(node->firstChild.get(), part(uint32_t(k - node->lower)));
+        } else if (type.is(RECORD)) {
+            uint32_t k = 0;
+            for (Symbol* field = node->firstChild.get(); field; field = field->next.get())
+                layOut(field, part(k++));
+        } else if (type.is(FUNCTION)) {
+            system->addConstant(0);
+            node->returnSlot = system->addStaticVariable("return", 0, 0)->getIndex();
+            for (Symbol* c = node->firstChild->next.get(); c; c = c->next.get())
+                layOut(c);
+        } else if (type.is(PROCESS) || type.is(PROCESS_SET)) {
+            return;
+        } else if (type.is(CLOCK)) {
+            system->addClock(node->name);
+        } else if (type.is(CONSTANT)) {
+            const expr_t& value = initialiser.empty() ? node->value : initialiser;
+            system->addConstant(value.empty() ? 0 : evaluate(value));
+        } else if (type.is(BOOL)) {
+            system->addStateVariable(node->name, 0, 1, 0);
+        } else if (type.is(INT) && type.is(RANGE)) {
+            const auto [lower, upper] = type.getRange();
+            system->addStateVariable(node->name, evaluate(lower), evaluate(upper), 0);
+        } else {
+            system->addConstant(0);
+        }
+        node->size = system->getVariableCount() - node->getOffset();
+    }
+
+    void layOutChildren(Symbol* root)
+    {
+        for (Symbol* c = root->firstChild.get(); c != nullptr; c = c->next.get())
+            layOut(c, c->value);
+    }
+
+    SystemRef system;
+};
+
+const char* const analysedModel =
+    "const int N = 3;\n"
+    "typedef int[0,N-1] id_t;\n"
+    "int[0,10] x;\n"
+    "int[-2,2] y;\n"
+    "int[0,0] z0; int[0,1] z1; int[3,5] z3; int[8,8] z8;\n"
+    "int[-4,4] w; int[0,2] s; int[-3,1] u; int[0,2147483647] big;\n"
+    "bool flag;\n"
+    "int a[5];\n"
+    "const int k[3] = {4, 9, 2};\n"
+    "struct { int[0,3] f; bool g; } r;\n"
+    "clock c;\n"
+    "void f(int &p, int q) { int z; for (i : id_t) { x = i; } p = z + q; }\n"
+    "int g(int v) { return v + x; }\n"
+    "int h() { if (flag) { return x; } return 0; }\n"
+    "process P() { state l; init l; }\n"
+    "system P;\n";
+
+class Analysis : public ::testing::Test
+{
+protected:
+    Analysis() : model(analysedModel), analyser(new ExpressionAnalyser(compiler))
+    {
+        compiler.layOutChildren(model.root.get());
+        analyser->setScope(model.root.get());
+    }
+
+    expr_t parse(const std::string& text)
+    {
+        expr_t e = buildExpressionFromText(text.c_str(), &model.system, true);
+        EXPECT_FALSE(e.empty()) << text;
+        return e;
+    }
+
+    expr_t name(const std::string& text) { return expr_t::createIdentifier(model.global(text)); }
+
+    // The first entry of a global.
+    int32_t at(const std::string& text)
+    {
+        return model.root->find(model.global(text))->getOffset();
+    }
+
+    VariableSet reads(const expr_t& e)
+    {
+        VariableSet set;
+        analyser->collectReads(e, set);
+        return set;
+    }
+
+    VariableSet writes(const expr_t& e)
+    {
+        VariableSet set;
+        analyser->collectWrites(e, set);
+        return set;
+    }
+
+    LayoutModel model;
+    CompilerDouble compiler;
+    ExpressionAnalyserRef analyser;
+};
+
+struct RangeCase
+{
+    const char* text;
+    interval_t range;
+};
+
+TEST_F(Analysis, GivesTheRangesOfValues)
+{
+    const std::vector<RangeCase> cases = {
+        {"x + 1", {1, 11}},
+        {"x * -1", {-10, 0}},
+        {"x - y", {-2, 12}},
+        {"x / y", {-10, 10}},
+        {"x % 3", {0, 3}},
+        {"7 % 3", {1, 1}},
+        {"7 % 0", {0, 0}},
+        {"!z0", {1, 1}},
+        {"!z1", {0, 1}},
+        {"!z3", {0, 0}},
+        {"flag ? 1 : 5", {1, 5}},
+        {"z3 ? 1 : 5", {1, 1}},
+        {"z0 ? 1 : 5", {5, 5}},
+        {"sum (i : int[1,3]) i", {6, 6}},
+        {"sum (i : int[1,3]) x", {0, 30}},
+        {"k[1]", {9, 9}},
+        {"k[s]", {2, 9}},
+        {"k[y]", {2, 9}},
+        {"a[s]", {-32767, 32767}},
+        {"r.f", {0, 3}},
+        {"r.g", {0, 1}},
+        {"-y", {-2, 2}},
+        {"x < 5", {0, 1}},
+        {"x < 11", {1, 1}},
+        {"x >= 11", {0, 0}},
+        {"x == z3", {0, 1}},
+        {"z8 == 8", {1, 1}},
+        {"z8 != 8", {0, 0}},
+        {"z1 && z3", {0, 1}},
+        {"z3 && z3", {1, 1}},
+        {"z0 || z0", {0, 0}},
+        {"x <? 4", {0, 4}},
+        {"x >? 4", {4, 10}},
+        {"x = 20", {20, 10}},
+        {"x = 5", {5, 5}},
+        {"x += 4", {4, 10}},
+        {"++x", {1, 10}},
+        {"--x", {0, 9}},
+        {"x++", {0, 10}},
+        {"g(1)", {-32767, 32767}},
+        // Masks over the operands' bit length: 8 & 8 is 8, 1 | 1 is 1.
+        {"z8 & z8", {0, 15}},
+        {"z1 | z1", {0, 1}},
+        {"w & z8", {-16, 15}},
+        {"y ^ y", {-4, 3}},
+        // Shifts over the corners: -4 << 2 is -16.
+        {"w << s", {-16, 16}},
+        {"w >> s", {-4, 4}},
+        {"z8 << 33", {16, 16}},
+        // Bounds past the 32-bit range saturate instead of wrapping.
+        {"big + 1", {1, 2147483647}},
+        {"big * big", {0, 2147483647}},
+        {"-big - 2", {-2147483647 - 1, -2}},
+    };
+    for (const RangeCase& c : cases) {
+        const interval_t range = analyser->getRange(parse(c.text));
+        EXPECT_EQ(range.lower, c.range.lower) << c.text;
+        EXPECT_EQ(range.upper, c.range.upper) << c.text;
+    }
+}
+
+TEST_F(Analysis, SaysWhyNoRangeCanBeGiven)
+{
+    struct Failure
+    {
+        std::function<interval_t()> ask;
+        std::string message;
+    };
+    const std::vector<Failure> failures = {
+        {[&] { return analyser->getRange(parse("c")); },
+         "ExpressionAnalyser::getRange(type_t): (clock)"},
+        {[&] { return analyser->getRange(expr_t::createDouble(1.5)); }, "getRange: "},
+        {[&] { return analyser->rangeOfBinary(name("x"), RATE, name("y")); },
+         "rangeOfBinary: x y"},
+    };
+    for (const Failure& f : failures) {
+        try {
+            f.ask();
+            ADD_FAILURE() << "no failure for " << f.message;
+        } catch (const UndefinedRangeException& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, f.message.size()), f.message);
+        }
+    }
+}
+
+TEST_F(Analysis, FindsThePlacesAnIndexCanReach)
+{
+    PlaceSet places;
+    analyser->collectPossibleIndex(parse("a[u]"), places);
+    Symbol* element = model.root->find(model.global("a"))->firstChild.get();
+    EXPECT_EQ(places, (PlaceSet{{element, at("a")}, {element, at("a") + 1}}));
+
+    places.clear();
+    analyser->collectPossibleIndex(parse("flag ? x : r.g"), places);
+    Symbol* g = model.root->find(model.global("r"))->findChild(1);
+    EXPECT_EQ(places, (PlaceSet{{model.root->find(model.global("x")), at("x")},
+                                {g, at("r") + 1}}));
+
+    places.clear();
+    analyser->collectPossibleIndex(parse("x + 1"), places);
+    EXPECT_TRUE(places.empty());
+}
+
+TEST_F(Analysis, FollowsAReferenceParameterToItsArgument)
+{
+    Symbol* f = LayoutModel::child(model.root.get(), "f");
+    Symbol* p = LayoutModel::child(f, "p");
+    analyser->setScope(f);
+    const expr_t reference = expr_t::createIdentifier(p->symbol);
+    // A reference that is not marked as a parameter is not supported.
+    try {
+        PlaceSet places;
+        analyser->collectPossibleIndex(reference, places);
+        ADD_FAILURE() << "the reference was accepted";
+    } catch (const Bug& e) {
+        EXPECT_STREQ(e.what(), "Not Implemented: collectPossibleIndex");
+    }
+    p->isParameter = true;
+    PlaceSet places;
+    analyser->collectPossibleIndex(reference, places);
+    EXPECT_TRUE(places.empty());
+    p->value = name("x");
+    analyser->collectPossibleIndex(reference, places);
+    EXPECT_EQ(places, (PlaceSet{{model.root->find(model.global("x")), at("x")}}));
+    EXPECT_EQ(analyser->getDeclaredRange(reference), interval_t(0, 10));
+}
+
+TEST_F(Analysis, GivesAMarkedLoopVariableTheRangeOfItsType)
+{
+    Symbol* f = LayoutModel::child(model.root.get(), "f");
+    Symbol* i = LayoutModel::child(f, "i");
+    ASSERT_NE(i, nullptr);
+    // What the compiler does to every child of a function without a record.
+    i->isParameter = true;
+    analyser->setScope(f);
+    EXPECT_EQ(analyser->getRange(expr_t::createIdentifier(i->symbol)), interval_t(0, 2));
+}
+
+struct SetCase
+{
+    const char* text;
+    std::vector<const char*> reads;
+    std::vector<const char*> writes;
+};
+
+TEST_F(Analysis, CollectsWhatExpressionsReadAndWrite)
+{
+    const std::vector<SetCase> cases = {
+        {"x = y + 1", {"y"}, {"x"}},
+        {"x += 1", {}, {"x"}},
+        {"flag ? (x = 1) : (x = 2)", {"flag"}, {"x"}},
+        {"flag ? (x = 1) : (y = 2)", {"flag"}, {}},
+        // The right operand's place counts as read, as for any operand.
+        {"flag && (x = 1)", {"flag", "x"}, {}},
+        {"x++", {"x"}, {"x"}},
+        {"s - z3", {"s", "z3"}, {}},
+    };
+    for (const SetCase& c : cases) {
+        const expr_t e = parse(c.text);
+        VariableSet expectedReads, expectedWrites;
+        for (const char* n : c.reads)
+            expectedReads.insert(at(n));
+        for (const char* n : c.writes)
+            expectedWrites.insert(at(n));
+        EXPECT_EQ(reads(e), expectedReads) << c.text;
+        EXPECT_EQ(writes(e), expectedWrites) << c.text;
+    }
+}
+
+TEST_F(Analysis, KeepsTheWritesOfBothOperandsOfAComma)
+{
+    const expr_t comma = expr_t::createBinary(COMMA, parse("x = 1"), parse("y = 2"));
+    EXPECT_EQ(reads(comma), VariableSet{});
+    EXPECT_EQ(writes(comma), (VariableSet{at("x"), at("y")}));
+    EXPECT_EQ(analyser->getRange(expr_t::createBinary(COMMA, name("x"), name("y"))),
+              interval_t(-2, 2));
+}
+
+TEST_F(Analysis, WritesAnArrayElementOnlyWhenTheIndexIsKnown)
+{
+    EXPECT_EQ(writes(parse("a[u] = 0")), VariableSet{});
+    EXPECT_EQ(writes(parse("a[2] = 0")), VariableSet{at("a") + 2});
+    EXPECT_EQ(writes(parse("r.g = true")), VariableSet{at("r") + 1});
+    VariableSet whole;
+    for (int32_t k = 0; k < 2; ++k)
+        whole.insert(at("r") + k);
+    // A record assigned whole writes all its entries.
+    EXPECT_EQ(writes(expr_t::createBinary(ASSIGN, name("r"), name("r"))), whole);
+}
+
+TEST_F(Analysis, ReadsWhatACalledFunctionReads)
+{
+    Symbol* g = LayoutModel::child(model.root.get(), "g");
+    const int32_t v = LayoutModel::child(g, "v")->getOffset();
+    EXPECT_EQ(reads(parse("g(y)")), (VariableSet{at("y"), v, at("x")}));
+    // A returned name and a condition that is a single name are read.
+    EXPECT_EQ(reads(parse("h()")), (VariableSet{at("flag"), at("x")}));
+    // Writes inside the function are not the call's.
+    EXPECT_EQ(writes(parse("h()")), VariableSet{});
+}
+
+TEST_F(Analysis, ReadsEveryListElement)
+{
+    const expr_t list = expr_t::createNary(LIST, {name("x"), name("y")});
+    EXPECT_EQ(reads(list), (VariableSet{at("x"), at("y")}));
+}
+
+TEST_F(Analysis, ReadsWhatABinderBodyAndAFunctionOperandRead)
+{
+    VariableSet elements;
+    for (int32_t k = 0; k < 3; ++k)
+        elements.insert(at("a") + k);
+    EXPECT_EQ(reads(parse("sum (i : int[0,2]) a[i]")), elements);
+    EXPECT_EQ(reads(expr_t::createUnary(COS, name("x"))), VariableSet{at("x")});
+}
+
+TEST_F(Analysis, RefusesKindsItCannotAnalyse)
+{
+    const expr_t query = expr_t::createBinary(SIMULATION_LE, name("x"), name("y"));
+    for (auto collect : {&ExpressionAnalyser::collectReads, &ExpressionAnalyser::collectWrites}) {
+        try {
+            VariableSet set;
+            ((*analyser).*collect)(query, set);
+            ADD_FAILURE() << "accepted";
+        } catch (const Bug& e) {
+            EXPECT_STREQ(e.what(), "Expression not supported (22)");
+        }
+    }
+}
+
+// Each function calls the one before twice: a walk per call would take 2^30
+// walks of the first body.
+TEST(FunctionReads, AreCollectedOncePerFunction)
+{
+    std::string text = "int x;\nint f0() { return x; }\n";
+    for (int k = 1; k <= 30; ++k)
+        text += "int f" + std::to_string(k) + "() { return f" + std::to_string(k - 1) +
+                "() + f" + std::to_string(k - 1) + "(); }\n";
+    text += "process P() { state l; init l; }\nsystem P;\n";
+    LayoutModel model(text.c_str());
+    CompilerDouble compiler;
+    compiler.layOutChildren(model.root.get());
+    ExpressionAnalyser analyser(compiler);
+    analyser.setScope(model.root.get());
+    const expr_t call = buildExpressionFromText("f30()", &model.system, true);
+    VariableSet reads;
+    analyser.collectReads(call, reads);
+    EXPECT_EQ(reads, VariableSet{model.root->find(model.global("x"))->getOffset()});
+}
+
+} // namespace
+
+namespace {
+
+// The checker refuses a call of a function inside its own body; a body
+// patched into one must still not send the analysis round for ever.
+TEST(FunctionReads, EndForRecursiveFunctions)
+{
+    const char* text = "int x; int y;\n"
+                       "int down(int n) { return x; }\n"
+                       "process P() { state l; init l; }\nsystem P;\n";
+    LayoutModel model(text);
+    sym_t down = model.global("down");
+    auto* record = static_cast<funrec_t*>(down.getData());
+    auto* result = dynamic_cast<ReturnStatement*>(record->body->statements.front().get());
+    ASSERT_NE(result, nullptr);
+    const sym_t n = record->body->scope.getSymbol(0);
+    result->value = expr_t::createBinary(
+        PLUS, result->value,
+        expr_t::createNary(FUNCALL, {expr_t::createIdentifier(down), expr_t::createIdentifier(n)}));
+
+    CompilerDouble compiler;
+    compiler.layOutChildren(model.root.get());
+    ExpressionAnalyser analyser(compiler);
+    analyser.setScope(model.root.get());
+    const expr_t call = buildExpressionFromText("down(y)", &model.system, true);
+    VariableSet reads;
+    analyser.collectReads(call, reads);
+    const int32_t entry = LayoutModel::child(model.root->find(down), "n")->getOffset();
+    EXPECT_EQ(reads, (VariableSet{model.root->find(model.global("x"))->getOffset(),
+                                  model.root->find(model.global("y"))->getOffset(), entry}));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#ifndef KORVEN_VERIFIER_COMPILER_EXPRESSION_ANALYSER_H
+#define KORVEN_VERIFIER_COMPILER_EXPRESSION_ANALYSER_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "base/object.h"
+#include "model/core/expression.h"
+#include "model/core/interval.h"
+#include "model/core/statement.h"
+#include "model/core/type.h"
+#include "verifier/compiler/symbol.h"
+#include "verifier/system/expression.h"
+
+class Variable;
+
+// No range can be given for an expression or a type.
+class UndefinedRangeException : public std::logic_error
+{
+public:
+    explicit UndefinedRangeException(const std::string& message) : std::logic_error(message) {}
+};
+
+// What the analyser needs of the compiler: constant bounds computed by
+// running byte code, the variables behind laid-out names, and the copy of a
+// binder's body for one value of its variable.
+class CompilerServices
+{
+public:
+    virtual ~CompilerServices() = default;
+
+    virtual int32_t evaluateConstant(const ZEPH::expr_t& expression) = 0;
+    virtual Variable* getVariable(int32_t index) = 0;
+    // The expression with every identifier of the symbol replaced by the
+    // constant value.
+    virtual ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression,
+                                          const ZEPH::sym_t& symbol, int32_t value) = 0;
+};
+
+// A storage place: a layout node and the index, in the system's variable
+// list, of its first entry; it covers the node's size entries from there.
+using Place = std::pair<Symbol*, int32_t>;
+using PlaceSet = std::set<Place>;
+
+// Answers, for the expressions of a checked model, the layout node a name
+// denotes, the places an expression can denote, the values it can take and
+// the variable-list entries it may read and write. Names resolve from the
+// current scope, which the compiler moves as it enters processes and
+// functions.
+class ExpressionAnalyser : public base::Object
+{
+public:
+    explicit ExpressionAnalyser(CompilerServices& compiler);
+
+    void setScope(Symbol* scope) { scope_ = scope; }
+    Symbol* getScope() const { return scope_; }
+
+    // The node the expression names, or null.
+    Symbol* resolveSymbol(const ZEPH::expr_t& expression);
+    // Every place the expression can denote as an assignable target.
+    void collectPossibleIndex(const ZEPH::expr_t& expression, PlaceSet& places);
+
+    // The range a type declares.
+    ZEPH::interval_t getRange(const ZEPH::type_t& type);
+    // The range of the variable or parameter the expression names.
+    ZEPH::interval_t getDeclaredRange(const ZEPH::expr_t& expression);
+    // The values the expression can take.
+    ZEPH::interval_t getRange(const ZEPH::expr_t& expression);
+    ZEPH::interval_t rangeOfBinary(const ZEPH::expr_t& left, ZEPH::node_kind_t op,
+                                   const ZEPH::expr_t& right);
+
+    // Every entry an evaluation may read, inside called functions too.
+    void collectReads(const ZEPH::expr_t& expression, VariableSet& reads);
+    // The entries every evaluation writes whichever branch it takes; writes
+    // inside called functions are left out.
+    void collectWrites(const ZEPH::expr_t& expression, VariableSet& writes);
+    // The place of the expression when it has exactly one.
+    std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
+    static void addCells(const PlaceSet& places, VariableSet& cells);
+    // What the body of the function the node stands for reads.
+    void collectFunctionReads(Symbol* function, VariableSet& reads);
+
+private:
+    // Read sets of function bodies by node and laid-out position (the nodes
+    // of a process's functions are laid out again for every instance).
+    struct FunctionReads
+    {
+        std::map<std::pair<Symbol*, int32_t>, VariableSet> done;
+        std::set<std::pair<Symbol*, int32_t>> running;
+        bool recursion = false;
+    };
+
+    ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionReads> functions);
+
+    void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
+    void placesOfBinding(Symbol* reference, PlaceSet& places);
+    ZEPH::interval_t truthRange(const ZEPH::expr_t& condition);
+
+    Symbol* scope_ = nullptr;
+    CompilerServices* compiler_;
+    std::shared_ptr<FunctionReads> functions_;
+};
+
+using ExpressionAnalyserRef = base::ObjectRef<ExpressionAnalyser>;
+
+// Hands every expression of a function body to the analyser's read
+// collection, the entries of a bare name included.
+class FunctionAnalyserRead : public ZEPH::ExpressionVisitor
+{
+public:
+    FunctionAnalyserRead(ExpressionAnalyser& analyser, VariableSet& reads)
+        : analyser_(&analyser), reads_(&reads)
+    {
+    }
+
+    void visitExpression(ZEPH::expr_t expression) override;
+
+private:
+    ExpressionAnalyser* analyser_;
+    VariableSet* reads_;
+};
+
+#endif
