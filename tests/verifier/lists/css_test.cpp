@@ -1,0 +1,457 @@
+#include "verifier/lists/css.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/case_name.h"
+#include "tests/verifier/system/state_model.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+using testing_support::StateModel;
+using Set = CSS::ColourSet;
+
+// lower <= x <= upper over the one clock x.
+dbm::zone_t between(int32_t lower, int32_t upper)
+{
+    const dbm::entry_t m[] = {dbm::boundLE(0), dbm::boundLE(-lower), dbm::boundLE(upper),
+                              dbm::boundLE(0)};
+    return dbm::zone_t(m, 2);
+}
+
+// The members in this order, none dropped for being covered by another.
+dbm::fed_t federation(const std::vector<dbm::zone_t>& zones)
+{
+    dbm::fed_t f(2);
+    for (auto z = zones.rbegin(); z != zones.rend(); ++z) {
+        dbm::fed_node_t* node = dbm::fed_t::allocateNode(nullptr);
+        node->zone = *z;
+        f.pushNode(node);
+    }
+    return f;
+}
+
+// lower/upper pairs of the members.
+std::vector<std::pair<int32_t, int32_t>> bounds(const dbm::fed_t& f)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const dbm::zone_t& z : f)
+        out.emplace_back(-(z.at(0, 1) >> 1), z.at(1, 0) >> 1);
+    return out;
+}
+
+// The meta variable is the state's value, when the value function is on.
+int32_t metaValue(SymbolicState* state) { return state->getMetaVariables()[0]; }
+
+// Two processes of two locations, variables i and j, meta variable m and
+// the clock x.
+struct ColourStateSet : ::testing::Test
+{
+    StateModel model{{2, 2}, {"x"}};
+    base::ObjectRef<CSS> css;
+    std::vector<SymbolicState*> states;
+
+    void SetUp() override { build(false); }
+
+    void build(bool compact)
+    {
+        model.system->addStateVariable("i", 0, 10, 0);
+        model.system->addStateVariable("j", 0, 10, 0);
+        model.system->addMetaVariable("m", 0, 10, 0);
+        model.finish();
+        css = new CSS(model.system.get(), compact);
+    }
+
+    void TearDown() override
+    {
+        SymbolicState::setValueFunction(nullptr);
+        for (SymbolicState* s : states)
+            SymbolicState::recycle(s);
+    }
+
+    // A state in locations (a, b) with i, j and m.
+    SymbolicState* state(int32_t a, int32_t b, int32_t i = 0, int32_t j = 0, int32_t m = 0)
+    {
+        SymbolicState* s = SymbolicState::allocate(model.system.get());
+        s->setLocation(0, model.at(0, a));
+        s->setLocation(1, model.at(1, b));
+        s->getVariables()[0] = i;
+        s->getVariables()[1] = j;
+        s->getMetaVariables()[0] = m;
+        s->getZone().setUnconstrained();
+        states.push_back(s);
+        return s;
+    }
+
+    // Stores the state with the zone under the colour; the test holds the
+    // node until it lets go.
+    CSS::Node* store(SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
+    {
+        CSS::Node* node = CSS::allocateNode(8);
+        css->storeState(css->makeKey(s), &zone, colour, node);
+        return node;
+    }
+
+    // The same with the hold ended, so the set alone owns the node.
+    CSS::Node* keep(SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
+    {
+        CSS::Node* node = store(s, zone, colour);
+        CSS::endHold(node);
+        return node;
+    }
+
+    void colours(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            css->newColour();
+    }
+};
+
+TEST_F(ColourStateSet, ColoursCountTheirNodesThroughStoreMoveAndRemoval)
+{
+    EXPECT_EQ(css->newColour(), 1u);
+    EXPECT_EQ(css->newColour(), 2u);
+    EXPECT_EQ(css->newColour(), 3u);
+    CSS::Node* a = keep(state(0, 0), between(0, 1), 1);
+    CSS::Node* b = keep(state(0, 1), between(0, 1), 1);
+    keep(state(1, 1), between(0, 1), 2);
+    EXPECT_EQ(css->getColourCount(1), 2);
+    EXPECT_EQ(css->getColourCount(2), 1);
+    css->setColour(a, 3);
+    css->setColour(a, 3);
+    EXPECT_EQ(css->getColourCount(1), 1);
+    EXPECT_EQ(css->getColourCount(3), 1);
+    css->setColour(b, 0);
+    EXPECT_EQ(css->getColourCount(1), 0);
+    css->recolour({2, 3}, 1);
+    EXPECT_EQ(css->getColourCount(1), 2);
+    EXPECT_EQ(css->getColourCount(2), 0);
+    EXPECT_EQ(css->getColourCount(3), 0);
+    EXPECT_EQ(css->getColourCount(0), -1);
+    EXPECT_EQ(css->nodeCount(), 2);
+    // A colour the set never handed out is refused before the node is used.
+    CSS::Node* spare = CSS::allocateNode(0);
+    const dbm::zone_t z = between(0, 1);
+    EXPECT_THROW(css->storeState(css->makeKey(state(0, 0)), &z, 4, spare), Bug);
+    EXPECT_THROW(css->storeState(css->makeKey(state(0, 0)), &z, 0, spare), Bug);
+    std::free(spare);
+    EXPECT_EQ(css->nodeCount(), 2);
+}
+
+class RoundTrip : public ColourStateSet, public ::testing::WithParamInterface<bool>
+{
+    void SetUp() override { build(GetParam()); }
+};
+
+TEST_P(RoundTrip, GivesBackTheStoredStateAndLeavesTheTraceWords)
+{
+    colours(1);
+    SymbolicState* s = state(1, 0, 7, 300000, 9);
+    const dbm::zone_t z = between(2, 5);
+    CSS::Node* node = store(s, z, 1);
+
+    SymbolicState* target = state(0, 1, 1, 1, 1);
+    target->setTraceFlag(5);
+    target->setTraceIndex(17);
+    css->retrieveState(CSS::payloadOf(node), target);
+    EXPECT_EQ(target->getLocation(0), model.at(0, 1));
+    EXPECT_EQ(target->getLocation(1), model.at(1, 0));
+    EXPECT_EQ(target->getVariables()[0], 7);
+    EXPECT_EQ(target->getVariables()[1], 300000);
+    EXPECT_EQ(target->getMetaVariables()[0], 9);
+    ASSERT_EQ(target->getZone().size(), 1u);
+    EXPECT_EQ(bounds(target->getZone()), (std::vector<std::pair<int32_t, int32_t>>{{2, 5}}));
+    EXPECT_EQ(target->getTraceFlag(), 5);
+    EXPECT_EQ(target->getTraceIndex(), 17);
+    CSS::endHold(node);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, RoundTrip, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "compact" : "full");
+                         });
+
+TEST(ColourStateSetWithoutClocks, StoresTheZoneAsTheNullHandle)
+{
+    StateModel model({1});
+    model.system->addStateVariable("i", 0, 10, 0);
+    model.finish();
+    base::ObjectRef<CSS> css(new CSS(model.system.get(), false));
+    css->newColour();
+    SymbolicState* s = SymbolicState::allocate(model.system.get());
+    s->setLocation(0, model.at(0, 0));
+    s->getVariables()[0] = 3;
+    s->getZone().setUnconstrained();
+    CSS::Node* node = CSS::allocateNode(0);
+    css->storeState(css->makeKey(s), &s->getZone().front(), 1, node);
+    EXPECT_EQ(node->zone, 0u);
+    s->getZone().clear();
+    s->getVariables()[0] = 0;
+    css->retrieveState(CSS::payloadOf(node), s);
+    EXPECT_EQ(s->getVariables()[0], 3);
+    EXPECT_EQ(s->getZone().size(), 1u);
+    EXPECT_EQ(s->getZone().dimension(), 1u);
+    CSS::endHold(node);
+    SymbolicState::recycle(s);
+}
+
+TEST_F(ColourStateSet, StatesThatDifferInMetaVariablesOnlyShareKeyAndNodeHash)
+{
+    colours(1);
+    SymbolicState* first = state(1, 1, 2, 3, 4);
+    SymbolicState* second = state(1, 1, 2, 3, 5);
+    const CSS::DiscreteKey a = css->makeKey(first);
+    const CSS::DiscreteKey b = css->makeKey(second);
+    EXPECT_EQ(a.locationsHash, b.locationsHash);
+    EXPECT_EQ(a.variablesHash, b.variablesHash);
+    CSS::Node* older = keep(first, between(0, 1), 1);
+    CSS::Node* newer = keep(second, between(2, 3), 1);
+    EXPECT_EQ(older->hash, newer->hash);
+    EXPECT_NE(older->meta, newer->meta);
+    // The chain's head, where the newer went, is found first.
+    EXPECT_EQ(css->find(a, {}), newer);
+    CSS::Iterator it{nullptr, newer};
+    const Set any;
+    it.set = &any;
+    css->nextSameDiscrete(it);
+    EXPECT_EQ(it.node, older);
+    css->nextSameDiscrete(it);
+    EXPECT_EQ(it.node, nullptr);
+    // Another variable value is another discrete state.
+    EXPECT_EQ(css->find(css->makeKey(state(1, 1, 2, 4, 4)), {}), nullptr);
+    EXPECT_EQ(css->find(a, {2}), nullptr);
+}
+
+// Relating a new federation with stored zones: the stored zones with their
+// values (-1: no value function), the new members and their value, and
+// what remains.
+struct RelateCase
+{
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> stored;
+    std::vector<int32_t> storedValues;
+    std::vector<std::pair<int32_t, int32_t>> members;
+    int32_t value;
+    bool answer;
+    std::vector<std::pair<int32_t, int32_t>> membersLeft;
+    std::vector<std::pair<int32_t, int32_t>> storedLeft;
+};
+
+class RelateBucket : public ColourStateSet, public ::testing::WithParamInterface<RelateCase>
+{
+};
+
+TEST_P(RelateBucket, KeepsWhatNothingCovers)
+{
+    const RelateCase& c = GetParam();
+    if (!c.storedValues.empty())
+        SymbolicState::setValueFunction(metaValue);
+    colours(1);
+    for (std::size_t k = 0; k < c.stored.size(); ++k) {
+        const int32_t v = c.storedValues.empty() ? 0 : c.storedValues[k];
+        keep(state(0, 0, 1, 1, v), between(c.stored[k].first, c.stored[k].second), 1);
+    }
+    std::vector<dbm::zone_t> zones;
+    for (auto [lo, hi] : c.members)
+        zones.push_back(between(lo, hi));
+    dbm::fed_t f = federation(zones);
+    SymbolicState* s = state(0, 0, 1, 1, c.value);
+    const Set one{1};
+    EXPECT_EQ(css->relateBucket(css->makeKey(s), &f, one, one, one), c.answer);
+    EXPECT_EQ(bounds(f), c.membersLeft);
+
+    std::vector<std::pair<int32_t, int32_t>> left;
+    SymbolicState* probe = state(1, 1);
+    for (CSS::Iterator it = css->firstInColours(one); it.node; css->nextInColours(it)) {
+        css->retrieveState(CSS::payloadOf(it.node), probe);
+        left.push_back(bounds(probe->getZone()).front());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.storedLeft);
+    EXPECT_EQ(css->getColourCount(1), int32_t(c.storedLeft.size()));
+}
+
+using P = std::vector<std::pair<int32_t, int32_t>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RelateBucket,
+    ::testing::Values(
+        RelateCase{"equal zone dropped", {{0, 5}}, {}, {{0, 5}}, 0, true, {}, {{0, 5}}},
+        RelateCase{"inside dropped", {{0, 5}}, {}, {{1, 2}}, 0, true, {}, {{0, 5}}},
+        RelateCase{"larger removes the stored", {{1, 2}}, {}, {{0, 5}}, 0, false, {{0, 5}}, {}},
+        RelateCase{"disjoint kept", {{0, 1}}, {}, {{3, 4}}, 0, false, {{3, 4}}, {{0, 1}}},
+        RelateCase{"new value 4 below stored 7", {{0, 5}}, {7}, {{0, 5}}, 4, false, {{0, 5}}, {}},
+        RelateCase{"new value 7 above stored 4", {{0, 5}}, {4}, {{0, 5}}, 7, true, {}, {{0, 5}}},
+        RelateCase{"inside but dearer", {{0, 5}}, {4}, {{1, 2}}, 7, true, {}, {{0, 5}}},
+        RelateCase{"inside and cheaper", {{0, 5}}, {7}, {{1, 2}}, 4, false, {{1, 2}}, {{0, 5}}},
+        RelateCase{"larger but dearer", {{1, 2}}, {4}, {{0, 5}}, 7, false, {{0, 5}}, {{1, 2}}},
+        // z1 goes first; z2 then covers the stored zone.
+        RelateCase{"inside then containing", {{2, 4}}, {}, {{3, 4}, {0, 9}}, 0, false, {{0, 9}}, {}},
+        RelateCase{"two stored cover two members", {{0, 2}, {5, 7}}, {}, {{1, 2}, {5, 6}}, 0,
+                   true, {}, {{0, 2}, {5, 7}}},
+        RelateCase{"one of two members left", {{0, 2}}, {}, {{1, 2}, {5, 6}}, 0, false, {{5, 6}},
+                   {{0, 2}}}),
+    korven_test::namedBy(&RelateCase::name));
+
+TEST_F(ColourStateSet, RelateAndEliminateAnswersAtTheFirstCoveringMember)
+{
+    colours(1);
+    CSS::Node* node = keep(state(0, 0), between(2, 4), 1);
+    // Covered, covering, covered: the first goes, the second answers 1.
+    dbm::fed_t f = federation({between(3, 4), between(0, 9), between(2, 3)});
+    EXPECT_EQ(css->relateAndEliminate(&f, 0, node), 1);
+    EXPECT_EQ(bounds(f), (P{{0, 9}, {2, 3}}));
+    dbm::fed_t g = federation({between(3, 4), between(2, 3)});
+    dbm::fed_t shared = g;
+    EXPECT_EQ(css->relateAndEliminate(&g, 0, node), 2);
+    EXPECT_TRUE(g.isEmpty());
+    // The copy it shared its members with keeps them.
+    EXPECT_EQ(shared.size(), 2u);
+    dbm::fed_t h = federation({between(5, 6)});
+    EXPECT_EQ(css->relateAndEliminate(&h, 0, node), 0);
+    EXPECT_EQ(h.size(), 1u);
+}
+
+TEST_F(ColourStateSet, NodesOutsideTheRelateSetGoOnlyWhenANewMemberCoversThem)
+{
+    colours(2);
+    keep(state(0, 0), between(1, 2), 2);
+    keep(state(0, 0), between(0, 9), 2);
+    // The member covers the first stored zone and is covered by the second;
+    // only the first goes, and the member stays, not being related.
+    dbm::fed_t f = federation({between(0, 5)});
+    const Set relate{1};
+    const Set removable{1};
+    const Set search{};
+    EXPECT_FALSE(css->relateBucket(css->makeKey(state(0, 0)), &f, removable, relate, search));
+    EXPECT_EQ(f.size(), 1u);
+    EXPECT_EQ(css->getColourCount(2), 1);
+    SymbolicState* probe = state(1, 1);
+    css->retrieveState(CSS::payloadOf(css->find(css->makeKey(state(0, 0)), {})), probe);
+    EXPECT_EQ(bounds(probe->getZone()), (P{{0, 9}}));
+    // relationWithNode tells that a stored zone covers a member.
+    CSS::Node* wide = css->find(css->makeKey(state(0, 0)), {});
+    EXPECT_TRUE(css->relationWithNode(&f, 0, wide));
+    dbm::fed_t outside = federation({between(10, 11)});
+    EXPECT_FALSE(css->relationWithNode(&outside, 0, wide));
+}
+
+TEST_F(ColourStateSet, ARemovedNodeKeepsItsMemoryOnlyWhileHeld)
+{
+    colours(1);
+    CSS::Node* held = store(state(0, 0), between(0, 1), 1);
+    css->markNode(CSS::payloadOf(held));
+    css->removeNode(held);
+    EXPECT_EQ(held->colour & CSS::colourBits, 0u);
+    EXPECT_NE(held->colour & CSS::referencedFlag, 0u);
+    EXPECT_NE(held->colour & CSS::markFlag, 0u);
+    EXPECT_EQ(css->nodeCount(), 0);
+    CSS::endHold(held); // frees it
+
+    // Not held: freed by the removal itself (the sanitizer checks both).
+    CSS::Node* kept = keep(state(0, 1), between(0, 1), 1);
+    css->setColour(kept, 0);
+    EXPECT_EQ(css->getColourCount(1), 0);
+}
+
+TEST_F(ColourStateSet, RecolourMovesExactlyTheMembersOfItsSet)
+{
+    colours(3);
+    keep(state(0, 0), between(0, 1), 1);
+    keep(state(0, 1), between(0, 1), 2);
+    keep(state(1, 0), between(0, 1), 2);
+    keep(state(1, 1), between(0, 1), 3);
+    css->recolour({}, 0);
+    EXPECT_EQ(css->nodeCount(), 4);
+    css->recolour({2}, 0);
+    EXPECT_EQ(css->nodeCount(), 2);
+    EXPECT_EQ(css->getColourCount(2), 0);
+    EXPECT_EQ(css->getColourCount(1), 1);
+    EXPECT_EQ(css->getColourCount(3), 1);
+    EXPECT_EQ(css->find(css->makeKey(state(0, 1)), {}), nullptr);
+    EXPECT_NE(css->find(css->makeKey(state(1, 1)), {}), nullptr);
+}
+
+TEST_F(ColourStateSet, IterationVisitsEveryNodeOfTheColoursOnceAcrossDoubling)
+{
+    colours(2);
+    // 8193 nodes double the table; the 8193rd colour 2, the rest by parity.
+    std::map<const CSS::Node*, int> seen;
+    for (int32_t k = 0; k < 8193; ++k) {
+        const uint32_t colour = k == 8192 ? 2 : 1 + uint32_t(k % 2);
+        keep(state(k % 2, (k / 2) % 2, k / 4 % 11, k / 44), between(0, 1), colour);
+    }
+    EXPECT_EQ(css->nodeCount(), 8193);
+    const Set two{2};
+    int count = 0;
+    for (CSS::Iterator it = css->firstInColours(two); it.node; css->nextInColours(it)) {
+        ASSERT_EQ(it.node->colour & CSS::colourBits, 2u);
+        ++seen[it.node];
+        ++count;
+    }
+    EXPECT_EQ(count, 4097);
+    EXPECT_EQ(seen.size(), 4097u);
+    const Set any;
+    count = 0;
+    for (CSS::Iterator it = css->firstInColours(any); it.node; css->nextInColours(it))
+        ++count;
+    EXPECT_EQ(count, 8193);
+    const Set none{3};
+    EXPECT_EQ(css->firstInColours(none).node, nullptr);
+}
+
+TEST_F(ColourStateSet, ContainsNodeLooksAmongTheNodesOfTheKeysState)
+{
+    colours(2);
+    CSS::Node* a = keep(state(0, 0), between(0, 1), 1);
+    CSS::Node* b = keep(state(0, 0), between(2, 3), 2);
+    CSS::Node* other = keep(state(1, 0), between(0, 1), 1);
+    const CSS::DiscreteKey key = css->makeKey(state(0, 0));
+    EXPECT_TRUE(css->containsNode(key, CSS::payloadOf(a)));
+    EXPECT_TRUE(css->containsNode(key, CSS::payloadOf(b)));
+    EXPECT_FALSE(css->containsNode(key, CSS::payloadOf(other)));
+}
+
+TEST_F(ColourStateSet, ConvexUnionWidensTheHullByTheStoredZone)
+{
+    colours(1);
+    CSS::Node* node = keep(state(0, 0), between(6, 7), 1);
+    dbm::fed_t f = federation({between(0, 1), between(3, 4)});
+    css->convexUnion(&f, CSS::payloadOf(node));
+    EXPECT_EQ(bounds(f), (P{{0, 7}}));
+    SymbolicState* probe = state(1, 1);
+    css->retrieveState(CSS::payloadOf(node), probe);
+    EXPECT_EQ(bounds(probe->getZone()), (P{{6, 7}}));
+    dbm::fed_t empty(2);
+    css->convexUnion(&empty, CSS::payloadOf(node));
+    EXPECT_EQ(bounds(empty), (P{{6, 7}}));
+}
+
+TEST_F(ColourStateSet, DroppedMetaVariablesComeBackAsZero)
+{
+    colours(1);
+    CSS::Node* node = keep(state(0, 0, 1, 2, 3), between(0, 1), 1);
+    css->dropMetaVariables(CSS::payloadOf(node));
+    EXPECT_EQ(node->meta, 0u);
+    SymbolicState* pooled = state(1, 1, 5, 5, 7);
+    css->retrieveState(CSS::payloadOf(node), pooled);
+    EXPECT_EQ(pooled->getMetaVariables()[0], 0);
+    EXPECT_EQ(pooled->getVariables()[1], 2);
+}
+
+TEST_F(ColourStateSet, DestructionFreesEveryNodeHeldOrNot)
+{
+    colours(1);
+    store(state(0, 0), between(0, 1), 1);
+    keep(state(0, 1), between(0, 1), 1);
+    css = nullptr;
+}
+
+} // namespace

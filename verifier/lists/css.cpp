@@ -1,0 +1,375 @@
+#include "verifier/lists/css.h"
+
+#include "base/hash.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+CSS::CSS(System* system, bool compact)
+    : system_(system),
+      processCount_(uint32_t(system->getProcessCount())),
+      variableCount_(uint32_t(system->getIntegerCellCount())),
+      metaCount_(uint32_t(system->getMetaCellCount())),
+      colourCounts_{-1},
+      discreteStorage_(storage::createDiscreteStorage(0, compact ? 1 : 0)),
+      zoneStorage_(storage::createZoneStorage(nullptr, 0, compact ? 3 : 1)),
+      scratch_(std::max(processCount_, metaCount_))
+{
+}
+
+CSS::~CSS()
+{
+    for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
+        IntrusiveEntry* e = table_.takeBucket(b);
+        while (e != nullptr) {
+            IntrusiveEntry* next = e->next;
+            releaseHandles(static_cast<Node*>(e));
+            std::free(e);
+            e = next;
+        }
+    }
+}
+
+const int32_t* CSS::locationNumbers(const SymbolicState* state)
+{
+    for (uint32_t p = 0; p < processCount_; ++p)
+        scratch_[p] = state->getLocation(int32_t(p))->getNumber();
+    return scratch_.data();
+}
+
+CSS::DiscreteKey CSS::makeKey(SymbolicState* state)
+{
+    const int32_t* numbers = locationNumbers(state);
+    return {base::hashBytes(numbers, processCount_ * 4, 0),
+            base::hashBytes(state->getVariables(), variableCount_ * 4, 0), state};
+}
+
+// The mix step of the lookup2 hash over the two halves of the key.
+uint32_t CSS::nodeHash(const DiscreteKey& key)
+{
+    uint32_t a = key.locationsHash;
+    uint32_t b = key.variablesHash;
+    uint32_t c = 0;
+    a = (a - b - c) ^ (c >> 13);
+    b = (b - c - a) ^ (a << 8);
+    c = (c - a - b) ^ (b >> 13);
+    a = (a - b - c) ^ (c >> 12);
+    b = (b - c - a) ^ (a << 16);
+    c = (c - a - b) ^ (b >> 5);
+    a = (a - b - c) ^ (c >> 3);
+    b = (b - c - a) ^ (a << 10);
+    c = (c - a - b) ^ (b >> 15);
+    return c;
+}
+
+bool CSS::matches(const ColourSet& search, const Node* node)
+{
+    return search.empty() || search.count(node->colour & colourBits) != 0;
+}
+
+bool CSS::isMember(const ColourSet& members, const Node* node)
+{
+    return members.count(node->colour & colourBits) != 0;
+}
+
+uint32_t CSS::newColour()
+{
+    colourCounts_.push_back(0);
+    return uint32_t(colourCounts_.size() - 1);
+}
+
+void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node)
+{
+    if (colour == 0 || colour >= colourCounts_.size())
+        throw Bug("A state was stored under a colour the set did not hand out");
+    SymbolicState* state = key.state;
+    int32_t* meta = state->getMetaVariables();
+    const uint32_t metaHash = base::hashBytes(meta, metaCount_ * 4, 0);
+    const uint32_t zoneHash = zone->isEmpty() ? uint32_t(zone->word()) : zone->hash(0);
+    node->variables = discreteStorage_->store(state->getVariables(), variableCount_, key.variablesHash);
+    node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
+    node->locations = discreteStorage_->store(locationNumbers(state), processCount_, key.locationsHash);
+    node->zone = zoneStorage_->store(zone, zoneHash);
+    node->value = SymbolicState::evaluateValueFunction(state);
+    node->colour = (colour & colourBits) | referencedFlag;
+    node->hash = nodeHash(key);
+    table_.insert(node);
+    ++colourCounts_[colour];
+}
+
+void CSS::retrieveState(void* address, SymbolicState* state)
+{
+    const Node* node = nodeAt(address);
+    discreteStorage_->retrieve(scratch_.data(), node->locations);
+    LocationTable& locations = system_->getLocationTable();
+    for (uint32_t p = 0; p < processCount_; ++p)
+        state->setLocation(int32_t(p), &locationAt(locations, scratch_[p]));
+    discreteStorage_->retrieve(state->getVariables(), node->variables);
+    // A node whose meta variables were dropped has none to give; the pooled
+    // state would otherwise keep another state's values.
+    if (node->meta != 0)
+        discreteStorage_->retrieve(state->getMetaVariables(), node->meta);
+    else
+        std::fill_n(state->getMetaVariables(), metaCount_, 0);
+    dbm::zone_t zone(1);
+    zoneStorage_->retrieve(&zone, node->zone);
+    state->getZone().assignZone(zone);
+    state->onRestore();
+}
+
+CSS::Node* CSS::find(const DiscreteKey& key, const ColourSet& search)
+{
+    const uint32_t hash = nodeHash(key);
+    const int32_t* numbers = nullptr;
+    for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
+        Node* node = static_cast<Node*>(e);
+        if (node->hash != hash || !matches(search, node))
+            continue;
+        if (!numbers)
+            numbers = locationNumbers(key.state);
+        if (discreteStorage_->equals(numbers, processCount_, node->locations) &&
+            discreteStorage_->equals(key.state->getVariables(), variableCount_, node->variables))
+            return node;
+    }
+    return nullptr;
+}
+
+void CSS::nextSameDiscrete(Iterator& it) const
+{
+    const Node* from = it.node;
+    Node* node = static_cast<Node*>(from->next);
+    while (node != nullptr &&
+           !(node->hash == from->hash && node->locations == from->locations &&
+             node->variables == from->variables && matches(*it.set, node)))
+        node = static_cast<Node*>(node->next);
+    it.node = node;
+}
+
+CSS::Iterator CSS::firstInColours(const ColourSet& search) const
+{
+    for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
+        for (IntrusiveEntry* e = table_.bucket(b); e != nullptr; e = e->next) {
+            if (matches(search, static_cast<Node*>(e)))
+                return {&search, static_cast<Node*>(e)};
+        }
+    }
+    return {&search, nullptr};
+}
+
+void CSS::nextInColours(Iterator& it) const
+{
+    for (IntrusiveEntry* e = it.node->next; e != nullptr; e = e->next) {
+        if (matches(*it.set, static_cast<Node*>(e))) {
+            it.node = static_cast<Node*>(e);
+            return;
+        }
+    }
+    for (int32_t b = table_.bucketOf(it.node->hash) + 1; b < table_.getBucketCount(); ++b) {
+        for (IntrusiveEntry* e = table_.bucket(b); e != nullptr; e = e->next) {
+            if (matches(*it.set, static_cast<Node*>(e))) {
+                it.node = static_cast<Node*>(e);
+                return;
+            }
+        }
+    }
+    it.node = nullptr;
+}
+
+void CSS::releaseHandles(Node* node)
+{
+    discreteStorage_->release(node->variables);
+    discreteStorage_->release(node->meta);
+    discreteStorage_->release(node->locations);
+    zoneStorage_->release(node->zone);
+}
+
+void CSS::removeNode(Node* node)
+{
+    --colourCounts_[node->colour & colourBits];
+    table_.remove(node);
+    releaseHandles(node);
+    if (node->colour & referencedFlag)
+        node->colour &= ~colourBits;
+    else
+        std::free(node);
+}
+
+void CSS::setColour(Node* node, uint32_t colour)
+{
+    if (colour == 0) {
+        removeNode(node);
+        return;
+    }
+    if (colour >= colourCounts_.size())
+        throw Bug("A node was given a colour the set did not hand out");
+    const uint32_t old = node->colour & colourBits;
+    if (colour == old)
+        return;
+    --colourCounts_[old];
+    ++colourCounts_[colour];
+    node->colour = (node->colour & ~colourBits) | colour;
+}
+
+void CSS::recolour(const ColourSet& members, uint32_t colour)
+{
+    if (members.empty())
+        return;
+    if (colour >= colourCounts_.size())
+        throw Bug("Nodes were given a colour the set did not hand out");
+    for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
+        IntrusiveEntry* e = table_.bucket(b);
+        while (e != nullptr) {
+            Node* node = static_cast<Node*>(e);
+            e = e->next;
+            if (isMember(members, node))
+                setColour(node, colour);
+        }
+    }
+}
+
+void CSS::markNode(void* address) { nodeAt(address)->colour |= markFlag; }
+
+void CSS::dropMetaVariables(void* address)
+{
+    Node* node = nodeAt(address);
+    discreteStorage_->release(node->meta);
+    node->meta = 0;
+}
+
+bool CSS::relationWithNode(const dbm::fed_t* federation, int32_t value, const Node* node)
+{
+    for (const dbm::zone_t& z : *federation) {
+        if (node->value > value)
+            continue;
+        const dbm::relation_t r = zoneStorage_->relation(&z, node->zone);
+        if (r < dbm::DIFFERENT || r > dbm::EQUAL)
+            throw Bug("Invalid relation in CSS::relationWithNode");
+        if (r == dbm::SUBSET || r == dbm::EQUAL)
+            return true;
+    }
+    return false;
+}
+
+bool CSS::memberCovers(const dbm::fed_t* federation, int32_t value, const Node* node)
+{
+    if (value > node->value)
+        return false;
+    for (const dbm::zone_t& z : *federation) {
+        const dbm::relation_t r = zoneStorage_->relation(&z, node->zone);
+        if (r < dbm::DIFFERENT || r > dbm::EQUAL)
+            throw Bug("Invalid relation in CSS::relateBucket");
+        if (r == dbm::SUPERSET || r == dbm::EQUAL)
+            return true;
+    }
+    return false;
+}
+
+int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node)
+{
+    federation->unshare();
+    dbm::fed_rep_t* rep = federation->header();
+    dbm::fed_node_t** link = &rep->first;
+    while (*link != nullptr) {
+        dbm::fed_node_t* member = *link;
+        const dbm::relation_t r = zoneStorage_->relation(&member->zone, node->zone);
+        bool covered;
+        switch (r) {
+        case dbm::DIFFERENT:
+            covered = false;
+            break;
+        case dbm::SUPERSET:
+            if (node->value >= value)
+                return 1;
+            covered = false;
+            break;
+        case dbm::SUBSET:
+            covered = value >= node->value;
+            break;
+        case dbm::EQUAL:
+            if (value < node->value)
+                return 1;
+            covered = true;
+            break;
+        default:
+            throw Bug("Invalid relation in CSS::relateAndEliminate");
+        }
+        if (covered) {
+            *link = member->next;
+            dbm::fed_t::freeNode(member);
+            --rep->size;
+        } else {
+            link = &member->next;
+        }
+    }
+    return rep->size == 0 ? 2 : 0;
+}
+
+bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
+                       const ColourSet& relate, const ColourSet& search)
+{
+    const int32_t value = SymbolicState::evaluateValueFunction(key.state);
+    Iterator it{&search, find(key, search)};
+    while (it.node != nullptr) {
+        Node* node = it.node;
+        nextSameDiscrete(it);
+        if (isMember(relate, node)) {
+            const int32_t r = relateAndEliminate(federation, value, node);
+            if (r == 1 && isMember(removable, node))
+                removeNode(node);
+            else if (r == 2)
+                return true;
+        } else if (memberCovers(federation, value, node)) {
+            // A stored state that a new one covers is not needed any more.
+            removeNode(node);
+        }
+    }
+    return false;
+}
+
+void CSS::convexUnion(dbm::fed_t* federation, void* address)
+{
+    const Node* node = nodeAt(address);
+    federation->hullAll();
+    dbm::zone_t hull(federation->dimension());
+    if (federation->isEmpty()) {
+        // The hull of nothing and the stored zone is the stored zone.
+        zoneStorage_->retrieve(&hull, node->zone);
+    } else {
+        hull = federation->front();
+        zoneStorage_->convexUnion(&hull, node->zone);
+    }
+    federation->assignZone(hull);
+}
+
+bool CSS::containsNode(const DiscreteKey& key, void* address)
+{
+    const Node* wanted = nodeAt(address);
+    const ColourSet any;
+    Iterator it{&any, find(key, any)};
+    for (; it.node != nullptr; nextSameDiscrete(it)) {
+        if (it.node == wanted)
+            return true;
+    }
+    return false;
+}
+
+CSS::Node* CSS::allocateNode(std::size_t payloadBytes)
+{
+    void* memory = std::malloc(sizeof(Node) + payloadBytes);
+    if (!memory)
+        throw std::bad_alloc();
+    return static_cast<Node*>(memory);
+}
+
+void CSS::endHold(Node* node)
+{
+    if ((node->colour & colourBits) == 0)
+        std::free(node);
+    else
+        node->colour &= ~referencedFlag;
+}

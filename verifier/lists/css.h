@@ -1,0 +1,172 @@
+// The colour state set: the one store of the symbolic states of a search,
+// shared by all its lists. Each node holds one stored state with one zone in
+// the compact form of the storages, and a colour that says to which of the
+// lists' sets (a passed list, a waiting set, ...) the state belongs. A state
+// is stored once however many lists look at it.
+//
+// Nodes are memory of the lists: a list allocates a node with room for its
+// own payload behind it (allocateNode), hands it to storeState, and names it
+// by the payload's address from then on. While a list holds that address
+// (the referenced flag), removing the node from the set keeps its memory;
+// the holder frees it when it lets go (endHold).
+#ifndef KORVEN_VERIFIER_LISTS_CSS_H
+#define KORVEN_VERIFIER_LISTS_CSS_H
+
+#include "base/object.h"
+#include "dbm/fed.h"
+#include "dbm/zone.h"
+#include "verifier/lists/storage/discrete_storage.h"
+#include "verifier/lists/storage/zone_storage.h"
+#include "verifier/system/intrusive_hash_table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class SymbolicState;
+class System;
+
+class CSS : public base::Object
+{
+public:
+    // Colours in ascending order. Read as a search set, an empty set matches
+    // every colour; read as a membership set, it matches none.
+    using ColourSet = std::set<uint32_t>;
+
+    // The chain link and hash, then six words: 40 bytes on 64 bits.
+    struct Node : IntrusiveEntry
+    {
+        // Handles in the discrete storage: location numbers, integer
+        // variables and meta variables (0: none).
+        uint32_t locations;
+        uint32_t variables;
+        uint32_t meta;
+        // Handle in the zone storage.
+        uint32_t zone;
+        // The state's value when it was stored (0 without a value function).
+        int32_t value;
+        // Colour in bits 0-27, then the flags.
+        uint32_t colour;
+    };
+
+    static constexpr uint32_t colourBits = 0x0FFFFFFFu;
+    // A list holds the node's address.
+    static constexpr uint32_t referencedFlag = 1u << 28;
+    // Set by markNode; nothing here reads it.
+    static constexpr uint32_t markFlag = 1u << 29;
+    // Left to the lists.
+    static constexpr uint32_t listFlag = 1u << 31;
+
+    // What the lists look a state up by: the hashes of its location numbers
+    // and of its integer variables. Meta variables are not part of it.
+    struct DiscreteKey
+    {
+        uint32_t locationsHash;
+        uint32_t variablesHash;
+        SymbolicState* state;
+    };
+
+    // A position among the nodes whose colours the set matches; a null node
+    // is the end.
+    struct Iterator
+    {
+        const ColourSet* set;
+        Node* node;
+    };
+
+    // Compact: integer vectors packed and zones kept as minimal graphs.
+    CSS(System* system, bool compact);
+    // Frees every node still in the set, held by a list or not.
+    ~CSS() override;
+    CSS(const CSS&) = delete;
+    CSS& operator=(const CSS&) = delete;
+
+    // The key of a state of the system.
+    DiscreteKey makeKey(SymbolicState* state);
+
+    // 1, 2, 3, ...
+    uint32_t newColour();
+    // The nodes of the colour; -1 for colour 0.
+    int32_t getColourCount(uint32_t colour) const { return colourCounts_[colour]; }
+
+    // Stores the key's state with the zone (one zone of the state's
+    // federation) under the colour in the node, which becomes referenced.
+    void storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node);
+    // Rebuilds the state's locations, variables, meta variables and zone;
+    // its trace words stay.
+    void retrieveState(void* address, SymbolicState* state);
+
+    // The newest node of the key's discrete state with a colour the search
+    // set matches, or null.
+    Node* find(const DiscreteKey& key, const ColourSet& search);
+    // The next such node of the same discrete state.
+    void nextSameDiscrete(Iterator& it) const;
+    Iterator firstInColours(const ColourSet& search) const;
+    void nextInColours(Iterator& it) const;
+
+    // Takes the node out of the set and releases what it stored.
+    void removeNode(Node* node);
+    // Colour 0 removes the node.
+    void setColour(Node* node, uint32_t colour);
+    // Every node of a colour in the membership set gets the colour (0:
+    // removed).
+    void recolour(const ColourSet& members, uint32_t colour);
+    void markNode(void* address);
+    void dropMetaVariables(void* address);
+
+    // Whether the stored zone covers some member of the federation: includes
+    // it, and the node's value is not above the given value.
+    bool relationWithNode(const dbm::fed_t* federation, int32_t value, const Node* node);
+    // Removes the members the node covers. 1 as soon as a member covers the
+    // node (members removed before stay removed), 2 when no member is left,
+    // else 0.
+    int32_t relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node);
+    // Relates the federation with every node of the key's discrete state that
+    // the search set matches: nodes of the relate set through
+    // relateAndEliminate, the covered ones removed when the removable set
+    // has their colour; other nodes are removed when a member covers them.
+    // True only when the federation became empty.
+    bool relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
+                      const ColourSet& relate, const ColourSet& search);
+    // The federation becomes the convex hull of its members and the node's
+    // zone. The node is not changed.
+    void convexUnion(dbm::fed_t* federation, void* address);
+    // Whether the node is one of the nodes of the key's discrete state.
+    bool containsNode(const DiscreteKey& key, void* address);
+
+    // Node memory with payloadBytes behind the node for the list; freed by
+    // removeNode (not referenced), endHold or the set's destruction.
+    static Node* allocateNode(std::size_t payloadBytes);
+    static void* payloadOf(Node* node) { return node + 1; }
+    static Node* nodeAt(void* address) { return static_cast<Node*>(address) - 1; }
+    // A list lets go of the node: a removed one is freed, one still in the
+    // set is no longer referenced.
+    static void endHold(Node* node);
+
+    int32_t nodeCount() const { return table_.getCount(); }
+    storage::DiscreteStorage& discreteStorage() const { return *discreteStorage_; }
+    storage::ZoneStorage& zoneStorage() const { return *zoneStorage_; }
+
+private:
+    // The state's location numbers, in scratch memory.
+    const int32_t* locationNumbers(const SymbolicState* state);
+    static uint32_t nodeHash(const DiscreteKey& key);
+    static bool matches(const ColourSet& search, const Node* node);
+    static bool isMember(const ColourSet& members, const Node* node);
+    // Whether some member covers the stored zone.
+    bool memberCovers(const dbm::fed_t* federation, int32_t value, const Node* node);
+    void releaseHandles(Node* node);
+
+    System* system_;
+    uint32_t processCount_;
+    uint32_t variableCount_;
+    uint32_t metaCount_;
+    IntrusiveHashTable table_;
+    std::vector<int32_t> colourCounts_;
+    base::ObjectRef<storage::DiscreteStorage> discreteStorage_;
+    base::ObjectRef<storage::ZoneStorage> zoneStorage_;
+    std::vector<int32_t> scratch_;
+};
+
+#endif
