@@ -1,0 +1,283 @@
+#include "verifier/filters/transition_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "network.h"
+#include "verifier/checker/common/keys.h"
+
+namespace {
+
+using testing_support::Network;
+using testing_support::Recorder;
+
+// The stage for the network, started and feeding the recorder.
+std::unique_ptr<TransitionFilter> makeStage(Network& net, Recorder& recorder, bool csp)
+{
+    std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(
+        createTransitionFilter(nullptr, "transition-filter")));
+    (void)csp;
+    stage->connect(&recorder);
+    stage->configure(keys::SYSTEM, net.system.get());
+    stage->start();
+    return stage;
+}
+
+struct Case
+{
+    const char* name;
+    const char* channels;
+    std::vector<std::string> processes;
+    // Each transition as its edges' names; the marker follows them all.
+    std::vector<std::string> expected;
+    bool csp = false;
+};
+
+class Enumeration : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(Enumeration, EmitsTheEnabledTransitionsInOrderThenTheMarker)
+{
+    const Case& c = GetParam();
+    Network net(c.channels, c.processes, c.csp);
+    Recorder recorder(net);
+    auto stage = makeStage(net, recorder, c.csp);
+    SymbolicState* state = net.state();
+
+    EXPECT_TRUE(stage->put(state));
+
+    std::vector<std::string> expected = c.expected;
+    expected.push_back(".");
+    EXPECT_EQ(recorder.seen, expected);
+    // Every successor carries the state itself, with no condition.
+    EXPECT_EQ(recorder.states, std::vector<SymbolicState*>(recorder.seen.size(), state));
+    EXPECT_EQ(recorder.conditions, 0);
+    EXPECT_EQ(net.pooled(state), 0);
+    SymbolicState::recycle(state);
+}
+
+const std::vector<std::string> twoByThree{"s1 r1", "s1 r2", "s1 r3", "s2 r1", "s2 r2", "s2 r3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, Enumeration,
+    ::testing::Values(
+        Case{"NothingEnabledGivesTheMarkerAlone", "c", {"a- b?1", "x@ y!1-"}, {}},
+        Case{"NoProcesses", "", {}, {}},
+        Case{"InternalEdgesByProcessThenEdgeOrder", "", {"a b", "c@ d", "e"}, {"a", "b", "d", "e"}},
+        Case{"SendersWithoutReceivers", "c", {"s!1", "t!1"}, {}},
+        Case{"ReceiversWithoutSenders", "c", {"r?1", "q?1"}, {}},
+        Case{"TwoSendersThreeReceiversSenderMajor", "c",
+             {"s1!1", "s2!1", "r1?1", "r2?1", "r3?1"}, twoByThree},
+        Case{"ListOrderIsProcessThenEdgeOrder", "c", {"r1?1", "s1!1", "r2?1 r3?1", "s2!1"},
+             twoByThree},
+        Case{"OneProcessSenderAndReceiverNeverPaired", "c", {"s!1 r?1"}, {}},
+        Case{"OtherProcessesPairWithEither", "c", {"s!1 r?1", "q?1 t!1"}, {"s q", "t r"}},
+        Case{"InternalFirstThenChannelsAscending", "c d", {"s!2 a", "r?2 t!1", "q?1 b"},
+             {"a", "b", "t q", "s r"}},
+        Case{"GuardsAndOtherLocationsLeaveEdgesOut", "c", {"s!1 u!1-", "r?1- q?1 p?1@"}, {"s q"}},
+        Case{"SyncValueOfTheStateWithinAWiderChannelSet", "c d",
+             {"s!2[1,2]", "r?1[-1,-2] q?2[-1,-2] p?2[-2]@ o?2[-2]@ n?2[-2]@"}, {"s q"}},
+        Case{"BroadcastLowestProcessTurnsFastest", "*b", {"s!1", "a?1 b?1", "", "x?1 y?1 z?1"},
+             {"s a x", "s b x", "s a y", "s b y", "s a z", "s b z"}},
+        Case{"BroadcastWithoutReceivers", "*b", {"s!1"}, {"s"}},
+        Case{"BroadcastLeavesOutTheSendersOwnReceivers", "*b", {"s!1 r?1"}, {"s"}},
+        Case{"BroadcastEachSenderInListOrder", "*b", {"s!1", "t!1 a?1", "b?1"}, {"s a b", "t b"}},
+        Case{"BroadcastLeavesOutDisabledReceivers", "*b", {"s!1", "a?1-", "b?1"}, {"s b"}},
+        Case{"BinaryAndBroadcastChannelsInNumberOrder", "*b c", {"s!1 u!2", "a?1 v?2", "w?2 k"},
+             {"k", "s a", "u v", "u w"}},
+        Case{"CommittedKeepsCommittedInternalEdgesAndSenders", "c",
+             {"C a s!1", "b r?1", "d q?1", "C e"}, {"a", "e", "s r", "s q"}},
+        Case{"CommittedReceiverAllowsItsPairOnly", "c", {"s!1 a", "C r?1", "q?1"}, {"s r"}},
+        Case{"CommittedProcessWithoutEdgesBlocksAll", "c *b", {"s!1 t!2 a", "r?1", "C"}, {}},
+        Case{"CommittedBroadcastReceiverAllowsTheWholeBroadcast", "*b", {"s!1", "a?1", "C x?1"},
+             {"s a x"}},
+        Case{"CommittedBroadcastSender", "*b", {"C s!1", "a?1"}, {"s a"}},
+        Case{"CommittedReceiverWithFalseGuardDoesNotTakePart", "*b", {"s!1", "a?1", "C x?1-"}, {}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The answer of put is the marker's; a refusal before it stops nothing.
+TEST(TransitionFilter, AnswersTheMarkersAnswerAndEnumeratesPastRefusals)
+{
+    for (const bool csp : {false}) {
+        for (const bool markerAnswer : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "csp " << csp << " marker " << markerAnswer);
+            Network net("c", csp ? std::vector<std::string>{"{1} s1!1 s2!1", "{1} r1!1 r2!1", "x"}
+                                 : std::vector<std::string>{"s1!1 s2!1", "r1?1 r2?1", "x"},
+                        csp);
+            Recorder recorder(net);
+            recorder.answer = !markerAnswer;
+            recorder.markerAnswer = markerAnswer;
+            auto stage = makeStage(net, recorder, csp);
+            SymbolicState* state = net.state();
+            EXPECT_EQ(stage->put(state), markerAnswer);
+            EXPECT_EQ(recorder.seen.size(), 6u);
+            SymbolicState::recycle(state);
+        }
+    }
+}
+
+// A second model through the same stage: the lists are sized anew.
+TEST(TransitionFilter, NewSystemAndStartRebuildTheLists)
+{
+    std::unique_ptr<TransitionFilter> stage(
+        dynamic_cast<TransitionFilter*>(createTransitionFilter(nullptr, "transition-filter")));
+    {
+        Network small("c", {"s!1", "r?1"});
+        Recorder recorder(small);
+        stage->connect(&recorder);
+        stage->configure(keys::SYSTEM, small.system.get());
+        stage->start();
+        SymbolicState* state = small.state();
+        stage->put(state);
+        EXPECT_EQ(recorder.seen, (std::vector<std::string>{"s r", "."}));
+        SymbolicState::recycle(state);
+    }
+    Network large("c *b d", {"s!1 t!1 u!1", "r?1 q?1 b!2", "a?2 x?2 y!3", "o?1 c?2 z?3"});
+    Recorder recorder(large);
+    stage->connect(&recorder);
+    // Keys are told apart by address: equal text elsewhere is not the key.
+    const std::string copy = keys::SYSTEM;
+    stage->configure(copy.c_str(), nullptr);
+    stage->configure(keys::SYSTEM, large.system.get());
+    stage->start();
+    SymbolicState* state = large.state();
+    stage->put(state);
+    EXPECT_EQ(recorder.seen,
+              (std::vector<std::string>{"s r", "s q", "s o", "t r", "t q", "t o", "u r", "u q",
+                                        "u o", "b a c", "b x c", "y z", "."}));
+    SymbolicState::recycle(state);
+}
+
+// Combinations beyond a 32-bit counter: a broadcast to 32 processes of two
+// enabled receivers each, or a CSP channel of 32 such processes.
+TEST(TransitionFilter, TooManyCombinationsRaiseWithTheStateAndChannel)
+{
+    for (const bool csp : {false}) {
+        SCOPED_TRACE(csp ? "csp" : "broadcast");
+        std::vector<std::string> processes;
+        if (!csp)
+            processes.push_back("s!1");
+        for (int i = 0; i < 32; ++i)
+            processes.push_back(csp ? "{1} a!1 b!1" : "a?1 b?1");
+        // A channel name with conversions shows that the key alone is the
+        // format.
+        Network net(csp ? "c%s%n" : "*c%s%n", processes, csp);
+        Recorder recorder(net);
+        auto stage = makeStage(net, recorder, csp);
+        SymbolicState* state = net.state();
+        std::ostringstream text;
+        state->print(text);
+        try {
+            stage->put(state);
+            FAIL() << "no exception";
+        } catch (const SuccessorException& e) {
+            EXPECT_STREQ(e.what(), "$Combinatorial_explosion_caused_overflow");
+            EXPECT_EQ(e.firstText(), text.str());
+            EXPECT_EQ(e.secondText(), "c%s%n");
+        }
+        EXPECT_TRUE(recorder.seen.empty());
+        EXPECT_EQ(net.pooled(state), 1);
+    }
+}
+
+struct Failure
+{
+    const char* name;
+    std::vector<std::string> processes;
+    bool csp;
+    int64_t raiseAt; // the downstream put that raises, or -1
+    const char* message;
+};
+
+class Failures : public ::testing::TestWithParam<Failure>
+{
+};
+
+// An exception before the marker leaves put with the state back in the pool,
+// once.
+TEST_P(Failures, ReturnTheStateToThePoolOnce)
+{
+    const Failure& c = GetParam();
+    Network net("c *b", c.processes, c.csp);
+    Recorder recorder(net);
+    recorder.raiseAt = c.raiseAt;
+    auto stage = makeStage(net, recorder, c.csp);
+    SymbolicState* state = net.state();
+    try {
+        stage->put(state);
+        FAIL() << "no exception";
+    } catch (const CannotEvaluateExpression& e) {
+        EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(e.getPosition(), (TextRange{12, 17}));
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(net.pooled(state), 1);
+    for (const std::string& seen : recorder.seen)
+        EXPECT_NE(seen, ".");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Failures,
+    ::testing::Values(
+        Failure{"IntegerGuardRaises", {"a", "b c^"}, false, -1, "$Division_by_zero"},
+        Failure{"SyncRaises", {"a", "s!1~"}, false, -1, "$Division_by_zero"},
+        Failure{"DownstreamRaisesAtAnInternalEdge", {"a b"}, false, 2, "downstream"},
+        Failure{"DownstreamRaisesAtABroadcast", {"s!2", "r?2"}, false, 1, "downstream"}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+
+// The state passes with the marker: a stage that takes it there and raises
+// has already given it back, and the pool must not get it twice.
+TEST(TransitionFilter, MarkerTakesTheStateEvenWhenItRaises)
+{
+    for (const bool csp : {false}) {
+        SCOPED_TRACE(csp ? "csp" : "plain");
+        Network net("c", {"a", csp ? "{1} b!1" : "b!1", csp ? "{1} c!1" : "c?1"}, csp);
+        Recorder recorder(net);
+        recorder.onPut = [](Successor* successor) {
+            if (successor->transition[0] == nullptr) {
+                SymbolicState::recycle(successor->state);
+                throw std::runtime_error("taken");
+            }
+        };
+        auto stage = makeStage(net, recorder, csp);
+        SymbolicState* state = net.state();
+        EXPECT_THROW(stage->put(state), std::runtime_error);
+        EXPECT_EQ(recorder.seen, (std::vector<std::string>{"a", "b c", "."}));
+        EXPECT_EQ(net.pooled(state), 1);
+        SymbolicState* first = SymbolicState::allocate(net.system.get());
+        SymbolicState* second = SymbolicState::allocate(net.system.get());
+        EXPECT_NE(first, second);
+        SymbolicState::recycle(second);
+        SymbolicState::recycle(first);
+    }
+}
+
+// The stage's buffer is the transition of every successor: a stage that
+// keeps one interns it.
+TEST(TransitionFilter, InterningABorrowedTransitionKeepsIt)
+{
+    Network net("c", {"s!1", "r?1 q?1"});
+    Recorder recorder(net);
+    std::vector<Transition> kept;
+    recorder.onPut = [&kept](Successor* successor) {
+        if (successor->transition[0])
+            kept.push_back(internTransition(successor->transition));
+    };
+    auto stage = makeStage(net, recorder, false);
+    SymbolicState* state = net.state();
+    stage->put(state);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(net.text(kept[0]), "s r");
+    EXPECT_EQ(net.text(kept[1]), "s q");
+    SymbolicState::recycle(state);
+    clearTransitionTable();
+}
+
+} // namespace
