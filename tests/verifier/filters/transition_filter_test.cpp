@@ -10,6 +10,7 @@
 #include "base/exceptions.h"
 #include "network.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/filters/csp_transition_filter.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ using testing_support::Recorder;
 std::unique_ptr<TransitionFilter> makeStage(Network& net, Recorder& recorder, bool csp)
 {
     std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(
-        createTransitionFilter(nullptr, "transition-filter")));
-    (void)csp;
+        csp ? createCSPTransitionFilter(nullptr, "transition-filter")
+            : createTransitionFilter(nullptr, "transition-filter")));
     stage->connect(&recorder);
     stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
@@ -98,13 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CommittedBroadcastReceiverAllowsTheWholeBroadcast", "*b", {"s!1", "a?1", "C x?1"},
              {"s a x"}},
         Case{"CommittedBroadcastSender", "*b", {"C s!1", "a?1"}, {"s a"}},
-        Case{"CommittedReceiverWithFalseGuardDoesNotTakePart", "*b", {"s!1", "a?1", "C x?1-"}, {}}),
+        Case{"CommittedReceiverWithFalseGuardDoesNotTakePart", "*b", {"s!1", "a?1", "C x?1-"}, {}},
+        Case{"CspTwoByTwoLowestProcessTurnsFastest", "c", {"{1} a1!1 a2!1", "{1} b1!1 b2!1"},
+             {"a1 b1", "a2 b1", "a1 b2", "a2 b2"}, true},
+        Case{"CspThreeListersAllEnabled", "c", {"{1} a!1", "{1} b1!1 b2!1", "{1} c!1"},
+             {"a b1 c", "a b2 c"}, true},
+        Case{"CspThirdListerWithoutEdgeBlocks", "c", {"{1} a!1", "{1} b!1", "{1} x"}, {"x"}, true},
+        Case{"CspThirdListerWithFalseGuardBlocks", "c", {"{1} a!1", "{1} b!1", "{1} c!1-"}, {},
+             true},
+        Case{"CspChannelOfOneProcessActsAlone", "c", {"{1} a!1", "b!1"}, {"a", "b"}, true},
+        Case{"CspAloneEdgesFirstThenChannels", "c d", {"{1,2} a!2 b!1 x", "{1,2} c!1 d!2"},
+             {"x", "b c", "a d"}, true},
+        Case{"CspNonPositiveValueActsAlone", "c", {"{1} a?1", "{1} b!1"}, {"a"}, true},
+        Case{"CspCommittedSkipsUncommittedChannels", "c", {"{1} a!1", "{1} b!1", "C e"}, {"e"},
+             true},
+        Case{"CspCommittedParticipantAllowsChannel", "c", {"C {1} a!1 t", "{1} b!1 u"},
+             {"t", "a b"}, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The answer of put is the marker's; a refusal before it stops nothing.
 TEST(TransitionFilter, AnswersTheMarkersAnswerAndEnumeratesPastRefusals)
 {
-    for (const bool csp : {false}) {
+    for (const bool csp : {false, true}) {
         for (const bool markerAnswer : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "csp " << csp << " marker " << markerAnswer);
             Network net("c", csp ? std::vector<std::string>{"{1} s1!1 s2!1", "{1} r1!1 r2!1", "x"}
@@ -158,7 +174,7 @@ TEST(TransitionFilter, NewSystemAndStartRebuildTheLists)
 // enabled receivers each, or a CSP channel of 32 such processes.
 TEST(TransitionFilter, TooManyCombinationsRaiseWithTheStateAndChannel)
 {
-    for (const bool csp : {false}) {
+    for (const bool csp : {false, true}) {
         SCOPED_TRACE(csp ? "csp" : "broadcast");
         std::vector<std::string> processes;
         if (!csp)
@@ -228,15 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Failure{"IntegerGuardRaises", {"a", "b c^"}, false, -1, "$Division_by_zero"},
         Failure{"SyncRaises", {"a", "s!1~"}, false, -1, "$Division_by_zero"},
+        Failure{"CspIntegerGuardRaises", {"{1} a!1", "{1} b!1^"}, true, -1, "$Division_by_zero"},
+        Failure{"CspSyncRaises", {"x", "{1} b!1~"}, true, -1, "$Division_by_zero"},
         Failure{"DownstreamRaisesAtAnInternalEdge", {"a b"}, false, 2, "downstream"},
-        Failure{"DownstreamRaisesAtABroadcast", {"s!2", "r?2"}, false, 1, "downstream"}),
+        Failure{"DownstreamRaisesAtABroadcast", {"s!2", "r?2"}, false, 1, "downstream"},
+        Failure{"CspDownstreamRaisesAtACombination", {"{1} a!1", "{1} b!1"}, true, 1,
+                "downstream"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 // The state passes with the marker: a stage that takes it there and raises
 // has already given it back, and the pool must not get it twice.
 TEST(TransitionFilter, MarkerTakesTheStateEvenWhenItRaises)
 {
-    for (const bool csp : {false}) {
+    for (const bool csp : {false, true}) {
         SCOPED_TRACE(csp ? "csp" : "plain");
         Network net("c", {"a", csp ? "{1} b!1" : "b!1", csp ? "{1} c!1" : "c?1"}, csp);
         Recorder recorder(net);
