@@ -56,6 +56,9 @@ void TransitionFilter::reset()
     maxReceivers = 0;
     for (uint32_t p = 0; p < processCount; ++p)
         processes.push_back(system->getProcess(int32_t(p)));
+    broadcasts.clear();
+    for (uint32_t n = 1; n <= channelCount; ++n)
+        broadcasts.push_back(getChannel(int32_t(n)).broadcast ? 1 : 0);
 }
 
 void TransitionFilter::layoutLists(const std::vector<uint32_t>& senderCapacity,
@@ -270,7 +273,7 @@ void TransitionFilter::enumerate(SymbolicState* state, Successor& successor)
         Edge* const* receiveFirst = receiverBegin[i];
         Edge* const* receiveLast = receiverEnd[i];
         const int32_t n = int32_t(i + 1);
-        if (!getChannel(n).broadcast) {
+        if (!broadcasts[i]) {
             for (Edge* const* s = sendFirst; s != sendLast; ++s) {
                 const int32_t from = processOf(*s);
                 const bool sendsCommitted = fromCommitted(*s);

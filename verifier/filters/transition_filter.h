@@ -111,6 +111,8 @@ protected:
     // process.
     std::vector<Group> groups;
     std::vector<Process*> processes;
+    // The channel table's broadcast flags by n - 1, read once per start.
+    std::vector<char> broadcasts;
 };
 
 pipeline::Connectable* createTransitionFilter(FilterConfiguration* configuration,
