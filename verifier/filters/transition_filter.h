@@ -72,20 +72,21 @@ protected:
     // receiver lists (their capacities may be all zero).
     void layoutLists(const std::vector<uint32_t>& senderCapacity,
                      const std::vector<uint32_t>& receiverCapacity);
-    // Appends the edge to list n (index n - 1) of the arrays; Bug when the
-    // channel is outside the table or the list is full, which only a compiled
-    // channel set that misses a value can cause.
-    void append(Edge** begin[], Edge** end[], int32_t n, Edge* edge);
+    // Appends the edge to the list of channel |value| (index |value| - 1) of
+    // the arrays; Bug when the channel is outside the table or the list is
+    // full, which only a compiled channel set that misses a value can cause.
+    void append(Edge** begin[], Edge** end[], int32_t value, Edge* edge);
     // Splits the list [first, last) into runs of one process each, leaving
     // out the process skip; answers the number of runs written to groups.
     uint32_t group(Edge* const* first, Edge* const* last, int32_t skip);
     // Terminates the buffer after length edges and hands it to the next
     // stage; answers the next stage's answer.
     bool emit(Successor& successor, SymbolicState* state, uint32_t length);
-    // Emits, for every combination of one edge from each group, the edges
-    // after the prefix edges already in the buffer; the lowest group varies
-    // fastest. SuccessorException when there are more than 2^32 - 1.
-    void emitCombinations(Successor& successor, uint32_t prefix, uint32_t groups,
+    // Emits, for every combination of one edge from each of the first count
+    // groups, the edges after the prefix edges already in the buffer; the
+    // lowest group varies fastest. SuccessorException when there are more
+    // than 2^32 - 1.
+    void emitCombinations(Successor& successor, uint32_t prefix, uint32_t count,
                           SymbolicState* state, int32_t channel);
     [[noreturn]] void overflow(SymbolicState* state, int32_t channel);
     // The enumeration up to the marker.
