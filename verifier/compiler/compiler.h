@@ -1,0 +1,146 @@
+#ifndef KORVEN_VERIFIER_COMPILER_COMPILER_H
+#define KORVEN_VERIFIER_COMPILER_COMPILER_H
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "base/object.h"
+#include "model/core/expression.h"
+#include "model/core/symbol.h"
+#include "model/core/system.h"
+#include "model/core/type.h"
+#include "verifier/compiler/expression_analyser.h"
+#include "verifier/compiler/program.h"
+#include "verifier/compiler/symbol.h"
+#include "verifier/system/expression.h"
+#include "verifier/system/system.h"
+
+class Variable;
+
+// Turns one checked model into the verifier's System and the byte code of
+// everything in it, and keeps the layout table so that properties can be
+// compiled against the same cells later.
+//
+// There is no constant folder: a value needed while compiling (a bound, a
+// size, a channel number) is obtained by compiling the expression, running
+// it at once without a state and cutting the code off again.
+class Compiler : public base::Object, public CompilerServices
+{
+public:
+    // The model must outlive the compiler.
+    explicit Compiler(ZEPH::TimedAutomataSystem* model);
+    ~Compiler() override;
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // The first steps of a compilation: a new System, its Program and the
+    // range analysis, and a layout root declared from the model's global
+    // scope, which becomes the current scope. Returns the System.
+    SystemRef createSystem();
+
+    const ProgramRef& getProgram() const { return program_; }
+    ZEPH::TimedAutomataSystem& getModel() const { return *model_; }
+    ExpressionAnalyser& getAnalyser() const { return *analyser_; }
+    Variable* getVariable(int32_t index) override;
+    std::pair<Variable*, int32_t> getVariableWithIndex(int32_t index);
+    Symbol* getCurrentScope() const { return scope_; }
+    // The analyser resolves names in the same scope.
+    void setCurrentScope(Symbol* scope);
+
+    // A shared Constant made through the byte code of push value, halt.
+    ExpressionRef makeConstantExpression(int32_t value);
+    // The value of each variable of the set, read without a state.
+    void collectVariableValues(const VariableSet& indices, std::set<int32_t>& values);
+
+    // Appends the code of the checked expression to the program. When the
+    // expression denotes storage, the code leaves the address of its first
+    // cell and its layout node is returned; otherwise the code leaves the
+    // value (one integer, the integers of a list, or a double on the double
+    // stack) and null is returned.
+    Symbol* compileExpression(const ZEPH::expr_t& expression);
+    // The value even of storage: the cells are loaded after their address.
+    void compileValue(const ZEPH::expr_t& expression);
+    // The layout node of storage; Bug for a value.
+    Symbol* compileReference(const ZEPH::expr_t& expression);
+    // The operands of cexpr for clock i minus clock j against the bound, an
+    // empty operand counting as 0, and the cexpr itself.
+    void compileClockBound(const ZEPH::expr_t& i, const ZEPH::expr_t& j, bool negate,
+                           const ZEPH::expr_t& bound, int32_t strict);
+
+    // The value of an expression computable at compile time; the program
+    // and the variable list are left as they were. An expression that reads
+    // the state fails with CannotEvaluateExpression at its position.
+    int32_t evaluateConstant(const ZEPH::expr_t& expression) override;
+    // Puts every value the expression leaves, first pushed first, in front
+    // of the values. With asReference, storage is not loaded: true then, and
+    // the values hold its address, whose cells (a call's result among them)
+    // are kept.
+    bool evaluateValues(const ZEPH::expr_t& expression, std::vector<int32_t>& values,
+                        bool asReference);
+    // The channel numbers one entry of a channel-priority declaration names,
+    // appended to the list and marked in the bit set; an empty entry is the
+    // default entry, number 0.
+    void collectChannels(const ZEPH::expr_t& entry, std::vector<int32_t>& channels,
+                         std::vector<uint32_t>& set);
+    // Gives the processes the IO declarations name their input, output and
+    // CSP channels.
+    void compileIODeclarations(const std::list<ZEPH::iorec_t>& declarations);
+
+    // Appends one copy of the edge per combination of its select values.
+    void expandSelect(const ZEPH::edgerec_t& edge, std::vector<ZEPH::edgerec_t>& edges);
+    ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression, const ZEPH::sym_t& symbol,
+                                  int32_t value) override;
+
+private:
+    void emit(const ZEPH::expr_t& at, Opcode opcode, int32_t a = 0, int32_t b = 0);
+    // Runs the code from the entry with no state behind it.
+    int32_t runWithoutState(const ZEPH::expr_t& expression, int32_t entry);
+    int32_t cellEnumeration(int32_t channel, const ZEPH::type_t& type,
+                            std::vector<int32_t>& channels, std::vector<uint32_t>& set);
+
+    Symbol* compileIdentifier(const ZEPH::expr_t& e);
+    Symbol* compileSubscript(const ZEPH::expr_t& e);
+    Symbol* compileField(const ZEPH::expr_t& e);
+    void compileList(const ZEPH::expr_t& e);
+    Symbol* compileInlineIf(const ZEPH::expr_t& e);
+    void compileLogical(const ZEPH::expr_t& e);
+    void compileArithmetic(const ZEPH::expr_t& e, Opcode integral, Opcode floating);
+    void compileFloatingOperand(const ZEPH::expr_t& x, const ZEPH::expr_t& other, bool binary);
+    void compileEquality(const ZEPH::expr_t& e);
+    Symbol* compileAssignment(const ZEPH::expr_t& e);
+    Symbol* compileCompoundAssignment(const ZEPH::expr_t& e, Opcode opcode);
+    Symbol* compileIncrement(const ZEPH::expr_t& e, int32_t step, bool prefix);
+    // The code of a child as a value, storage loaded at the child's place.
+    void compileLoaded(const ZEPH::expr_t& e);
+
+    ZEPH::TimedAutomataSystem* model_;
+    SystemRef system_;
+    ProgramRef program_;
+    ExpressionAnalyserRef analyser_;
+    Symbol* scope_ = nullptr;
+    SymbolRef root_;
+};
+
+using CompilerRef = base::ObjectRef<Compiler>;
+
+// A copy of the expression in which every identifier of the symbol is the
+// integer constant, placed where the identifier was. Nodes with children
+// are always new; other leaves are shared; the argument is unchanged.
+ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression, const ZEPH::sym_t& symbol,
+                              int32_t value);
+
+bool isDoubleType(const ZEPH::type_t& type);
+bool isClockType(const ZEPH::type_t& type);
+// A clock named directly, by subscript or by field.
+bool isClockReference(const ZEPH::expr_t& expression);
+// Arithmetic over clocks, or a floating-point value the type checker made:
+// its code leaves a double.
+bool isClockArithmetic(const ZEPH::expr_t& expression);
+// Whether the expression holds an assignment that may give a clock a value
+// other than 0, judged by the value ranges in the compiler's current scope.
+bool containsNonZeroClockReset(Compiler& compiler, const ZEPH::expr_t& expression);
+
+#endif
