@@ -216,7 +216,7 @@ class Failures : public ::testing::TestWithParam<Failure>
 };
 
 // An exception before the marker leaves put with the state back in the pool,
-// once.
+// once. Every network here has the channels c and broadcast b.
 TEST_P(Failures, ReturnTheStateToThePoolOnce)
 {
     const Failure& c = GetParam();
@@ -228,11 +228,11 @@ TEST_P(Failures, ReturnTheStateToThePoolOnce)
     try {
         stage->put(state);
         FAIL() << "no exception";
-    } catch (const CannotEvaluateExpression& e) {
+    } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), c.message);
-        EXPECT_EQ(e.getPosition(), (TextRange{12, 17}));
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), c.message);
+        if (auto* evaluation = dynamic_cast<const CannotEvaluateExpression*>(&e)) {
+            EXPECT_EQ(evaluation->getPosition(), (TextRange{12, 17}));
+        }
     }
     EXPECT_EQ(net.pooled(state), 1);
     for (const std::string& seen : recorder.seen)
@@ -249,7 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"DownstreamRaisesAtAnInternalEdge", {"a b"}, false, 2, "downstream"},
         Failure{"DownstreamRaisesAtABroadcast", {"s!2", "r?2"}, false, 1, "downstream"},
         Failure{"CspDownstreamRaisesAtACombination", {"{1} a!1", "{1} b!1"}, true, 1,
-                "downstream"}),
+                "downstream"},
+        // A compiled channel set that misses the value the state gives is an
+        // internal fault, never a write past the lists.
+        Failure{"SyncValueOutsideTheChannelSet", {"s!1", "a!1[2] r?1"}, false, -1,
+                "Synchronisation value 1 outside the channel set of its edge"},
+        Failure{"SyncValueOutsideTheChannelTable", {"a?3[-2]"}, false, -1,
+                "Synchronisation value -3 outside the channel set of its edge"},
+        Failure{"CspSyncValueOutsideTheChannelSet", {"{1} a!1[2]", "{1} b!1"}, true, -1,
+                "Synchronisation value 1 outside the channel set of its edge"},
+        Failure{"CspSyncValueOutsideTheChannelTable", {"{1} a!3[2]", "{1} b!1"}, true, -1,
+                "Synchronisation value 3 outside the channel table"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 // The state passes with the marker: a stage that takes it there and raises
