@@ -36,8 +36,9 @@ inline const char* const modelText =
     "chan cs[3];\n"
     "const struct { int u; int v[2]; } R = { 1, {2, 3} };\n"
     "int w[3] = {1, 2};\n"
+    "int nest[2][2] = {{1, 2}, {3}};\n"
     "meta int[0,9] m;\n"
-    "int f(int v) { return v; }\n"
+    "int f(int &p, int v) { return p + v; }\n"
     "process P() { state l; init l; }\n"
     "system P;\n";
 

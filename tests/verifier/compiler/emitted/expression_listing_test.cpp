@@ -261,6 +261,35 @@ TEST_F(Emitted, ASubscriptShiftsTheIndexByTheLowerBound)
     EXPECT_EQ(m.emitted("arr[6]").at(1), push(6));
 }
 
+TEST_F(Emitted, AReferenceParameterLoadsTheAddressItHolds)
+{
+    Symbol* function = m.node("f");
+    Symbol* p = function->firstChild->next.get();
+    ASSERT_EQ(p->name, "p");
+    ASSERT_TRUE(p->isReference);
+    // The parameter's cell holds the address of its argument, here a.
+    p->setOffset(m.system->getVariableCount());
+    m.system->addConstant(m.at("a"));
+    p->size = 1;
+    p->firstChild->size = 1;
+    m.compiler->setCurrentScope(function);
+
+    const expr_t name = expr_t::createIdentifier(p->symbol, 5, 6);
+    name.setType(p->type);
+    Symbol* returned = nullptr;
+    EXPECT_EQ(m.emitted(name, &returned), (Code{push(p->getOffset()), op(Opcode::load)}));
+    EXPECT_EQ(returned, p->firstChild.get());
+
+    const expr_t assignment = expr_t::createBinary(ZEPH::ASSIGN, name, m.parse("7"), 5, 10,
+                                                   p->firstChild->type);
+    const int32_t entry = m.program->beginBlock();
+    m.compiler->compileValue(assignment);
+    m.program->emit(noText, Opcode::halt);
+    vm_testing::VmState state = m.state();
+    EXPECT_EQ(m.program->getIntegerStack()[m.program->execute(&state, entry)], 7);
+    EXPECT_EQ(state.values[std::size_t(m.cell("a"))], 7);
+}
+
 TEST_F(Emitted, AFieldIsItsRelativeOffsetFromTheRecord)
 {
     Symbol* returned = nullptr;
@@ -298,16 +327,25 @@ TEST_F(Emitted, ListsLeaveTheirValuesInLayoutOrder)
 
 TEST_F(Emitted, AnArrayListOfTheWrongLengthIsRefusedAtTheList)
 {
-    const expr_t initialiser = static_cast<ZEPH::varrec_t*>(m.global("w").getData())->expr;
-    ASSERT_EQ(initialiser.getKind(), ZEPH::LIST);
-    ASSERT_EQ(initialiser.getSize(), 2u);
-    try {
-        m.compiler->compileExpression(initialiser);
-        FAIL() << "compiled";
-    } catch (const CompileError& error) {
-        EXPECT_STREQ(error.what(), "$Wrong_number_of_elements_in_array_initialiser");
-        EXPECT_EQ(error.getPosition(),
-                  (TextRange{initialiser.getPosition().start, initialiser.getPosition().end}));
+    auto initialiserOf = [&](const char* name) {
+        return static_cast<ZEPH::varrec_t*>(m.global(name).getData())->expr;
+    };
+    const expr_t flat = initialiserOf("w");
+    const expr_t nested = initialiserOf("nest");
+    ASSERT_EQ(flat.getSize(), 2u);
+    ASSERT_EQ(nested.getSize(), 2u);
+    // An inner list is counted against the element's own index range.
+    for (const auto& [list, refused] :
+         std::vector<std::pair<expr_t, expr_t>>{{flat, flat}, {nested, nested.getChild(1)}}) {
+        try {
+            m.compiler->compileExpression(list);
+            ADD_FAILURE() << list.toString();
+        } catch (const CompileError& error) {
+            EXPECT_STREQ(error.what(), "$Wrong_number_of_elements_in_array_initialiser");
+            EXPECT_EQ(error.getPosition(),
+                      (TextRange{refused.getPosition().start, refused.getPosition().end}));
+            EXPECT_NE(refused.getPosition(), ZEPH::position_t());
+        }
     }
 }
 
