@@ -1,0 +1,292 @@
+#include "verifier/lists/css_passed_waiting_list.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+#include <cstdlib>
+
+namespace {
+
+CSSPassedWaitingList::key_t* keyOf(CSS::Node* node)
+{
+    return static_cast<CSSPassedWaitingList::key_t*>(CSS::payloadOf(node));
+}
+
+uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+
+// The pooled state goes back to its pool however the scope is left.
+class PooledState
+{
+public:
+    explicit PooledState(SymbolicState* state) : state_(state) {}
+    ~PooledState() { SymbolicState::recycle(state_); }
+    PooledState(const PooledState&) = delete;
+    PooledState& operator=(const PooledState&) = delete;
+    SymbolicState* operator->() const { return state_; }
+    SymbolicState* get() const { return state_; }
+
+private:
+    SymbolicState* state_;
+};
+
+} // namespace
+
+// ---- enumeration -------------------------------------------------------------------------
+
+CSSPassedWaitingList::Enum::Enum(CSS* css, const CSS::ColourSet* colours)
+    : css_(css), iterator_(css->firstInColours(*colours))
+{
+}
+
+bool CSSPassedWaitingList::Enum::get(SymbolicStateReference** out)
+{
+    if (!iterator_.node)
+        return false;
+    current_ = keyOf(iterator_.node);
+    css_->nextInColours(iterator_);
+    *out = this;
+    return true;
+}
+
+void CSSPassedWaitingList::Enum::getState(SymbolicState* out)
+{
+    if (!current_)
+        throw Bug("A state was read from an enumeration before one was taken");
+    css_->retrieveState(current_, out);
+    out->setTraceIndex(current_->keyTraceIndex);
+    out->setTraceFlag(current_->keyKeepWord);
+}
+
+// ---- the list ----------------------------------------------------------------------------
+
+CSSPassedWaitingList::~CSSPassedWaitingList()
+{
+    clear();
+    // The members (the orders), the collector's records and the set go with
+    // the bases and fields.
+}
+
+void CSSPassedWaitingList::configure(const char* key, const void* value)
+{
+    if (key == keys::COLOR_STATE_SET) {
+        if (css_ && waitingOrder_)
+            clear();
+        css_ = static_cast<CSS*>(const_cast<void*>(value));
+        colours_.clear();
+        if (css_) {
+            passedColour_ = css_->newColour();
+            waitingColour_ = css_->newColour();
+            colours_ = {passedColour_, waitingColour_};
+        }
+    } else if (key == keys::STATE_ORDER) {
+        if (css_ && waitingOrder_)
+            clear();
+        StateOrder<key_t*>* order = nullptr;
+        switch (value ? *static_cast<const int32_t*>(value) : -1) {
+        case 0:
+            order = new QueueOrder<key_t*>;
+            break;
+        case 1:
+            order = new StackOrder<key_t*>;
+            break;
+        case 2:
+            order = new PriorityOrder<key_t*>;
+            break;
+        default:
+            break;
+        }
+        waitingOrder_ = order;
+        members.add(order);
+    } else if (key == keys::MINCOST) {
+        if (value) {
+            costBound_ = *static_cast<const int32_t*>(value);
+            if (costBound_ < noCostBound)
+                pruneCountdown_ = pruneDelay;
+        }
+    } else if (key == keys::PRUNING) {
+        pruning_ = costFunctionOf(value);
+    } else if (key == keys::SYSTEM) {
+        system_ = static_cast<System*>(const_cast<void*>(value));
+    } else if (key == keys::STATISTICS) {
+        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
+        setCollector(collector);
+        if (collector) {
+            collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
+            collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
+        }
+    }
+    CompoundPassedWaitingList::configure(key, value);
+}
+
+void CSSPassedWaitingList::requireSetAndOrder() const
+{
+    // The model checker always sends both; a list without them would read
+    // through null.
+    if (!css_)
+        throw Bug("A passed/waiting list was used without a colour state set");
+    if (!waitingOrder_)
+        throw Bug("A passed/waiting list was used without a waiting order");
+}
+
+bool CSSPassedWaitingList::put(Successor* successor)
+{
+    requireSetAndOrder();
+    SymbolicState* q = successor->state;
+    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
+        SymbolicState::recycle(q);
+        return false;
+    }
+
+    const CSS::DiscreteKey key = css_->makeKey(q);
+    dbm::fed_t& zones = q->getZone();
+    if (css_->relateBucket(key, &zones, colours_, colours_, colours_) || zones.isEmpty()) {
+        SymbolicState::recycle(q);
+        return false;
+    }
+    // The zones stored below are the state's own, not those of a federation
+    // it shares with the stage that made it.
+    zones.unshare();
+
+    for (const dbm::zone_t& zone : zones) {
+        CSS::Node* node = CSS::allocateNode(sizeof(key_t));
+        try {
+            css_->storeState(key, &zone, waitingColour_, node);
+        } catch (...) {
+            std::free(node);
+            throw;
+        }
+        key_t* k = keyOf(node);
+        k->keyTraceIndex = q->getTraceIndex();
+        k->keyKeepWord = q->getTraceFlag();
+        // Only a priority order reads the state, and it ranks the node by
+        // its own zone.
+        PooledState single(q->cloneDiscrete());
+        single->getZone().assignZone(zone);
+        waitingOrder_->push(single.get(), k);
+    }
+
+    // The next stage owns the state from here; with none, nobody else would
+    // give it back.
+    if (next)
+        next->put(successor);
+    else
+        SymbolicState::recycle(q);
+    return true;
+}
+
+bool CSSPassedWaitingList::get(SymbolicStateReference** out)
+{
+    requireSetAndOrder();
+    // The count stops at -1, so however many gets follow it never wraps.
+    if (pruneCountdown_ >= 0 && pruneCountdown_-- == 0)
+        pruneByCost();
+
+    key_t* k;
+    while (waitingOrder_->pop(&k)) {
+        CSS::Node* node = CSS::nodeAt(k);
+        if (colourOf(node) == waitingColour_) {
+            currentKey_ = k;
+            *out = this;
+            return true;
+        }
+        // Covered or pruned while it waited.
+        CSS::endHold(node);
+    }
+    return false;
+}
+
+void CSSPassedWaitingList::getState(SymbolicState* out)
+{
+    if (!currentKey_)
+        throw Bug("A state was read from a passed/waiting list before one was taken");
+    css_->retrieveState(currentKey_, out);
+    out->setTraceIndex(currentKey_->keyTraceIndex);
+    out->setTraceFlag(currentKey_->keyKeepWord);
+}
+
+void CSSPassedWaitingList::release(bool remove)
+{
+    if (!currentKey_)
+        throw Bug("A passed/waiting list released a state before one was taken");
+    CSS::Node* node = CSS::nodeAt(currentKey_);
+    currentKey_ = nullptr;
+    if (colourOf(node) != 0) {
+        if (remove) {
+            css_->setColour(node, 0);
+        } else {
+            // An explored state keeps no meta variables.
+            css_->dropMetaVariables(CSS::payloadOf(node));
+            css_->setColour(node, passedColour_);
+        }
+    }
+    CSS::endHold(node);
+}
+
+uint32_t CSSPassedWaitingList::size() const
+{
+    return css_ ? uint32_t(css_->getColourCount(waitingColour_)) : 0;
+}
+
+int32_t CSSPassedWaitingList::getStateCount()
+{
+    return css_ ? css_->getColourCount(passedColour_) + css_->getColourCount(waitingColour_) : 0;
+}
+
+int32_t CSSPassedWaitingList::getStatistic(int32_t id)
+{
+    switch (id) {
+    case 1:
+        return getStateCount();
+    case 2:
+        return int32_t(size());
+    default:
+        throw Bug("Unknown statistics ID");
+    }
+}
+
+std::unique_ptr<pipeline::Source<SymbolicStateReference*>> CSSPassedWaitingList::enumerate()
+{
+    // Without colours of its own the walk would match every node of the set.
+    if (!css_)
+        throw Bug("A passed/waiting list was enumerated without a colour state set");
+    return std::make_unique<Enum>(css_.get(), &colours_);
+}
+
+void CSSPassedWaitingList::clear()
+{
+    if (waitingOrder_) {
+        key_t* k;
+        while (waitingOrder_->pop(&k))
+            CSS::endHold(CSS::nodeAt(k));
+    }
+    if (css_) {
+        css_->recolour(colours_, 0);
+        // A state taken and not yet released is gone with its colour.
+        if (currentKey_)
+            CSS::endHold(CSS::nodeAt(currentKey_));
+    }
+    currentKey_ = nullptr;
+    costBound_ = noCostBound;
+    pruneCountdown_ = -1;
+}
+
+void CSSPassedWaitingList::pruneByCost()
+{
+    // Without a function or a finite bound no node can go: the pass would
+    // only read them.
+    if (!pruning_ || costBound_ >= noCostBound)
+        return;
+    if (!system_)
+        throw Bug("A passed/waiting list pruned by cost without a system");
+    const CSS::ColourSet every;
+    CSS::Iterator it = css_->firstInColours(every);
+    PooledState scratch(SymbolicState::allocate(system_));
+    while (it.node) {
+        CSS::Node* node = it.node;
+        css_->nextInColours(it);
+        css_->retrieveState(CSS::payloadOf(node), scratch.get());
+        if (pruning_(scratch.get()) >= costBound_)
+            css_->setColour(node, 0);
+    }
+}

@@ -1,0 +1,76 @@
+// The stage at the end of a search pipeline: it keeps every symbolic state
+// it accepted, the explored (passed) ones and those still to be explored
+// (waiting), drops a new state that stored states cover, forwards each state
+// it accepts to the next stage, and hands the waiting states out again one at
+// a time in the order of its waiting order.
+#ifndef KORVEN_VERIFIER_LISTS_PASSED_WAITING_LIST_H
+#define KORVEN_VERIFIER_LISTS_PASSED_WAITING_LIST_H
+
+#include "base/object.h"
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
+
+#include <cstdint>
+#include <memory>
+
+class SymbolicState;
+
+// A stored state taken out of a list: read it with getState, then end the
+// use with release before the next state is taken.
+class SymbolicStateReference : public base::Object
+{
+public:
+    // The reference count's release stays reachable beside release(bool).
+    using base::Object::release;
+
+    // Rebuilds the stored state into the caller's state, its two trace words
+    // included as far as the list keeps them.
+    virtual void getState(SymbolicState* out) = 0;
+    // False keeps the state stored as explored; true drops it.
+    virtual void release(bool remove) = 0;
+};
+
+class PassedWaitingList : public pipeline::Generator<Successor>,
+                          public pipeline::Buffer<Successor, SymbolicStateReference*>
+{
+public:
+    using pipeline::Generator<Successor>::connect;
+    // Accepted successors go on to this stage; its answer is not read.
+    void connect(pipeline::Sink<Successor>* sink) override { next = sink; }
+
+    // A new source of every stored state, or null for a list that cannot
+    // enumerate. It walks the list as it is: the caller drains it before
+    // putting anything new.
+    virtual std::unique_ptr<pipeline::Source<SymbolicStateReference*>> enumerate() = 0;
+    // Forgets every stored and waiting state and any cost bound.
+    virtual void clear() = 0;
+    // Stored states, passed and waiting; 0 for a list that does not count.
+    virtual int32_t getStateCount() { return 0; }
+    // Refinement of an over-approximating list; nothing in the others.
+    virtual void replace(SymbolicState* state) { (void)state; }
+    virtual void remove(SymbolicState* state) { (void)state; }
+
+protected:
+    void disconnect(pipeline::Sink<Successor>* sink) override
+    {
+        if (next == sink)
+            next = nullptr;
+    }
+
+    pipeline::Sink<Successor>* next = nullptr; // not owned
+};
+
+// A list whose waiting orders are its members: they get every key and the
+// set-up calls, and are deleted with the list.
+class CompoundPassedWaitingList : public PassedWaitingList
+{
+public:
+    void configure(const char* key, const void* value) override { members.configure(key, value); }
+    void start() override { members.start(); }
+    void finish() override { members.finish(); }
+
+protected:
+    pipeline::ConnectableCollection members;
+};
+
+#endif
