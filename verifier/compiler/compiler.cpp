@@ -366,8 +366,17 @@ bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
         const type_t type = value.getType();
         if (isDoubleType(type) || type.is(DOUBLE_VALUE))
             return true;
-        if (!isClockType(type) && compiler.getAnalyser().getRange(value).upper > 0)
-            return true;
+        if (!isClockType(type)) {
+            // The analyser knows no range for some checked values (a
+            // quantifier, a comparison of channels); such a value may be
+            // anything, and callers take false to mean every reset is to 0.
+            try {
+                if (compiler.getAnalyser().getRange(value).upper > 0)
+                    return true;
+            } catch (const UndefinedRangeException&) {
+                return true;
+            }
+        }
     }
     for (uint32_t i = 0; i < expression.getSize(); ++i)
         if (containsNonZeroClockReset(compiler, expression.getChild(i)))

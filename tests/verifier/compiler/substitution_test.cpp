@@ -142,6 +142,8 @@ TEST(ClockResets, OnlyAValueThatMayBeAboveZeroCounts)
         {"x = N - 3", false},  {"x = N - 2", true}, {"x = 1.5", true},
         {"x = y + 1", false},  {"a = 5", false},    {"xs[1] = ys[0]", false},
         {"xs[n % 2] = n", true}, {"x = -a", true},  {"x = a <? 0", false},
+        // Values the range analysis has no range for count as non-zero.
+        {"x = cs[1] == ch", true}, {"x = (forall (k : int[0,2]) p[k] > 0)", true},
     };
     for (const ResetCase& c : cases)
         EXPECT_EQ(containsNonZeroClockReset(*m.compiler, m.parse(c.text)), c.nonZero) << c.text;
