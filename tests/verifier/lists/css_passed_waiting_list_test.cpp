@@ -35,9 +35,12 @@ dbm::zone_t box(const Box& b)
     return dbm::zone_t(m, 3);
 }
 
+// Of the two-clock zones; none for other dimensions.
 std::vector<Box> boxes(const dbm::fed_t& f)
 {
     std::vector<Box> out;
+    if (f.dimension() != 3)
+        return out;
     for (const dbm::zone_t& z : f)
         out.push_back(Box{-(z.at(0, 1) >> 1), z.at(1, 0) >> 1});
     return out;
@@ -680,3 +683,94 @@ TEST_F(ListTest, EnumerationGivesEveryStoredStateOnceInTableOrder)
 }
 
 } // namespace
+
+// ---- the search protocol ------------------------------------------------------------
+
+// i in [0,3], one location, no clocks; exploring a state with i < 3 makes
+// its one successor i + 1 by hand, as the successor stages would, with the
+// keep flag they set: 1, or 0 under the extreme reduction.
+struct SearchCase
+{
+    const char* name;
+    int32_t keepFlag;
+    int32_t stored;
+};
+
+class SearchProtocol : public ::testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(SearchProtocol, ExploresEveryStateOnceAndKeepsWhatTheFlagsSay)
+{
+    StateModel model({1});
+    model.system->addStateVariable("i", 0, 3, 0);
+    model.finish();
+    System* system = model.system.get();
+    base::ObjectRef<CSS> css(new CSS(system, false));
+    base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
+    Recorder next;
+    std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
+    const int32_t breadthFirst = 0;
+    list->configure(keys::STATE_ORDER, &breadthFirst);
+    list->configure(keys::COLOR_STATE_SET, css.get());
+    list->configure(keys::SYSTEM, system);
+    list->configure(keys::STATISTICS, collector.get());
+    list->connect(&next);
+
+    // Returns the states tested before exploring and those explored.
+    const auto search = [&] {
+        std::pair<int32_t, int32_t> counts{0, 0};
+        SymbolicStateReference* ref = nullptr;
+        auto kept = list->enumerate();
+        while (kept->get(&ref)) {
+            SymbolicState* s = SymbolicState::allocate(system);
+            ref->getState(s);
+            ref->release(false);
+            ++counts.first;
+            SymbolicState::recycle(s);
+        }
+        kept.reset();
+        list->start();
+        SymbolicState* initial = SymbolicState::allocate(system);
+        initial->setLocation(0, model.at(0, 0));
+        initial->getVariables()[0] = 0;
+        initial->getZone().setUnconstrained();
+        initial->setTraceFlag(1);
+        Successor first{initial, nullptr, {}};
+        list->put(&first);
+        while (list->get(&ref)) {
+            SymbolicState* s = SymbolicState::allocate(system);
+            ref->getState(s);
+            ref->release(s->getTraceFlag() == 0);
+            ++counts.second;
+            if (s->getVariables()[0] < 3) {
+                SymbolicState* successor = s->clone();
+                successor->getVariables()[0] += 1;
+                successor->setTraceFlag(GetParam().keepFlag);
+                Successor edge{successor, nullptr, {}};
+                list->put(&edge);
+            }
+            SymbolicState::recycle(s);
+        }
+        list->finish();
+        return counts;
+    };
+
+    EXPECT_EQ(search(), (std::pair<int32_t, int32_t>{0, 4}));
+    EXPECT_EQ(list->getStateCount(), GetParam().stored);
+    EXPECT_EQ(collector->find("Size")->provider->getStatistic(1), GetParam().stored);
+    EXPECT_EQ(collector->find("Load")->provider->getStatistic(2), 0);
+    EXPECT_EQ(next.entries.size(), 4u);
+
+    // A second query tests the kept states first; the initial state is
+    // among them, so nothing is explored again.
+    EXPECT_EQ(search(), (std::pair<int32_t, int32_t>{GetParam().stored, 0}));
+    EXPECT_EQ(list->getStateCount(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassedWaitingList, SearchProtocol,
+                         ::testing::Values(SearchCase{"KeepingEveryState", 1, 4},
+                                           SearchCase{"KeepingOnlyTheInitialState", 0, 1}),
+                         [](const ::testing::TestParamInfo<SearchCase>& info) {
+                             return std::string(info.param.name);
+                         });
