@@ -4,9 +4,11 @@
 #include "verifier/lists/css_passed_waiting_list.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -251,9 +253,13 @@ void BM_BytesPerState(benchmark::State& state)
         double pooled = allocatedBytes(vectors);
         if (&zones != &vectors)
             pooled += allocatedBytes(zones);
-        const double nodeBytes = double(sizeof(CSS::Node) + sizeof(CSSPassedWaitingList::key_t));
+        // A node as the C heap keeps it: the usable block and its size word.
+        CSS::Node* probe = CSS::allocateNode(sizeof(CSSPassedWaitingList::key_t));
+        const double nodeBytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
+        std::free(probe);
         const double total = pooled + nodeBytes * stream.nodes;
         state.counters["node_B"] = nodeBytes;
+        state.counters["pooled_per_node_B"] = pooled / stream.nodes;
         state.counters["per_node_B"] = total / stream.nodes;
         state.counters["per_state_B"] = total / streamLength;
         state.counters["nodes"] = stream.nodes;
