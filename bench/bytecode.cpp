@@ -13,27 +13,9 @@
 #include <new>
 #include <vector>
 
-#if defined(__GNUC__) && !defined(__clang__)
-// The replacements below pair malloc with free, which the warning cannot see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
+#include "bench/allocation_count.h"
 
-namespace {
-
-// Every allocation of the process, so a run can show it made none.
-long allocations = 0;
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::allocations;
 
 namespace {
 
@@ -149,7 +131,7 @@ long runAllocations = 0;
 template <typename Run>
 auto counted(Run run)
 {
-    const long before = allocations;
+    const uint64_t before = allocations;
     auto result = run();
     runAllocations += allocations - before;
     return result;

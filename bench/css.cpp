@@ -41,15 +41,7 @@ struct Model
     std::mt19937 rng{7};
     std::vector<SymbolicState*> states;
 
-    static std::vector<std::string> clockNames(int64_t clocks)
-    {
-        std::vector<std::string> names;
-        for (int64_t c = 0; c < clocks; ++c)
-            names.push_back("x" + std::to_string(c));
-        return names;
-    }
-
-    explicit Model(int64_t clocks) : model(std::vector<int32_t>(6, 8), clockNames(clocks))
+    explicit Model(int64_t clocks) : model(std::vector<int32_t>(6, 8), testing_support::clockNames(clocks))
     {
         for (int k = 0; k < 12; ++k)
             model.system->addStateVariable("v" + std::to_string(k), 0, 20, 0);

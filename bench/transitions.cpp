@@ -26,25 +26,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/allocation_count.h"
 
-uint64_t allocations = 0;
-
-} // namespace
-
-// The replacements below pair malloc with free; the compiler cannot see that
-// they replace each other and warns at every inlined pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::allocations;
 
 namespace {
 

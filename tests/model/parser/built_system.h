@@ -2,6 +2,7 @@
 
 #include "model/core/system.h"
 #include "model/parser/system_builder.h"
+#include "tests/model/parser/located_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ protected:
 
     std::vector<std::string> located() const
     {
-        std::vector<std::string> all;
-        for (const auto& d : system.getErrors())
-        {
-            std::ostringstream out;
-            out << d;
-            all.push_back(out.str());
-        }
-        return all;
+        return locatedErrors(system);
     }
 };

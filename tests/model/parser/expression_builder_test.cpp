@@ -2,6 +2,7 @@
 #include "model/parser/expression_builder.h"
 #include "model/parser/parser.h"
 #include "tests/case_name.h"
+#include "tests/model/parser/located_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,7 @@ namespace
 
         std::vector<std::string> errors() const
         {
-            std::vector<std::string> all;
-            for (const auto& d : system.getErrors())
-            {
-                std::ostringstream out;
-                out << d;
-                all.push_back(out.str());
-            }
-            return all;
+            return locatedErrors(system);
         }
     };
 

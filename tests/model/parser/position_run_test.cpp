@@ -3,6 +3,7 @@
 // models that are alive at once.
 
 #include "built_system.h"
+#include "located_errors.h"
 #include "model/parser/parser.h"
 #include "model/parser/scanner.h"
 #include "model/parser/xml_reader.h"
@@ -17,18 +18,6 @@
 namespace
 {
     using ZEPH::PositionTracker;
-
-    std::vector<std::string> located(const ZEPH::TimedAutomataSystem& system)
-    {
-        std::vector<std::string> all;
-        for (const auto& d : system.getErrors())
-        {
-            std::ostringstream out;
-            out << d;
-            all.push_back(out.str());
-        }
-        return all;
-    }
 
     // Restores the process-wide counter so that other tests keep theirs.
     class PositionRunTest : public ::testing::Test
@@ -46,7 +35,7 @@ namespace
         ZEPH::TimedAutomataSystem system;
         ZEPH::SystemBuilder builder(&system);
         EXPECT_EQ(parseTextPart("int a;\nint b = c;\n", &builder, true, ZEPH::S_DECLARATION, ""), 0);
-        EXPECT_EQ(located(system),
+        EXPECT_EQ(locatedErrors(system),
                   std::vector<std::string>{"$Unknown_identifier: c at line 2 column 8 to line 2 column 9"});
     }
 
@@ -68,7 +57,7 @@ namespace
         EXPECT_LT(second.getTextEnd(), 1100u);
         ZEPH::SystemBuilder builder(&first);
         ASSERT_EQ(parseTextPart("\nint d = e;", &builder, true, ZEPH::S_DECLARATION, "/q"), 0);
-        EXPECT_EQ(located(first), std::vector<std::string>{
+        EXPECT_EQ(locatedErrors(first), std::vector<std::string>{
                                       "$Unknown_identifier: e in /q at line 2 column 8 to line 2 column 9"});
         EXPECT_GT(first.getTextEnd(), firstEnd);
         EXPECT_LT(first.getTextEnd(), firstEnd + 20);

@@ -2,6 +2,7 @@
 #include "model/parser/parser.h"
 #include "model/parser/system_builder.h"
 #include "model/parser/xml_reader.h"
+#include "tests/model/parser/located_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,7 @@ namespace
     protected:
         std::vector<std::string> errors(const TimedAutomataSystem& system) const
         {
-            std::vector<std::string> all;
-            for (const auto& d : system.getErrors())
-            {
-                std::ostringstream out;
-                out << d;
-                all.push_back(out.str());
-            }
-            return all;
+            return locatedErrors(system);
         }
 
         // Parses the text as one declaration part and returns its errors.

@@ -7,6 +7,7 @@
 #include "model/core/system.h"
 #include "model/parser/xml_reader.h"
 #include "recording_builder.h"
+#include "tests/model/parser/located_errors.h"
 
 #include <algorithm>
 #include <sstream>
@@ -39,14 +40,7 @@ public:
     // Every error as "message in path at line L column C to line L column C".
     std::vector<std::string> diagnostics() const
     {
-        std::vector<std::string> all;
-        for (const auto& d : system.getErrors())
-        {
-            std::ostringstream out;
-            out << d;
-            all.push_back(out.str());
-        }
-        return all;
+        return locatedErrors(system);
     }
 
     // The calls whose text starts with one of the prefixes, in order.

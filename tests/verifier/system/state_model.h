@@ -20,6 +20,15 @@
 
 namespace testing_support {
 
+// "x0", "x1", ...: n clock names for a generated model.
+inline std::vector<std::string> clockNames(int64_t n)
+{
+    std::vector<std::string> names;
+    for (int64_t c = 0; c < n; ++c)
+        names.push_back("x" + std::to_string(c));
+    return names;
+}
+
 // left - right <= bound (< when strict), every operand a literal, so the
 // expression takes the cached path the compiler's literal guards take.
 inline ExpressionRef clockBound(int32_t left, int32_t right, int32_t bound, bool strict = false)
