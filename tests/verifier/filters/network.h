@@ -1,11 +1,15 @@
 // Small networks of processes written in one line each, for the tests of the
 // transition stages, and a sink that records what a stage emits.
 //
+// One clock, x (index 1), beside the reference clock.
+//
 // Channels: names separated by blanks, numbered from 1; a leading '*' makes
-// a broadcast channel ("c *b": c is 1, b is 2 and broadcast).
+// a broadcast channel ("c *b": c is 1, b is 2 and broadcast), a leading '+'
+// an urgent one.
 //
 // A process: blank-separated tokens. "C" makes its current location L0
-// committed; "{1,3}" is its CSP channel set; any other token is an edge,
+// committed, "C1" makes L1 committed, "U" and "U1" urgent, "E1" marks L1 a
+// loop entry; "{1,3}" is its CSP channel set; any other token is an edge,
 // from L0 to L1 unless it carries '@' (then from L1 back to L0, so never
 // outgoing of the current location):
 //   name[!n|?n][[v,v,...]][-^~@]
@@ -60,15 +64,19 @@ public:
         std::istringstream names(channels);
         for (std::string name; names >> name;) {
             const bool broadcast = name[0] == '*';
-            addChannel(false, broadcast, broadcast ? name.substr(1) : name);
+            const bool urgent = name[0] == '+';
+            addChannel(urgent, broadcast, broadcast || urgent ? name.substr(1) : name);
         }
         system->addClock("t(0)");
+        system->addClock("x");
         if (csp)
             system->setSyncKind(2);
         system->setNumberOfLocations(uint32_t(2 * processes.size()));
         for (std::size_t p = 0; p < processes.size(); ++p)
             addProcess(int32_t(p), processes[p]);
         system->analyseProcesses();
+        for (const std::pair<const int32_t, bool>& entry : loopEntries)
+            location(entry.first, 1)->markLoopEntry(entry.second);
     }
     ~Network() { clearChannelTable(); }
     Network(const Network&) = delete;
@@ -92,6 +100,47 @@ public:
         return n;
     }
 
+    // A pooled state with every process in L0 and the clock x between lo and
+    // hi (hi < 0: no upper bound).
+    SymbolicState* state(int32_t lo, int32_t hi)
+    {
+        SymbolicState* s = state();
+        s->getZone().setUnconstrained();
+        const dbm::difference_t above{0, 1, dbm::entry_t((-lo) * 2 + 1)};
+        s->constrain(&above, 1);
+        if (hi >= 0) {
+            const dbm::difference_t below{1, 0, dbm::entry_t(hi * 2 + 1)};
+            s->constrain(&below, 1);
+        }
+        return s;
+    }
+
+    Edge* edge(const std::string& name) const
+    {
+        for (const auto& [e, n] : names) {
+            if (n == name)
+                return const_cast<Edge*>(e);
+        }
+        throw std::logic_error("no edge " + name);
+    }
+
+    int32_t processes() const { return system->getProcessCount(); }
+
+    Location* location(int32_t process, int32_t index) const
+    {
+        return system->getProcess(process)->getLocation(index);
+    }
+
+    // The zone's constraints as text; "empty" for no valuation.
+    static std::string zone(const SymbolicState* s)
+    {
+        if (s->getZone().isEmpty())
+            return "empty";
+        std::ostringstream os;
+        s->printZone(os);
+        return os.str();
+    }
+
     // The edges' names joined by blanks; "." for the empty transition.
     std::string text(Transition t) const
     {
@@ -111,16 +160,24 @@ private:
     {
         std::istringstream tokens(plan);
         std::vector<std::string> list;
-        bool committed = false;
+        bool committed = false, committed1 = false, urgent = false, urgent1 = false;
         for (std::string token; tokens >> token;) {
             if (token == "C")
                 committed = true;
+            else if (token == "C1")
+                committed1 = true;
+            else if (token == "U")
+                urgent = true;
+            else if (token == "U1")
+                urgent1 = true;
+            else if (token == "E1")
+                loopEntries[p] = true;
             else
                 list.push_back(token);
         }
         ProcessRef process(new Process(2, "P" + std::to_string(p)));
-        Location* l0 = appendLocation(system->getLocationTable(), p, 0, "L0", committed, false);
-        Location* l1 = appendLocation(system->getLocationTable(), p, 1, "L1", false, false);
+        Location* l0 = appendLocation(system->getLocationTable(), p, 0, "L0", committed, urgent);
+        Location* l1 = appendLocation(system->getLocationTable(), p, 1, "L1", committed1, urgent1);
         process->setLocation(0, l0);
         process->setLocation(1, l1);
         process->setInitialLocation(l0);
@@ -176,6 +233,8 @@ private:
         return e;
     }
 
+    std::map<int32_t, bool> loopEntries;
+
     static std::vector<int32_t> numbers(const std::string& list)
     {
         std::vector<int32_t> out;
@@ -186,8 +245,8 @@ private:
     }
 };
 
-// Records each successor as text and checks that it carries the state put
-// into the stage. Answers true unless told otherwise; can raise at one put.
+// Records each successor as text ("null" for a null successor) and the
+// state it carries. Answers true unless told otherwise; can raise at one put.
 class Recorder : public pipeline::Sink<Successor>
 {
 public:
@@ -195,6 +254,11 @@ public:
 
     bool put(Successor* successor) override
     {
+        if (!successor) {
+            seen.push_back("null");
+            states.push_back(nullptr);
+            return answer;
+        }
         const bool marker = successor->transition[0] == nullptr;
         seen.push_back(network_.text(successor->transition));
         states.push_back(successor->state);

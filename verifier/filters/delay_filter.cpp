@@ -1,0 +1,34 @@
+#include "verifier/filters/delay_filter.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
+void DelayFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::ACTIVEPROC)
+        activeProcesses = static_cast<const char*>(value);
+}
+
+bool DelayFilter::put(Successor* successor)
+{
+    SymbolicState* state = successor->state;
+    StateGuard guard(state);
+    if (!state->inUrgentLocationMasked(activeProcesses)
+        && !state->hasEnabledUrgentSync(-1, activeProcesses))
+        state->delay();
+    // Also without delay: the step may have entered a location whose
+    // invariant the zone violates.
+    if (!state->getSystem()->checkInvariants(state, activeProcesses)) {
+        guard.drop();
+        return false;
+    }
+    guard.release();
+    return next->put(successor);
+}
+
+pipeline::Connectable* createDelayFilter(FilterConfiguration*, const char*)
+{
+    return new DelayFilter;
+}
