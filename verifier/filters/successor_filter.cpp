@@ -1,7 +1,11 @@
 #include "verifier/filters/successor_filter.h"
 
+#include <algorithm>
+
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/state_guard.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/clock_expression.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
@@ -87,6 +91,226 @@ bool BlockingSuccessorFilter::put(Successor* successor)
     return computeSuccessor(successor);
 }
 
+namespace {
+
+// An edge without a synchronisation expression synchronises on nothing.
+int32_t syncValue(Edge* edge, SymbolicState* state)
+{
+    Expression* sync = edge->getSync().get();
+    return sync ? sync->evaluate(state) : 0;
+}
+
+// Exchanges the federations' headers: a move assignment of fed_t swaps them,
+// so no zone is copied or allocated.
+void swapZones(dbm::fed_t& a, dbm::fed_t& b) { a = std::move(b); }
+
+bool hasSourceOf(const BroadcastHelper& helper, const Location* location)
+{
+    for (int32_t k = 0; k < helper.edgeCount; ++k) {
+        if (helper.edges[std::size_t(k)]->getSource() == location)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SuccessorFilterBroadcast::start()
+{
+    SuccessorFilter::start();
+    drop();
+}
+
+void SuccessorFilterBroadcast::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM)
+        transitionCapacity = static_cast<const System*>(value)->getProcessCount() + 1;
+    else
+        SuccessorFilter::configure(key, value);
+}
+
+void SuccessorFilterBroadcast::drop()
+{
+    for (SymbolicState* state : sourceStates)
+        SymbolicState::recycle(state);
+    sourceStates.clear();
+    groups.clear();
+    groupEmitters.clear();
+}
+
+base::ObjectRef<BroadcastHelper> SuccessorFilterBroadcast::newHelper() const
+{
+    return new BroadcastHelper(transitionCapacity);
+}
+
+bool SuccessorFilterBroadcast::put(Successor* successor)
+{
+    if (!successor || !successor->transition[0])
+        return flush();
+    SymbolicState* state = successor->state;
+    Edge* const* transition = successor->transition;
+    Edge* emitter = transition[0];
+    StateGuard guard(state);
+    try {
+        const int32_t v = syncValue(emitter, state);
+        if (v <= 0 || !getChannel(v).broadcast) {
+            guard.release();
+            return SuccessorFilter::put(successor);
+        }
+        if (!emitter->evaluateGuard(state)
+            || (successor->condition && successor->condition->evaluate(state) == 0)) {
+            guard.drop();
+            return false;
+        }
+        if (!transition[1]) {
+            guard.release();
+            return computeSuccessor(successor);
+        }
+
+        Group group;
+        base::ObjectRef<BroadcastHelper> first = newHelper();
+        swapZones(first->zone, state->getZone());
+        first->append(emitter);
+        first->condition = successor->condition;
+        group.push_back(first);
+        Group next;
+        for (Edge* const* at = transition + 1; *at; ++at) {
+            Edge* edge = *at;
+            const int32_t w = syncValue(edge, state);
+            next.clear();
+            for (const base::ObjectRef<BroadcastHelper>& h : group) {
+                state->getZone() = h->zone;
+                if (w > 0) {
+                    if (edge->evaluateGuard(state)) {
+                        swapZones(h->zone, state->getZone());
+                        h->append(edge);
+                        next.push_back(h);
+                    }
+                    continue;
+                }
+                next.push_back(h);
+                if (!edge->evaluateGuard(state))
+                    continue;
+                h->zone.subtract(state->getZone());
+                if (h->zone.isEmpty()) {
+                    // The guard holds on the whole candidate.
+                    h->append(edge);
+                    swapZones(h->zone, state->getZone());
+                    continue;
+                }
+                h->zone.reduceByHull(0);
+                base::ObjectRef<BroadcastHelper> with = newHelper();
+                std::copy(h->edges.begin(), h->edges.begin() + h->edgeCount, with->edges.begin());
+                with->edgeCount = h->edgeCount;
+                with->append(edge);
+                with->condition = h->condition;
+                next.push_back(with);
+                ExpressionRef out = edge->getGuard()->negate();
+                h->condition = h->condition ? makeConjunction(h->condition, out) : out;
+                swapZones(with->zone, state->getZone());
+            }
+            group.swap(next);
+        }
+        groups.push_back(std::move(group));
+        groupEmitters.push_back(emitter);
+        sourceStates.push_back(state);
+        guard.release();
+        return true;
+    } catch (...) {
+        drop();
+        throw;
+    }
+}
+
+void SuccessorFilterBroadcast::resolve()
+{
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        Group& g = groups[i];
+        for (std::size_t at = 0; at < g.size();) {
+            BroadcastHelper& p = *g[at];
+            bool removed = false;
+            for (std::size_t j = 0; j < groups.size() && !removed; ++j) {
+                if (j == i || groupEmitters[j] != groupEmitters[i])
+                    continue;
+                for (const base::ObjectRef<BroadcastHelper>& s : groups[j]) {
+                    bool more = false;
+                    for (int32_t k = 0; k < s->edgeCount && !more; ++k)
+                        more = !hasSourceOf(p, s->edges[std::size_t(k)]->getSource());
+                    if (!more)
+                        continue;
+                    // s lets a process take part that p leaves out.
+                    p.zone.subtract(s->zone);
+                    if (p.zone.isEmpty()) {
+                        removed = true;
+                        break;
+                    }
+                    p.zone.reduceByHull(0);
+                }
+            }
+            for (std::size_t k = 0; k < groups.size() && !removed; ++k) {
+                if (k == i || groupEmitters[k] != groupEmitters[i])
+                    continue;
+                for (const base::ObjectRef<BroadcastHelper>& s : groups[k]) {
+                    if (equalTransitions(s->edges.data(), p.edges.data())
+                        && p.zone.includedIn(s->zone)) {
+                        removed = true;
+                        break;
+                    }
+                }
+            }
+            if (removed)
+                g.erase(g.begin() + std::ptrdiff_t(at));
+            else
+                ++at;
+        }
+    }
+}
+
+bool SuccessorFilterBroadcast::flush()
+{
+    try {
+        if (groups.size() >= 2)
+            resolve();
+    } catch (...) {
+        drop();
+        throw;
+    }
+    std::vector<Group> pending;
+    pending.swap(groups);
+    std::vector<SymbolicState*> states;
+    states.swap(sourceStates);
+    groupEmitters.clear();
+    // The first source state not yet handed on; those from here are ours
+    // when an exception passes.
+    std::size_t owned = 0;
+    try {
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            owned = i;
+            Group& g = pending[i];
+            SymbolicState* source = states[i];
+            if (g.empty()) {
+                owned = i + 1;
+                SymbolicState::recycle(source);
+                continue;
+            }
+            for (std::size_t k = 0; k < g.size(); ++k) {
+                const bool last = k + 1 == g.size();
+                SymbolicState* state = last ? source : source->cloneDiscrete();
+                if (last)
+                    owned = i + 1;
+                swapZones(state->getZone(), g[k]->zone);
+                Successor successor{state, internTransition(g[k]->edges.data()), g[k]->condition};
+                computeSuccessor(&successor);
+            }
+        }
+    } catch (...) {
+        for (std::size_t i = owned; i < states.size(); ++i)
+            SymbolicState::recycle(states[i]);
+        throw;
+    }
+    return false;
+}
+
 FilterSuccessorByTransition::FilterSuccessorByTransition(Transition transition)
     : transition_(transition)
 {
@@ -110,6 +334,11 @@ bool FilterSuccessorByTransition::put(Successor* successor)
 pipeline::Connectable* createSuccessorFilter(FilterConfiguration*, const char*)
 {
     return new SuccessorFilter;
+}
+
+pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration*, const char*)
+{
+    return new SuccessorFilterBroadcast;
 }
 
 pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration*, const char*)

@@ -4,10 +4,14 @@
 #define KORVEN_VERIFIER_FILTERS_SUCCESSOR_FILTER_H
 
 #include <cstdint>
+#include <vector>
 
+#include "base/object.h"
 #include "base/pipeline.h"
+#include "dbm/fed.h"
 #include "verifier/filters/successor.h"
 
+class Edge;
 class FilterConfiguration;
 class SymbolicState;
 
@@ -46,6 +50,58 @@ public:
     bool put(Successor* successor) override;
 };
 
+// One candidate successor of a broadcast transition: the receivers whose
+// guard holds on its part of the source zone.
+class BroadcastHelper : public base::Object
+{
+public:
+    explicit BroadcastHelper(int32_t capacity) : edges(std::size_t(capacity), nullptr) {}
+
+    // Where the candidate applies; a placeholder of dimension 1 until a zone
+    // is swapped in.
+    dbm::fed_t zone;
+    // The participating edges, emitter first, then null.
+    std::vector<Edge*> edges;
+    int32_t edgeCount = 0;
+    // The negated guards of the receivers that stay out; empty when none do.
+    ExpressionRef condition;
+
+    void append(Edge* edge) { edges[std::size_t(edgeCount++)] = edge; }
+};
+
+// Replaces the successor stage when broadcast receivers have clock guards: a
+// receiver takes part exactly where its guard holds, which splits the source
+// zone into one successor per set of receivers. Broadcast transitions are
+// buffered until the end of the state's successors and then resolved
+// against the other transitions of the same emitting edge.
+class SuccessorFilterBroadcast : public SuccessorFilter
+{
+public:
+    // Drops what an interrupted run left buffered.
+    void start() override;
+    // Also "verifier:SYSTEM", which must come before the first put.
+    void configure(const char* key, const void* value) override;
+    // Null or the end-of-state marker: emits the buffered candidates and
+    // answers false. A broadcast with receivers is buffered (true).
+    bool put(Successor* successor) override;
+
+private:
+    using Group = std::vector<base::ObjectRef<BroadcastHelper>>;
+
+    bool flush();
+    void resolve();
+    // Gives the buffered states back to the pool and forgets the groups.
+    void drop();
+    base::ObjectRef<BroadcastHelper> newHelper() const;
+
+    std::vector<Group> groups;
+    std::vector<SymbolicState*> sourceStates;
+    // The emitting edge of each group: only transitions of the same emitting
+    // edge cover each other's receivers.
+    std::vector<const Edge*> groupEmitters;
+    int32_t transitionCapacity = 1;
+};
+
 // Lets through only the successor of one transition, dropping the others;
 // trace replay sets the transition of each step.
 class FilterSuccessorByTransition : public pipeline::AbstractFilter<Successor, Successor>
@@ -65,6 +121,8 @@ private:
 };
 
 pipeline::Connectable* createSuccessorFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration* configuration,
+                                                      const char* name);
 pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration* configuration,
                                                      const char* name);
 

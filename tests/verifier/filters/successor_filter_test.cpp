@@ -113,7 +113,9 @@ TEST_F(SuccessorStage, AppliesGuardsMovesProcessesAndRunsUpdates)
     EXPECT_EQ(state->getLocation(0), net.location(0, 1));
     EXPECT_EQ(state->getLocation(1), net.location(1, 1));
     // Guards cut 1 <= x <= 3, the update then reset x.
-    EXPECT_EQ(Network::zone(state), Network::zone(net.state(0, 0)));
+    SymbolicState* expected = net.state(0, 0);
+    EXPECT_EQ(Network::zone(state), Network::zone(expected));
+    SymbolicState::recycle(expected);
     SymbolicState::recycle(state);
 }
 
