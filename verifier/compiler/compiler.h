@@ -107,6 +107,11 @@ private:
     void compileList(const ZEPH::expr_t& e);
     Symbol* compileInlineIf(const ZEPH::expr_t& e);
     void compileLogical(const ZEPH::expr_t& e);
+    std::pair<int32_t, int32_t> binderRange(const ZEPH::expr_t& e);
+    void compileQuantifier(const ZEPH::expr_t& e);
+    void compileSum(const ZEPH::expr_t& e);
+    void compileBuiltIn(const ZEPH::expr_t& e);
+    void compileClockConstraint(const ZEPH::expr_t& e);
     void compileArithmetic(const ZEPH::expr_t& e, Opcode integral, Opcode floating);
     void compileFloatingOperand(const ZEPH::expr_t& x, const ZEPH::expr_t& other, bool binary);
     void compileEquality(const ZEPH::expr_t& e);
@@ -125,6 +130,20 @@ private:
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
+
+// A clock difference constraint: first clock - second clock compared with
+// the bound. An empty clock is the reference clock, an empty bound 0.
+struct ConstraintTriple
+{
+    ZEPH::expr_t first;
+    ZEPH::expr_t second;
+    ZEPH::expr_t bound;
+};
+
+// Adds one side of a comparison to the triple: positive for the left side.
+// Integer terms move to the bound with the opposite sign; clocks under +
+// and - take the first or second place by their sign.
+void splitClockConstraint(ConstraintTriple& triple, const ZEPH::expr_t& term, bool positive);
 
 // A copy of the expression in which every identifier of the symbol is the
 // integer constant, placed where the identifier was. Nodes with children

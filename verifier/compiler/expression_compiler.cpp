@@ -9,6 +9,8 @@
 // indexing instructions check them when the code runs.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/exceptions.h"
@@ -45,13 +47,32 @@ Symbol* Compiler::compileExpression(const expr_t& e)
     default:
         break;
     }
-    // Quantifiers, sums, calls, the built-in functions, synchronisations
-    // and clock constraints have rules of their own that this generator
-    // does not hold yet.
-    if (kind == FORALL || kind == EXISTS || kind == SUM || isGuardLike(e))
-        cannotBuild();
+    if (isGuardLike(e)) {
+        compileClockConstraint(e);
+        return nullptr;
+    }
 
     switch (kind) {
+    case FORALL:
+    case EXISTS:
+        compileQuantifier(e);
+        return nullptr;
+    case SUM:
+        compileSum(e);
+        return nullptr;
+    case COS:
+    case SIN:
+    case LOG:
+    case EXP:
+    case SQRT:
+    case RANDOM:
+        compileBuiltIn(e);
+        return nullptr;
+    case SYNC:
+        compileValue(e.getChild(0));
+        if (e.getSync() == SYNC_RECEIVE)
+            emit(e, Opcode::uminus);
+        return nullptr;
     case CONSTANT:
         emit(e, Opcode::push, e.getValue());
         return nullptr;
@@ -449,4 +470,167 @@ Symbol* Compiler::compileInlineIf(const expr_t& e)
     program_->patch(reserved + 1, end);
     program_->patchOpcode(reserved + 2, Opcode::nop);
     return first;
+}
+
+// ------------------------------------------------------------- binders
+
+// The bound variable's range; every value of it gives one instance of the
+// body, compiled with the variable replaced by the value.
+std::pair<int32_t, int32_t> Compiler::binderRange(const expr_t& e)
+{
+    const auto [lowerBound, upperBound] = e.getChild(0).getSymbol().getType().getRange();
+    return {evaluateConstant(lowerBound), evaluateConstant(upperBound)};
+}
+
+// The instances before the last jump out on a deciding value; the last
+// instance's value is the result as it is, so that a quantifier used as a
+// value keeps it.
+void Compiler::compileQuantifier(const expr_t& e)
+{
+    const bool existential = e.getKind() == EXISTS;
+    const auto [lower, upper] = binderRange(e);
+    if (upper < lower) {
+        emit(e, Opcode::push, existential ? 0 : 1);
+        return;
+    }
+    const sym_t symbol = e.getChild(0).getSymbol();
+    const expr_t& body = e.getChild(1);
+    std::vector<int32_t> exits;
+    for (int64_t v = lower; v < upper; ++v) {
+        compileLoaded(::substituteSymbol(body, symbol, int32_t(v)));
+        if (existential)
+            emit(e, Opcode::not_);
+        exits.push_back(program_->beginBlock());
+        emit(e, Opcode::jmpz, 0);
+    }
+    compileLoaded(::substituteSymbol(body, symbol, upper));
+    const int32_t over = program_->beginBlock();
+    emit(e, Opcode::jmp, 0);
+    const int32_t decided = program_->beginBlock();
+    emit(e, Opcode::push, existential ? 1 : 0);
+    for (int32_t exit : exits)
+        program_->patch(exit + 1, decided);
+    program_->patch(over + 1, program_->beginBlock());
+}
+
+void Compiler::compileSum(const expr_t& e)
+{
+    const sym_t symbol = e.getChild(0).getSymbol();
+    const expr_t& body = e.getChild(1);
+    const bool integral = isIntegral(body);
+    if (integral)
+        emit(e, Opcode::push, 0);
+    else
+        program_->emitDouble({e.getPosition().start, e.getPosition().end}, 0.0);
+    const auto [lower, upper] = binderRange(e);
+    for (int64_t v = lower; v <= upper; ++v) {
+        const expr_t instance = ::substituteSymbol(body, symbol, int32_t(v));
+        if (integral) {
+            compileLoaded(instance);
+            emit(e, Opcode::plus);
+            continue;
+        }
+        if (isFloatingLiteral(instance)) {
+            const position_t& at = instance.getPosition();
+            program_->emitDouble({at.start, at.end}, instance.getDouble());
+        } else if (isClockReference(instance)) {
+            compileLoaded(instance);
+            emit(e, Opcode::opDoubleLoad);
+        } else if (isClockArithmetic(instance)) {
+            compileExpression(instance);
+        } else {
+            cannotBuild();
+        }
+        emit(e, Opcode::opDoublePlus);
+    }
+}
+
+// --------------------------------------------------- built-in functions
+
+void Compiler::compileBuiltIn(const expr_t& e)
+{
+    static constexpr struct
+    {
+        node_kind_t kind;
+        Opcode opcode;
+    } functions[] = {
+        {COS, Opcode::opDoubleCos}, {SIN, Opcode::opDoubleSin},
+        {LOG, Opcode::opDoubleLog}, {EXP, Opcode::opDoubleExp},
+        {SQRT, Opcode::opDoubleSqrt}, {RANDOM, Opcode::opDoubleRandom},
+    };
+    system_->setUsesMaths(true);
+    system_->setSymbolic(false);
+    const expr_t& x = e.getChild(0);
+    if (isIntegral(x)) {
+        compileValue(x);
+        emit(e, Opcode::opInt2Double);
+    } else if (isFloatingLiteral(x)) {
+        const position_t& at = x.getPosition();
+        program_->emitDouble({at.start, at.end}, x.getDouble());
+    } else if (isClockReference(x)) {
+        compileValue(x);
+        emit(e, Opcode::opDoubleLoad);
+    } else if (isClockArithmetic(x)) {
+        compileExpression(x);
+    } else {
+        cannotBuild();
+    }
+    for (const auto& function : functions)
+        if (function.kind == e.getKind())
+            emit(e, function.opcode);
+}
+
+// ------------------------------------------------------ clock constraints
+
+void Compiler::compileClockConstraint(const expr_t& e)
+{
+    ConstraintTriple t;
+    splitClockConstraint(t, e.getChild(0), true);
+    splitClockConstraint(t, e.getChild(1), false);
+    switch (e.getKind()) {
+    case LT:
+    case LE:
+        compileClockBound(t.first, t.second, false, t.bound, e.getKind() == LT);
+        break;
+    case GE:
+    case GT:
+        // x >= c is 0 - x <= -c.
+        compileClockBound(t.second, t.first, true, t.bound, e.getKind() == GT);
+        break;
+    case EQ:
+        compileClockBound(t.first, t.second, false, t.bound, 0);
+        compileClockBound(t.second, t.first, true, t.bound, 0);
+        emit(e, Opcode::and_);
+        break;
+    default:
+        throw Bug("Cannot normalise " + e.toString(true));
+    }
+}
+
+void splitClockConstraint(ConstraintTriple& triple, const expr_t& term, bool positive)
+{
+    if (term.getType().is(INT)) {
+        const type_t integer = type_t::createPrimitive(INT);
+        const position_t anywhere(0, 2147483647);
+        if (triple.bound.empty())
+            triple.bound =
+                positive ? expr_t::createUnary(UNARY_MINUS, term, anywhere, integer) : term;
+        else
+            triple.bound = expr_t::createBinary(positive ? MINUS : PLUS, triple.bound, term,
+                                                anywhere, integer);
+        return;
+    }
+    switch (term.getKind()) {
+    case PLUS:
+        splitClockConstraint(triple, term.getChild(0), positive);
+        splitClockConstraint(triple, term.getChild(1), positive);
+        break;
+    case MINUS:
+        splitClockConstraint(triple, term.getChild(0), positive);
+        splitClockConstraint(triple, term.getChild(1), !positive);
+        break;
+    default:
+        (positive ? triple.first : triple.second) = term;
+        break;
+    }
 }
