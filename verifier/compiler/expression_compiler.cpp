@@ -44,6 +44,15 @@ Symbol* Compiler::compileExpression(const expr_t& e)
     case OR:
         compileLogical(e);
         return nullptr;
+    // A quantifier over clock comparisons is typed as a guard itself, yet
+    // it is no single comparison: it is unrolled like any other.
+    case FORALL:
+    case EXISTS:
+        compileQuantifier(e);
+        return nullptr;
+    case SUM:
+        compileSum(e);
+        return nullptr;
     default:
         break;
     }
@@ -53,13 +62,6 @@ Symbol* Compiler::compileExpression(const expr_t& e)
     }
 
     switch (kind) {
-    case FORALL:
-    case EXISTS:
-        compileQuantifier(e);
-        return nullptr;
-    case SUM:
-        compileSum(e);
-        return nullptr;
     case COS:
     case SIN:
     case LOG:

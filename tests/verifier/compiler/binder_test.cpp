@@ -83,6 +83,18 @@ TEST_F(Binders, ClockComparisonsAskTheStateForTheirDifferenceBound)
     EXPECT_EQ(state.asked.size(), 2u);
 }
 
+TEST_F(Binders, AQuantifierOverClockBoundsTestsEachInstance)
+{
+    // The checker types this as a guard; it is unrolled all the same and
+    // never taken for a single comparison.
+    EXPECT_EQ(m.run("forall (k : int[0,1]) xs[k] <= 3", state), 1);
+    EXPECT_EQ(state.asked.size(), 2u);
+    state.asked.clear();
+    state.answer = false;
+    EXPECT_EQ(m.run("forall (k : int[0,1]) xs[k] <= 3", state), 0);
+    EXPECT_EQ(state.asked.size(), 1u);
+}
+
 TEST_F(Binders, AClockInequalityCannotBeNormalised)
 {
     try {
