@@ -105,3 +105,34 @@ TEST_F(EmittedBinders, ClockComparisonsBecomeBoundsOfADifference)
 }
 
 } // namespace
+
+namespace {
+
+using namespace compiler_testing;
+
+struct SyncCase
+{
+    int32_t direction;
+    Code tail;
+};
+
+TEST(EmittedSynchronisations, LeaveTheChannelsValueNegatedForAReceive)
+{
+    CompiledModel m;
+    const ZEPH::expr_t channel = m.parse("cs[1]");
+    const Code loaded = m.emitted(channel) + Code{{Opcode::loadN, 1}};
+    const std::vector<SyncCase> cases = {
+        {ZEPH::SYNC_SEND, {}},
+        {ZEPH::SYNC_CSP, {}},
+        {ZEPH::SYNC_RECEIVE, {{Opcode::uminus}}},
+    };
+    for (const SyncCase& c : cases) {
+        Symbol* returned = m.root;
+        EXPECT_EQ(m.emitted(ZEPH::expr_t::createSync(channel, c.direction), &returned),
+                  loaded + c.tail)
+            << c.direction;
+        EXPECT_EQ(returned, nullptr);
+    }
+}
+
+} // namespace
