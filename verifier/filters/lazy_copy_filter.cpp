@@ -4,7 +4,11 @@
 
 void LazyCopyFilter::start() { held = emptyTransition(); }
 
-bool LazyCopyFilter::put(Successor* successor)
+bool LazyCopyFilter::put(Successor* successor) { return forward(successor, false); }
+
+bool ReducingLazyCopyFilter::put(Successor* successor) { return forward(successor, true); }
+
+bool LazyCopyFilter::forward(Successor* successor, bool reducing)
 {
     if (!successor) {
         next->put(nullptr);
@@ -13,16 +17,21 @@ bool LazyCopyFilter::put(Successor* successor)
     try {
         if (successor->transition[0]) {
             if (held[0]) {
-                Successor copy{successor->state->clone(), held, {}};
+                SymbolicState* state = successor->state;
+                Successor copy{reducing ? state->duplicate() : state->clone(), held, {}};
                 next->put(&copy);
             }
             held = internTransition(successor->transition);
+            if (reducing)
+                next->put(nullptr);
             return true;
         }
         if (!held[0]) {
             SymbolicState::recycle(successor->state);
             return true;
         }
+        if (reducing)
+            successor->state->canonize();
         Successor last{successor->state, held, {}};
         held = emptyTransition();
         next->put(&last);
@@ -31,38 +40,6 @@ bool LazyCopyFilter::put(Successor* successor)
     } catch (...) {
         // The source state stays with the stage in front; what we hold
         // belongs to a run that will not be finished.
-        held = emptyTransition();
-        throw;
-    }
-}
-
-bool ReducingLazyCopyFilter::put(Successor* successor)
-{
-    if (!successor) {
-        next->put(nullptr);
-        return true;
-    }
-    try {
-        if (successor->transition[0]) {
-            if (held[0]) {
-                Successor copy{successor->state->duplicate(), held, {}};
-                next->put(&copy);
-            }
-            held = internTransition(successor->transition);
-            next->put(nullptr);
-            return true;
-        }
-        if (!held[0]) {
-            SymbolicState::recycle(successor->state);
-            return true;
-        }
-        successor->state->canonize();
-        Successor last{successor->state, held, {}};
-        held = emptyTransition();
-        next->put(&last);
-        next->put(nullptr);
-        return true;
-    } catch (...) {
         held = emptyTransition();
         throw;
     }

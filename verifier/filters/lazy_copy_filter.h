@@ -20,6 +20,10 @@ public:
     bool put(Successor* successor) override;
 
 protected:
+    // The work of both variants; the reducing one separates every
+    // successor by a null one and canonizes the last.
+    bool forward(Successor* successor, bool reducing);
+
     // The interned transition waiting for its copy; empty when none is.
     Transition held = emptyTransition();
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../compiler_fixture.h"
+#include "emitted_fixture.h"
 #include "verifier/system/exceptions.h"
 
 namespace {
@@ -18,20 +18,7 @@ using vm_testing::doublePush;
 using vm_testing::noText;
 using ZEPH::expr_t;
 
-Instr op(Opcode opcode, int32_t a = 0, int32_t b = 0) { return {opcode, a, b}; }
-Instr push(int32_t value) { return {Opcode::push, value}; }
-
-class Emitted : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("KORVEN_DISABLE_OPTIMISER"), nullptr)
-            << "these listings are only meaningful without the optimiser";
-    }
-
-    CompiledModel m;
-};
+using Emitted = EmittedCode;
 
 struct OperatorCase
 {
