@@ -23,27 +23,13 @@
 #include <vector>
 
 #include "bench/allocation_count.h"
+#include "tests/verifier/system/state_model.h"
 
 using bench_support::allocations;
 
 namespace {
 
-class Assign : public TrivialExpression
-{
-public:
-    Assign(Variable* variable, const ExpressionRef& value) : variable_(variable), value_(value) {}
-    void accept(ExpressionVisitor&) override {}
-    int32_t evaluate(PublicState* state) override
-    {
-        const int32_t v = value_->evaluate(state);
-        variable_->setValue(state, v);
-        return v;
-    }
-
-private:
-    Variable* variable_;
-    ExpressionRef value_;
-};
+using testing_support::Assign;
 
 ExpressionRef atMost(int32_t clock, int32_t bound)
 {
