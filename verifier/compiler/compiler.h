@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <list>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/object.h"
 #include "model/core/expression.h"
+#include "model/core/statement.h"
 #include "model/core/symbol.h"
 #include "model/core/system.h"
 #include "model/core/type.h"
@@ -27,7 +29,8 @@ class Variable;
 // There is no constant folder: a value needed while compiling (a bound, a
 // size, a channel number) is obtained by compiling the expression, running
 // it at once without a state and cutting the code off again.
-class Compiler : public base::Object, public CompilerServices
+class Compiler : public base::Object, public CompilerServices,
+                 public ZEPH::StatementVisitor
 {
 public:
     // The model must outlive the compiler.
@@ -69,6 +72,50 @@ public:
     // empty operand counting as 0, and the cexpr itself.
     void compileClockBound(const ZEPH::expr_t& i, const ZEPH::expr_t& j, bool negate,
                            const ZEPH::expr_t& bound, int32_t strict);
+
+    // ---- Declarations, function bodies and calls.
+    //
+    // Functions have no data frames: the parameters, locals and the
+    // result-address cell of a function are static variables of the System,
+    // made once, so a function entered again while it is active shares them
+    // with the active call. The parser refuses direct recursion and names
+    // are declared before use, so no model can make such a call.
+
+    // One initial value of the declaration being laid out, with the source
+    // range of the initialiser it came from.
+    struct InitialValue
+    {
+        int32_t value;
+        int32_t start;
+        int32_t end;
+    };
+
+    // Makes the cells of a parameter, local or call result as static
+    // variables after the System's last, named by the prefix and the node's
+    // name with "[i]" and ".field" for elements and fields; sets the node's
+    // absolute offset and size.
+    void compileDeclaration(const std::string& prefix, Symbol* node);
+    // Sizes, bounds and relative offsets of the node tree from its types,
+    // without making cells. A process set gets the bounds of its free
+    // parameters, one level of the node chain each.
+    void computeSize(Symbol* node);
+    // What a declaration without initialiser starts with: 0, or the lower
+    // bound of a range that leaves 0 out; lists of those for arrays and
+    // records (the node's bounds must be set already).
+    ZEPH::expr_t defaultInitialiser(Symbol* node);
+    // Fills the initial values from the node's initialiser (its default
+    // when it has none) and puts the cursor on the first. A reference bound
+    // to a computed value gets constants holding it, and one value: the
+    // index of the first of them.
+    void computeInitialValues(Symbol* node);
+    const std::vector<InitialValue>& getInitialValues() const { return initialValues_; }
+    // The value under the cursor; the cursor moves on.
+    const InitialValue& nextInitialValue();
+    // Lays out the function's frame from the node's absolute offset (which
+    // the caller sets to the number of variables of the System): its entry
+    // constant, the result-address cell and the cells of its parameters,
+    // locals and iteration variables; then appends the code of its body.
+    void compileFunction(Symbol* function);
 
     // The value of an expression computable at compile time; the program
     // and the variable list are left as they were. An expression that reads
@@ -121,12 +168,35 @@ private:
     // The code of a child as a value, storage loaded at the child's place.
     void compileLoaded(const ZEPH::expr_t& e);
 
+    // Calls, statements and the frames of blocks.
+    Symbol* compileCall(const ZEPH::expr_t& e);
+    int32_t visitEmptyStatement(ZEPH::EmptyStatement& statement) override;
+    int32_t visitExprStatement(ZEPH::ExprStatement& statement) override;
+    int32_t visitAssertStatement(ZEPH::AssertStatement& statement) override;
+    int32_t visitForStatement(ZEPH::ForStatement& statement) override;
+    int32_t visitIterationStatement(ZEPH::IterationStatement& statement) override;
+    int32_t visitWhileStatement(ZEPH::WhileStatement& statement) override;
+    int32_t visitDoWhileStatement(ZEPH::DoWhileStatement& statement) override;
+    int32_t visitBlockStatement(ZEPH::BlockStatement& statement) override;
+    int32_t visitSwitchStatement(ZEPH::SwitchStatement& statement) override;
+    int32_t visitCaseStatement(ZEPH::CaseStatement& statement) override;
+    int32_t visitDefaultStatement(ZEPH::DefaultStatement& statement) override;
+    int32_t visitIfStatement(ZEPH::IfStatement& statement) override;
+    int32_t visitBreakStatement(ZEPH::BreakStatement& statement) override;
+    int32_t visitContinueStatement(ZEPH::ContinueStatement& statement) override;
+    int32_t visitReturnStatement(ZEPH::ReturnStatement& statement) override;
+    // The condition's value; the address of the jmpz that leaves on 0.
+    int32_t compileCondition(const ZEPH::expr_t& condition);
+    bool isEmptyRange(const ZEPH::type_t& type);
+
     ZEPH::TimedAutomataSystem* model_;
     SystemRef system_;
     ProgramRef program_;
     ExpressionAnalyserRef analyser_;
     Symbol* scope_ = nullptr;
     SymbolRef root_;
+    std::vector<InitialValue> initialValues_;
+    std::size_t initialValueCursor_ = 0;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;

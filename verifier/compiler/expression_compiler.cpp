@@ -89,6 +89,8 @@ Symbol* Compiler::compileExpression(const expr_t& e)
         return nullptr;
     case INLINE_IF:
         return compileInlineIf(e);
+    case FUNCALL:
+        return compileCall(e);
     case COMMA:
         compileExpression(e.getChild(0));
         emit(e, Opcode::pop);

@@ -1,0 +1,167 @@
+// The cells of declarations: every name that holds data at run time takes
+// consecutive variables of the System, described by its layout node.
+// Bounds of arrays and ranges are constant expressions of the model,
+// evaluated while compiling.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "verifier/compiler/compiler.h"
+#include "verifier/system/exceptions.h"
+
+using namespace ZEPH;
+
+namespace {
+
+constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
+constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+
+[[noreturn]] void refuseType(const type_t& type, const char* message)
+{
+    const position_t at = type.getPosition();
+    throw CompileError(message, at.start, at.end);
+}
+
+} // namespace
+
+void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)
+{
+    // Names are built whole, however long: two long names cut to the same
+    // length would stand for two variables in the variable list and dumps.
+    const std::string name = prefix + node->name;
+    node->setOffset(system_->getVariableCount());
+    const type_t& type = node->type;
+    if (node->isReference) {
+        // The one cell holds the address of the referenced cells.
+        system_->addStaticVariable(name, 0, largest);
+        computeSize(node->firstChild.get());
+    } else if (type.is(ARRAY)) {
+        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
+        node->lower = evaluateConstant(lowerBound);
+        node->upper = evaluateConstant(upperBound);
+        for (int64_t i = node->lower; i <= node->upper; ++i)
+            compileDeclaration(name + "[" + std::to_string(i) + "]", node->firstChild.get());
+    } else if (type.is(RECORD)) {
+        for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
+            compileDeclaration(name + ".", field);
+    } else if (type.is(INT) || type.is(SCALAR)) {
+        int32_t lower = smallest;
+        int32_t upper = largest;
+        const auto [lowerBound, upperBound] = type.getRange();
+        if (!lowerBound.empty()) {
+            lower = evaluateConstant(lowerBound);
+            upper = evaluateConstant(upperBound);
+            if (upper < lower)
+                refuseType(type, "$Upper_bound_must_be_larger_than_lower_bound");
+        }
+        system_->addStaticVariable(name, lower, upper);
+    } else if (type.is(BOOL)) {
+        system_->addStaticVariable(name, 0, 1);
+    } else if (type.is(CLOCK)) {
+        refuseType(type, "$Clock_type_not_allowed,_please_use_a_reference");
+    } else if (type.is(CHANNEL)) {
+        refuseType(type, "$Channel_type_not_allowed,_please_use_a_reference");
+    } else {
+        throw Bug("Cannot add variable");
+    }
+    node->size = system_->getVariableCount() - node->getOffset();
+}
+
+void Compiler::computeSize(Symbol* node)
+{
+    const type_t& type = node->type;
+    if (node->isReference) {
+        computeSize(node->firstChild.get());
+        node->size = 1;
+    } else if (type.is(RECORD)) {
+        node->size = 0;
+        for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get()) {
+            computeSize(field);
+            field->offset = node->size;
+            node->size += field->size;
+        }
+    } else if (type.is(ARRAY)) {
+        Symbol* element = node->firstChild.get();
+        computeSize(element);
+        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
+        node->lower = evaluateConstant(lowerBound);
+        node->upper = evaluateConstant(upperBound);
+        node->offset = 0;
+        node->size = int32_t((int64_t(node->upper) - node->lower + 1) * element->size);
+    } else if (type.is(PROCESS_SET)) {
+        // One level of nodes per free parameter of the instantiation; the
+        // process layout sizes them.
+        const auto* instance = static_cast<const instantiation_t*>(node->data);
+        const uint32_t count = instance != nullptr ? instance->parameters.getSize() : 0;
+        Symbol* level = node;
+        for (uint32_t i = 0; i < count && level != nullptr; ++i) {
+            const auto [lowerBound, upperBound] =
+                instance->parameters.getSymbol(i).getType().getRange();
+            level->lower = evaluateConstant(lowerBound);
+            level->upper = evaluateConstant(upperBound);
+            level = level->firstChild.get();
+        }
+    } else if (!node->firstChild) {
+        node->size = 1;
+    }
+}
+
+expr_t Compiler::defaultInitialiser(Symbol* node)
+{
+    const type_t& type = node->type;
+    if (type.is(INT) || type.is(SCALAR)) {
+        int32_t value = 0;
+        const auto [lowerBound, upperBound] = type.getRange();
+        if (!lowerBound.empty()) {
+            const int32_t lower = evaluateConstant(lowerBound);
+            const int32_t upper = evaluateConstant(upperBound);
+            // A range entirely below 0 starts at its lower bound.
+            if (lower > 0 || upper < 0)
+                value = lower;
+        }
+        return expr_t::createConstant(value);
+    }
+    std::vector<expr_t> elements;
+    if (type.is(RECORD)) {
+        for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
+            elements.push_back(defaultInitialiser(field));
+        return expr_t::createNary(LIST, elements);
+    }
+    if (type.is(ARRAY)) {
+        const expr_t element = defaultInitialiser(node->firstChild.get());
+        elements.assign(std::size_t(int64_t(node->upper) - node->lower + 1), element);
+        return expr_t::createNary(LIST, elements);
+    }
+    return expr_t::createConstant(0);
+}
+
+void Compiler::computeInitialValues(Symbol* node)
+{
+    initialValues_.clear();
+    initialValueCursor_ = 0;
+    expr_t initialiser = node->value;
+    if (initialiser.empty())
+        initialiser = defaultInitialiser(node);
+    std::vector<int32_t> values;
+    const bool cells = evaluateValues(initialiser, values, node->isReference);
+    const position_t at = initialiser.getPosition();
+    if (node->isReference && !cells) {
+        // A reference bound to a computed value refers to constants that
+        // hold it.
+        const int32_t first = system_->getVariableCount();
+        for (int32_t value : values)
+            system_->addConstant(value);
+        values.assign(1, first);
+    }
+    for (int32_t value : values)
+        initialValues_.push_back({value, at.start, at.end});
+}
+
+const Compiler::InitialValue& Compiler::nextInitialValue()
+{
+    if (initialValueCursor_ >= initialValues_.size())
+        throw Bug("No initial value left");
+    return initialValues_[initialValueCursor_++];
+}
