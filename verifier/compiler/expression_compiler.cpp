@@ -32,6 +32,13 @@ bool isGuardLike(const expr_t& e)
     return type.isGuard() && !type.isIntegral();
 }
 
+// A clock, a difference of clocks or a value computed from them.
+bool measuresTime(const expr_t& e)
+{
+    const type_t type = e.getType();
+    return isClockType(type) || type.is(DIFF) || isClockArithmetic(e) || isDoubleType(type);
+}
+
 int32_t negated(int32_t value) { return int32_t(0u - uint32_t(value)); }
 
 } // namespace
@@ -261,14 +268,21 @@ void Compiler::compileFloatingOperand(const expr_t& x, const expr_t& other, bool
 void Compiler::compileEquality(const expr_t& e)
 {
     const expr_t& a = e.getChild(0);
+    const expr_t& b = e.getChild(1);
+    if (measuresTime(a) || measuresTime(b)) {
+        // A clock that differs from a bound is no conjunction of bounds and
+        // has no code here; the model is at fault, not the compiler.
+        const position_t& at = e.getPosition();
+        throw CompileError("Cannot normalise " + e.toString(true), at.start, at.end);
+    }
     if (isIntegral(a) || a.getType().is(SCALAR)) {
         compileValue(a);
-        compileValue(e.getChild(1));
+        compileValue(b);
         emit(e, Opcode::eq);
     } else {
         // Arrays and records compare cell by cell.
         Symbol* cells = compileReference(a);
-        compileReference(e.getChild(1));
+        compileReference(b);
         emit(e, Opcode::compareN, cells->size);
     }
     if (e.getKind() == NEQ)

@@ -111,4 +111,23 @@ TEST_F(Binders, AClockInequalityCannotBeNormalised)
     }
 }
 
+TEST_F(Binders, AClockInequalityOfAModelIsACompileErrorAtTheExpression)
+{
+    // Typed as a constraint, it reaches the equality rule, whose whole-object
+    // comparison would fail internally on the constant: the model is at
+    // fault, so the error names it and its place.
+    for (const char* text : {"x != 3", "3 != x", "x - y != 2", "x != y"}) {
+        const ZEPH::expr_t e = m.parse(text);
+        try {
+            m.compiler->compileExpression(e);
+            ADD_FAILURE() << text << " compiled";
+        } catch (const CompileError& error) {
+            EXPECT_NE(std::string(error.what()).find("Cannot normalise"), std::string::npos)
+                << error.what();
+            EXPECT_EQ(error.getPosition().first, e.getPosition().start) << text;
+            EXPECT_EQ(error.getPosition().second, e.getPosition().end) << text;
+        }
+    }
+}
+
 } // namespace
