@@ -220,3 +220,44 @@ TEST_F(Declarations, AReferenceToCellsHoldsTheirAddress)
 }
 
 } // namespace
+
+namespace {
+
+using namespace compiler_testing;
+
+// Functions the type checker accepts whose cells cannot be made: the
+// error reaches the client with the place of the type.
+TEST(DeclarationErrors, AFunctionWithoutCellsForItsDeclarationsIsRefusedAtTheType)
+{
+    struct Case
+    {
+        const char* function;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"void f(clock c) { }", "$Clock_type_not_allowed,_please_use_a_reference"},
+        {"void f(chan c) { }", "$Channel_type_not_allowed,_please_use_a_reference"},
+        {"void f() { int[5,2] c; }", "$Upper_bound_must_be_larger_than_lower_bound"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(c.function) + "\nprocess P() { state l; init l; }\nsystem P;\n";
+        CompiledModel m(text.c_str());
+        Symbol* f = m.node("f");
+        f->setOffset(m.system->getVariableCount());
+        Symbol* declared = f->firstChild->next.get();
+        ASSERT_EQ(declared->name, "c");
+        const ZEPH::position_t at = declared->type.getPosition();
+        EXPECT_LT(at.end, 2147483647) << c.function;
+        try {
+            m.compiler->compileFunction(f);
+            ADD_FAILURE() << c.function << " compiled";
+        } catch (const CompileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.getPosition().first, at.start) << c.function;
+            EXPECT_EQ(e.getPosition().second, at.end) << c.function;
+        }
+    }
+}
+
+} // namespace

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "model/core/statement.h"
 
 #include "function_fixture.h"
 #include "verifier/system/exceptions.h"
@@ -191,6 +195,32 @@ TEST_F(UserFunctions, ParametersAndLocalsAreStaticCellsNamedAfterTheFunction)
     EXPECT_TRUE(parameter->isParameter);
     EXPECT_EQ(parameter->offset, 2);
     EXPECT_FALSE(parameter->next->isParameter);
+}
+
+// The grammar builds none of these statements; a body holding one is an
+// internal fault.
+TEST(UnbuiltStatements, AreNotImplemented)
+{
+    using namespace ZEPH;
+    auto breaking = [] { return std::make_unique<BreakStatement>(); };
+    auto continuing = [] { return std::make_unique<ContinueStatement>(); };
+    auto switching = [] { return std::make_unique<SwitchStatement>(scope_t(), expr_t()); };
+    auto casing = [] { return std::make_unique<CaseStatement>(scope_t(), expr_t()); };
+    auto defaulting = [] { return std::make_unique<DefaultStatement>(scope_t()); };
+    const std::vector<std::function<std::unique_ptr<Statement>()>> makers = {
+        breaking, continuing, switching, casing, defaulting};
+    for (std::size_t k = 0; k < makers.size(); ++k) {
+        CompiledModel m("void f() { }\nprocess P() { state l; init l; }\nsystem P;\n");
+        Symbol* f = m.node("f");
+        static_cast<funrec_t*>(f->data)->body->push(makers[k]());
+        f->setOffset(m.system->getVariableCount());
+        try {
+            m.compiler->compileFunction(f);
+            ADD_FAILURE() << "statement " << k << " compiled";
+        } catch (const Bug& e) {
+            EXPECT_EQ(std::string(e.what()), "Not implemented") << k;
+        }
+    }
 }
 
 } // namespace
