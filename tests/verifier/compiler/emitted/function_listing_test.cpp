@@ -15,6 +15,7 @@ using vm_testing::Code;
 
 const char* const listingModel =
     "int[-100,100] g;\n"
+    "bool flag;\n"
     "typedef struct { int x; bool y; int z; } Pair;\n"
     "int inc(int v) { return v + 1; }\n"
     "int peek(const int &r) { return r; }\n"
@@ -195,6 +196,19 @@ TEST_F(FunctionListings, AnIntPassedToABoolParameterIsNormalised)
                   Code{op(Opcode::not_), op(Opcode::not_), op(Opcode::store), op(Opcode::pop),
                        op(Opcode::call), push(n)};
     EXPECT_EQ(m.emitted("bit(5)"), expected);
+}
+
+TEST_F(FunctionListings, ABoolVariablePassedByValueIsCopiedCellToCell)
+{
+    const int32_t f = m.at("bit");
+    const int32_t n = m.system->getVariableCount();
+    const Code result{push(f), push(1), op(Opcode::plus), push(n), op(Opcode::store),
+                      op(Opcode::pop)};
+    const Code expected =
+        Code{push(f), op(Opcode::copy)} + Code(result.begin() + 1, result.end()) +
+        Code{push(f), push(2), op(Opcode::plus), push(m.at("flag"))} + result +
+        Code{op(Opcode::assignN, 1), op(Opcode::pop), op(Opcode::call), push(n)};
+    EXPECT_EQ(m.emitted("bit(flag)"), expected);
 }
 
 TEST_F(FunctionListings, AVoidCallLeavesZero)
