@@ -1,0 +1,105 @@
+#include "verifier/filters/active_clock_reduction_filter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/extrapolation_bounds.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+
+void ActiveClockReductionFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM) {
+        system = static_cast<System*>(const_cast<void*>(value));
+        clockCount = uint32_t(system->getClockCount());
+    } else if (key == keys::EXPRESSION_INFO) {
+        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
+    }
+}
+
+void ActiveClockReductionFilter::start()
+{
+    if (!system)
+        throw Bug("active clock reduction started without a system");
+    // The system may have gained clocks since it was configured.
+    clockCount = uint32_t(system->getClockCount());
+    clocks.clear();
+    ranges.assign(std::size_t(locationCount(system->getLocationTable())), {0, 0});
+    flags.assign(clockCount, 0);
+    system->accept(static_cast<ModelVisitor&>(*this));
+}
+
+void ActiveClockReductionFilter::visitLocation(Location& location)
+{
+    ExtrapolationInfo info;
+    info.merge(globalInfo);
+    info.merge(location.getExtrapolationInfo());
+    const uint32_t begin = uint32_t(clocks.size());
+    for (uint32_t c = 1; c < clockCount; ++c)
+        if (extrapolation::largestBound(info, c) > extrapolation::minusInfinity)
+            clocks.push_back(c);
+    for (const dbm::difference_t& constraint : info.getDifferenceConstraints()) {
+        extrapolation::checkClock(constraint.i, clockCount);
+        extrapolation::checkClock(constraint.j, clockCount);
+        clocks.push_back(constraint.i);
+        clocks.push_back(constraint.j);
+    }
+    // A set: ascending, each clock once.
+    const auto first = clocks.begin() + begin;
+    std::sort(first, clocks.end());
+    clocks.erase(std::unique(first, clocks.end()), clocks.end());
+    ranges[std::size_t(location.getNumber())] = {begin, uint32_t(clocks.size())};
+}
+
+std::span<const uint32_t> ActiveClockReductionFilter::getActiveClocks(int32_t location) const
+{
+    if (location < 0 || std::size_t(location) >= ranges.size())
+        return {};
+    const auto [begin, end] = ranges[std::size_t(location)];
+    return {clocks.data() + begin, end - begin};
+}
+
+void ActiveClockReductionFilter::collectActiveClocks(const SymbolicState* state,
+                                                     uint8_t* out) const
+{
+    std::memset(out, 0, clockCount);
+    out[0] = 1;
+    if (tauClockIndex >= 0 && uint32_t(tauClockIndex) < clockCount)
+        out[tauClockIndex] = 1;
+    const int32_t processes = system->getProcessCount();
+    const uint32_t* all = clocks.data();
+    for (int32_t p = 0; p < processes; ++p) {
+        const auto [begin, end] = ranges[std::size_t(state->getLocation(p)->getNumber())];
+        for (uint32_t k = begin; k < end; ++k)
+            out[all[k]] = 1;
+    }
+}
+
+bool ActiveClockReductionFilter::put(Successor* successor)
+{
+    SymbolicState* state = successor->state;
+    dbm::fed_t& zone = state->getZone();
+    if (zone.dimension() != clockCount)
+        throw Bug("zone and system differ in their clocks");
+    collectActiveClocks(state, flags.data());
+    for (uint32_t c = 1; c < clockCount; ++c)
+        if (!flags[c])
+            zone.unconstrainClock(c);
+    return next->put(successor);
+}
+
+void ActiveClockReductionFilter::printActiveClocks() const
+{
+    const LocationTable& table = system->getLocationTable();
+    const int32_t count = locationCount(table);
+    for (int32_t n = 0; n < count; ++n) {
+        std::cerr << locationAt(table, n).getName() << ':';
+        for (uint32_t c : getActiveClocks(n))
+            std::cerr << '\t' << system->getVariable(system->getClockList()[c])->getName();
+        std::cerr << '\n';
+    }
+    std::cerr.flush();
+}

@@ -1,0 +1,258 @@
+#include "verifier/filters/extrapolation_filter.h"
+
+#include <algorithm>
+
+#include "base/exceptions.h"
+#include "dbm/zone.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/extrapolation_bounds.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+using extrapolation::minusInfinity;
+
+// Under drift a zone that has a member unbounded above also gets the region
+// beyond every bound of the array (and beyond the members' lower bounds):
+// clocks that drift apart may reach any valuation there.
+void driftStep(bool drift, dbm::fed_t& zone, const int32_t* bounds)
+{
+    if (!drift || !zone.hasUnboundedMember())
+        return;
+    const dbm::zone_t beyond = zone.lowerBoundsZone(bounds);
+    zone.uniteWithZone(beyond);
+}
+
+// The merged bounds of a location: properties first, then the location's own.
+ExtrapolationInfo locationInfo(const ExtrapolationInfo& global, const Location& location)
+{
+    ExtrapolationInfo info;
+    info.merge(global);
+    info.merge(location.getExtrapolationInfo());
+    if (!info.getDifferenceConstraints().empty())
+        throw RuntimeException("$Local_extrapolation_is_used_with_diagonal_constraints");
+    return info;
+}
+
+// An entry raises the starting value of a per-state array only above it: 0
+// for the reference clock, minus infinity for the others.
+bool raisesStart(uint32_t clock, int32_t bound)
+{
+    return clock == 0 ? bound > 0 : bound > minusInfinity;
+}
+
+System* startedSystem(const SystemRef& system)
+{
+    if (!system)
+        throw Bug("extrapolation started without a system");
+    return system.get();
+}
+
+template <typename Entry>
+void resetBounds(LocationBounds<Entry>& bounds, const System& system)
+{
+    bounds.entries.clear();
+    bounds.ranges.assign(std::size_t(locationCount(system.getLocationTable())), {0, 0});
+}
+
+} // namespace
+
+// ---- difference extrapolation -------------------------------------------------------
+
+void ExtrapolationFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::TAVLO_DRIFT)
+        drift = *static_cast<const bool*>(value);
+    else
+        ActiveClockReductionFilter::configure(key, value);
+}
+
+void ExtrapolationFilter::start()
+{
+    ActiveClockReductionFilter::start();
+    System* system = getSystem();
+    const uint32_t clockCount = getClockCount();
+    ExtrapolationInfo info(getGlobalInfo());
+    system->accept(info);
+    // A clock copied into a compared clock is compared too, through the copy:
+    // only the locations' own information, which the process analysis
+    // carries across copies, says so. Without it the copied clock would be
+    // freed while it still decides a guard ahead.
+    const LocationTable& table = system->getLocationTable();
+    for (int32_t n = 0, count = locationCount(table); n < count; ++n)
+        info.merge(locationAt(table, n).getExtrapolationInfo());
+    extrapolation::checkConstraints(info, clockCount);
+    maxBounds.resize(clockCount);
+    for (uint32_t c = 0; c < clockCount; ++c)
+        maxBounds[c] = extrapolation::largestBound(info, c);
+    const ExtrapolationInfo::ConstraintSet& kept = info.getDifferenceConstraints();
+    constraints.assign(kept.begin(), kept.end());
+}
+
+void ExtrapolationFilter::extrapolate(SymbolicState*, dbm::fed_t& zone)
+{
+    zone.extrapolateKeepingConstraints(constraints.data(), constraints.data() + constraints.size(),
+                                       maxBounds.data());
+    driftStep(drift, zone, maxBounds.data());
+}
+
+bool ExtrapolationFilter::put(Successor* successor)
+{
+    SymbolicState* state = successor->state;
+    if (state->getZone().dimension() != maxBounds.size())
+        throw Bug("zone and system differ in their clocks");
+    extrapolate(state, state->getZone());
+    return ActiveClockReductionFilter::put(successor);
+}
+
+// ---- local extrapolation ------------------------------------------------------------
+
+void LocalExtrapolationFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::TAVLO_DRIFT) {
+        drift = *static_cast<const bool*>(value);
+    } else if (key == keys::SYSTEM) {
+        system = static_cast<System*>(const_cast<void*>(value));
+        clockCount = uint32_t(system->getClockCount());
+    } else if (key == keys::EXPRESSION_INFO) {
+        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
+    }
+}
+
+void LocalExtrapolationFilter::start()
+{
+    System* s = startedSystem(system);
+    clockCount = uint32_t(s->getClockCount());
+    maxima.assign(clockCount, minusInfinity);
+    resetBounds(bounds, *s);
+    s->accept(static_cast<ModelVisitor&>(*this));
+}
+
+void LocalExtrapolationFilter::visitLocation(Location& location)
+{
+    const ExtrapolationInfo info = locationInfo(globalInfo, location);
+    const uint32_t begin = uint32_t(bounds.entries.size());
+    for (uint32_t c = 0; c < clockCount; ++c) {
+        const int32_t m = extrapolation::largestBound(info, c);
+        if (raisesStart(c, m))
+            bounds.entries.push_back({c, m});
+    }
+    bounds.ranges[std::size_t(location.getNumber())] = {begin, uint32_t(bounds.entries.size())};
+}
+
+void LocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& zone)
+{
+    if (zone.dimension() != clockCount)
+        throw Bug("zone and system differ in their clocks");
+    int32_t* m = maxima.data();
+    m[0] = 0;
+    std::fill(m + 1, m + clockCount, minusInfinity);
+    const int32_t processes = system->getProcessCount();
+    const Entry* all = bounds.entries.data();
+    for (int32_t p = 0; p < processes; ++p) {
+        const auto [begin, end] = bounds.ranges[std::size_t(state->getLocation(p)->getNumber())];
+        for (uint32_t k = begin; k < end; ++k)
+            m[all[k].clock] = std::max(m[all[k].clock], all[k].bound);
+    }
+    zone.extrapolateByMax(m);
+    driftStep(drift, zone, m);
+}
+
+bool LocalExtrapolationFilter::put(Successor* successor)
+{
+    extrapolate(successor->state, successor->state->getZone());
+    return next->put(successor);
+}
+
+// ---- lower and upper bounds -----------------------------------------------------------
+
+void LULocalExtrapolationFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::TAVLO_DRIFT) {
+        drift = *static_cast<const bool*>(value);
+    } else if (key == keys::SYSTEM) {
+        system = static_cast<System*>(const_cast<void*>(value));
+        clockCount = uint32_t(system->getClockCount());
+        processCount = uint32_t(system->getProcessCount());
+    } else if (key == keys::EXPRESSION_INFO) {
+        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
+    } else if (key == keys::EXTRAPOLATE_LU) {
+        separateLowerUpper = *static_cast<const bool*>(value);
+    }
+}
+
+void LULocalExtrapolationFilter::start()
+{
+    System* s = startedSystem(system);
+    clockCount = uint32_t(s->getClockCount());
+    processCount = uint32_t(s->getProcessCount());
+    maxima.assign(2 * std::size_t(clockCount), minusInfinity);
+    resetBounds(bounds, *s);
+    s->accept(static_cast<ModelVisitor&>(*this));
+    if (separateLowerUpper)
+        return;
+    for (Entry& e : bounds.entries) {
+        if (int32_t(e.clock) == tauClockIndex)
+            continue;
+        e.lower = e.upper = std::max(e.lower, e.upper);
+    }
+}
+
+void LULocalExtrapolationFilter::visitLocation(Location& location)
+{
+    const ExtrapolationInfo info = locationInfo(globalInfo, location);
+    const uint32_t begin = uint32_t(bounds.entries.size());
+    for (uint32_t c = 0; c < clockCount; ++c) {
+        const int32_t lower = extrapolation::lowerBound(info, c);
+        const int32_t upper = extrapolation::upperBound(info, c);
+        if (raisesStart(c, std::max(lower, upper)))
+            bounds.entries.push_back({c, lower, upper});
+    }
+    bounds.ranges[std::size_t(location.getNumber())] = {begin, uint32_t(bounds.entries.size())};
+}
+
+void LULocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& zone)
+{
+    if (zone.dimension() != clockCount)
+        throw Bug("zone and system differ in their clocks");
+    int32_t* lower = maxima.data();
+    int32_t* upper = lower + clockCount;
+    lower[0] = upper[0] = 0;
+    std::fill(lower + 1, lower + clockCount, minusInfinity);
+    std::fill(upper + 1, upper + clockCount, minusInfinity);
+    const Entry* all = bounds.entries.data();
+    for (uint32_t p = 0; p < processCount; ++p) {
+        const auto [begin, end] =
+            bounds.ranges[std::size_t(state->getLocation(int32_t(p))->getNumber())];
+        for (uint32_t k = begin; k < end; ++k) {
+            const Entry& e = all[k];
+            lower[e.clock] = std::max(lower[e.clock], e.lower);
+            upper[e.clock] = std::max(upper[e.clock], e.upper);
+        }
+    }
+    zone.extrapolateByLowerUpper(lower, upper);
+    driftStep(drift, zone, upper);
+}
+
+bool LULocalExtrapolationFilter::put(Successor* successor)
+{
+    extrapolate(successor->state, successor->state->getZone());
+    return next->put(successor);
+}
+
+pipeline::Connectable* createExtrapolationFilter(FilterConfiguration*, const char*)
+{
+    return new ExtrapolationFilter;
+}
+
+pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration*, const char*)
+{
+    return new LocalExtrapolationFilter;
+}
+
+pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration*, const char*)
+{
+    return new LULocalExtrapolationFilter;
+}

@@ -1,0 +1,163 @@
+// The extrapolation stages: each widens the zone of every successor beyond
+// the largest clock constants that can still make a difference, so that a
+// search over clocks reaches finitely many zones. A put changes the
+// successor's zone in place and hands the same successor on; none drops one.
+#ifndef KORVEN_VERIFIER_FILTERS_EXTRAPOLATION_FILTER_H
+#define KORVEN_VERIFIER_FILTERS_EXTRAPOLATION_FILTER_H
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "dbm/constraints.h"
+#include "dbm/fed.h"
+#include "verifier/filters/active_clock_reduction_filter.h"
+#include "verifier/filters/successor.h"
+#include "verifier/system/extrapolation_info.h"
+#include "verifier/system/system.h"
+
+class FilterConfiguration;
+class SymbolicState;
+
+// The abstraction of one state's zone, without the pipeline around it.
+class Extrapolator
+{
+public:
+    virtual ~Extrapolator() = default;
+    // Abstracts the zone, which belongs to the state, in place.
+    virtual void extrapolate(SymbolicState* state, dbm::fed_t& zone) = 0;
+};
+
+// One array of maximal bounds for the whole model and properties, keeping
+// every difference constraint exact; then the clocks inactive in the current
+// locations are freed. Accepts models with constraints between clocks.
+class ExtrapolationFilter : public ActiveClockReductionFilter, public Extrapolator
+{
+public:
+    // "verifier:TAVLO_DRIFT" (address of a bool) sets the drift flag; every
+    // other key goes to the active clock reduction.
+    void configure(const char* key, const void* value) override;
+    // The active clocks, then the bound array and the kept constraints, each
+    // rebuilt from the current system and property bounds.
+    void start() override;
+    bool put(Successor* successor) override;
+    void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+
+    std::span<const int32_t> getMaxBounds() const { return maxBounds; }
+    std::span<const dbm::difference_t> getConstraints() const { return constraints; }
+
+private:
+    bool drift = false;
+    std::vector<dbm::difference_t> constraints;
+    std::vector<int32_t> maxBounds;
+};
+
+// The tables both local stages share: per location the clocks that have a
+// bound there, in one array, and the scratch of the per-state arrays.
+template <typename Entry>
+struct LocationBounds
+{
+    std::vector<Entry> entries;
+    // Location n's entries are entries[ranges[n].first .. ranges[n].second).
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+
+    std::span<const Entry> of(int32_t location) const
+    {
+        if (location < 0 || std::size_t(location) >= ranges.size())
+            return {};
+        const auto [begin, end] = ranges[std::size_t(location)];
+        return {entries.data() + begin, end - begin};
+    }
+};
+
+// Maximal bounds per clock, taken for each state from its current
+// locations. Refuses models and properties with constraints between clocks.
+class LocalExtrapolationFilter : public pipeline::AbstractFilter<Successor, Successor>,
+                                 private ModelVisitor,
+                                 public Extrapolator
+{
+public:
+    struct Entry
+    {
+        uint32_t clock;
+        int32_t bound;
+    };
+
+    // "verifier:TAVLO_DRIFT" (a bool), "verifier:SYSTEM" (a System, counted),
+    // "verifier:EXPRESSION_INFO" (an ExtrapolationInfo, copied); other keys
+    // are ignored.
+    void configure(const char* key, const void* value) override;
+    // Rebuilds the location lists. Throws RuntimeException
+    // "$Local_extrapolation_is_used_with_diagonal_constraints" at the first
+    // location whose bounds, properties included, hold a difference
+    // constraint; the lists of the locations before it stay. Bug without a
+    // system.
+    void start() override;
+    bool put(Successor* successor) override;
+    void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+
+    std::span<const Entry> getLocationBounds(int32_t location) const { return bounds.of(location); }
+
+private:
+    void visitLocation(Location& location) override;
+
+    bool drift = false;
+    SystemRef system;
+    LocationBounds<Entry> bounds;
+    ExtrapolationInfo globalInfo;
+    uint32_t clockCount = 0;
+    // One bound per clock, sized in start.
+    std::vector<int32_t> maxima;
+};
+
+// Separate maximal lower and upper bounds per clock, taken for each state
+// from its current locations. With "verifier:EXTRAPOLATE_LU" false the two
+// are joined for every clock but "#tau", which then acts like the local
+// stage elsewhere.
+class LULocalExtrapolationFilter : public pipeline::AbstractFilter<Successor, Successor>,
+                                   private ModelVisitor,
+                                   public Extrapolator
+{
+public:
+    struct Entry
+    {
+        uint32_t clock;
+        int32_t lower;
+        int32_t upper;
+    };
+
+    // As the local stage, and "verifier:EXTRAPOLATE_LU" (a bool): whether the
+    // bounds stay apart; read at the next start.
+    void configure(const char* key, const void* value) override;
+    // As the local stage.
+    void start() override;
+    bool put(Successor* successor) override;
+    void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+
+    std::span<const Entry> getLocationBounds(int32_t location) const { return bounds.of(location); }
+
+private:
+    void visitLocation(Location& location) override;
+
+    bool drift = false;
+    SystemRef system;
+    LocationBounds<Entry> bounds;
+    ExtrapolationInfo globalInfo;
+    uint32_t clockCount = 0;
+    uint32_t processCount = 0;
+    bool separateLowerUpper = true;
+    // Lower bounds in the first clockCount words, upper in the second; sized
+    // in start.
+    std::vector<int32_t> maxima;
+};
+
+pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration,
+                                                 const char* name);
+pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* configuration,
+                                                      const char* name);
+pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
+                                                        const char* name);
+
+#endif
