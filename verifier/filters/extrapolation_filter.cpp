@@ -1,8 +1,10 @@
 #include "verifier/filters/extrapolation_filter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/exceptions.h"
+#include "dbm/dbm.h"
 #include "dbm/zone.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/extrapolation_bounds.h"
@@ -23,6 +25,34 @@ void driftStep(bool drift, dbm::fed_t& zone, const int32_t* bounds)
         return;
     const dbm::zone_t beyond = zone.lowerBoundsZone(bounds);
     zone.uniteWithZone(beyond);
+}
+
+// The zone library's extrapolations write every member, so a block that
+// another zone shares (an edge that neither cuts nor resets leaves the
+// successor sharing its source's zone) would be copied even where nothing
+// changes. When every member is shared the stage first tries each on its own
+// matrix; true when none would change, and the zone is then left alone. A
+// private member is changed in place, so the trial is not worth it then.
+// widen(trial, original) widens the copy, or answers false when it cannot
+// tell without changing the member.
+template <typename Widen>
+bool sharedAndUnchanged(const dbm::fed_t& zone, dbm::entry_t* trial, Widen widen)
+{
+    const uint32_t n = zone.dimension();
+    for (const dbm::zone_t& member : zone) {
+        if (member.isEmpty())
+            return false;
+        const dbm::zone_rep_t* block = member.representation();
+        if (block->count == 1 && !block->isInterned())
+            return false;
+    }
+    const std::size_t bytes = std::size_t(n) * n * sizeof(dbm::entry_t);
+    for (const dbm::zone_t& member : zone) {
+        std::memcpy(trial, member.matrix(), bytes);
+        if (!widen(trial, member.matrix()) || std::memcmp(trial, member.matrix(), bytes) != 0)
+            return false;
+    }
+    return true;
 }
 
 // The merged bounds of a location: properties first, then the location's own.
@@ -89,20 +119,35 @@ void ExtrapolationFilter::start()
         maxBounds[c] = extrapolation::largestBound(info, c);
     const ExtrapolationInfo::ConstraintSet& kept = info.getDifferenceConstraints();
     constraints.assign(kept.begin(), kept.end());
+    trial.assign(std::size_t(clockCount) * clockCount, 0);
 }
 
 void ExtrapolationFilter::extrapolate(SymbolicState*, dbm::fed_t& zone)
 {
-    zone.extrapolateKeepingConstraints(constraints.data(), constraints.data() + constraints.size(),
-                                       maxBounds.data());
+    const uint32_t n = zone.dimension();
+    if (n != maxBounds.size())
+        throw Bug("zone and system differ in their clocks");
+    const dbm::difference_t* first = constraints.data();
+    const dbm::difference_t* last = first + constraints.size();
+    // A member on one side of every kept constraint is not split, so the
+    // kernel would only widen it and impose the sides it already meets.
+    const bool unchanged = sharedAndUnchanged(
+        zone, trial.data(), [&](dbm::entry_t* m, const dbm::entry_t* original) {
+            for (const dbm::difference_t* c = first; c != last; ++c)
+                if (c->bound < original[c->i * n + c->j]
+                    && 1 - c->bound < original[c->j * n + c->i])
+                    return false;
+            dbm_extrapolateMax(m, n, maxBounds.data());
+            return true;
+        });
+    if (!unchanged)
+        zone.extrapolateKeepingConstraints(first, last, maxBounds.data());
     driftStep(drift, zone, maxBounds.data());
 }
 
 bool ExtrapolationFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    if (state->getZone().dimension() != maxBounds.size())
-        throw Bug("zone and system differ in their clocks");
     extrapolate(state, state->getZone());
     return ActiveClockReductionFilter::put(successor);
 }
@@ -126,6 +171,7 @@ void LocalExtrapolationFilter::start()
     System* s = startedSystem(system);
     clockCount = uint32_t(s->getClockCount());
     maxima.assign(clockCount, minusInfinity);
+    trial.assign(std::size_t(clockCount) * clockCount, 0);
     resetBounds(bounds, *s);
     s->accept(static_cast<ModelVisitor&>(*this));
 }
@@ -156,7 +202,12 @@ void LocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& zon
         for (uint32_t k = begin; k < end; ++k)
             m[all[k].clock] = std::max(m[all[k].clock], all[k].bound);
     }
-    zone.extrapolateByMax(m);
+    const uint32_t n = clockCount;
+    if (!sharedAndUnchanged(zone, trial.data(), [&](dbm::entry_t* t, const dbm::entry_t*) {
+            dbm_extrapolateMaxDiagonal(t, n, m);
+            return true;
+        }))
+        zone.extrapolateByMax(m);
     driftStep(drift, zone, m);
 }
 
@@ -189,6 +240,7 @@ void LULocalExtrapolationFilter::start()
     clockCount = uint32_t(s->getClockCount());
     processCount = uint32_t(s->getProcessCount());
     maxima.assign(2 * std::size_t(clockCount), minusInfinity);
+    trial.assign(std::size_t(clockCount) * clockCount, 0);
     resetBounds(bounds, *s);
     s->accept(static_cast<ModelVisitor&>(*this));
     if (separateLowerUpper)
@@ -232,7 +284,12 @@ void LULocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& z
             upper[e.clock] = std::max(upper[e.clock], e.upper);
         }
     }
-    zone.extrapolateByLowerUpper(lower, upper);
+    const uint32_t n = clockCount;
+    if (!sharedAndUnchanged(zone, trial.data(), [&](dbm::entry_t* t, const dbm::entry_t*) {
+            dbm_extrapolateLowerUpperDiagonal(t, n, lower, upper);
+            return true;
+        }))
+        zone.extrapolateByLowerUpper(lower, upper);
     driftStep(drift, zone, upper);
 }
 

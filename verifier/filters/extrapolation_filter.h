@@ -52,6 +52,8 @@ private:
     bool drift = false;
     std::vector<dbm::difference_t> constraints;
     std::vector<int32_t> maxBounds;
+    // One matrix, sized in start: where a shared zone is tried first.
+    std::vector<dbm::entry_t> trial;
 };
 
 // The tables both local stages share: per location the clocks that have a
@@ -110,6 +112,8 @@ private:
     uint32_t clockCount = 0;
     // One bound per clock, sized in start.
     std::vector<int32_t> maxima;
+    // One matrix, sized in start: where a shared zone is tried first.
+    std::vector<dbm::entry_t> trial;
 };
 
 // Separate maximal lower and upper bounds per clock, taken for each state
@@ -151,6 +155,8 @@ private:
     // Lower bounds in the first clockCount words, upper in the second; sized
     // in start.
     std::vector<int32_t> maxima;
+    // One matrix, sized in start: where a shared zone is tried first.
+    std::vector<dbm::entry_t> trial;
 };
 
 pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration,

@@ -551,6 +551,43 @@ TEST(ExtrapolationStages, CopiedClockKeepsTheBoundOfItsCopy)
     SymbolicState::recycle(state);
 }
 
+TEST(ExtrapolationStages, ASharedZoneIsCopiedOnlyWhereItChanges)
+{
+    struct Row
+    {
+        Variant variant;
+        const char* clocks;
+        const char* guard;
+        const char* unchanged;
+        const char* changed;
+        const char* after;
+    };
+    // The difference row's member lies on one side of the kept constraint.
+    const Row rows[] = {
+        {Variant::difference, "x y", "0>1:x>=2,x-y<3", "x>=1,x<=2", "x>=5,x<=6", "x>3"},
+        {Variant::local, "x", "0>1:x==2", "x>=1,x<=2", "x>=3,x<=4", "x>2"},
+        {Variant::lowerUpper, "x", "0>1:x==2", "x>=1,x<=2", "x>=3,x<=4", "x>2"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(variantName(row.variant));
+        ClockModel model(row.clocks, {row.guard});
+        std::unique_ptr<Extrapolator> stage = startedStage(row.variant, model, false);
+
+        SymbolicState* state = model.state({0}, row.unchanged);
+        const dbm::fed_t holder = state->getZone();
+        const dbm::zone_t before = state->getZone().front();
+        stage->extrapolate(state, state->getZone());
+        EXPECT_EQ(state->getZone().header(), holder.header());
+        EXPECT_TRUE(state->getZone().front().sameRepresentation(before));
+
+        state->getZone() = model.zone(row.changed);
+        const dbm::fed_t original = state->getZone();
+        stage->extrapolate(state, state->getZone());
+        EXPECT_TRUE(sameValuations(state->getZone(), model.zone(row.after)));
+        EXPECT_TRUE(sameValuations(original, model.zone(row.changed)));
+        SymbolicState::recycle(state);
+    }
+}
+
 TEST(ExtrapolationStages, DriftIsReadAtEveryPut)
 {
     ClockModel model("x y", {"0>1:x==5,y==5"});
