@@ -14,6 +14,7 @@
 #include "verifier/filters/active_clock_reduction_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
 #include "verifier/filters/successor.h"
+#include "verifier/system/clock_expression.h"
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/extrapolation_info.h"
@@ -49,7 +50,9 @@ struct KeepingSink : pipeline::Sink<Successor>
 
 struct Model
 {
-    Model(int32_t n, int32_t clocks) : system(new System)
+    // With diagonal, process 0's guard also compares x1 - x2 < 3, which the
+    // difference stage keeps exact.
+    Model(int32_t n, int32_t clocks, bool diagonal) : system(new System)
     {
         system->addClock("t(0)");
         std::vector<int32_t> variables;
@@ -70,8 +73,10 @@ struct Model
             EdgeRef there(new Edge), back(new Edge);
             there->setSource(l[0]);
             there->setTarget(l[1]);
-            there->setGuard(new Constant(1), new SimpleConstraintExpr({0, clock, dbm::boundLE(-1)}),
-                            "");
+            ExpressionRef guard(new SimpleConstraintExpr({0, clock, dbm::boundLE(-1)}));
+            if (diagonal && p == 0)
+                guard = new AndExpr(guard, new SimpleConstraintExpr({1, 2, dbm::boundLS(3)}));
+            there->setGuard(new Constant(1), guard, "");
             there->setSync(new Constant(0), {}, "");
             back->setSource(l[1]);
             back->setTarget(l[0]);
@@ -107,17 +112,26 @@ struct Model
     std::vector<dbm::entry_t> original;
 };
 
-enum Variant { difference, differenceWithoutActive, local, lowerUpper, activeOnly, restoreOnly };
+enum Variant {
+    difference,
+    differenceWithoutActive,
+    differenceDiagonal,
+    local,
+    lowerUpper,
+    activeOnly,
+    restoreOnly
+};
 
 void run(benchmark::State& bench, Variant variant)
 {
-    Model model(int32_t(bench.range(0)), int32_t(bench.range(1)));
+    Model model(int32_t(bench.range(0)), int32_t(bench.range(1)), variant == differenceDiagonal);
     const ExtrapolationInfo property;
     std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> stage;
     Extrapolator* extrapolator = nullptr;
     switch (variant) {
     case difference:
-    case differenceWithoutActive: {
+    case differenceWithoutActive:
+    case differenceDiagonal: {
         auto* s = new ExtrapolationFilter;
         extrapolator = s;
         stage.reset(s);
@@ -154,6 +168,7 @@ void run(benchmark::State& bench, Variant variant)
 
 void Difference(benchmark::State& s) { run(s, difference); }
 void DifferenceWithoutActiveClocks(benchmark::State& s) { run(s, differenceWithoutActive); }
+void DifferenceKeepingAConstraint(benchmark::State& s) { run(s, differenceDiagonal); }
 void Local(benchmark::State& s) { run(s, local); }
 void LowerUpper(benchmark::State& s) { run(s, lowerUpper); }
 void ActiveClocksOnly(benchmark::State& s) { run(s, activeOnly); }
@@ -169,6 +184,7 @@ void arguments(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Difference)->Apply(arguments);
 BENCHMARK(DifferenceWithoutActiveClocks)->Apply(arguments);
+BENCHMARK(DifferenceKeepingAConstraint)->Apply(arguments);
 BENCHMARK(Local)->Apply(arguments);
 BENCHMARK(LowerUpper)->Apply(arguments);
 BENCHMARK(ActiveClocksOnly)->Apply(arguments);
