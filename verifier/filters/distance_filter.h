@@ -1,0 +1,59 @@
+// Ranks the successors of a target-directed search by an estimate of how far
+// their state is from the property: the estimate goes into the state's meta
+// variable "#dist", which the search's priority order reads.
+#ifndef KORVEN_VERIFIER_FILTERS_DISTANCE_FILTER_H
+#define KORVEN_VERIFIER_FILTERS_DISTANCE_FILTER_H
+
+#include <cstdint>
+#include <memory>
+
+#include "base/pipeline.h"
+#include "verifier/filters/distance_analysis.h"
+#include "verifier/filters/successor.h"
+#include "verifier/system/system.h"
+
+class FilterConfiguration;
+class Variable;
+
+class DistanceFilter : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    static constexpr int32_t INF = DistanceAnalysis::INF;
+
+    DistanceFilter() = default;
+    ~DistanceFilter() override;
+
+    // "verifier:SYSTEM" (the System, counted), "verifier:EXPRESSION" (the
+    // property's state predicate, counted) and "verifier:TARGET_ORDER"
+    // (whatever its value: the search orders its states by distance).
+    void configure(const char* key, const void* value) override;
+    // Only under the target-directed order: analyses the model anew, writes
+    // the graph to the file KORVEN_DIST_MAP names, when it names one and the
+    // file can be written, and reads the cost settings. Bug when the system,
+    // the property or the system's "#dist" is missing.
+    void start() override;
+    // Writes the state's new estimate and passes every successor on, the
+    // null one included. A successor with no known way to the property gets
+    // INF, so that it is explored after every finite estimate.
+    bool put(Successor* successor) override;
+
+    bool isEnabled() const { return enabled; }
+    // Null before the first start under the target-directed order.
+    const DistanceAnalysis* getAnalysis() const { return analysis.get(); }
+
+private:
+    int32_t estimate(int32_t previous, int32_t location) const;
+
+    bool targetOrder = false;
+    bool enabled = false;
+    std::unique_ptr<DistanceAnalysis> analysis;
+    SystemRef system;
+    ExpressionRef property;
+    Variable* distance = nullptr;
+    int32_t cost = 0;
+    int32_t crossCost = 1;
+};
+
+pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name);
+
+#endif
