@@ -17,6 +17,7 @@
 #include "verifier/compiler/expression_analyser.h"
 #include "verifier/compiler/program.h"
 #include "verifier/compiler/symbol.h"
+#include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/system.h"
 
@@ -141,6 +142,23 @@ public:
     ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression, const ZEPH::sym_t& symbol,
                                   int32_t value) override;
 
+    // ---- The System's layout: variables, processes, locations, edges and
+    // priorities.
+
+    // Which state each scalarset value owns, filled while the model is laid
+    // out; the symmetry reduction reads it.
+    const ScalarsetInfo& getScalarsetInfo() const { return scalarsets_; }
+    ScalarsetInfo& getScalarsetInfo() { return scalarsets_; }
+    bool hasScalarsets() const { return !scalarsets_.isEmpty(); }
+
+    // Sets the System's flag has priorities and its channel-priority
+    // relation from the model's channel-priority declarations. With
+    // forceFullOrder (the environment switch
+    // KORVEN_FORCE_FULL_PRIORITY_ORDER when not given) the model must give
+    // them in one declaration, with one total order.
+    void compilePriorities();
+    void compilePriorities(bool forceFullOrder);
+
 private:
     void emit(const ZEPH::expr_t& at, Opcode opcode, int32_t a = 0, int32_t b = 0);
     // Runs the code from the entry with no state behind it.
@@ -197,6 +215,7 @@ private:
     SymbolRef root_;
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
+    ScalarsetInfo scalarsets_{*this};
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
