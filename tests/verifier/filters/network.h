@@ -1,7 +1,8 @@
 // Small networks of processes written in one line each, for the tests of the
 // transition stages, and a sink that records what a stage emits.
 //
-// One clock, x (index 1), beside the reference clock.
+// One clock, x (index 1), beside the reference clock, unless the network is
+// made without it.
 //
 // Channels: names separated by blanks, numbered from 1; a leading '*' makes
 // a broadcast channel ("c *b": c is 1, b is 2 and broadcast), a leading '+'
@@ -57,7 +58,7 @@ class Network
 {
 public:
     Network(const std::string& channels, const std::vector<std::string>& processes,
-            bool csp = false)
+            bool csp = false, bool clock = true)
         : system(new System)
     {
         clearChannelTable();
@@ -68,7 +69,8 @@ public:
             addChannel(urgent, broadcast, broadcast || urgent ? name.substr(1) : name);
         }
         system->addClock("t(0)");
-        system->addClock("x");
+        if (clock)
+            system->addClock("x");
         if (csp)
             system->setSyncKind(2);
         system->setNumberOfLocations(uint32_t(2 * processes.size()));

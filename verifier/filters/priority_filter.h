@@ -1,0 +1,87 @@
+// Applies the model's priorities to the successors of one state: a
+// transition on a channel of higher priority blocks one on a lower channel,
+// and among the rest a transition of processes of a higher level blocks one
+// of a lower level. The stage collects a state's transitions until its
+// end-of-state marker, then passes on those that may fire, each with its own
+// copy of the state, and a null successor after them, as the lazy copy stage
+// does. With clocks a blocked transition may still fire where every higher
+// one is disabled: its copy is cut down to that part of the zone and its
+// condition says so.
+#ifndef KORVEN_VERIFIER_FILTERS_PRIORITY_FILTER_H
+#define KORVEN_VERIFIER_FILTERS_PRIORITY_FILTER_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
+
+class FilterConfiguration;
+class SymbolicState;
+class System;
+
+// True when transition a has strictly higher priority than b in the state:
+// by the channel order first, then by the process levels (a broadcast by
+// its emitter's level, any other transition by the highest level of its
+// processes). A transition never dominates itself.
+bool higherPriority(SymbolicState* state, Transition a, Transition b);
+
+class PriorityFilter : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    PriorityFilter();
+    PriorityFilter(const PriorityFilter&) = delete;
+    PriorityFilter& operator=(const PriorityFilter&) = delete;
+
+    // Forgets transitions an interrupted run left queued.
+    void start() override;
+    // "verifier:SYSTEM": compares pair by pair when the channel priorities
+    // are not a total order. Every other key is ignored.
+    void configure(const char* key, const void* value) override;
+    // A transition is queued; the end-of-state marker passes the survivors
+    // on and then one null successor. Always true. A null successor is
+    // ignored.
+    bool put(Successor* successor) override;
+
+private:
+    // A queued transition with what its comparisons need, read from the
+    // state when it arrived.
+    struct Pending
+    {
+        Transition transition;
+        // 0 for no synchronisation.
+        int32_t channel;
+        // The process level that ranks it, unsigned.
+        uint32_t level;
+        // A broadcast: only the emitter counts.
+        bool broadcast;
+        // Under a total order a is higher than b exactly when its key is
+        // smaller: the channel's rank (the number of channels above it),
+        // then the level, highest first.
+        uint64_t key;
+    };
+
+    bool higher(const Pending& a, const Pending& b) const;
+    void sortedWithoutClocks(SymbolicState* source);
+    void sortedWithClocks(SymbolicState* source);
+    void pairwiseWithoutClocks(SymbolicState* source);
+    void pairwiseWithClocks(SymbolicState* source);
+    // Where the transition cannot fire; kept per transition, since guards
+    // do not change.
+    const ExpressionRef& disabled(const Pending& t);
+    bool emit(SymbolicState* state, Transition transition, const ExpressionRef& condition);
+
+    std::vector<Pending> queue;
+    bool pairwise = false;
+    // Channel-priority matrix of the system, row-major, and the rank of
+    // each channel under a total order; empty when the system has none.
+    std::vector<char> matrix;
+    std::vector<uint32_t> rank;
+    uint32_t width = 0;
+    std::unordered_map<uintptr_t, ExpressionRef> disabledConditions;
+};
+
+pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name);
+
+#endif

@@ -1,0 +1,118 @@
+#include "verifier/filters/sorting_filter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/system/symbolic_state.h"
+
+bool SortingFilter::before(SymbolicState*)
+{
+    discard();
+    return true;
+}
+
+namespace {
+
+// Passes the successors of [first, last) on, walking forwards or backwards.
+// When the next stage raises, the successors not yet passed go back to
+// their pool; the one it raised on is its own.
+template <typename Iterator, typename Get>
+void release(pipeline::Sink<Successor>* next, Iterator first, Iterator last, Get get)
+{
+    for (Iterator i = first; i != last; ++i) {
+        try {
+            next->put(&get(*i));
+        } catch (...) {
+            for (++i; i != last; ++i)
+                SymbolicState::recycle(get(*i).state);
+            throw;
+        }
+    }
+}
+
+} // namespace
+
+void CostSortingFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::PRUNING)
+        pruning = costFunctionOf(value);
+}
+
+bool CostSortingFilter::put(Successor* successor)
+{
+    if (!successor)
+        return true;
+    const uint32_t tie = uint32_t(std::rand());
+    const int32_t cost = pruning ? pruning(successor->state) : 0;
+    buffer.push_back(Entry{cost, tie, *successor});
+    return true;
+}
+
+bool CostSortingFilter::after(bool answer)
+{
+    if (buffer.empty())
+        return answer;
+    std::sort(buffer.begin(), buffer.end(), [](const Entry& a, const Entry& b) {
+        return a.cost < b.cost || (a.cost == b.cost && a.tie < b.tie);
+    });
+    try {
+        release(next, buffer.rbegin(), buffer.rend(),
+                [](Entry& e) -> Successor& { return e.successor; });
+    } catch (...) {
+        buffer.clear();
+        throw;
+    }
+    buffer.clear();
+    return answer;
+}
+
+void CostSortingFilter::discard()
+{
+    for (Entry& e : buffer)
+        SymbolicState::recycle(e.successor.state);
+    buffer.clear();
+}
+
+bool RandomSortingFilter::put(Successor* successor)
+{
+    if (successor)
+        buffer.push_back(*successor);
+    return true;
+}
+
+bool RandomSortingFilter::after(bool answer)
+{
+    const std::size_t n = buffer.size();
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::size_t j = std::size_t(unsigned(std::rand())) % (i + 1);
+        if (j != i)
+            std::swap(buffer[i], buffer[j]);
+    }
+    try {
+        release(next, buffer.begin(), buffer.end(), [](Successor& s) -> Successor& { return s; });
+    } catch (...) {
+        buffer.clear();
+        throw;
+    }
+    buffer.clear();
+    return answer;
+}
+
+void RandomSortingFilter::discard()
+{
+    for (Successor& s : buffer)
+        SymbolicState::recycle(s.state);
+    buffer.clear();
+}
+
+pipeline::Connectable* createCostSortingFilter(FilterConfiguration*, const char*)
+{
+    return new CostSortingFilter;
+}
+
+pipeline::Connectable* createRandomSortingFilter(FilterConfiguration*, const char*)
+{
+    return new RandomSortingFilter;
+}
