@@ -1,0 +1,118 @@
+#include "verifier/filters/expansion_filter.h"
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/lists/passed_waiting_list.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
+ExpansionFilter::ExpansionFilter(FilterConfiguration* configuration)
+{
+    if (!configuration)
+        return;
+    // Each stage joins the members at once, so that a factory that throws
+    // leaves nothing behind.
+    members.add(configuration->create(transition, stages::TRANSITION_FILTER));
+    members.add(configuration->create(copy, stages::COPY_FILTER));
+    members.add(configuration->create(successor, stages::SUCCESSOR_FILTER));
+    members.add(configuration->create(delay, stages::DELAY_FILTER));
+    members.add(configuration->create(traceStore, stages::TRACESTORE_FILTER));
+    members.add(configuration->create(list, stages::PASSED_WAITING_LIST));
+}
+
+ExpansionFilter::~ExpansionFilter() = default;
+
+void ExpansionFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::STATISTICS)
+        return;
+    members.configure(key, value);
+    if (key == keys::SYSTEM)
+        system = static_cast<System*>(const_cast<void*>(value));
+    else if (key == keys::TRACESTORE)
+        trace = value != nullptr;
+    else if (key == keys::SPACEOPT)
+        reductionLevel = *static_cast<const int32_t*>(value);
+}
+
+void ExpansionFilter::start()
+{
+    members.start();
+    if (!transition || !successor || !list)
+        throw Bug("Expansion stage without a transition stage, a successor stage or a list");
+    pipeline::Generator<Successor>* tail = transition;
+    if (copy) {
+        tail->connect(copy);
+        tail = copy;
+    }
+    tail->connect([this](Successor* s) { return expandSuccessor(s); });
+    tail = successor;
+    if (trace && traceStore) {
+        tail->connect(traceStore);
+        tail = traceStore;
+    }
+    if (delay) {
+        tail->connect(delay);
+        tail = delay;
+    }
+    tail->connect(list);
+    list->connect(next);
+}
+
+bool ExpansionFilter::expandSuccessor(Successor* s)
+{
+    if (!s)
+        return false;
+    SymbolicState* state = s->state;
+    for (Transition e = s->transition; *e; ++e)
+        state->setLocation((*e)->getSource()->getProcessIndex(), (*e)->getTarget());
+    const bool transient = reductionLevel == 2 || state->inCommittedLocation(-1);
+    if (transient && (reductionLevel == 3 || state->leavesNoLoopEntry(s->transition)))
+        return successor->put(s);
+    SymbolicState::recycle(state);
+    return false;
+}
+
+void ExpansionFilter::drain()
+{
+    SymbolicStateReference* reference = nullptr;
+    while (list->get(&reference))
+        reference->release(true);
+}
+
+bool ExpansionFilter::put(SymbolicState* state)
+{
+    StateGuard guard(state);
+    if (reductionLevel != 0) {
+        try {
+            transition->put(state->clone());
+            SymbolicStateReference* reference = nullptr;
+            while (list->get(&reference)) {
+                SymbolicState* waiting = SymbolicState::allocate(system.get());
+                {
+                    StateGuard waitingGuard(waiting);
+                    reference->getState(waiting);
+                    reference->release(true);
+                    waitingGuard.release();
+                }
+                transition->put(waiting);
+            }
+        } catch (...) {
+            // The next state must find the list empty.
+            drain();
+            throw;
+        }
+    }
+    guard.release();
+    Successor out{state, nullptr, {}};
+    return next->put(&out);
+}
+
+pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char*)
+{
+    return new ExpansionFilter(configuration);
+}

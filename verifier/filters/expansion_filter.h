@@ -1,0 +1,64 @@
+// Re-derives, for a state kept from an earlier search with state-space
+// reduction, the transient successors that the reduction dropped, and
+// passes each of them and then the state itself to the next stage. A list
+// of its own suppresses duplicates while they wait; it is empty again when
+// put returns.
+#ifndef KORVEN_VERIFIER_FILTERS_EXPANSION_FILTER_H
+#define KORVEN_VERIFIER_FILTERS_EXPANSION_FILTER_H
+
+#include <cstdint>
+
+#include "base/object.h"
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
+
+class FilterConfiguration;
+class PassedWaitingList;
+class SymbolicState;
+class System;
+
+class ExpansionFilter : public pipeline::CompoundFilter<SymbolicState, Successor>
+{
+public:
+    // Takes its inner stages and list from the registry: "transition-filter",
+    // "copy-filter", "successor-filter", "delay-filter", "tracestore-filter"
+    // and "passed-waiting-list".
+    explicit ExpansionFilter(FilterConfiguration* configuration);
+    ExpansionFilter(const ExpansionFilter&) = delete;
+    ExpansionFilter& operator=(const ExpansionFilter&) = delete;
+    ~ExpansionFilter() override;
+
+    // Starts the members, then wires them. Bug without a transition stage, a
+    // successor stage or a list.
+    void start() override;
+    // Every key but "verifier:STATISTICS" goes to the members first (the
+    // inner list reports nothing); "verifier:SYSTEM", "verifier:TRACESTORE"
+    // and "verifier:SPACEOPT" are read too.
+    void configure(const char* key, const void* value) override;
+    // Passes on every transient state below the given one, then the state
+    // itself as a successor without transition; answers the next stage's
+    // answer for the state.
+    bool put(SymbolicState* state) override;
+    // Follows a successor that the reduction would have dropped; false for
+    // the others (their state goes back to the pool) and for a null one.
+    bool expandSuccessor(Successor* successor);
+
+private:
+    // Takes out and removes every state the inner list still holds.
+    void drain();
+
+    PassedWaitingList* list = nullptr;
+    base::ObjectRef<System> system;
+    // 0 none, 1 conservative, 2 aggressive, 3 extreme.
+    int32_t reductionLevel = 0;
+    bool trace = false;
+    pipeline::Filter<SymbolicState, Successor>* transition = nullptr;
+    pipeline::Filter<Successor, Successor>* successor = nullptr;
+    pipeline::Filter<Successor, Successor>* delay = nullptr;
+    pipeline::Filter<Successor, Successor>* copy = nullptr;
+    pipeline::Filter<Successor, Successor>* traceStore = nullptr;
+};
+
+pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char* name);
+
+#endif

@@ -1,0 +1,97 @@
+#include "verifier/filters/liveness_transition_filter.h"
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/filters/lazy_copy_filter.h"
+#include "verifier/filters/priority_filter.h"
+#include "verifier/filters/successor_filter.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+template <typename T>
+T* SpecialLivenessTransitionFilter::adopt(pipeline::Connectable* member)
+{
+    members.add(member);
+    return dynamic_cast<T*>(member);
+}
+
+bool CopySource::put(SymbolicState* state)
+{
+    source = state;
+    return next->put(state->clone());
+}
+
+bool RestoreSource::put(Successor* successor)
+{
+    if (!successor)
+        return true;
+    SymbolicState::recycle(successor->state);
+    successor->state = copySource->source;
+    return next->put(successor);
+}
+
+SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(bool priorities, bool broadcast,
+                                                                 FilterConfiguration* configuration)
+{
+    // Each member joins the collection as soon as it exists, so that a
+    // factory that throws leaves nothing behind.
+    copySource = new CopySource;
+    members.add(copySource);
+    if (configuration) {
+        configuration->create(transition, stages::TRANSITION_FILTER);
+        members.add(transition);
+    }
+    lazyCopy = adopt<LazyCopyFilter>(createLazyCopyFilter(configuration, stages::COPY_FILTER));
+    if (priorities)
+        priority = adopt<PriorityFilter>(createPriorityFilter(configuration, stages::PRIORITY_FILTER));
+    if (broadcast)
+        this->broadcast = adopt<SuccessorFilterBroadcast>(
+            createSuccessorFilterBroadcast(configuration, stages::SUCCESSOR_FILTER));
+    restore = new RestoreSource(copySource);
+    members.add(restore);
+}
+
+void SpecialLivenessTransitionFilter::start()
+{
+    if (!transition)
+        throw Bug("Liveness transition stage without a transition stage");
+    copySource->connect(transition);
+    pipeline::Generator<Successor>* tail = transition;
+    if (priority) {
+        tail->connect(priority);
+        tail = priority;
+    }
+    if (broadcast) {
+        // The priority stage already gives every survivor a copy of its own
+        // and ends the state with a null successor, on which the broadcast
+        // stage flushes: the lazy copy stage is then left out of the chain.
+        if (!priority) {
+            tail->connect(lazyCopy);
+            tail = lazyCopy;
+        }
+        tail->connect(broadcast);
+        tail = broadcast;
+    }
+    tail->connect(restore);
+    restore->connect(next);
+    members.start();
+}
+
+bool SpecialLivenessTransitionFilter::put(SymbolicState* state) { return copySource->put(state); }
+
+pipeline::Connectable* createLivenessTransitionFilterPriorityBroadcast(
+    FilterConfiguration* configuration, const char*)
+{
+    return new SpecialLivenessTransitionFilter(true, true, configuration);
+}
+
+pipeline::Connectable* createLivenessTransitionFilterPriority(FilterConfiguration* configuration,
+                                                              const char*)
+{
+    return new SpecialLivenessTransitionFilter(true, false, configuration);
+}
+
+pipeline::Connectable* createLivenessTransitionFilterBroadcast(FilterConfiguration* configuration,
+                                                               const char*)
+{
+    return new SpecialLivenessTransitionFilter(false, true, configuration);
+}
