@@ -76,6 +76,7 @@ void PriorityFilter::start()
 {
     queue.clear();
     disabledConditions.clear();
+    conjunctions.clear();
 }
 
 void PriorityFilter::configure(const char* key, const void* value)
@@ -95,6 +96,7 @@ void PriorityFilter::configure(const char* key, const void* value)
             }
     // Guards are the system's: conditions built for another one are stale.
     disabledConditions.clear();
+    conjunctions.clear();
 }
 
 bool PriorityFilter::higher(const Pending& a, const Pending& b) const
@@ -125,6 +127,19 @@ const ExpressionRef& PriorityFilter::disabled(const Pending& t)
             condition = new OrExpr(condition, (*e)->getGuard()->negate());
     }
     return disabledConditions.emplace(key, condition).first->second;
+}
+
+ExpressionRef PriorityFilter::conjoin(const ExpressionRef& a, const ExpressionRef& b)
+{
+    const Operands key{a.get(), b.get()};
+    auto found = conjunctions.find(key);
+    if (found != conjunctions.end())
+        return found->second.result;
+    if (conjunctions.size() >= maxConjunctions)
+        conjunctions.clear();
+    ExpressionRef result = makeConjunction(a, b);
+    conjunctions.emplace(key, Conjunction{a, b, result});
+    return result;
 }
 
 bool PriorityFilter::emit(SymbolicState* state, Transition transition,
@@ -201,7 +216,7 @@ void PriorityFilter::sortedWithClocks(SymbolicState* source)
         while (end < n && queue[end].key == queue[first].key)
             ++end;
         if (current) {
-            blocked = blocked ? makeConjunction(blocked, current) : current;
+            blocked = blocked ? conjoin(blocked, current) : current;
             // Cuts the source down to where the higher classes are disabled.
             if (current->evaluate(source) == 0)
                 return;
@@ -209,7 +224,7 @@ void PriorityFilter::sortedWithClocks(SymbolicState* source)
         }
         for (std::size_t k = first; k < end; ++k) {
             const ExpressionRef& off = disabled(queue[k]);
-            current = current ? makeConjunction(current, off) : off;
+            current = current ? conjoin(current, off) : off;
             if (k + 1 == n) {
                 // The source as it stands is the last copy's content.
                 guard.release();
@@ -256,7 +271,7 @@ void PriorityFilter::pairwiseWithClocks(SymbolicState* source)
         for (const Pending& tj : queue) {
             if (higher(tj, ti)) {
                 const ExpressionRef& off = disabled(tj);
-                block = block ? makeConjunction(block, off) : off;
+                block = block ? conjoin(block, off) : off;
             }
         }
         if (block && block->evaluate(copy) == 0)

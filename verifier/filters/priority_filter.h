@@ -10,7 +10,9 @@
 #ifndef KORVEN_VERIFIER_FILTERS_PRIORITY_FILTER_H
 #define KORVEN_VERIFIER_FILTERS_PRIORITY_FILTER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +72,9 @@ private:
     // Where the transition cannot fire; kept per transition, since guards
     // do not change.
     const ExpressionRef& disabled(const Pending& t);
+    // makeConjunction of the two, kept: a state's classes and survivors
+    // tend to recur, and merging clock conditions copies their constraints.
+    ExpressionRef conjoin(const ExpressionRef& a, const ExpressionRef& b);
     bool emit(SymbolicState* state, Transition transition, const ExpressionRef& condition);
 
     std::vector<Pending> queue;
@@ -80,6 +85,30 @@ private:
     std::vector<uint32_t> rank;
     uint32_t width = 0;
     std::unordered_map<uintptr_t, ExpressionRef> disabledConditions;
+
+    struct Operands
+    {
+        const Expression* left;
+        const Expression* right;
+        bool operator==(const Operands&) const = default;
+    };
+    struct OperandsHash
+    {
+        std::size_t operator()(const Operands& o) const
+        {
+            return std::hash<const void*>()(o.left) * 31 ^ std::hash<const void*>()(o.right);
+        }
+    };
+    // The operands are held too, so that their addresses stay theirs.
+    struct Conjunction
+    {
+        ExpressionRef left;
+        ExpressionRef right;
+        ExpressionRef result;
+    };
+    std::unordered_map<Operands, Conjunction, OperandsHash> conjunctions;
+    // Beyond this many the kept conjunctions are dropped and collected anew.
+    static constexpr std::size_t maxConjunctions = 16384;
 };
 
 pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name);

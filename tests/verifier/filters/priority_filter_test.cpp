@@ -93,36 +93,43 @@ TEST_P(Priorities, PassTheSurvivorsAndOneNull)
     stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
 
-    SymbolicState* source = c.clocks ? net.state(c.lo, c.hi) : net.state();
-    if (!c.clocks)
-        source->getZone().setUnconstrained();
-    for (const std::vector<std::string>& names : c.transitions) {
-        std::vector<Edge*> t;
-        for (const std::string& name : names)
-            t.push_back(net.edge(name));
-        t.push_back(nullptr);
-        Successor s{source, t.data(), {}};
-        EXPECT_TRUE(stage->put(&s));
-    }
-    Successor marker{source, emptyTransition(), {}};
-    EXPECT_TRUE(stage->put(&marker));
+    // Twice: the second state finds the conditions the first one built.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        survivors.clear();
+        recorder.seen.clear();
+        recorder.states.clear();
+        SymbolicState* source = c.clocks ? net.state(c.lo, c.hi) : net.state();
+        if (!c.clocks)
+            source->getZone().setUnconstrained();
+        for (const std::vector<std::string>& names : c.transitions) {
+            std::vector<Edge*> t;
+            for (const std::string& name : names)
+                t.push_back(net.edge(name));
+            t.push_back(nullptr);
+            Successor s{source, t.data(), {}};
+            EXPECT_TRUE(stage->put(&s));
+        }
+        Successor marker{source, emptyTransition(), {}};
+        EXPECT_TRUE(stage->put(&marker));
 
-    ASSERT_FALSE(recorder.seen.empty());
-    EXPECT_EQ(recorder.seen.back(), "null");
-    EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), "null"), 1);
-    std::sort(survivors.begin(), survivors.end());
-    std::vector<std::string> expected = c.survivors;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(survivors, expected);
+        ASSERT_FALSE(recorder.seen.empty());
+        EXPECT_EQ(recorder.seen.back(), "null");
+        EXPECT_EQ(std::count(recorder.seen.begin(), recorder.seen.end(), "null"), 1);
+        std::sort(survivors.begin(), survivors.end());
+        std::vector<std::string> expected = c.survivors;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(survivors, expected);
 
-    // Each survivor has a state of its own; the source is one of them or
-    // back in the pool, once.
-    std::set<SymbolicState*> states(recorder.states.begin(), recorder.states.end() - 1);
-    EXPECT_EQ(states.size(), recorder.states.size() - 1);
-    EXPECT_EQ(net.pooled(source) + int64_t(states.count(source)), 1);
-    for (SymbolicState* s : states) {
-        EXPECT_EQ(net.pooled(s), 0);
-        SymbolicState::recycle(s);
+        // Each survivor has a state of its own; the source is one of them or
+        // back in the pool, once.
+        std::set<SymbolicState*> states(recorder.states.begin(), recorder.states.end() - 1);
+        EXPECT_EQ(states.size(), recorder.states.size() - 1);
+        EXPECT_EQ(net.pooled(source) + int64_t(states.count(source)), 1);
+        for (SymbolicState* s : states) {
+            EXPECT_EQ(net.pooled(s), 0);
+            SymbolicState::recycle(s);
+        }
     }
 }
 
@@ -131,8 +138,6 @@ const std::string whole = "x<=10";
 const std::string upTo5 = "x<=5";
 const std::string upTo7 = "x<=7";
 const std::string above5 = "x>=6, x<=10";
-
-const std::vector<std::string> none;
 
 INSTANTIATE_TEST_SUITE_P(
     Models, Priorities,
