@@ -12,6 +12,8 @@
 #include "network.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/sorting_filter.h"
+#include "verifier/lists/css.h"
+#include "verifier/lists/css_passed_waiting_list.h"
 
 namespace {
 
@@ -97,6 +99,54 @@ TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
     recorder.seen.clear();
     stage.after(true);
     EXPECT_TRUE(recorder.seen.empty()); // the buffer was emptied
+}
+
+// Into a list that keeps its waiting states on a stack, as the searches that
+// sort do: the smallest cost comes out first.
+TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
+{
+    Network net("", {"a", "b", "c"});
+    base::ObjectRef<CSS> css(new CSS(net.system.get(), false));
+    std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
+    const int32_t depthFirst = 1;
+    list->configure(keys::SYSTEM, net.system.get());
+    list->configure(keys::STATE_ORDER, &depthFirst);
+    list->configure(keys::COLOR_STATE_SET, css.get());
+    list->start();
+    Recorder forwarded(net);
+    list->connect(&forwarded);
+    CostSortingFilter stage;
+    stage.connect(list.get());
+    stage.configure(keys::PRUNING, costFunctionValue(estimate));
+
+    // Process p alone moved to L1, at cost costs[p].
+    const int32_t costs[] = {2, -4, 7};
+    stage.before(nullptr);
+    for (int32_t p = 0; p < 3; ++p) {
+        SymbolicState* s = net.state(0, 10);
+        s->setLocation(p, net.location(p, 1));
+        estimates[s] = costs[p];
+        Edge* const t[] = {net.edge(std::string(1, char('a' + p))), nullptr};
+        Successor successor{s, internTransition(t), {}};
+        stage.put(&successor);
+    }
+    stage.after(true);
+
+    std::vector<int32_t> order;
+    SymbolicStateReference* reference = nullptr;
+    while (list->get(&reference)) {
+        SymbolicState* s = SymbolicState::allocate(net.system.get());
+        reference->getState(s);
+        reference->release(true);
+        for (int32_t p = 0; p < 3; ++p)
+            if (s->getLocation(p) == net.location(p, 1))
+                order.push_back(costs[p]);
+        SymbolicState::recycle(s);
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{-4, 2, 7}));
+    for (SymbolicState* s : forwarded.states)
+        SymbolicState::recycle(s);
+    estimates.clear();
 }
 
 TEST_F(Sorting, WithoutPruningFunctionTheTieAloneOrders)
