@@ -24,7 +24,12 @@ ExpansionFilter::ExpansionFilter(FilterConfiguration* configuration)
     members.add(configuration->create(list, stages::PASSED_WAITING_LIST));
 }
 
-ExpansionFilter::~ExpansionFilter() = default;
+ExpansionFilter::~ExpansionFilter()
+{
+    // The inner list's set may hold the system by its address alone: the
+    // members go while the handle still keeps it.
+    members.clear();
+}
 
 void ExpansionFilter::configure(const char* key, const void* value)
 {
