@@ -36,25 +36,25 @@ struct Model
         system->setNumberOfLocations(uint32_t(locations.size()));
         ProcessRef process(new Process(int32_t(locations.size()), "P0"));
         for (std::size_t t = 0; t < locations.size(); ++t) {
-            const std::string& spec = locations[t];
-            const bool committed = spec.size() > 2 && spec.substr(spec.size() - 2) == ":C";
+            const std::string& text = locations[t];
+            const bool committed = text.size() > 2 && text.substr(text.size() - 2) == ":C";
             Location* l = appendLocation(system->getLocationTable(), 0, int32_t(t),
-                                         spec.substr(0, committed ? spec.size() - 2 : spec.size()),
+                                         text.substr(0, committed ? text.size() - 2 : text.size()),
                                          committed, false);
             process->setLocation(int32_t(t), l);
             at.push_back(l);
         }
         process->setInitialLocation(at[0]);
         std::vector<EdgeRef> list;
-        for (const std::string& spec : edges) {
-            const std::size_t colon = spec.find(':'), arrow = spec.find('>');
+        for (const std::string& text : edges) {
+            const std::size_t colon = text.find(':'), arrow = text.find('>');
             EdgeRef e(new Edge);
-            e->setSource(at[std::size_t(std::stoi(spec.substr(colon + 1, arrow - colon - 1)))]);
-            e->setTarget(at[std::size_t(std::stoi(spec.substr(arrow + 1)))]);
+            e->setSource(at[std::size_t(std::stoi(text.substr(colon + 1, arrow - colon - 1)))]);
+            e->setTarget(at[std::size_t(std::stoi(text.substr(arrow + 1)))]);
             e->setProcess(process.get());
             e->setGuard(new Constant(1), new Constant(1), "");
             e->setSync(new Constant(0), {}, "");
-            if (spec.back() == '!')
+            if (text.back() == '!')
                 e->setAssignment(new Raises, "");
             list.push_back(e);
         }
