@@ -1,0 +1,68 @@
+#include "server/system_description.h"
+
+#include "server/protocol.h"
+
+#include "verifier/system/process.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/variable.h"
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+namespace server {
+
+namespace {
+
+// The column of a running position on the line its entry starts: the first
+// character is column 1. Positions are unsigned and may name the end of all
+// text, so the sum is formed in 64 bits.
+int64_t column(uint32_t position, const ZEPH::textpos_t& entry)
+{
+    return int64_t(position) - int64_t(entry.position) + 1;
+}
+
+}  // namespace
+
+void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics)
+{
+    for (const ZEPH::diagnostic_t& d : diagnostics) {
+        std::cout << word << '\n';
+        writeErrorBody(d.start.path);
+        std::cout << d.start.line << ' ' << column(d.startPosition, d.start) << ' '
+                  << d.end.line << ' ' << column(d.endPosition, d.end) << '\n';
+        writeErrorBody(d.message);
+    }
+}
+
+void writeSystemDescription(const System& system, int variant)
+{
+    std::ostream& out = std::cout;
+    // Names are written as the model has them; only argument texts, which
+    // may hold any text, are dot-doubled.
+    for (int32_t index : system.getStateVariableList())
+        out << system.getVariable(index)->getName() << ' ';
+    for (int32_t index : system.getMetaVariableList()) {
+        const std::string name = system.getVariable(index)->getName();
+        if (name.empty() || name[0] != '#') out << name << ' ';
+    }
+    out << "\n.\n";
+
+    const std::vector<int32_t>& clocks = system.getClockList();
+    for (std::size_t c = 0; c < clocks.size(); ++c)
+        if (int32_t(c) != tauClockIndex) out << system.getVariable(clocks[c])->getName() << ' ';
+    out << "\n.\n";
+
+    for (const ProcessRef& process : system.getProcesses()) {
+        out << process->getName() << '\n' << process->getTemplateName() << '\n';
+        for (const auto& [name, text] : process->getParameters()) {
+            out << name << '\n';
+            writeErrorBody(text);
+        }
+        out << ".\n";
+        if (variant == 3) out << ".\n";
+    }
+    out << ".\n";
+}
+
+}  // namespace server

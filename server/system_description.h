@@ -1,0 +1,26 @@
+#ifndef KORVEN_SERVER_SYSTEM_DESCRIPTION_H
+#define KORVEN_SERVER_SYSTEM_DESCRIPTION_H
+
+// The reply forms of model reception, written to standard output.
+
+#include <vector>
+
+#include "model/core/system.h"
+#include "verifier/system/system.h"
+
+namespace server {
+
+// One item per diagnostic, in list order: the word, the element path, the
+// start and end lines and columns (the first character of a line is column
+// 1), the message.
+void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics);
+
+// The variables (integer state variables, then meta variables not named
+// "#..."), the clocks (all but the model checker's "#tau") and the processes
+// with their template and parameter bindings; variant 3 ends each process
+// with one more empty list.
+void writeSystemDescription(const System& system, int variant);
+
+}  // namespace server
+
+#endif
