@@ -1,0 +1,215 @@
+#include "verifier/lists/bit_state_passed_waiting_list.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+#include <cstdlib>
+
+namespace {
+
+uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+
+} // namespace
+
+CSSBitStateHashingPassedWaitingList::~CSSBitStateHashingPassedWaitingList()
+{
+    // The table goes with its field: zeroing it first would only touch every
+    // page of it.
+    table_.free();
+    clear();
+}
+
+void CSSBitStateHashingPassedWaitingList::configure(const char* key, const void* value)
+{
+    CompoundPassedWaitingList::configure(key, value);
+    if (key == keys::COLOR_STATE_SET) {
+        if (css_ && waitingOrder_)
+            clear();
+        css_ = static_cast<CSS*>(const_cast<void*>(value));
+        colours_.clear();
+        waitingColour_ = 0;
+        if (css_) {
+            waitingColour_ = css_->newColour();
+            colours_ = {waitingColour_};
+        }
+    } else if (key == keys::STATE_ORDER) {
+        if (css_ && waitingOrder_)
+            clear();
+        StateOrder<Element>* order = nullptr;
+        switch (value ? *static_cast<const int32_t*>(value) : -1) {
+        case 0:
+            order = new QueueOrder<Element>;
+            break;
+        case 1:
+            order = new StackOrder<Element>;
+            break;
+        case 2:
+            order = new PriorityOrder<Element>;
+            break;
+        default:
+            break;
+        }
+        waitingOrder_ = order;
+        members.add(order);
+    } else if (key == keys::PASSEDSIZE) {
+        if (value)
+            table_.resize(*static_cast<const int32_t*>(value));
+    } else if (key == keys::STATISTICS) {
+        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
+        setCollector(collector);
+        if (collector)
+            collector->addStatistic({1, this, "Passed/Waiting set", "Load", "states", false, true, 1});
+    } else if (key == keys::MINCOST) {
+        // Explored states are not stored, so there is nothing to prune:
+        // the bound only filters new states.
+        if (value)
+            costBound_ = *static_cast<const int32_t*>(value);
+    } else if (key == keys::PRUNING) {
+        pruning_ = costFunctionOf(value);
+    }
+}
+
+void CSSBitStateHashingPassedWaitingList::start()
+{
+    CompoundPassedWaitingList::start();
+    table_.allocate();
+}
+
+void CSSBitStateHashingPassedWaitingList::requireSetAndOrder() const
+{
+    if (!css_)
+        throw Bug("A passed/waiting list was used without a colour state set");
+    if (!waitingOrder_)
+        throw Bug("A passed/waiting list was used without a waiting order");
+}
+
+bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
+{
+    requireSetAndOrder();
+    SymbolicState* q = successor->state;
+    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
+        SymbolicState::recycle(q);
+        return false;
+    }
+
+    const CSS::DiscreteKey key = css_->makeKey(q);
+    dbm::fed_t& zones = q->getZone();
+    // Only waiting states are in the set: an explored one is only its bit,
+    // read when the state is taken out.
+    if (css_->relateBucket(key, &zones, colours_, colours_, colours_) || zones.isEmpty()) {
+        SymbolicState::recycle(q);
+        return false;
+    }
+    const uint32_t h = bitstate::discreteHash(q, key.locationsHash);
+    zones.unshare();
+
+    for (const dbm::zone_t& zone : zones) {
+        CSS::Node* node = CSS::allocateNode(0);
+        try {
+            css_->storeState(key, &zone, waitingColour_, node);
+        } catch (...) {
+            std::free(node);
+            throw;
+        }
+        const Element element{table_.indexOf(bitstate::zoneHash(zone, h)), q->getTraceFlag(),
+                              CSS::payloadOf(node)};
+        // Only a priority order reads the state, and it ranks the node by
+        // its own zone.
+        SymbolicState* single = q->cloneDiscrete();
+        single->getZone().assignZone(zone);
+        try {
+            waitingOrder_->push(single, element);
+        } catch (...) {
+            SymbolicState::recycle(single);
+            throw;
+        }
+        SymbolicState::recycle(single);
+    }
+
+    if (next)
+        next->put(successor);
+    else
+        SymbolicState::recycle(q);
+    return true;
+}
+
+bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference** out)
+{
+    requireSetAndOrder();
+    if (!table_.allocated())
+        throw Bug("A bit-state passed/waiting list was used before it was started");
+    Element element;
+    while (waitingOrder_->pop(&element)) {
+        CSS::Node* node = CSS::nodeAt(element.nodeKey);
+        const uint32_t colour = colourOf(node);
+        if (colour == waitingColour_) {
+            if (!table_.test(element.bitIndex)) {
+                currentElement_ = element;
+                *out = this;
+                return true;
+            }
+            // A state with the same bit was explored while this one waited:
+            // this one counts as explored too, and like every explored state
+            // it keeps no node.
+            css_->setColour(node, 0);
+        }
+        CSS::endHold(node);
+    }
+    return false;
+}
+
+void CSSBitStateHashingPassedWaitingList::getState(SymbolicState* out)
+{
+    if (!currentElement_.nodeKey)
+        throw Bug("A state was read from a passed/waiting list before one was taken");
+    css_->retrieveState(currentElement_.nodeKey, out);
+    out->setTraceFlag(currentElement_.keepWord);
+    out->setTraceIndex(-1);
+}
+
+void CSSBitStateHashingPassedWaitingList::release(bool remove)
+{
+    if (!currentElement_.nodeKey)
+        throw Bug("A passed/waiting list released a state before one was taken");
+    // A new table size after start frees the table until the next start.
+    if (!remove && !table_.allocated())
+        throw Bug("A bit-state passed/waiting list was used before it was started");
+    CSS::Node* node = CSS::nodeAt(currentElement_.nodeKey);
+    currentElement_.nodeKey = nullptr;
+    if (!remove)
+        table_.set(currentElement_.bitIndex);
+    if (colourOf(node) != 0)
+        css_->setColour(node, 0);
+    CSS::endHold(node);
+}
+
+uint32_t CSSBitStateHashingPassedWaitingList::size() const
+{
+    return css_ ? uint32_t(css_->getColourCount(waitingColour_)) : 0;
+}
+
+int32_t CSSBitStateHashingPassedWaitingList::getStatistic(int32_t id)
+{
+    if (id != 1)
+        throw Bug("Unknown statistics ID");
+    return int32_t(size());
+}
+
+void CSSBitStateHashingPassedWaitingList::clear()
+{
+    if (waitingOrder_) {
+        Element element;
+        while (waitingOrder_->pop(&element))
+            CSS::endHold(CSS::nodeAt(element.nodeKey));
+    }
+    if (css_) {
+        css_->recolour(colours_, 0);
+        // A state taken and not yet released is gone with its colour.
+        if (currentElement_.nodeKey)
+            CSS::endHold(CSS::nodeAt(currentElement_.nodeKey));
+    }
+    currentElement_.nodeKey = nullptr;
+    table_.clear();
+    costBound_ = noCostBound;
+}
