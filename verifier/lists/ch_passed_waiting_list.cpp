@@ -1,0 +1,94 @@
+#include "verifier/lists/ch_passed_waiting_list.h"
+
+#include "verifier/system/symbolic_state.h"
+
+#include <cstdlib>
+
+CSSPassedWaitingList::key_t* CHPassedWaitingList::store(const CSS::DiscreteKey& key,
+                                                        const dbm::zone_t& zone, uint32_t colour,
+                                                        int32_t traceIndex, int32_t keepWord)
+{
+    CSS::Node* node = CSS::allocateNode(sizeof(key_t));
+    try {
+        css_->storeState(key, &zone, colour, node);
+    } catch (...) {
+        std::free(node);
+        throw;
+    }
+    key_t* k = static_cast<key_t*>(CSS::payloadOf(node));
+    k->keyTraceIndex = traceIndex;
+    k->keyKeepWord = keepWord;
+    return k;
+}
+
+bool CHPassedWaitingList::put(Successor* successor)
+{
+    requireSetAndOrder();
+    SymbolicState* q = successor->state;
+    const CSS::DiscreteKey key = css_->makeKey(q);
+    CSS::Node* stored = css_->find(key, colours_);
+    dbm::fed_t& zones = q->getZone();
+    zones.hullAll();
+    if (zones.isEmpty()) {
+        SymbolicState::recycle(q);
+        return false;
+    }
+    if (stored) {
+        const int32_t r =
+            css_->relateAndEliminate(&zones, SymbolicState::evaluateValueFunction(q), stored);
+        if (r == 2) {
+            SymbolicState::recycle(q);
+            return false;
+        }
+        // The widened zone needs the stored one before the node goes. A
+        // waiting node stays in the order with colour 0 until get frees it.
+        if (r == 0)
+            css_->convexUnion(&zones, CSS::payloadOf(stored));
+        css_->setColour(stored, 0);
+    }
+
+    key_t* k = store(key, zones.front(), waitingColour_, q->getTraceIndex(), q->getTraceFlag());
+    // The state has the one zone stored: the order ranks the node by it.
+    waitingOrder_->push(q, k);
+
+    if (next)
+        next->put(successor);
+    else
+        SymbolicState::recycle(q);
+    return true;
+}
+
+void CHPassedWaitingList::remove(SymbolicState* state)
+{
+    if (!css_)
+        return;
+    if (CSS::Node* stored = css_->find(css_->makeKey(state), colours_))
+        css_->setColour(stored, 0);
+}
+
+void CHPassedWaitingList::replace(SymbolicState* state)
+{
+    if (!css_ || !waitingOrder_)
+        return;
+    const CSS::DiscreteKey key = css_->makeKey(state);
+    CSS::Node* stored = css_->find(key, colours_);
+    if (!stored)
+        return;
+    const uint32_t colour = stored->colour & CSS::colourBits;
+    css_->setColour(stored, 0);
+
+    // A waiting zone is explored only when the order hands it out, so every
+    // one is queued. Of passed zones one is queued, which get merely lets
+    // go of.
+    const bool waiting = colour == waitingColour_;
+    key_t* last = nullptr;
+    for (const dbm::zone_t& zone : state->getZone()) {
+        if (last && !waiting)
+            CSS::endHold(CSS::nodeAt(last));
+        last = store(key, zone, colour, state->getTraceIndex(), 1);
+        if (waiting)
+            waitingOrder_->push(state, last);
+    }
+    if (last && !waiting)
+        waitingOrder_->push(state, last);
+}
