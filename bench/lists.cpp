@@ -1,7 +1,11 @@
-// Cost of the full-zone passed/waiting list on a stream of states shaped as
-// a search makes them: 100000 distinct discrete states with one to four
-// zones each.
+// Cost of the passed/waiting lists and of the passed lists on a stream of
+// states shaped as a search makes them: 100000 distinct discrete states with
+// one to four zones each. The lists are those of the state representations:
+// 0 full zones, 1 compact storage, 2 bit-state hashing, 3 convex hull.
+#include "verifier/lists/bit_state_passed_waiting_list.h"
+#include "verifier/lists/ch_passed_waiting_list.h"
 #include "verifier/lists/css_passed_waiting_list.h"
+#include "verifier/lists/passed_list.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "random_zone.h"
 #include "tests/verifier/system/state_model.h"
 #include "verifier/checker/common/keys.h"
@@ -138,23 +143,40 @@ struct Recycler : pipeline::Sink<Successor>
     }
 };
 
-// A breadth-first list over a new set of its own.
+// The bit table of the bit-state lists: the default hash size.
+constexpr int32_t bitExponent = 27;
+
+PassedWaitingList* makeList(int64_t representation)
+{
+    switch (representation) {
+    case 2:
+        return CSSBitStateHashingPassedWaitingList::create();
+    case 3:
+        return CHPassedWaitingList::create();
+    default:
+        return CSSPassedWaitingList::create();
+    }
+}
+
+// A breadth-first list of the representation over a new set of its own.
 struct Bench
 {
     Stream& stream;
     Recycler recycler;
     base::ObjectRef<CSS> css;
-    std::unique_ptr<CSSPassedWaitingList> list;
+    std::unique_ptr<PassedWaitingList> list;
 
-    explicit Bench(Stream& s) : stream(s)
+    explicit Bench(Stream& s, int64_t representation = 0) : stream(s)
     {
-        css = new CSS(stream.system(), false);
-        list.reset(CSSPassedWaitingList::create());
+        css = new CSS(stream.system(), representation == 1);
+        list.reset(makeList(representation));
         const int32_t queue = 0;
         list->configure(keys::STATE_ORDER, &queue);
         list->configure(keys::COLOR_STATE_SET, css.get());
         list->configure(keys::SYSTEM, stream.system());
+        list->configure(keys::PASSEDSIZE, &bitExponent);
         list->connect(&recycler);
+        list->start();
     }
 
     void putAll(const std::vector<SymbolicState*>& states)
@@ -166,31 +188,39 @@ struct Bench
     }
 };
 
+// Arguments: clocks, then the representation.
+void byClocksAndRepresentation(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"clocks", "rep"})->ArgsProduct({{3, 10, 20}, {0, 1, 2, 3}});
+}
+
 void BM_PutNew(benchmark::State& state)
 {
     Stream stream(state.range(0));
     std::vector<SymbolicState*> states;
+    int32_t stored = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<Bench>(stream);
+        auto bench = std::make_unique<Bench>(stream, state.range(1));
         stream.buildAll(states);
         state.ResumeTiming();
         bench->putAll(states);
         state.PauseTiming();
+        stored = bench->css->nodeCount();
         bench.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * streamLength);
-    state.counters["nodes"] = stream.nodes;
+    state.counters["nodes"] = stored;
 }
-BENCHMARK(BM_PutNew)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PutNew)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Every state of the stream put again: each is equal to stored ones.
 void BM_PutCovered(benchmark::State& state)
 {
     Stream stream(state.range(0));
     std::vector<SymbolicState*> states;
-    Bench bench(stream);
+    Bench bench(stream, state.range(1));
     stream.buildAll(states);
     bench.putAll(states);
     for (auto _ : state) {
@@ -201,7 +231,7 @@ void BM_PutCovered(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * streamLength);
 }
-BENCHMARK(BM_PutCovered)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PutCovered)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // get, getState and release of every node, as the search loop drives it.
 void BM_GetRelease(benchmark::State& state)
@@ -209,9 +239,10 @@ void BM_GetRelease(benchmark::State& state)
     Stream stream(state.range(0));
     std::vector<SymbolicState*> states;
     SymbolicState* out = SymbolicState::allocate(stream.system());
+    int64_t taken = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto bench = std::make_unique<Bench>(stream);
+        auto bench = std::make_unique<Bench>(stream, state.range(1));
         stream.buildAll(states);
         bench->putAll(states);
         state.ResumeTiming();
@@ -219,45 +250,78 @@ void BM_GetRelease(benchmark::State& state)
         while (bench->list->get(&ref)) {
             ref->getState(out);
             ref->release(out->getTraceFlag() == 0);
+            ++taken;
         }
         state.PauseTiming();
         bench.reset();
         state.ResumeTiming();
     }
     SymbolicState::recycle(out);
-    state.SetItemsProcessed(state.iterations() * stream.nodes);
+    state.SetItemsProcessed(taken);
 }
-BENCHMARK(BM_GetRelease)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetRelease)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Bytes the set's allocators have handed out for vectors and zones.
+double pooledBytes(const CSS& css)
+{
+    const base::DataAllocator& vectors = css.discreteStorage().allocator();
+    const base::DataAllocator& zones =
+        static_cast<storage::AbstractZoneStorage&>(css.zoneStorage()).allocator();
+    double pooled = allocatedBytes(vectors);
+    if (&zones != &vectors)
+        pooled += allocatedBytes(zones);
+    return pooled;
+}
+
+// A node as the C heap keeps it: the usable block and its size word.
+double nodeBytes(std::size_t payload)
+{
+    CSS::Node* probe = CSS::allocateNode(payload);
+    const double bytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
+    std::free(probe);
+    return bytes;
+}
 
 // Memory of the stored stream: node words from the heap, vectors and zones
-// from the set's allocators.
+// from the set's allocators. The bit-state list keeps the stream as waiting
+// states; once they are explored only its table is left, whose bytes per
+// explored state are given too.
 void BM_BytesPerState(benchmark::State& state)
 {
     Stream stream(state.range(0));
     std::vector<SymbolicState*> states;
+    const bool bitState = state.range(1) == 2;
     for (auto _ : state) {
-        Bench bench(stream);
+        Bench bench(stream, state.range(1));
         stream.buildAll(states);
         bench.putAll(states);
-        const base::DataAllocator& vectors = bench.css->discreteStorage().allocator();
-        const base::DataAllocator& zones =
-            static_cast<storage::AbstractZoneStorage&>(bench.css->zoneStorage()).allocator();
-        double pooled = allocatedBytes(vectors);
-        if (&zones != &vectors)
-            pooled += allocatedBytes(zones);
-        // A node as the C heap keeps it: the usable block and its size word.
-        CSS::Node* probe = CSS::allocateNode(sizeof(CSSPassedWaitingList::key_t));
-        const double nodeBytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
-        std::free(probe);
-        const double total = pooled + nodeBytes * stream.nodes;
-        state.counters["node_B"] = nodeBytes;
-        state.counters["pooled_per_node_B"] = pooled / stream.nodes;
-        state.counters["per_node_B"] = total / stream.nodes;
+        const double pooled = pooledBytes(*bench.css);
+        const double node = nodeBytes(bitState ? 0 : sizeof(CSSPassedWaitingList::key_t));
+        const int32_t nodes = bench.css->nodeCount();
+        const double total = pooled + node * nodes;
+        state.counters["node_B"] = node;
+        state.counters["pooled_per_node_B"] = pooled / nodes;
+        state.counters["per_node_B"] = total / nodes;
         state.counters["per_state_B"] = total / streamLength;
-        state.counters["nodes"] = stream.nodes;
+        state.counters["nodes"] = nodes;
+        if (bitState) {
+            SymbolicState* out = SymbolicState::allocate(stream.system());
+            SymbolicStateReference* ref;
+            int32_t explored = 0;
+            while (bench.list->get(&ref)) {
+                ref->getState(out);
+                ref->release(false);
+                ++explored;
+            }
+            SymbolicState::recycle(out);
+            const double table = double(uint64_t(1) << (bitExponent - 3));
+            state.counters["explored"] = explored;
+            state.counters["left_nodes"] = bench.css->nodeCount();
+            state.counters["table_per_explored_B"] = table / explored;
+        }
     }
 }
-BENCHMARK(BM_BytesPerState)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Iterations(1);
+BENCHMARK(BM_BytesPerState)->Apply(byClocksAndRepresentation)->Iterations(1);
 
 // One pass of the cost prune over 100000 stored nodes, none of which goes.
 void BM_PruneByCost(benchmark::State& state)
@@ -272,10 +336,167 @@ void BM_PruneByCost(benchmark::State& state)
         bench.list->put(&successor);
     }
     for (auto _ : state)
-        bench.list->pruneByCost();
+        static_cast<CSSPassedWaitingList&>(*bench.list).pruneByCost();
     state.SetItemsProcessed(state.iterations() * bench.css->nodeCount());
     state.counters["nodes"] = bench.css->nodeCount();
 }
 BENCHMARK(BM_PruneByCost)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// ---- bit-state hashing -------------------------------------------------------------------
+
+// What the bit-state lists hash per state: the location numbers, the
+// integer variables and each zone's matrix.
+void BM_BitStateHash(benchmark::State& state)
+{
+    Stream stream(state.range(0));
+    std::vector<SymbolicState*> states;
+    stream.buildAll(states);
+    std::vector<int32_t> scratch;
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        for (SymbolicState* s : states) {
+            const uint32_t h = bitstate::discreteHash(s, bitstate::locationsHash(s, scratch));
+            for (const dbm::zone_t& zone : s->getZone())
+                sum += bitstate::zoneHash(zone, h);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    for (SymbolicState* s : states)
+        SymbolicState::recycle(s);
+    state.SetItemsProcessed(state.iterations() * streamLength);
+}
+BENCHMARK(BM_BitStateHash)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// ---- passed lists ---------------------------------------------------------------------------
+
+PassedList* makePassedList(int64_t representation)
+{
+    switch (representation) {
+    case 2:
+        return BitStatePassedList::create();
+    case 3:
+        return CHPassedList::create();
+    default:
+        return CSSPassedList::create();
+    }
+}
+
+struct PassedBench
+{
+    Recycler recycler;
+    base::ObjectRef<CSS> css;
+    std::unique_ptr<PassedList> list;
+
+    PassedBench(Stream& stream, int64_t representation)
+    {
+        css = new CSS(stream.system(), representation == 1);
+        list.reset(makePassedList(representation));
+        list->configure(keys::COLOR_STATE_SET, css.get());
+        list->configure(keys::PASSEDSIZE, &bitExponent);
+        list->connect(&recycler);
+        list->start();
+    }
+
+    void addAll(std::vector<SymbolicState*>& states)
+    {
+        for (SymbolicState* s : states)
+            list->add(s);
+    }
+
+    void putAll(const std::vector<SymbolicState*>& states)
+    {
+        for (SymbolicState* s : states) {
+            Successor successor{s, nullptr, {}};
+            list->put(&successor);
+        }
+    }
+};
+
+void recycleAll(std::vector<SymbolicState*>& states)
+{
+    for (SymbolicState* s : states)
+        SymbolicState::recycle(s);
+    states.clear();
+}
+
+// add of every state of the stream into an empty list, as a checker stores
+// what it explored; allocations counts the C++ allocations per add (the
+// nodes of the set come from the C heap one by one).
+void BM_PassedListAdd(benchmark::State& state)
+{
+    Stream stream(state.range(0));
+    std::vector<SymbolicState*> states;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<PassedBench>(stream, state.range(1));
+        stream.buildAll(states);
+        const uint64_t before = bench_support::allocations;
+        state.ResumeTiming();
+        bench->addAll(states);
+        state.PauseTiming();
+        allocations += bench_support::allocations - before;
+        if (state.range(1) != 2) {
+            const int32_t nodes = bench->css->nodeCount();
+            const double node = nodeBytes(0);
+            state.counters["nodes"] = nodes;
+            state.counters["per_state_B"] = (pooledBytes(*bench->css) + node * nodes) / streamLength;
+        }
+        recycleAll(states);
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * streamLength);
+    state.counters["allocations"] = double(allocations) / double(state.iterations() * streamLength);
+}
+BENCHMARK(BM_PassedListAdd)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// put of every state of the stream into an empty list: all of it goes on.
+void BM_PassedListPutNew(benchmark::State& state)
+{
+    Stream stream(state.range(0));
+    std::vector<SymbolicState*> states;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<PassedBench>(stream, state.range(1));
+        stream.buildAll(states);
+        const uint64_t before = bench_support::allocations;
+        state.ResumeTiming();
+        bench->putAll(states);
+        state.PauseTiming();
+        allocations += bench_support::allocations - before;
+        bench.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * streamLength);
+    state.counters["allocations"] = double(allocations) / double(state.iterations() * streamLength);
+}
+BENCHMARK(BM_PassedListPutNew)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// put of every state of the stream after all of it was added: all covered.
+void BM_PassedListPutCovered(benchmark::State& state)
+{
+    Stream stream(state.range(0));
+    std::vector<SymbolicState*> states;
+    PassedBench bench(stream, state.range(1));
+    stream.buildAll(states);
+    bench.addAll(states);
+    recycleAll(states);
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stream.buildAll(states);
+        const uint64_t before = bench_support::allocations;
+        state.ResumeTiming();
+        bench.putAll(states);
+        state.PauseTiming();
+        allocations += bench_support::allocations - before;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * streamLength);
+    state.counters["allocations"] = double(allocations) / double(state.iterations() * streamLength);
+}
+BENCHMARK(BM_PassedListPutCovered)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
