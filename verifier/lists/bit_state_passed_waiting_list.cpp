@@ -112,8 +112,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
             std::free(node);
             throw;
         }
-        const Element element{table_.indexOf(bitstate::zoneHash(zone, h)), q->getTraceFlag(),
-                              CSS::payloadOf(node)};
+        const Element element{bitstate::zoneHash(zone, h), q->getTraceFlag(), CSS::payloadOf(node)};
         // Only a priority order reads the state, and it ranks the node by
         // its own zone.
         SymbolicState* single = q->cloneDiscrete();
@@ -144,7 +143,7 @@ bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference** out)
         CSS::Node* node = CSS::nodeAt(element.nodeKey);
         const uint32_t colour = colourOf(node);
         if (colour == waitingColour_) {
-            if (!table_.test(element.bitIndex)) {
+            if (!table_.test(table_.indexOf(element.bitHash))) {
                 currentElement_ = element;
                 *out = this;
                 return true;
@@ -178,7 +177,7 @@ void CSSBitStateHashingPassedWaitingList::release(bool remove)
     CSS::Node* node = CSS::nodeAt(currentElement_.nodeKey);
     currentElement_.nodeKey = nullptr;
     if (!remove)
-        table_.set(currentElement_.bitIndex);
+        table_.set(table_.indexOf(currentElement_.bitHash));
     if (colourOf(node) != 0)
         css_->setColour(node, 0);
     CSS::endHold(node);

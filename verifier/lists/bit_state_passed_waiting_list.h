@@ -31,8 +31,10 @@ public:
     // What the order holds of a waiting state.
     struct Element
     {
-        // The bit the state sets once explored.
-        uint32_t bitIndex;
+        // The hash whose top bits pick the state's bit. The bit is taken
+        // when it is read, so a state queued before the table changed size
+        // still finds a bit of the table.
+        uint32_t bitHash;
         // The state's keep flag (its first trace word).
         int32_t keepWord;
         // The address just past the words of the state's node: the list's

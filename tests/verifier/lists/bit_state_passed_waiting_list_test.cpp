@@ -332,6 +332,25 @@ TEST(BitStateTable, OfTheLargestSizeTakesTheWholeHash)
     EXPECT_FALSE(f.list->table().test(hash ^ 1u));
 }
 
+// The table may change size while states wait; each finds its bit in the
+// table it is read from.
+TEST(BitStateTable, AStateQueuedBeforeANewSizeTakesItsBitInTheNewTable)
+{
+    BitStateList f(2, 0, 20);
+    SymbolicState* s = f.m.state(0, {{0, 5}});
+    std::vector<int32_t> scratch;
+    const uint32_t hash = bitstate::zoneHash(
+        s->getZone().front(), bitstate::discreteHash(s, bitstate::locationsHash(s, scratch)));
+    ASSERT_TRUE(f.put(s));
+    const int32_t bits = 12;
+    f.list->configure(keys::PASSEDSIZE, &bits);
+    f.list->start();
+    ASSERT_TRUE(f.take(false));
+    EXPECT_TRUE(f.list->table().test(hash >> 20));
+    ASSERT_TRUE(f.put(f.m.state(0, {{0, 5}})));
+    EXPECT_FALSE(f.take(false));
+}
+
 // ---- cost ---------------------------------------------------------------------------
 
 TEST(BitStateCost, TheBoundFiltersNewStatesOnly)
