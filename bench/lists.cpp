@@ -345,12 +345,18 @@ BENCHMARK(BM_PruneByCost)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Unit(ben
 // ---- bit-state hashing -------------------------------------------------------------------
 
 // What the bit-state lists hash per state: the location numbers, the
-// integer variables and each zone's matrix.
+// integer variables and each zone's matrix. A warm set of 1024 states gives
+// the cost of the hashing; the whole stream adds the misses of reading
+// states that are not in the cache, as a search meets them.
 void BM_BitStateHash(benchmark::State& state)
 {
     Stream stream(state.range(0));
     std::vector<SymbolicState*> states;
     stream.buildAll(states);
+    const std::size_t used = state.range(1) != 0 ? 1024 : states.size();
+    for (std::size_t k = used; k < states.size(); ++k)
+        SymbolicState::recycle(states[k]);
+    states.resize(used);
     std::vector<int32_t> scratch;
     uint32_t sum = 0;
     for (auto _ : state) {
@@ -363,9 +369,9 @@ void BM_BitStateHash(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     for (SymbolicState* s : states)
         SymbolicState::recycle(s);
-    state.SetItemsProcessed(state.iterations() * streamLength);
+    state.SetItemsProcessed(state.iterations() * int64_t(used));
 }
-BENCHMARK(BM_BitStateHash)->ArgName("clocks")->Arg(3)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BitStateHash)->ArgNames({"clocks", "warm"})->ArgsProduct({{3, 10, 20}, {1, 0}});
 
 // ---- passed lists ---------------------------------------------------------------------------
 
