@@ -413,6 +413,13 @@ TEST(BitStateList, PublishesLoadOnlyAndCannotEnumerate)
     EXPECT_EQ(f.list->enumerate(), nullptr);
     EXPECT_EQ(f.list->getStateCount(), 0);
 
+    // Only the convex-hull list refines.
+    SymbolicState* waiting = f.m.state(0, {{3, 4}});
+    f.list->replace(waiting);
+    f.list->remove(waiting);
+    SymbolicState::recycle(waiting);
+    EXPECT_EQ(f.list->size(), 1u);
+
     f.list.reset();
     EXPECT_EQ(collector->begin(), collector->end());
 }
