@@ -1,0 +1,366 @@
+#include "verifier/lists/sweep_line_passed_waiting_list.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/lists/progress_expression.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+using key_t = CSSSweepLinePassedWaitingList::key_t;
+
+key_t* keyOf(CSS::Node* node) { return static_cast<key_t*>(CSS::payloadOf(node)); }
+
+uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+
+} // namespace
+
+// ---- levels ------------------------------------------------------------------------------
+
+CSSSweepLinePassedWaitingList::Level::Level(const ProgressVector& progress_,
+                                            std::unique_ptr<StateOrder<key_t*>> order_,
+                                            uint32_t persistent, uint32_t transient)
+    : progress(progress_),
+      order(std::move(order_)),
+      transientColour(transient),
+      persistentColour(persistent),
+      colours{persistent, transient},
+      transientColours{transient}
+{
+}
+
+void CSSSweepLinePassedWaitingList::Level::discard(CSS& css)
+{
+    if (order) {
+        key_t* k;
+        while (order->pop(&k))
+            CSS::endHold(CSS::nodeAt(k));
+    }
+    css.recolour(colours, 0);
+    order.reset();
+}
+
+// ---- the list ----------------------------------------------------------------------------
+
+CSSSweepLinePassedWaitingList::~CSSSweepLinePassedWaitingList()
+{
+    discardLevels();
+    // The collector's records, the orders, the measures and the set go with
+    // the bases and fields.
+}
+
+void CSSSweepLinePassedWaitingList::discardLevels()
+{
+    for (Level& level : levels_)
+        level.discard(*css_);
+    levels_.clear();
+    current_ = levels_.end();
+    // A state taken and not yet released went with its colour; nobody else
+    // would free its node.
+    if (currentKey_) {
+        CSS::endHold(CSS::nodeAt(currentKey_));
+        currentKey_ = nullptr;
+    }
+}
+
+void CSSSweepLinePassedWaitingList::configure(const char* key, const void* value)
+{
+    if (prototype_)
+        prototype_->configure(key, value);
+    for (Level& level : levels_)
+        level.configure(key, value);
+
+    if (key == keys::SYSTEM) {
+        // Levels hold progress values of the old measures, whose number may
+        // differ; the comparisons would read past them.
+        if (!levels_.empty())
+            discardLevels();
+        progressExpressions_.clear();
+        if (value)
+            progressExpressions_ = progressExpressions(*static_cast<const System*>(value));
+    } else if (key == keys::COLOR_STATE_SET) {
+        // The levels' colours and queued nodes belong to the old set.
+        if (!levels_.empty())
+            discardLevels();
+        css_ = static_cast<CSS*>(const_cast<void*>(value));
+    } else if (key == keys::STATE_ORDER) {
+        prototype_.reset();
+        switch (value ? *static_cast<const int32_t*>(value) : -1) {
+        case 0:
+            prototype_ = std::make_unique<QueueOrder<key_t*>>();
+            break;
+        case 1:
+            prototype_ = std::make_unique<StackOrder<key_t*>>();
+            break;
+        case 2:
+            prototype_ = std::make_unique<PriorityOrder<key_t*>>();
+            break;
+        default:
+            break;
+        }
+    } else if (key == keys::STATISTICS) {
+        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
+        setCollector(collector);
+        if (collector) {
+            collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
+            collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
+        }
+    } else if (key == keys::MINCOST) {
+        if (value)
+            costBound_ = *static_cast<const int32_t*>(value);
+    } else if (key == keys::PRUNING) {
+        pruning_ = costFunctionOf(value);
+    } else if (key == keys::PRIORITYFUNCTION) {
+        priorityFunction_ = value;
+    } else if (key == keys::RANDOMISE) {
+        randomise_ = value;
+    }
+}
+
+void CSSSweepLinePassedWaitingList::clear()
+{
+    discardLevels();
+    costBound_ = noCostBound;
+    // Without an order to clone or a set to take colours from, the list
+    // stays unstarted.
+    if (css_ && prototype_)
+        current_ = insertLevel(levels_.end(), ProgressVector::bottomLike(progressExpressions_));
+}
+
+void CSSSweepLinePassedWaitingList::start()
+{
+    clear();
+    if (levels_.empty())
+        throw Bug("A sweep-line list was started without a waiting order or a colour state set");
+    for (Level& level : levels_)
+        level.start();
+}
+
+void CSSSweepLinePassedWaitingList::finish()
+{
+    clear();
+    for (Level& level : levels_)
+        level.finish();
+}
+
+void CSSSweepLinePassedWaitingList::requireStarted() const
+{
+    if (levels_.empty())
+        throw Bug("A sweep-line list was used before it was started");
+}
+
+CSSSweepLinePassedWaitingList::Levels::iterator
+CSSSweepLinePassedWaitingList::insertLevel(Levels::iterator before, const ProgressVector& progress)
+{
+    if (!prototype_)
+        throw Bug("A sweep-line list has no waiting order to give a new level");
+    std::unique_ptr<StateOrder<key_t*>> order = prototype_->clone();
+    // A clone has default settings; a priority order needs the list's.
+    order->configure(keys::PRIORITYFUNCTION, priorityFunction_);
+    order->configure(keys::RANDOMISE, randomise_);
+    const uint32_t persistent = css_->newColour();
+    const uint32_t transient = css_->newColour();
+    return levels_.emplace(before, progress, std::move(order), persistent, transient);
+}
+
+CSSSweepLinePassedWaitingList::Levels::iterator
+CSSSweepLinePassedWaitingList::findLevel(SymbolicState* state)
+{
+    scratch_.evaluate(state, progressExpressions_);
+    // At or ahead of the sweep line the level lies from the current one on;
+    // behind it, before the current one.
+    Levels::iterator at = levels_.begin();
+    Levels::iterator end = current_;
+    if (ProgressVector::allGreaterOrEqual(scratch_, current_->progress)) {
+        at = current_;
+        end = levels_.end();
+    }
+    while (at != end && !ProgressVector::allGreaterOrEqual(at->progress, scratch_))
+        ++at;
+    if (at != end && !ProgressVector::differs(at->progress, scratch_))
+        return at;
+    Levels::iterator level = insertLevel(at, scratch_.copy());
+    level->start();
+    return level;
+}
+
+bool CSSSweepLinePassedWaitingList::put(Successor* successor) { return putState(successor, false); }
+
+bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
+{
+    requireStarted();
+    SymbolicState* q = successor->state;
+    StateGuard guard(q);
+    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
+        guard.drop();
+        return false;
+    }
+    dbm::fed_t& zones = q->getZone();
+    // Nothing to store: forwarding would let a state without valuations
+    // reach the property.
+    if (zones.isEmpty()) {
+        guard.drop();
+        return false;
+    }
+    if (hull)
+        zones.hullAll();
+
+    // After a get that answered false the next get starts at the first
+    // level; a put in between files the state as that get will see it.
+    if (current_ == levels_.end())
+        current_ = levels_.begin();
+    const Levels::iterator level = findLevel(q);
+    bool behind = !ProgressVector::allGreaterOrEqual(level->progress, current_->progress);
+
+    const CSS::DiscreteKey key = css_->makeKey(q);
+    const int32_t value = SymbolicState::evaluateValueFunction(q);
+    CSS::Iterator it{&level->colours, css_->find(key, level->colours)};
+    while (it.node) {
+        CSS::Node* node = it.node;
+        css_->nextSameDiscrete(it);
+        const int32_t r = css_->relateAndEliminate(&zones, value, node);
+        if (r == 2 || r == 3) {
+            guard.drop();
+            return false;
+        }
+        if (r == 1 || (hull && r == 0)) {
+            if (r == 0)
+                css_->convexUnion(&zones, CSS::payloadOf(node));
+            // What replaces a persistent state must survive the sweep too.
+            if (colourOf(node) == level->persistentColour)
+                behind = true;
+            css_->setColour(node, 0);
+        }
+    }
+    const uint32_t colour = behind ? level->persistentColour : level->transientColour;
+    for (const dbm::zone_t& zone : zones) {
+        CSS::Node* node = CSS::allocateNode(sizeof(key_t));
+        try {
+            css_->storeState(key, &zone, colour, node);
+        } catch (...) {
+            std::free(node);
+            throw;
+        }
+        key_t* k = keyOf(node);
+        k->keyTraceIndex = q->getTraceIndex();
+        k->keyKeepWord = q->getTraceFlag();
+        try {
+            if (hull) {
+                level->order->push(q, k);
+            } else {
+                // Only a priority order reads the state, and it ranks the
+                // node by its own zone.
+                SymbolicState* single = q->cloneDiscrete();
+                StateGuard singleGuard(single);
+                single->getZone().assignZone(zone);
+                level->order->push(single, k);
+            }
+        } catch (...) {
+            // Not queued, the node would stay in the set with nobody to
+            // hand it out or let go of it.
+            css_->setColour(node, 0);
+            CSS::endHold(node);
+            throw;
+        }
+        // The hull is one zone.
+        if (hull)
+            break;
+    }
+
+    guard.release();
+    // The next stage owns the state from here; with none, nobody else would
+    // give it back.
+    if (next)
+        next->put(successor);
+    else
+        SymbolicState::recycle(q);
+    return true;
+}
+
+bool CSSSweepLinePassedWaitingList::takeNext(SymbolicStateReference** out)
+{
+    while (current_ != levels_.end()) {
+        Level& level = *current_;
+        key_t* k;
+        while (level.order->pop(&k)) {
+            CSS::Node* node = CSS::nodeAt(k);
+            if (colourOf(node) != 0) {
+                currentKey_ = k;
+                *out = this;
+                return true;
+            }
+            // Covered while it waited.
+            CSS::endHold(node);
+        }
+        // The sweep has passed the level: its ordinary states will not be
+        // met again but over a regress edge, and then they are persistent.
+        css_->recolour(level.transientColours, 0);
+        if (current_ == levels_.begin() || css_->getColourCount(level.persistentColour) > 0) {
+            ++current_;
+        } else {
+            level.discard(*css_);
+            current_ = levels_.erase(current_);
+        }
+    }
+    return false;
+}
+
+bool CSSSweepLinePassedWaitingList::get(SymbolicStateReference** out)
+{
+    requireStarted();
+    if (takeNext(out))
+        return true;
+    // A new sweep, for the states left behind the last one.
+    current_ = levels_.begin();
+    return takeNext(out);
+}
+
+void CSSSweepLinePassedWaitingList::getState(SymbolicState* out)
+{
+    if (!currentKey_)
+        throw Bug("A state was read from a passed/waiting list before one was taken");
+    css_->retrieveState(currentKey_, out);
+    out->setTraceIndex(currentKey_->keyTraceIndex);
+    out->setTraceFlag(currentKey_->keyKeepWord);
+}
+
+void CSSSweepLinePassedWaitingList::release(bool remove)
+{
+    if (!currentKey_)
+        throw Bug("A passed/waiting list released a state before one was taken");
+    CSS::Node* node = CSS::nodeAt(currentKey_);
+    currentKey_ = nullptr;
+    if (remove && current_ != levels_.end() && colourOf(node) == current_->transientColour)
+        css_->setColour(node, 0);
+    CSS::endHold(node);
+}
+
+uint32_t CSSSweepLinePassedWaitingList::size() const
+{
+    uint32_t n = 0;
+    for (const Level& level : levels_)
+        n += uint32_t(level.order->size());
+    return n;
+}
+
+int32_t CSSSweepLinePassedWaitingList::getStatistic(int32_t id)
+{
+    switch (id) {
+    case 1: {
+        int32_t n = 0;
+        for (const Level& level : levels_)
+            n += css_->getColourCount(level.transientColour) +
+                 css_->getColourCount(level.persistentColour);
+        return n;
+    }
+    case 2:
+        return int32_t(size());
+    default:
+        throw Bug("Unknown statistics ID");
+    }
+}
