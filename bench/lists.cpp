@@ -2,10 +2,13 @@
 // states shaped as a search makes them: 100000 distinct discrete states with
 // one to four zones each. The lists are those of the state representations:
 // 0 full zones, 1 compact storage, 2 bit-state hashing, 3 convex hull.
+// Then the sweep-line list against the full-zone list on a search whose
+// states grow in one progress measure.
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
 #include "verifier/lists/css_passed_waiting_list.h"
 #include "verifier/lists/passed_list.h"
+#include "verifier/lists/sweep_line_passed_waiting_list.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -504,5 +507,282 @@ void BM_PassedListPutCovered(benchmark::State& state)
     state.counters["allocations"] = double(allocations) / double(state.iterations() * streamLength);
 }
 BENCHMARK(BM_PassedListPutCovered)->Apply(byClocksAndRepresentation)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- sweep line ---------------------------------------------------------------------------
+
+// A search of `depth` layers of `width` states. State (l, j) has l in its
+// first variable, which is the model's one progress measure, and j in the
+// second; its successors are (l + 1, j) and (l + 1, j + 1 mod width), so
+// every state but the first layer's is reached twice and stored once. The
+// other variables, the locations and the one zone (out of 512 random ones)
+// are fixed by j.
+struct Layers
+{
+    static constexpr int32_t width = 1000;
+    static constexpr int32_t depth = 100;
+
+    struct Shape
+    {
+        std::array<int32_t, 6> locations;
+        std::array<int32_t, 10> variables;
+        int32_t zone;
+    };
+
+    testing_support::StateModel model;
+    std::vector<dbm::zone_t> zones;
+    std::vector<Shape> shapes;
+
+    explicit Layers(int64_t clocks) : model(std::vector<int32_t>(6, 8), testing_support::clockNames(clocks))
+    {
+        Variable* layer = model.system->addStateVariable("l", 0, 1 << 20, 0);
+        model.system->addStateVariable("j", 0, 1 << 20, 0);
+        for (int k = 0; k < 10; ++k)
+            model.system->addStateVariable("v" + std::to_string(k), 0, 20, 0);
+        model.system->addMetaVariable("m", 0, 20, 0);
+        model.system->addProgressMeasure({}, layer);
+        model.finish();
+        std::mt19937 rng(5);
+        const uint32_t n = uint32_t(model.system->getClockCount());
+        for (int k = 0; k < 512; ++k)
+            zones.emplace_back(bench_support::randomZone(rng, n).data(), n);
+        shapes.resize(width);
+        for (Shape& shape : shapes) {
+            for (int32_t& l : shape.locations)
+                l = int32_t(rng() % 8);
+            for (int32_t& v : shape.variables)
+                v = int32_t(rng() % 21);
+            shape.zone = int32_t(rng() % 512);
+        }
+    }
+
+    System* system() { return model.system.get(); }
+
+    SymbolicState* build(int32_t l, int32_t j)
+    {
+        const Shape& shape = shapes[std::size_t(j)];
+        SymbolicState* s = SymbolicState::allocate(system());
+        for (int32_t p = 0; p < 6; ++p)
+            s->setLocation(p, model.at(p, shape.locations[std::size_t(p)]));
+        s->getVariables()[0] = l;
+        s->getVariables()[1] = j;
+        for (int v = 0; v < 10; ++v)
+            s->getVariables()[2 + v] = shape.variables[std::size_t(v)];
+        s->getMetaVariables()[0] = 0;
+        s->setTraceFlag(1);
+        s->setTraceIndex(-1);
+        s->getZone().assignZone(zones[std::size_t(shape.zone)]);
+        return s;
+    }
+};
+
+// Either list over a new set of its own, breadth first.
+struct LayerSearch
+{
+    Layers& layers;
+    Recycler recycler;
+    base::ObjectRef<CSS> css;
+    std::unique_ptr<PassedWaitingList> list;
+    SymbolicState* out;
+    double nodeBytes;
+    int32_t peakNodes = 0;
+    double peakBytes = 0;
+
+    LayerSearch(Layers& l, bool sweep) : layers(l), css(new CSS(l.system(), false))
+    {
+        if (sweep)
+            list.reset(CSSSweepLinePassedWaitingList::create());
+        else
+            list.reset(CSSPassedWaitingList::create());
+        const int32_t queue = 0;
+        list->configure(keys::STATE_ORDER, &queue);
+        list->configure(keys::COLOR_STATE_SET, css.get());
+        list->configure(keys::SYSTEM, l.system());
+        list->connect(&recycler);
+        list->start();
+        out = SymbolicState::allocate(l.system());
+        CSS::Node* probe = CSS::allocateNode(sizeof(CSSPassedWaitingList::key_t));
+        nodeBytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
+        std::free(probe);
+    }
+    ~LayerSearch() { SymbolicState::recycle(out); }
+
+    void put(int32_t l, int32_t j)
+    {
+        Successor successor{layers.build(l, j), nullptr, {}};
+        list->put(&successor);
+    }
+
+    // Nodes and bytes the set holds now: node blocks from the heap, vectors
+    // and zones from the storages' allocators.
+    void sample()
+    {
+        const base::DataAllocator& vectors = css->discreteStorage().allocator();
+        const base::DataAllocator& zoneMemory =
+            static_cast<storage::AbstractZoneStorage&>(css->zoneStorage()).allocator();
+        double bytes = allocatedBytes(vectors) + nodeBytes * css->nodeCount();
+        if (&zoneMemory != &vectors)
+            bytes += allocatedBytes(zoneMemory);
+        peakNodes = std::max(peakNodes, css->nodeCount());
+        peakBytes = std::max(peakBytes, bytes);
+    }
+
+    // States handed out; every 1024th get the memory is sampled, off the
+    // clock.
+    int64_t run(benchmark::State& state)
+    {
+        for (int32_t j = 0; j < Layers::width; ++j)
+            put(0, j);
+        int64_t handed = 0;
+        SymbolicStateReference* ref;
+        while (list->get(&ref)) {
+            ref->getState(out);
+            ref->release(false);
+            const int32_t l = out->getVariables()[0];
+            const int32_t j = out->getVariables()[1];
+            if (l + 1 < Layers::depth) {
+                put(l + 1, j);
+                put(l + 1, (j + 1) % Layers::width);
+            }
+            if (++handed % 1024 == 0) {
+                state.PauseTiming();
+                sample();
+                state.ResumeTiming();
+            }
+        }
+        return handed;
+    }
+};
+
+// The whole search, list by list: states handed out per second, and the
+// most nodes and bytes the set held at once.
+void BM_LayerSearch(benchmark::State& state)
+{
+    Layers layers(state.range(1));
+    int64_t handed = 0;
+    int32_t peakNodes = 0;
+    double peakBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto search = std::make_unique<LayerSearch>(layers, state.range(0) != 0);
+        state.ResumeTiming();
+        handed += search->run(state);
+        state.PauseTiming();
+        peakNodes = search->peakNodes;
+        peakBytes = search->peakBytes;
+        search.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(handed);
+    state.counters["peak_nodes"] = peakNodes;
+    state.counters["peak_MB"] = peakBytes / 1e6;
+}
+BENCHMARK(BM_LayerSearch)
+    ->ArgNames({"sweep", "clocks"})
+    ->ArgsProduct({{0, 1}, {3, 10}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// Heap allocations (operator new) of put, sweep-line list against the
+// full-zone list: puts of new states into levels that exist, each stored and
+// forwarded. Node blocks come from malloc in both and are not counted.
+void BM_PutAllocations(benchmark::State& state)
+{
+    Layers layers(10);
+    uint64_t made = 0;
+    int64_t puts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto search = std::make_unique<LayerSearch>(layers, state.range(0) != 0);
+        // As in a sweep: two levels' worth of states stored and dropped
+        // again, so the storages have grown and their memory is free.
+        for (int32_t l = 1; l <= 2; ++l)
+            for (int32_t j = 0; j < Layers::width; ++j)
+                search->put(l, j);
+        SymbolicStateReference* ref;
+        while (search->list->get(&ref))
+            ref->release(true);
+        // The next two levels exist before the clock runs; their orders
+        // still grow (a handful of doublings) while it runs.
+        search->put(3, 0);
+        search->put(4, 0);
+        std::vector<SymbolicState*> states;
+        for (int32_t l = 3; l <= 4; ++l)
+            for (int32_t j = 1; j < Layers::width; ++j)
+                states.push_back(layers.build(l, j));
+        state.ResumeTiming();
+        const uint64_t before = bench_support::allocations;
+        for (SymbolicState* s : states) {
+            Successor successor{s, nullptr, {}};
+            search->list->put(&successor);
+        }
+        made += bench_support::allocations - before;
+        puts += int64_t(states.size());
+        state.PauseTiming();
+        search.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(puts);
+    state.counters["allocations/put"] = double(made) / double(puts);
+}
+BENCHMARK(BM_PutAllocations)->ArgName("sweep")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The cost of closing a level while the set holds `nodes` nodes of another
+// list (the recolour passes walk the whole set whatever the colours); only
+// the get that closes is timed. dropped = 1: the level the get leaves has no
+// persistent state and is dropped, two passes. dropped = 0: the list holds
+// only its first level, which is kept: the get finds it empty, closes it,
+// restarts there and closes it again before it answers false, so one pass
+// twice.
+void BM_SweepLineCloseLevel(benchmark::State& state)
+{
+    Layers layers(3);
+    LayerSearch other(layers, false);
+    for (int32_t k = 0; other.css->nodeCount() < state.range(0); ++k)
+        other.put(k / Layers::width, k % Layers::width);
+    std::unique_ptr<CSSSweepLinePassedWaitingList> list(CSSSweepLinePassedWaitingList::create());
+    const int32_t queue = 0;
+    list->configure(keys::STATE_ORDER, &queue);
+    list->configure(keys::COLOR_STATE_SET, other.css.get());
+    list->configure(keys::SYSTEM, layers.system());
+    list->connect(&other.recycler);
+    list->start();
+    const bool dropped = state.range(1) != 0;
+    SymbolicStateReference* ref;
+    const auto put = [&](int32_t l, int32_t j) {
+        Successor successor{layers.build(l, j), nullptr, {}};
+        list->put(&successor);
+    };
+    int32_t next = 1 << 10;
+    if (dropped) {
+        // Leaves the first level behind for good.
+        put(next++, 0);
+        list->get(&ref);
+        ref->release(true);
+    }
+    int32_t j = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        j = (j + 1) % Layers::width;
+        if (dropped) {
+            put(next++, j);
+        } else {
+            put(ProgressVector::bottom, j);
+            list->get(&ref);
+            ref->release(true);
+        }
+        state.ResumeTiming();
+        const bool got = list->get(&ref);
+        state.PauseTiming();
+        if (got)
+            ref->release(true);
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = other.css->nodeCount();
+    state.counters["passes"] = 2;
+}
+BENCHMARK(BM_SweepLineCloseLevel)
+    ->ArgNames({"nodes", "dropped"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
