@@ -47,7 +47,9 @@ const Comparison comparisons[] = {
     {"NegativeValuesAreSigned", {-1}, {1}, false, false, true},
     {"AnythingAboveBottom", {-1073741822, 0}, {bottom, bottom}, true, true, true},
     {"BottomAgainstBottom", {bottom, bottom}, {bottom, bottom}, true, false, false},
-    {"BottomBelowTheLeastValue", {bottom}, {-1073741823}, true, false, false},
+    {"BottomIsBelowAnyValue", {bottom, bottom}, {-5, 100}, false, false, true},
+    // A measure of this value cannot be told from a false guard.
+    {"TheLeastValueIsBottom", {bottom}, {-1073741823}, true, false, false},
 };
 
 class Comparisons : public ::testing::TestWithParam<Comparison>
