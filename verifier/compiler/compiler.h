@@ -19,6 +19,7 @@
 #include "verifier/compiler/symbol.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/expression.h"
+#include "verifier/system/mitl.h"
 #include "verifier/system/system.h"
 
 class Variable;
@@ -216,6 +217,51 @@ private:
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
     ScalarsetInfo scalarsets_{*this};
+
+    // ------------------------------------------- predicates and properties
+    // Guards, invariants, updates and properties become expression trees:
+    // integer and boolean parts one program expression each, clock parts
+    // normalised difference constraints. Every call appends new code.
+public:
+    // The value of the expression, with asDouble left as a double.
+    ExpressionRef buildProgramExpression(const ZEPH::expr_t& expression, bool asDouble = false);
+    // The expression compiled for its effect.
+    ExpressionRef buildUpdateExpression(const ZEPH::expr_t& expression);
+    // The condition as a tree whose evaluation on a state is its truth, a
+    // zone narrowed to where it holds. The deadlock expression stands for
+    // "deadlock"; without one, or for a construct that is no condition,
+    // CompileError at the offending node.
+    ExpressionRef buildPredicate(const ZEPH::expr_t& expression, const ExpressionRef& deadlock);
+    // A comparison that involves clocks as difference constraints; a clock
+    // rate (x' == v) becomes a rate of the current location and holds.
+    ExpressionRef normaliseConstraint(const ZEPH::expr_t& comparison);
+    // The bounds of the clock the expression designates, for sup and inf.
+    ExpressionRef buildClockSupExpr(const ZEPH::expr_t& expression);
+    ExpressionRef buildClockInfExpr(const ZEPH::expr_t& expression);
+    void compileProgressMeasures(const std::list<ZEPH::progressrec_t>& records);
+    // The formula under "MITL: ", its atoms translated as predicates.
+    MitlExprRef buildMitlFormula(const ZEPH::expr_t& formula);
+    // Every chart per parameter value, every pair per select value.
+    void compileGanttCharts(const std::list<ZEPH::ganttrec_t>& charts);
+    // Refuses, at the expression, a constant with values of this range in a
+    // clock constraint or a clock assignment: beyond +-1073741822, or so
+    // large that the zone closure's sums over the clocks could wrap.
+    void checkClockConstant(const ZEPH::interval_t& range, const ZEPH::expr_t& at);
+
+    // The location whose invariant is being compiled; null otherwise.
+    void setCurrentLocation(Location* location) { currentLocation_ = location; }
+    Location* getCurrentLocation() const { return currentLocation_; }
+
+private:
+    ExpressionRef unrollBinder(const ZEPH::expr_t& binder, const ExpressionRef& deadlock);
+    ExpressionRef compileClockRate(const ZEPH::expr_t& comparison);
+    void checkClockAssignments(const ZEPH::expr_t& expression);
+    // The handle of the code from the entry, with the reads and writes of
+    // the expression and, when it is a value, the cells it designates.
+    ExpressionRef finishProgramExpression(const ZEPH::expr_t& expression, int32_t entry,
+                                          bool readsDesignated);
+
+    Location* currentLocation_ = nullptr;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
