@@ -255,7 +255,8 @@ public:
 private:
     ExpressionRef unrollBinder(const ZEPH::expr_t& binder, const ExpressionRef& deadlock);
     ExpressionRef compileClockRate(const ZEPH::expr_t& comparison);
-    void checkClockAssignments(const ZEPH::expr_t& expression);
+    // checkClockConstant for the value assigned to a clock.
+    void checkClockValue(const ZEPH::expr_t& value, const ZEPH::expr_t& at);
     // The handle of the code from the entry, with the reads and writes of
     // the expression and, when it is a value, the cells it designates.
     ExpressionRef finishProgramExpression(const ZEPH::expr_t& expression, int32_t entry,

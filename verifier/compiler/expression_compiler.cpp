@@ -334,6 +334,8 @@ Symbol* Compiler::compileAssignment(const expr_t& e)
                 system_->setClockCopies(true);
                 emit(e, Opcode::clockCopy);
             } else {
+                if (type.is(CLOCK))
+                    checkClockValue(value, e);
                 emit(e, Opcode::store);
             }
         }

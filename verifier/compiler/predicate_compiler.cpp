@@ -99,7 +99,6 @@ ExpressionRef Compiler::buildProgramExpression(const expr_t& e, bool asDouble)
 
 ExpressionRef Compiler::buildUpdateExpression(const expr_t& e)
 {
-    checkClockAssignments(e);
     const int32_t entry = program_->beginBlock();
     compileExpression(e);
     emit(e, Opcode::halt);
@@ -302,25 +301,16 @@ void Compiler::checkClockConstant(const interval_t& range, const expr_t& at)
     }
 }
 
-void Compiler::checkClockAssignments(const expr_t& e)
+void Compiler::checkClockValue(const expr_t& value, const expr_t& at)
 {
-    if (e.empty())
-        return;
-    if (e.getKind() == ASSIGN && isClockType(e.getChild(0).getType())) {
-        const expr_t& value = e.getChild(1);
-        if (value.getType().isIntegral()) {
-            // A value without a known range (a quantifier, a comparison of
-            // channels) is a truth value, never a large constant.
-            interval_t range(0, 0);
-            try {
-                range = analyser_->getRange(value);
-            } catch (const UndefinedRangeException&) {
-            }
-            checkClockConstant(range, e);
-        }
+    // A value without a known range (a quantifier, a comparison of
+    // channels) is a truth value, never a large constant.
+    interval_t range(0, 0);
+    try {
+        range = analyser_->getRange(value);
+    } catch (const UndefinedRangeException&) {
     }
-    for (uint32_t i = 0; i < e.getSize(); ++i)
-        checkClockAssignments(e.getChild(i));
+    checkClockConstant(range, at);
 }
 
 // ------------------------------------------------------------ sup and inf

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler_fixture.h"
+#include "function_fixture.h"
 #include "verifier/compiler/compile_dump.h"
 #include "verifier/compiler/program_expression.h"
 #include "verifier/system/constraint_expression.h"
@@ -407,6 +408,21 @@ TEST_F(Predicates, AClockAssignmentOfALargeConstantIsRefused)
         EXPECT_STREQ(error.what(), "$Out_of_range_clock_constraint");
         const position_t& at = large.getPosition();
         EXPECT_EQ(error.getPosition(), TextRange(at.start, at.end));
+    }
+
+    // In a function body too; over t(0) and x, C up to 536870911.
+    const char* const bodies[] = {"void reset() { x = 536870911; }",
+                                  "void reset() { x = 536870912; }"};
+    for (const char* body : bodies) {
+        const std::string text = std::string("clock x;\n") + body +
+                                 "\nprocess P() { state l; init l; }\nsystem P;\n";
+        try {
+            CompiledFunctions functions(text.c_str());
+            EXPECT_STREQ(body, bodies[0]);
+        } catch (const CompileError& error) {
+            EXPECT_STREQ(body, bodies[1]);
+            EXPECT_STREQ(error.what(), "$Out_of_range_clock_constraint");
+        }
     }
 }
 
