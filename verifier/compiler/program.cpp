@@ -40,7 +40,7 @@ constexpr int64_t boundLimit = std::numeric_limits<int32_t>::max() / 4;
 } // namespace
 
 Program::Program(const SystemRef& system)
-    : system_(system), integerStack_(new int32_t[1024]), doubleStack_(new double[512])
+    : system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512])
 {
     growStacks();
     execute(nullptr, -1);

@@ -92,6 +92,11 @@ enum class Opcode : int32_t {
 //
 // The two evaluation stacks belong to the program and serve every run, so
 // runs never overlap and a caller reads its result before the next run.
+//
+// The program does not keep its System alive: the System holds the
+// program's expressions (guards, updates, charts) and so, through them, the
+// program; a handle back would make a cycle that frees no model. Whoever
+// runs the code holds the System, whose states it runs on.
 class Program : public base::Object
 {
 public:
@@ -146,7 +151,7 @@ public:
 
     const int32_t* getIntegerStack() const { return integerStack_.get(); }
     const double* getDoubleStack() const { return doubleStack_.get(); }
-    const SystemRef& getSystem() const { return system_; }
+    System* getSystem() const { return system_; }
     const std::vector<int32_t>& getCode() const { return code_; }
     const std::vector<TextRange>& getPositions() const { return positions_; }
     int32_t getCodeSize() const { return int32_t(code_.size()); }
@@ -181,7 +186,7 @@ private:
 
     int32_t handlers_[opcodeCount];
     std::map<int32_t, Opcode> opcodes_;
-    SystemRef system_;
+    System* system_;
     std::vector<int32_t> code_;
     std::vector<TextRange> positions_;
     std::unique_ptr<int32_t[]> integerStack_;

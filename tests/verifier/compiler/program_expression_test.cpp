@@ -152,3 +152,26 @@ TEST(ProgramExpressions, PassEveryFailureOfTheRunOn)
 }
 
 } // namespace
+
+// The System holds expressions of its program, which must not hold the
+// System in turn: a model whose last handle goes is freed whole.
+TEST(ProgramExpressions, HeldByTheirSystemLeaveNoCycle)
+{
+    struct Probe : TrivialExpression
+    {
+        explicit Probe(bool& gone) : gone_(gone) {}
+        ~Probe() override { gone_ = true; }
+        void accept(ExpressionVisitor&) override {}
+        int32_t evaluate(PublicState*) override { return 0; }
+        bool& gone_;
+    };
+    bool gone = false;
+    {
+        SystemRef system(new System);
+        ProgramRef program(new Program(system));
+        const ExpressionRef sum = compile(*program, {{Opcode::push, 3}, {Opcode::push, 4},
+                                                     {Opcode::plus}});
+        system->addProgressMeasure(sum, new Probe(gone));
+    }
+    EXPECT_TRUE(gone);
+}
