@@ -120,8 +120,10 @@ Symbol* Symbol::declare(const std::string& declaredName, const type_t& declaredT
         if (instance == nullptr)
             return node;
         Symbol* level = node;
-        for (int32_t k = 0; k < instance->unbound; ++k)
+        for (int32_t k = 0; k < instance->unbound; ++k) {
             level = level->addChild(declaredName, declaredType);
+            level->data = declaration;
+        }
         const automaton_t* templ = instance->templ;
         for (uint32_t i = 0; i < instance->parameters.getSize(); ++i) {
             sym_t parameter = instance->parameters.getSymbol(i);

@@ -142,6 +142,11 @@ TEST(LayoutTable, NestsAProcessSetOneLevelPerUnboundParameter)
     EXPECT_EQ(top->name, "P");
     EXPECT_EQ(second->name, "P");
     EXPECT_EQ(innermost->name, "P");
+    // Every level carries the instance record, which the process layout
+    // reads at each level.
+    EXPECT_NE(top->data, nullptr);
+    EXPECT_EQ(second->data, top->data);
+    EXPECT_EQ(innermost->data, top->data);
     std::string names;
     for (Symbol* c = innermost->firstChild.get(); c != nullptr; c = c->next.get())
         names += c->name + (c->isParameter ? "(parameter) " : " ");
