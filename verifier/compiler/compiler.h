@@ -152,6 +152,34 @@ public:
     ScalarsetInfo& getScalarsetInfo() { return scalarsets_; }
     bool hasScalarsets() const { return !scalarsets_.isEmpty(); }
 
+    // Lays out the cells of one declaration after the System's last
+    // variable, named prefix + the node's name, with its initial values
+    // taken from the initial-value list; locations and functions are
+    // compiled on the way. The owner is the process of a local declaration,
+    // or null for a global one. True when a global declaration made a clock
+    // other than the reference clock, a state or meta variable or a packed
+    // boolean array.
+    bool layoutVariables(Process* owner, const std::string& prefix, Symbol* node);
+    // One process per combination of values of the declaration's free
+    // parameters, the last varying fastest, each named by the declaration's
+    // name and the values in parentheses. The node is the level of the next
+    // free parameter after the bound arguments.
+    void compileProcess(const std::string& name, Symbol* node,
+                        std::vector<int32_t> arguments = {});
+    // A location of the process registered last, with its invariant and
+    // rates.
+    void compileLocation(Symbol* node);
+    // An edge of the process from a template edge whose selects are
+    // expanded; labels the model leaves out are neutral (true, no update,
+    // weight 1, no synchronisation).
+    EdgeRef compileEdge(Process& process, const ZEPH::edgerec_t& edge);
+    // The edge into a branchpoint merged with one edge out of it.
+    EdgeRef compileBranchEdge(Process& process, const ZEPH::edgerec_t& in,
+                              const ZEPH::edgerec_t& out);
+    // The conjuncts of the guard that are clock conditions; empty when
+    // there is none.
+    ZEPH::expr_t extractClockGuard(const ZEPH::expr_t& guard);
+
     // Sets the System's flag has priorities and its channel-priority
     // relation from the model's channel-priority declarations. With
     // forceFullOrder (the environment switch
@@ -216,6 +244,12 @@ private:
     SymbolRef root_;
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
+    // The layout of the System.
+    bool layoutInteger(const std::string& name, const ZEPH::type_t& type);
+    bool layoutBoolean(const std::string& name, const ZEPH::type_t& type);
+    void layoutBitArray(const std::string& name, Symbol* node);
+    void compileInstance(const std::string& name, Symbol* node,
+                         const std::vector<int32_t>& arguments);
     ScalarsetInfo scalarsets_{*this};
 
     // ------------------------------------------- predicates and properties

@@ -1,0 +1,449 @@
+// The layout of checked models into the System: declarations into
+// variables, process declarations into processes with their locations and
+// edges, and what the scalarset record learns on the way.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/core/system.h"
+#include "model/typecheck/entry_points.h"
+#include "verifier/compiler/compiler.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
+#include "verifier/system/variable.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A model laid out as the compile driver does: the global declarations,
+// then every process declaration.
+struct LaidOutModel
+{
+    explicit LaidOutModel(const std::string& text, bool xml = false)
+        : source(text), compiler(new Compiler(&model))
+    {
+        const bool clean = xml ? buildSystemFromXmlBuffer(text.c_str(), &model, true) == 0
+                               : buildSystemFromTextBuffer(text.c_str(), &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
+        clearChannelTable();
+        system = compiler->createSystem();
+        system->setNumberOfLocations(1000);
+    }
+    ~LaidOutModel() { clearChannelTable(); }
+
+    std::string diagnostics() const
+    {
+        std::ostringstream out;
+        for (const auto& d : model.getErrors())
+            out << d << "\n";
+        return out.str();
+    }
+
+    void layOutGlobals()
+    {
+        Symbol* root = compiler->getCurrentScope();
+        for (Symbol* c = root->firstChild.get(); c != nullptr; c = c->next.get()) {
+            compiler->computeSize(c);
+            compiler->computeInitialValues(c);
+            globalState = compiler->layoutVariables(nullptr, "", c) || globalState;
+        }
+    }
+
+    void compileProcesses()
+    {
+        for (ZEPH::proc_t& process : model.getProcesses()) {
+            Symbol* node = compiler->getCurrentScope()->find(process.uid);
+            ASSERT_NE(node, nullptr);
+            std::vector<int32_t> arguments;
+            compiler->compileProcess(node->name, node, arguments);
+        }
+    }
+
+    LaidOutModel& layOut()
+    {
+        layOutGlobals();
+        compileProcesses();
+        return *this;
+    }
+
+    // One description line per variable.
+    Texts descriptions() const
+    {
+        Texts lines;
+        for (const VariableRef& v : system->getVariables()) {
+            std::ostringstream line;
+            v->describe(line);
+            lines.push_back(line.str());
+        }
+        return lines;
+    }
+
+    Texts processNames() const
+    {
+        Texts names;
+        for (const ProcessRef& p : system->getProcesses())
+            names.push_back(p->getName());
+        return names;
+    }
+
+    // The text a position pair covers; positions count from 1.
+    std::string at(int32_t start, int32_t end) const
+    {
+        return source.substr(std::size_t(start - 1), std::size_t(end - start));
+    }
+
+    std::string source;
+    ZEPH::TimedAutomataSystem model;
+    CompilerRef compiler;
+    SystemRef system;
+    bool globalState = false;
+};
+
+const char* const oneProcess = "process P() { state l; init l; }\nsystem P;\n";
+
+// ------------------------------------------------------------- variables
+
+struct VariableCase
+{
+    const char* name;
+    const char* declarations;
+    Texts variables; // after the reference clock
+    bool globalState;
+};
+
+class GlobalVariables : public ::testing::TestWithParam<VariableCase>
+{
+};
+
+TEST_P(GlobalVariables, AreLaidOutInDeclarationOrder)
+{
+    const VariableCase& c = GetParam();
+    LaidOutModel m(std::string(c.declarations) + "\n" + oneProcess);
+    m.layOutGlobals();
+    Texts expected{"0:clock:0:t(0)"};
+    expected.insert(expected.end(), c.variables.begin(), c.variables.end());
+    EXPECT_EQ(m.descriptions(), expected);
+    EXPECT_EQ(m.globalState, c.globalState);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, GlobalVariables,
+    ::testing::Values(
+        VariableCase{"OnlyTheReferenceClock", "", {}, false},
+        VariableCase{"ASecondClock", "clock x;", {"1:clock:1:x"}, true},
+        VariableCase{"Channels", "chan a; urgent broadcast chan b;", {"1:const:1", "2:const:2"},
+                     false},
+        VariableCase{"Constants", "const int K = 7; const bool B = 5;", {"1:const:7", "2:const:1"},
+                     false},
+        VariableCase{"EqualBounds", "int[3,3] v = 3;", {"1:var:3:3:3:0:v"}, true},
+        VariableCase{"NoRangeAtAll", "meta int m = -4;",
+                     {"1:meta:-32767:32767:-4:0:m"}, true},
+        VariableCase{"ABooleanHoldsZeroOrOne", "bool b = 5;", {"1:var:0:1:1:0:b"}, true},
+        VariableCase{"AConstantBooleanArray", "const bool c[3] = {true, false, true};",
+                     {"1:const:1", "2:const:0", "3:const:1"}, false},
+        VariableCase{"APackedBooleanArray", "bool g[3] = {true, false, true};",
+                     {"1:var:0:1:1:0:g[0]", "2:var:0:1:0:0:g[1]", "3:var:0:1:1:0:g[2]"}, true},
+        VariableCase{"RowsOfPackedBooleans", "bool m[2][2];",
+                     {"1:var:0:1:0:0:m[0][0]", "2:var:0:1:0:0:m[0][1]", "3:var:0:1:0:1:m[1][0]",
+                      "4:var:0:1:0:1:m[1][1]"},
+                     true},
+        VariableCase{"RecordsAndArraysDepthFirst",
+                     "struct { int[0,3] x; int[0,1] y[2]; } r[2] = {{1, {0, 1}}, {2, {1, 0}}};",
+                     {"1:var:0:3:1:0:r[0].x", "2:var:0:1:0:1:r[0].y[0]", "3:var:0:1:1:2:r[0].y[1]",
+                      "4:var:0:3:2:3:r[1].x", "5:var:0:1:1:4:r[1].y[0]", "6:var:0:1:0:5:r[1].y[1]"},
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GlobalVariables, ANodeRecordsWhereItsCellsBeginAndHowManyThereAre)
+{
+    LaidOutModel m(std::string("int[0,3] a = 2;\nbool b[2];\n") + oneProcess);
+    m.layOutGlobals();
+    Symbol* root = m.compiler->getCurrentScope();
+    Symbol* b = nullptr;
+    for (Symbol* c = root->firstChild.get(); c != nullptr; c = c->next.get())
+        if (c->name == "b")
+            b = c;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getOffset(), 2);
+    EXPECT_EQ(b->size, 2);
+}
+
+struct ErrorCase
+{
+    const char* name;
+    const char* declarations;
+    const char* message;
+    const char* at;
+};
+
+class LayoutErrors : public ::testing::TestWithParam<ErrorCase>
+{
+};
+
+TEST_P(LayoutErrors, AreCompileErrorsAtTheirText)
+{
+    const ErrorCase& c = GetParam();
+    LaidOutModel m(std::string(c.declarations) + "\n" + oneProcess);
+    try {
+        m.layOutGlobals();
+        FAIL() << "no error";
+    } catch (const CompileError& e) {
+        EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(m.at(e.getPosition().first, e.getPosition().second), c.at);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, LayoutErrors,
+    ::testing::Values(
+        ErrorCase{"AConstantOutOfItsRange", "const int[0,5] K = 7;", "$Initial_value_out_of_range",
+                  "7"},
+        ErrorCase{"AVariableOutOfItsRange", "int[0,5] v = 2 + 4;", "$Initial_value_out_of_range",
+                  "2 + 4"},
+        ErrorCase{"ABoundBelowTheOther", "int[4,3] k;",
+                  "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- processes
+
+TEST(Processes, ALocalRecordAndClockTakeTheInstanceName)
+{
+    LaidOutModel m("process P(const int k) { struct { int[0,3] x; bool f; } r = {k, true};\n"
+                   "  clock c; state l; init l; }\n"
+                   "Q = P(1);\nsystem Q;\n");
+    m.layOut();
+    EXPECT_EQ(m.processNames(), Texts{"Q"});
+    EXPECT_EQ(m.descriptions(), (Texts{"0:clock:0:t(0)", "1:const:0", "2:const:1",
+                                       "3:var:0:3:1:0:Q.r.x", "4:var:0:1:1:1:Q.r.f",
+                                       "5:clock:1:Q.c", "6:location::l"}));
+    const Process& q = *m.system->getProcess(0);
+    ASSERT_EQ(q.getOwnClocks().size(), 1u);
+    EXPECT_EQ(q.getOwnClocks()[0]->getName(), "Q.c");
+    EXPECT_EQ(q.getParameters(), (std::vector<std::pair<std::string, std::string>>{{"k", "1"}}));
+    EXPECT_FALSE(m.compiler->hasScalarsets());
+}
+
+TEST(Processes, FreeParametersMakeOneInstanceEachLastVaryingFastest)
+{
+    LaidOutModel m("process P(int[0,1] i, int[0,2] j) { state l; init l; }\nsystem P;\n");
+    m.layOut();
+    EXPECT_EQ(m.processNames(),
+              (Texts{"P(0,0)", "P(0,1)", "P(0,2)", "P(1,0)", "P(1,1)", "P(1,2)"}));
+}
+
+TEST(Processes, EachInstanceHasItsOwnLocalsLocationsEdgesAndThePriorityOfItsName)
+{
+    LaidOutModel m("process P(const int[2,3] n) { int[0,9] x = n;\n"
+                   "  state a, b; init a; trans a -> b { assign x = x + 1; }; }\n"
+                   "process R() { state l; init l; }\n"
+                   "system R < P;\n");
+    m.layOut();
+    ASSERT_EQ(m.processNames(), (Texts{"R", "P(2)", "P(3)"}));
+    for (int32_t i = 1; i <= 2; ++i) {
+        const Process& p = *m.system->getProcess(i);
+        const std::string name = "P(" + std::to_string(i + 1) + ")";
+        const Variable* x = m.system->findVariable(name + ".x");
+        ASSERT_NE(x, nullptr) << name;
+        EXPECT_EQ(x->getInitialValue(), i + 1);
+        EXPECT_EQ(p.getPriority(), 1);
+        EXPECT_EQ(p.getTemplateName(), "P");
+        ASSERT_EQ(p.getEdges().size(), 1u);
+        EXPECT_EQ(p.getEdges()[0]->getSource(), p.getLocation(0));
+        EXPECT_EQ(p.getEdges()[0]->getTarget(), p.getLocation(1));
+        EXPECT_EQ(p.getInitialLocation(), p.getLocation(0));
+        EXPECT_EQ(p.getLocation(1)->getProcessIndex(), i);
+    }
+    EXPECT_EQ(m.system->getProcess(0)->getPriority(), 0);
+    EXPECT_NE(m.system->getProcess(1)->getLocation(0), m.system->getProcess(2)->getLocation(0));
+}
+
+TEST(Processes, ALocationCarriesItsKindInvariantAndClockRates)
+{
+    LaidOutModel m("clock x, y;\n"
+                   "process P() { state l { x <= 5 && y' == 0 }, m; commit m; init l; }\n"
+                   "system P;\n");
+    m.layOut();
+    const Process& p = *m.system->getProcess(0);
+    const Location& l = *p.getLocation(0);
+    EXPECT_EQ(l.getInvariantText(), "1 && x <= 5 && y' == 0");
+    EXPECT_EQ(l.getClockRates().size(), 1u);
+    EXPECT_FALSE(l.isCommitted());
+    EXPECT_TRUE(p.getLocation(1)->isCommitted());
+    EXPECT_EQ(m.compiler->getCurrentLocation(), nullptr);
+}
+
+TEST(Processes, SelectsMakeOneEdgePerCombinationFirstFastest)
+{
+    LaidOutModel m("int[0,99] v;\n"
+                   "process P() { state l; init l;\n"
+                   "  trans l -> l { select i : int[0,1], j : int[0,2]; assign v = 10 * i + j; }; }\n"
+                   "system P;\n");
+    m.layOut();
+    Texts texts;
+    for (const EdgeRef& e : m.system->getProcess(0)->getEdges())
+        texts.push_back(e->getAssignmentText());
+    EXPECT_EQ(texts, (Texts{"v := 10 * 0 + 0", "v := 10 * 1 + 0", "v := 10 * 0 + 1",
+                            "v := 10 * 1 + 1", "v := 10 * 0 + 2", "v := 10 * 1 + 2"}));
+}
+
+TEST(Processes, AnEdgeWithoutLabelsIsTauWithAnInvariantOfOne)
+{
+    LaidOutModel m("process P() { state l; init l; trans l -> l {}; }\nsystem P;\n");
+    m.layOut();
+    const Process& p = *m.system->getProcess(0);
+    const Edge& e = *p.getEdges()[0];
+    EXPECT_EQ(e.getSyncText(), "tau");
+    EXPECT_TRUE(e.getChannelValues().empty());
+    EXPECT_EQ(e.getSync()->evaluate(nullptr), 0);
+    EXPECT_EQ(e.getGuardText(), "1"); // the label a model edge has by default
+    EXPECT_EQ(e.getModelEdgeNumbers(), (std::forward_list<int32_t>{0}));
+    EXPECT_EQ(e.getBranchNumber(), 0);
+    const Location& l = *p.getLocation(0);
+    EXPECT_EQ(l.getInvariantText(), "");
+    EXPECT_EQ(l.getInvariant()->evaluate(nullptr), 1);
+}
+
+TEST(Processes, AReceiveOnAChannelArrayMayUseEveryChannelItsIndexSelects)
+{
+    LaidOutModel m("chan c[4];\nint[1,2] k;\n"
+                   "process P() { state l; init l;\n"
+                   "  trans l -> l { sync c[k]?; }, l -> l { sync c[k]!; }, l -> l { sync c[3]!; }; }\n"
+                   "system P;\n");
+    m.layOut();
+    const auto& edges = m.system->getProcess(0)->getEdges();
+    ASSERT_EQ(edges.size(), 3u);
+    EXPECT_EQ(edges[0]->getChannelValues(), (ChannelValues{-3, -2}));
+    EXPECT_EQ(edges[0]->getSyncText(), "c[k]?");
+    EXPECT_EQ(edges[1]->getChannelValues(), (ChannelValues{2, 3}));
+    EXPECT_EQ(edges[2]->getChannelValues(), (ChannelValues{4}));
+}
+
+TEST(Processes, ClockConditionsOfAGuardAreItsClockPart)
+{
+    LaidOutModel m("clock x, y; int[0,5] i;\n"
+                   "process P() { state l; init l;\n"
+                   "  trans l -> l { guard i > 2 && x < 3 && (i < 4 && y > 1); },\n"
+                   "        l -> l { guard i > 2; }; }\n"
+                   "system P;\n");
+    m.layOut();
+    const ZEPH::automaton_t& templ = m.model.getTemplates().front();
+    const ZEPH::expr_t clocks = m.compiler->extractClockGuard(templ.edges[0].guard);
+    EXPECT_EQ(clocks.toString(), "x < 3 && y > 1");
+    EXPECT_TRUE(m.compiler->extractClockGuard(templ.edges[1].guard).empty());
+    const auto& edges = m.system->getProcess(0)->getEdges();
+    EXPECT_EQ(edges[0]->getGuardText(), "i > 2 && x < 3 && (i < 4 && y > 1)");
+    // Only integer conditions: the clock part is the constant 1.
+    EXPECT_EQ(edges[1]->getGuard()->evaluate(nullptr), 1);
+}
+
+const char* const branching = R"(<nta><declaration>int[0,9] v;</declaration>
+<template><name>P</name>
+  <location id="a"><name>a</name></location>
+  <location id="b"><name>b</name></location>
+  <location id="c"><name>c</name></location>
+  <branchpoint id="bp"/>
+  <init ref="a"/>
+  <transition><source ref="b"/><target ref="a"/></transition>
+  <transition><source ref="a"/><target ref="bp"/><label kind="assignment">v = 1</label></transition>
+  <transition><source ref="bp"/><target ref="a"/><label kind="probability">2</label></transition>
+  <transition><source ref="bp"/><target ref="b"/><label kind="assignment">v = v + 2</label></transition>
+  <transition><source ref="bp"/><target ref="c"/><label kind="probability">3</label>
+    <label kind="assignment">v = v * 3</label></transition>
+</template>
+<system>system P;</system></nta>)";
+
+TEST(Processes, AnEdgeIntoABranchpointBecomesOneEdgePerWayOut)
+{
+    LaidOutModel m(branching, true);
+    m.layOut();
+    const Process& p = *m.system->getProcess(0);
+    const auto& edges = p.getEdges();
+    ASSERT_EQ(edges.size(), 4u);
+    struct Expected
+    {
+        int32_t target;
+        const char* assignment;
+        const char* probability;
+        std::forward_list<int32_t> numbers;
+    };
+    // An edge without assignment or probability has the label 1.
+    const Expected expected[] = {{0, "1", "1", {0}},
+                                 {0, "v := 1, 1", "2", {2, 1}},
+                                 {1, "v := 1, v := v + 2", "1", {3, 1}},
+                                 {2, "v := 1, v := v * 3", "3", {4, 1}}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Edge& e = *edges[k];
+        EXPECT_EQ(e.getTarget(), p.getLocation(expected[k].target)) << k;
+        EXPECT_EQ(e.getAssignmentText(), expected[k].assignment) << k;
+        EXPECT_EQ(e.getProbabilityText(), expected[k].probability) << k;
+        EXPECT_EQ(e.getModelEdgeNumbers(), expected[k].numbers) << k;
+        EXPECT_EQ(e.getBranchNumber(), k == 0 ? 0 : 2) << k;
+    }
+}
+
+// ------------------------------------------------------------ scalarsets
+
+TEST(Scalarsets, AModelWithoutScalarTypesLeavesTheRecordEmpty)
+{
+    LaidOutModel m("int a[3]; clock x;\n"
+                   "process P(int[0,2] i) { clock y; int v; state l; init l; }\nsystem P;\n");
+    m.layOut();
+    EXPECT_FALSE(m.compiler->hasScalarsets());
+    EXPECT_TRUE(m.compiler->getScalarsetInfo().isEmpty());
+}
+
+TEST(Scalarsets, AGlobalScalarVariableIsInItsData)
+{
+    LaidOutModel m(std::string("typedef scalar[3] id_t;\nid_t s;\nint a[3];\n") + oneProcess);
+    m.layOut();
+    ASSERT_TRUE(m.compiler->hasScalarsets());
+    const auto& scalarsets = m.compiler->getScalarsetInfo().getScalarsets();
+    ASSERT_EQ(scalarsets.size(), 1u);
+    const Scalarset& id = scalarsets.front();
+    EXPECT_EQ(id.size, 3);
+    ASSERT_EQ(id.data.size(), 1u);
+    EXPECT_EQ(id.data[0]->getName(), "s");
+    for (const ScalarsetElement& e : id.elements)
+        EXPECT_TRUE(e.variables.empty() && e.clocks.empty() && e.locations.empty());
+}
+
+TEST(Scalarsets, AProcessSetGivesEachValueItsProcessClockAndVariable)
+{
+    LaidOutModel m("typedef scalar[3] id_t;\nint a[3];\n"
+                   "process P(const id_t i) { clock x; int[0,4] v; state l; init l; }\n"
+                   "system P;\n");
+    m.layOut();
+    const Scalarset& id = m.compiler->getScalarsetInfo().getScalarsets().front();
+    EXPECT_TRUE(id.data.empty()); // the constant parameter is not recorded
+    ASSERT_EQ(id.elements.size(), 3u);
+    for (int32_t k = 0; k < 3; ++k) {
+        const ScalarsetElement& e = id.elements[std::size_t(k)];
+        EXPECT_EQ(e.locations, std::vector<int32_t>{k});
+        EXPECT_EQ(e.clocks, std::vector<int32_t>{k + 1});
+        ASSERT_EQ(e.variables.size(), 1u);
+        EXPECT_EQ(e.variables[0]->getName(), "P(" + std::to_string(k) + ").v");
+    }
+}
+
+TEST(Scalarsets, ArraysOverAScalarsetGiveEachValueItsElements)
+{
+    LaidOutModel m(std::string("typedef scalar[2] id_t;\nbool b[id_t];\nint[0,3] n[id_t][2];\n") +
+                   oneProcess);
+    m.layOut();
+    const Scalarset& id = m.compiler->getScalarsetInfo().getScalarsets().front();
+    for (int32_t k = 0; k < 2; ++k) {
+        Texts names;
+        for (const Variable* v : id.elements[std::size_t(k)].variables)
+            names.push_back(v->getName());
+        const std::string i = std::to_string(k);
+        EXPECT_EQ(names, (Texts{"b[" + i + "]", "n[" + i + "][0]", "n[" + i + "][1]"}));
+    }
+}
+
+} // namespace

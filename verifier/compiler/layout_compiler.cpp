@@ -1,0 +1,361 @@
+// The layout of a checked model into the System: variables, processes with
+// their locations and edges.
+#include <string>
+#include <vector>
+
+#include "verifier/compiler/compiler.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
+#include "verifier/system/variable.h"
+
+using namespace ZEPH;
+
+namespace {
+
+constexpr int32_t noStart = 0;
+constexpr int32_t noEnd = 2147483647;
+
+// A constant at no position, typed so that predicates take it as
+// arithmetic.
+expr_t constant(int32_t value)
+{
+    expr_t c = expr_t::createConstant(value, noStart, noEnd);
+    c.setType(type_t::createPrimitive(INT));
+    return c;
+}
+
+// The model gives an edge without guard, update or weight the label 1; an
+// edge record made otherwise may leave them empty, which counts the same.
+const expr_t& orConstant(const expr_t& label, const expr_t& otherwise)
+{
+    return label.empty() ? otherwise : label;
+}
+
+} // namespace
+
+bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol* node)
+{
+    const std::string name = prefix + node->name;
+    node->setOffset(system_->getVariableCount());
+    const type_t& type = node->type;
+    bool result = false;
+    if (node->isReference) {
+        system_->addConstant(nextInitialValue().value);
+    } else if (type.is(CLOCK)) {
+        ClockVariable* clock = system_->addClock(name);
+        if (owner != nullptr)
+            owner->addOwnClock(clock);
+        scalarsets_.addClock(system_->getClockCount() - 1);
+        result = name != "t(0)";
+    } else if (type.is(CHANNEL)) {
+        system_->addConstant(addChannel(type.is(URGENT), type.is(BROADCAST), name));
+    } else if (type.is(INT) || type.is(SCALAR)) {
+        result = layoutInteger(name, type);
+    } else if (type.is(BOOL)) {
+        result = layoutBoolean(name, type);
+    } else if (type.is(RECORD)) {
+        for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
+            result = layoutVariables(owner, name + ".", field) || result;
+    } else if (type.is(ARRAY)) {
+        const type_t indexType = type.getArraySize();
+        scalarsets_.enterArray(indexType);
+        if (type.getSub().is(BOOL) && !type.isConstant()) {
+            layoutBitArray(name, node);
+            result = true;
+        } else {
+            for (int64_t i = node->lower; i <= node->upper; ++i) {
+                scalarsets_.pushIndex(int32_t(i));
+                result = layoutVariables(owner, name + "[" + std::to_string(i) + "]",
+                                         node->firstChild.get()) ||
+                         result;
+                scalarsets_.popIndex();
+            }
+        }
+        scalarsets_.leaveArray();
+    } else if (type.is(LOCATION)) {
+        compileLocation(node);
+    } else if (type.is(FUNCTION)) {
+        compileFunction(node);
+    } else if (type.is(COST)) {
+        system_->declareCost();
+    }
+    node->size = system_->getVariableCount() - node->getOffset();
+    return owner == nullptr && result;
+}
+
+bool Compiler::layoutInteger(const std::string& name, const type_t& type)
+{
+    const InitialValue& initial = nextInitialValue();
+    int32_t lower = -2147483647 - 1;
+    int32_t upper = 2147483647;
+    if (type.is(RANGE)) {
+        const auto [lowerBound, upperBound] = type.getRange();
+        lower = evaluateConstant(lowerBound);
+        upper = evaluateConstant(upperBound);
+        if (upper < lower) {
+            const position_t& at = type.getPosition();
+            throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
+        }
+        if (initial.value < lower || initial.value > upper)
+            throw CompileError("$Initial_value_out_of_range", initial.start, initial.end);
+    }
+    if (type.is(CONSTANT)) {
+        system_->addConstant(initial.value);
+        return false;
+    }
+    if (type.is(META)) {
+        scalarsets_.addMetaVariable(type,
+                                    system_->addMetaVariable(name, lower, upper, initial.value));
+        return true;
+    }
+    scalarsets_.addVariable(type, system_->addStateVariable(name, lower, upper, initial.value));
+    return true;
+}
+
+bool Compiler::layoutBoolean(const std::string& name, const type_t& type)
+{
+    const int32_t initial = nextInitialValue().value != 0 ? 1 : 0;
+    if (type.is(CONSTANT)) {
+        system_->addConstant(initial);
+        return false;
+    }
+    if (type.is(META)) {
+        scalarsets_.addMetaVariable(type, system_->addMetaVariable(name, 0, 1, initial));
+        return true;
+    }
+    scalarsets_.addVariable(type, system_->addStateVariable(name, 0, 1, initial));
+    return true;
+}
+
+void Compiler::layoutBitArray(const std::string& name, Symbol* node)
+{
+    std::vector<bool> bits;
+    for (int64_t i = node->lower; i <= node->upper; ++i)
+        bits.push_back(nextInitialValue().value != 0);
+    const type_t element = node->type.getSub();
+    std::vector<Variable*> elements;
+    if (element.is(META)) {
+        for (Variable* v : system_->addMetaBitArray(name, node->lower, bits))
+            elements.push_back(v);
+    } else {
+        for (Variable* v : system_->addStateBitArray(name, node->lower, bits))
+            elements.push_back(v);
+    }
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        Variable* v = elements[k];
+        scalarsets_.pushIndex(node->lower + int32_t(k));
+        if (element.is(META))
+            scalarsets_.addMetaVariable(element, v);
+        else
+            scalarsets_.addVariable(element, v);
+        scalarsets_.popIndex();
+    }
+}
+
+// ------------------------------------------------------------- processes
+
+void Compiler::compileProcess(const std::string& name, Symbol* node,
+                              std::vector<int32_t> arguments)
+{
+    node->setOffset(system_->getVariableCount());
+    const auto* instance = static_cast<const instantiation_t*>(node->data);
+    if (arguments.size() < std::size_t(instance->unbound)) {
+        const sym_t parameter = instance->parameters.getSymbol(uint32_t(arguments.size()));
+        scalarsets_.enterArray(parameter.getType());
+        for (int64_t i = node->lower; i <= node->upper; ++i) {
+            arguments.push_back(int32_t(i));
+            scalarsets_.pushIndex(int32_t(i));
+            compileProcess(name, node->firstChild.get(), arguments);
+            scalarsets_.popIndex();
+            arguments.pop_back();
+        }
+        scalarsets_.leaveArray();
+    } else {
+        compileInstance(name, node, arguments);
+    }
+    node->size = system_->getVariableCount() - node->getOffset();
+}
+
+void Compiler::compileInstance(const std::string& name, Symbol* node,
+                               const std::vector<int32_t>& arguments)
+{
+    setCurrentScope(node);
+    const auto* instance = static_cast<const instantiation_t*>(node->data);
+    const automaton_t& templ = *instance->templ;
+    std::string instanceName = name;
+    if (!arguments.empty()) {
+        instanceName += '(';
+        for (std::size_t j = 0; j < arguments.size(); ++j) {
+            if (j > 0)
+                instanceName += ',';
+            instanceName += std::to_string(arguments[j]);
+        }
+        instanceName += ')';
+    }
+
+    ProcessRef process = new Process(int32_t(templ.locations.size()), instanceName);
+    process->setTemplateName(templ.uid.getName());
+    system_->addProcess(process);
+    process->setPriority(model_->getProcPriority(name));
+
+    for (std::size_t j = 0; j < arguments.size(); ++j) {
+        const sym_t parameter = instance->parameters.getSymbol(uint32_t(j));
+        for (Symbol* child = node->firstChild.get(); child != nullptr; child = child->next.get())
+            if (child->symbol == parameter) {
+                child->value = constant(arguments[j]);
+                child->hasValue = true;
+                break;
+            }
+    }
+    for (Symbol* child = node->firstChild.get(); child != nullptr; child = child->next.get()) {
+        computeSize(child);
+        if (child->isParameter)
+            process->addParameter(child->name, child->value.toString(false));
+        computeInitialValues(child);
+        layoutVariables(process.get(), instanceName + ".", child);
+    }
+
+    std::vector<EdgeRef> edges;
+    for (const edgerec_t& record : templ.edges) {
+        if (record.srcb != nullptr)
+            continue; // compiled with the edges into its branchpoint
+        std::vector<edgerec_t> expanded;
+        expandSelect(record, expanded);
+        if (record.dstb == nullptr) {
+            for (const edgerec_t& copy : expanded) {
+                EdgeRef edge = compileEdge(*process, copy);
+                edge->addModelEdgeNumber(copy.nr);
+                edge->setBranchNumber(0);
+                edges.push_back(edge);
+            }
+            continue;
+        }
+        std::vector<edgerec_t> outgoing;
+        for (const edgerec_t& out : templ.edges)
+            if (out.srcb == record.dstb)
+                expandSelect(out, outgoing);
+        for (const edgerec_t& in : expanded)
+            for (const edgerec_t& out : outgoing)
+                edges.push_back(compileBranchEdge(*process, in, out));
+    }
+    process->setEdges(edges);
+    const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
+    process->setInitialLocation(process->getLocation(initial->nr));
+
+    setCurrentScope(node->parent);
+    scalarsets_.addProcess(process->getIndex());
+}
+
+void Compiler::compileLocation(Symbol* node)
+{
+    const auto* record = static_cast<const locrec_t*>(node->data);
+    const int32_t processIndex = system_->getProcessCount() - 1;
+    Process* process = system_->getProcess(processIndex);
+    Location* location =
+        appendLocation(system_->getLocationTable(), processIndex, record->nr,
+                       record->uid.getName(), node->type.is(COMMITTED), node->type.is(URGENT));
+    setCurrentLocation(location);
+    const expr_t one = constant(1);
+    location->setInvariant(buildPredicate(orConstant(record->invariant, one), ExpressionRef()),
+                           record->invariant.toString(true));
+    if (!record->exponentialRate.empty())
+        location->setExponentialRate(buildProgramExpression(record->exponentialRate, true),
+                                     record->exponentialRate.toString(false));
+    location->setCostRate(record->costRate.empty()
+                              ? makeConstantExpression(0)
+                              : buildProgramExpression(record->costRate, false));
+    system_->addLocationVariable(processIndex, location);
+    process->setLocation(record->nr, location);
+    setCurrentLocation(nullptr);
+}
+
+EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
+{
+    EdgeRef edge = new Edge;
+    edge->setSource(process.getLocation(record.src->nr));
+    edge->setTarget(process.getLocation(record.dst->nr));
+    edge->setControllable(record.control);
+
+    const expr_t one = constant(1);
+    edge->setProbability(buildProgramExpression(orConstant(record.prob, one), false),
+                         record.prob.toString(true));
+
+    expr_t clockGuard = extractClockGuard(record.guard);
+    if (clockGuard.empty())
+        clockGuard = one;
+    program_->beginBlock();
+    ExpressionRef integerGuard = buildProgramExpression(orConstant(record.guard, one), false);
+    edge->setGuard(integerGuard, buildPredicate(clockGuard, ExpressionRef()), record.guard.toString(true));
+
+    program_->beginBlock();
+    edge->setAssignment(buildUpdateExpression(orConstant(record.assign, one)),
+                        record.assign.toString(true));
+
+    program_->beginBlock();
+    if (record.sync.empty()) {
+        edge->setSync(buildProgramExpression(constant(0), false), {}, "tau");
+    } else {
+        PlaceSet places;
+        analyser_->collectPossibleIndex(record.sync.getChild(0), places);
+        VariableSet cells;
+        for (const auto& [cellsNode, first] : places)
+            for (int32_t k = 0; k < cellsNode->size; ++k)
+                cells.insert(first + k);
+        std::set<int32_t> numbers;
+        collectVariableValues(cells, numbers);
+        ChannelValues values;
+        const int32_t direction = record.sync.getSync();
+        if (direction == SYNC_RECEIVE)
+            for (int32_t n : numbers)
+                values.insert(-n);
+        else if (direction == SYNC_SEND || direction == SYNC_CSP)
+            values = numbers;
+        edge->setSync(buildProgramExpression(record.sync, false), values,
+                      record.sync.toString(true));
+    }
+    return edge;
+}
+
+EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const edgerec_t& out)
+{
+    edgerec_t merged = in;
+    merged.dst = out.dst;
+    merged.dstb = nullptr;
+    merged.prob = out.prob;
+    if (in.assign.empty())
+        merged.assign = out.assign;
+    else if (!out.assign.empty())
+        merged.assign = expr_t::createBinary(COMMA, in.assign, out.assign, noStart, noEnd);
+    EdgeRef edge = compileEdge(process, merged);
+    // Kept most recent first: the outgoing edge's number, then the incoming.
+    edge->addModelEdgeNumber(in.nr);
+    edge->addModelEdgeNumber(out.nr);
+    edge->setBranchNumber(in.nr + 1);
+    return edge;
+}
+
+expr_t Compiler::extractClockGuard(const expr_t& e)
+{
+    if (e.empty())
+        return e;
+    if (e.getKind() == AND) {
+        const expr_t left = extractClockGuard(e.getChild(0));
+        const expr_t right = extractClockGuard(e.getChild(1));
+        if (left.empty())
+            return right;
+        if (right.empty())
+            return left;
+        const type_t l = left.getType();
+        const type_t r = right.getType();
+        const node_kind_t kind = l.isConstraint() || r.isConstraint() ? CONSTRAINT
+                                 : l.isGuard() || r.isGuard()         ? GUARD
+                                                                      : INVARIANT;
+        return expr_t::createBinary(AND, left, right, noStart, noEnd,
+                                    type_t::createPrimitive(kind));
+    }
+    const type_t type = e.getType();
+    return type.isGuard() && !type.isIntegral() ? e : expr_t();
+}
