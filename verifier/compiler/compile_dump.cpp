@@ -29,6 +29,24 @@ std::ostringstream& expressions()
     return buffer;
 }
 
+std::vector<int32_t>& processes()
+{
+    static std::vector<int32_t> list;
+    return list;
+}
+
+std::ostringstream& locations()
+{
+    static std::ostringstream buffer;
+    return buffer;
+}
+
+std::ostringstream& edges()
+{
+    static std::ostringstream buffer;
+    return buffer;
+}
+
 void writeExpressionLine(std::ostream& out, int32_t entry, const VariableSet& reads,
                          const VariableSet& writes, const std::string& text)
 {

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "verifier/system/expression.h"
 
@@ -19,6 +20,14 @@ void setRequested(bool on);
 
 // The lines of the "expressions" section, one per program expression.
 std::ostringstream& expressions();
+// Per compiled process, the index of its initial location's variable.
+std::vector<int32_t>& processes();
+// "location:process:invariant" lines: the location's variable, its
+// process and the address of the invariant compiled once more for the dump.
+std::ostringstream& locations();
+// "process:source:target:guard:sync:update" lines: the variables of the
+// edge's locations and the addresses of its programs.
+std::ostringstream& edges();
 
 // "entry:reads:writes:text" and a newline, each set as its members in
 // increasing order joined by ",".

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "verifier/compiler/compile_dump.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
@@ -244,6 +245,8 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
     process->setEdges(edges);
     const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
     process->setInitialLocation(process->getLocation(initial->nr));
+    if (compile_dump::isRequested())
+        compile_dump::processes().push_back(node->find(templ.init)->getOffset());
 
     setCurrentScope(node->parent);
     scalarsets_.addProcess(process->getIndex());
@@ -259,7 +262,8 @@ void Compiler::compileLocation(Symbol* node)
                        record->uid.getName(), node->type.is(COMMITTED), node->type.is(URGENT));
     setCurrentLocation(location);
     const expr_t one = constant(1);
-    location->setInvariant(buildPredicate(orConstant(record->invariant, one), ExpressionRef()),
+    const expr_t invariant = orConstant(record->invariant, one);
+    location->setInvariant(buildPredicate(invariant, ExpressionRef()),
                            record->invariant.toString(true));
     if (!record->exponentialRate.empty())
         location->setExponentialRate(buildProgramExpression(record->exponentialRate, true),
@@ -267,8 +271,13 @@ void Compiler::compileLocation(Symbol* node)
     location->setCostRate(record->costRate.empty()
                               ? makeConstantExpression(0)
                               : buildProgramExpression(record->costRate, false));
-    system_->addLocationVariable(processIndex, location);
+    const int32_t variable = system_->addLocationVariable(processIndex, location)->getIndex();
     process->setLocation(record->nr, location);
+    if (compile_dump::isRequested()) {
+        const int32_t entry = program_->beginBlock();
+        buildPredicate(invariant, ExpressionRef());
+        compile_dump::locations() << variable << ':' << processIndex << ':' << entry << '\n';
+    }
     setCurrentLocation(nullptr);
 }
 
@@ -286,15 +295,15 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     expr_t clockGuard = extractClockGuard(record.guard);
     if (clockGuard.empty())
         clockGuard = one;
-    program_->beginBlock();
+    const int32_t guardAddress = program_->beginBlock();
     ExpressionRef integerGuard = buildProgramExpression(orConstant(record.guard, one), false);
     edge->setGuard(integerGuard, buildPredicate(clockGuard, ExpressionRef()), record.guard.toString(true));
 
-    program_->beginBlock();
+    const int32_t updateAddress = program_->beginBlock();
     edge->setAssignment(buildUpdateExpression(orConstant(record.assign, one)),
                         record.assign.toString(true));
 
-    program_->beginBlock();
+    const int32_t syncAddress = program_->beginBlock();
     if (record.sync.empty()) {
         edge->setSync(buildProgramExpression(constant(0), false), {}, "tau");
     } else {
@@ -316,6 +325,11 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
         edge->setSync(buildProgramExpression(record.sync, false), values,
                       record.sync.toString(true));
     }
+    if (compile_dump::isRequested())
+        compile_dump::edges() << process.getIndex() << ':'
+                              << scope_->find(record.src->uid)->getOffset() << ':'
+                              << scope_->find(record.dst->uid)->getOffset() << ':' << guardAddress
+                              << ':' << syncAddress << ':' << updateAddress << '\n';
     return edge;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
+#include "verifier/compiler/compile_dump.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
@@ -385,6 +386,49 @@ TEST(Processes, AnEdgeIntoABranchpointBecomesOneEdgePerWayOut)
         EXPECT_EQ(e.getModelEdgeNumbers(), expected[k].numbers) << k;
         EXPECT_EQ(e.getBranchNumber(), k == 0 ? 0 : 2) << k;
     }
+}
+
+// The fields of each line of text, split at ':'.
+std::vector<std::vector<int32_t>> fields(const std::string& text)
+{
+    std::vector<std::vector<int32_t>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.emplace_back();
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part, ':');)
+            lines.back().push_back(std::stoi(part));
+    }
+    return lines;
+}
+
+TEST(Processes, NoteProcessesLocationsAndEdgesForTheCompileDump)
+{
+    LaidOutModel m("process P() { state a, b; init b; trans a -> b {}; }\nsystem P;\n");
+    const std::size_t processes = compile_dump::processes().size();
+    const std::size_t locations = compile_dump::locations().str().size();
+    const std::size_t edges = compile_dump::edges().str().size();
+    compile_dump::setRequested(true);
+    m.layOut();
+    compile_dump::setRequested(false);
+    // Variables: t(0), the process constant, then the locations a and b.
+    ASSERT_EQ(compile_dump::processes().size(), processes + 1);
+    EXPECT_EQ(compile_dump::processes().back(), 3);
+    const auto located = fields(compile_dump::locations().str().substr(locations));
+    ASSERT_EQ(located.size(), 2u);
+    EXPECT_EQ(located[0][0], 2);
+    EXPECT_EQ(located[1][0], 3);
+    EXPECT_EQ(located[1][1], 0);
+    EXPECT_LT(located[0][2], located[1][2]);
+    const auto edged = fields(compile_dump::edges().str().substr(edges));
+    ASSERT_EQ(edged.size(), 1u);
+    ASSERT_EQ(edged[0].size(), 6u);
+    EXPECT_EQ((std::vector<int32_t>(edged[0].begin(), edged[0].begin() + 3)),
+              (std::vector<int32_t>{0, 2, 3}));
+    // Guard, update, then synchronisation, each from its own mark.
+    EXPECT_LT(located[1][2], edged[0][3]);
+    EXPECT_LT(edged[0][3], edged[0][5]);
+    EXPECT_LT(edged[0][5], edged[0][4]);
 }
 
 // ------------------------------------------------------------ scalarsets
