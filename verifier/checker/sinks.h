@@ -1,0 +1,123 @@
+// The last stages of a search: they receive what the checker found and,
+// together with the stop key, decide when the search is over. A search is
+// never stopped by a false answer (that only refuses one element): a sink
+// sends "verifier:STOP" back into the checker stage that feeds it.
+#ifndef KORVEN_VERIFIER_CHECKER_SINKS_H
+#define KORVEN_VERIFIER_CHECKER_SINKS_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "verifier/checker/common/cost_function.h"
+#include "verifier/filters/successor.h"
+
+class SymbolicState;
+
+// Keeps the most recent state that reached it and asks the checker to stop;
+// each new state replaces (and recycles) the one before, with the stop and
+// reached-state keys sent again.
+class StopSink : public pipeline::Sink<Successor>
+{
+public:
+    // The pipeline is the checker stage that feeds the sink; not owned. A
+    // null cost function leaves the cost alone.
+    StopSink(pipeline::Connectable* pipeline, CostFunction cost);
+    StopSink(const StopSink&) = delete;
+    StopSink& operator=(const StopSink&) = delete;
+    // Recycles the kept state.
+    ~StopSink() override;
+
+    // Null withdraws the kept state (recycled) and answers false.
+    bool put(Successor* successor) override;
+
+    // Null until a state arrives; the sink still owns it.
+    SymbolicState* getState() const { return state; }
+    int32_t getCost() const { return cost; }
+
+protected:
+    // Recycles the kept state, if any, and keeps this one.
+    void keep(SymbolicState* s);
+
+    SymbolicState* state = nullptr;
+    // The kept state's cost; the best so far in the cost sinks.
+    int32_t cost = 0;
+    pipeline::Connectable* pipeline;
+    CostFunction costFunction;
+};
+
+// Keeps the cheapest state and never stops the search. Every improvement is
+// published under "verifier:MINCOST" as the address of the live best cost,
+// so the lists prune what cannot beat it until nothing is left to explore.
+// Among equally cheap states the first one stays.
+class MinCostSink : public StopSink
+{
+public:
+    // Publishes the best cost 1073741823 at once. The cost function is
+    // required.
+    MinCostSink(pipeline::Connectable* pipeline, CostFunction cost);
+    bool put(Successor* successor) override;
+};
+
+// The mirror of MinCostSink: keeps the most expensive state; sends nothing.
+class MaxCostSink : public StopSink
+{
+public:
+    MaxCostSink(pipeline::Connectable* pipeline, CostFunction cost);
+    bool put(Successor* successor) override;
+};
+
+// The pair of trace indices a liveness or leads-to checker emits when it
+// finds its path.
+using TraceIndexPair = std::pair<int32_t, int32_t>;
+
+class TraceStopSink : public pipeline::Sink<TraceIndexPair>
+{
+public:
+    explicit TraceStopSink(pipeline::Connectable* pipeline) : pipeline_(pipeline) {}
+
+    // Keeps the pair and asks the checker to stop.
+    bool put(TraceIndexPair* pair) override;
+
+    bool isFound() const { return found_; }
+    int32_t getFirst() const { return first_; }
+    int32_t getSecond() const { return second_; }
+
+private:
+    int32_t first_ = -1;
+    int32_t second_ = -1;
+    pipeline::Connectable* pipeline_;
+    bool found_ = false;
+};
+
+// The verdict of a statistical checker: the last bool received.
+class SimpleStop : public pipeline::Sink<bool>
+{
+public:
+    explicit SimpleStop(bool verdict = false) : verdict_(verdict) {}
+    bool put(bool* verdict) override { return verdict_ = *verdict; }
+    bool getVerdict() const { return verdict_; }
+
+private:
+    bool verdict_;
+};
+
+// Gathers every successor into the caller's array, with its transition
+// interned and without condition; the states belong to the array's owner.
+class CollectSuccessorSink : public pipeline::Sink<Successor>
+{
+public:
+    explicit CollectSuccessorSink(std::vector<Successor>* successors) : successors_(successors) {}
+    bool put(Successor* successor) override;
+
+private:
+    std::vector<Successor>* successors_; // not owned
+};
+
+// The latest moment at which the state can be reached: the largest upper
+// bound of "#tau" over the zones of its federation (1073741823 when one has
+// none); -1073741823 when the federation has no zone.
+int32_t latestTimeCost(const SymbolicState* state);
+
+#endif
