@@ -45,7 +45,7 @@ TEST_P(Distances, FlowBackFromTheProperty)
         reads.erase(at, 8);
         test = Property::Deadlock;
     }
-    ExpressionRef property(new Property(model.reads(reads), test));
+    ExpressionRef property(new Property(model.reads(reads), test, model.system));
     DistanceAnalysis analysis(model.system.get());
     EXPECT_EQ(c.reached, model.reached());
     EXPECT_EQ(c.guides, analysis.computeDistances(property.get()));
@@ -134,7 +134,7 @@ TEST(DistanceAnalysis, NotDeadlockCountsAsADeadlockTest)
     DistanceEnvironment environment;
     Model model("", "", {"A: 0>1"});
     DistanceAnalysis analysis(model.system.get());
-    ExpressionRef property(new Property({}, Property::NotDeadlock));
+    ExpressionRef property(new Property({}, Property::NotDeadlock, model.system));
     EXPECT_FALSE(analysis.computeDistances(property.get()));
 }
 
@@ -146,9 +146,10 @@ TEST(DistanceAnalysis, ScannerSeesOnlyDeadlockTests)
         bool found;
     } rows[] = {{Property::None, false}, {Property::Deadlock, true}, {Property::NotDeadlock, true}};
     for (const auto& row : rows) {
+        Model model("", "", {"A: 0>1"});
         DeadlockScanner scanner;
         EXPECT_FALSE(scanner.hasDeadlock());
-        Property property({}, row.test);
+        Property property({}, row.test, model.system);
         property.accept(scanner);
         EXPECT_EQ(row.found, scanner.hasDeadlock()) << row.test;
     }

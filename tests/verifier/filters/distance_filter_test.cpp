@@ -65,7 +65,7 @@ public:
     {
         model.system->getDistVariable();
         distance = model.system->findVariable("#dist");
-        property = new Property(model.reads(reads), test);
+        property = new Property(model.reads(reads), test, model.system);
         sink = std::make_unique<Collect>(distance);
         filter.configure(keys::SYSTEM, model.system.get());
         filter.configure(keys::EXPRESSION, property.get());

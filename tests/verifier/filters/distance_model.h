@@ -29,6 +29,11 @@
 #include <utility>
 #include <vector>
 
+#include "verifier/checker/common/deadlock.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/filters/lazy_copy_filter.h"
+#include "verifier/filters/successor_filter.h"
+#include "verifier/filters/transition_filter.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/expression.h"
@@ -52,26 +57,46 @@ public:
     int32_t evaluate(PublicState*) override { return 1; }
 };
 
-// A property: the variables it reads and, when asked, a deadlock test. The
-// deadlock predicate of the checker only ever reaches a visitor through its
-// visit, so the scanner is shown the test through that visit alone.
+// The registry the deadlock predicates of the properties below take their
+// stages from; they keep its address, so it lives as long as the program.
+inline FilterConfiguration* predicateStages()
+{
+    static FilterConfiguration registry;
+    static const bool filled = [] {
+        registry.set(stages::TRANSITION_FILTER, createTransitionFilter);
+        registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);
+        registry.set(stages::COPY_FILTER, createLazyCopyFilter);
+        return true;
+    }();
+    (void)filled;
+    return &registry;
+}
+
+// A property: the variables it reads and, when asked, the checker's deadlock
+// predicate over the system, which it hands to a visitor as a conjunction
+// hands over an operand.
 class Property : public TrivialExpression
 {
 public:
     enum Test { None, Deadlock, NotDeadlock };
 
-    Property(const VariableSet& reads, Test test) : test_(test) { reads_ = reads; }
+    Property(const VariableSet& reads, Test test, const base::ObjectRef<System>& system = nullptr)
+    {
+        reads_ = reads;
+        if (test != None) {
+            ExpressionRef dead(new DeadlockExpr(predicateStages(), system));
+            test_ = test == Deadlock ? dead : dead->negate();
+        }
+    }
     void accept(ExpressionVisitor& visitor) override
     {
-        if (test_ == Deadlock)
-            visitor.visitDeadlock(*reinterpret_cast<DeadlockExpr*>(this));
-        else if (test_ == NotDeadlock)
-            visitor.visitNotDeadlock(*reinterpret_cast<NotDeadlockExpr*>(this));
+        if (test_)
+            test_->accept(visitor);
     }
     int32_t evaluate(PublicState*) override { return 1; }
 
 private:
-    Test test_;
+    ExpressionRef test_;
 };
 
 class Model
