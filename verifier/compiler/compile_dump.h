@@ -9,6 +9,8 @@
 
 #include "verifier/system/expression.h"
 
+class Compiler;
+
 // The texts the compile steps collect while they run, for the listing that
 // KORVEN_COMPILE_ONLY asks for. Nothing is collected unless it was asked
 // for: the buffers grow with every compilation and are never emptied.
@@ -33,6 +35,23 @@ std::ostringstream& edges();
 // increasing order joined by ",".
 void writeExpressionLine(std::ostream& out, int32_t entry, const VariableSet& reads,
                          const VariableSet& writes, const std::string& text);
+
+// Whether KORVEN_DEBUG_VM was present at start-up; tests switch it. The
+// debugging print it asks for is written after every compilation, and
+// compilation goes on.
+bool isDebugPrintRequested();
+void setDebugPrintRequested(bool on);
+
+// The layout table from the root, the variables and the code.
+void writeDebugPrint(std::ostream& out, const Compiler& compiler);
+// The six sections of the listing of a compiled model: layout,
+// instructions, processes, locations, edges and expressions.
+void writeListing(std::ostream& out, const Compiler& compiler);
+// At the end of a compilation: the debugging print, to standard error since
+// standard output carries the protocol, when it was asked for; otherwise,
+// when the listing was asked for, the listing on standard output and the
+// end of the engine with status 0.
+void writeRequested(const Compiler& compiler);
 
 } // namespace compile_dump
 

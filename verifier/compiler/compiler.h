@@ -45,7 +45,19 @@ public:
     // range analysis, and a layout root declared from the model's global
     // scope, which becomes the current scope. Returns the System.
     SystemRef createSystem();
+    // Compiles the whole model, once per compiler. A value that cannot be
+    // computed at compile time leaves as a CompileError at the same place;
+    // after any failure the System is half built and is dropped with the
+    // compiler. Writes the dumps the environment asks for at the end.
+    SystemRef compile();
+    // Whether some edge of some template may give a clock a value other than
+    // 0, judged in the scope of each process declaration (so template
+    // parameters count with their declared ranges). Called after compile;
+    // false means every clock assignment of the model sets 0.
+    bool hasNonZeroClockReset();
+    const SymbolRef& getRoot() const { return root_; }
 
+    const SystemRef& getSystem() const { return system_; }
     const ProgramRef& getProgram() const { return program_; }
     ZEPH::TimedAutomataSystem& getModel() const { return *model_; }
     ExpressionAnalyser& getAnalyser() const { return *analyser_; }

@@ -1,0 +1,273 @@
+// The order of a whole compilation and what it leaves in the System.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <sstream>
+#include <string>
+
+#include "model/core/system.h"
+#include "model/typecheck/entry_points.h"
+#include "verifier/compiler/compile_dump.h"
+#include "verifier/compiler/compiler.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/process.h"
+#include "verifier/system/variable.h"
+
+namespace {
+
+struct CheckedModel
+{
+    explicit CheckedModel(const std::string& text) : compiler(new Compiler(&model))
+    {
+        const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
+        clearChannelTable();
+    }
+    ~CheckedModel() { clearChannelTable(); }
+
+    std::string diagnostics() const
+    {
+        std::ostringstream out;
+        for (const auto& d : model.getErrors())
+            out << d << "\n";
+        return out.str();
+    }
+
+    // Every model names a process; this one keeps the declaration (its
+    // symbol points at it) but leaves the system line empty.
+    void withoutProcesses() { declarations.splice(declarations.end(), model.getProcesses()); }
+
+    ZEPH::TimedAutomataSystem model;
+    std::list<ZEPH::proc_t> declarations;
+    CompilerRef compiler;
+};
+
+const char* const oneProcess = "process P() { state l; init l; }\nsystem P;\n";
+
+TEST(CompileDriver, AModelWithoutProcessesHasOnlyItsGlobals)
+{
+    CheckedModel m(std::string("clock x;\n") + oneProcess);
+    m.withoutProcesses();
+    const SystemRef system = m.compiler->compile();
+    EXPECT_EQ(system->getProcessCount(), 0);
+    EXPECT_EQ(system->getLocationTable().getReserved(), 0u);
+    ASSERT_EQ(system->getVariableCount(), 2);
+    EXPECT_EQ(system->getVariable(0)->getName(), "t(0)");
+    EXPECT_EQ(system->getVariable(1)->getName(), "x");
+}
+
+TEST(CompileDriver, CountsTheLocationsOfEveryInstanceBeforeCompilingThem)
+{
+    CheckedModel m("process P(int[0,2] a, int[1,4] b) { state l, k; init l; }\n"
+                   "process Q() { state l, k, j; init l; }\n"
+                   "system P, Q;\n");
+    const SystemRef system = m.compiler->compile();
+    EXPECT_EQ(system->getProcessCount(), 3 * 4 + 1);
+    EXPECT_EQ(system->getLocationTable().getReserved(), uint32_t(3 * 4 * 2 + 3));
+}
+
+// 65536 * 65536 locations are 0 in 32 bits; they must still be refused.
+TEST(CompileDriver, RefusesMoreLocationsThanTheSystemCanNumberAsAModelError)
+{
+    for (const char* text :
+         {"process P(int[0,65535] a, int[0,65535] b) { state l; init l; }\nsystem P;\n",
+          "process P(int[0,16777216] a) { state l; init l; }\nsystem P;\n",
+          "process P(int[0,8388607] a) { state l, k; init l; }\n"
+          "process Q() { state l, k; init l; }\nsystem P, Q;\n"}) {
+        CheckedModel m(text);
+        try {
+            m.compiler->compile();
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const CompileError& e) {
+            EXPECT_STREQ(e.what(), "Cannot handle systems with more than 16777216 locations");
+            EXPECT_EQ(e.getPosition(), TextRange(0, 2147483647));
+            EXPECT_EQ(m.compiler->getSystem()->getProcessCount(), 0) << text;
+        }
+    }
+}
+
+TEST(CompileDriver, AValueThatCannotBeComputedIsACompileErrorAtItsText)
+{
+    const std::string text = std::string("const int Z = 0;\nint[0, 1/Z] v;\n") + oneProcess;
+    CheckedModel m(text);
+    try {
+        m.compiler->compile();
+        FAIL() << "compiled";
+    } catch (const CompileError& e) {
+        EXPECT_STREQ(e.what(), "Division by zero");
+        const TextRange at = e.getPosition();
+        // Positions count from 1.
+        EXPECT_EQ(text.substr(std::size_t(at.first - 1), std::size_t(at.second - at.first)),
+                  "1/Z");
+    }
+}
+
+TEST(CompileDriver, BeforeAndAfterUpdatesOnlyWhenGiven)
+{
+    struct Case
+    {
+        const char* updates;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"before_update { n = 1 }", true, false},
+        {"after_update { n = 2 }", false, true},
+        {"before_update { n = 1 } after_update { n = 2 }", true, true},
+    };
+    for (const Case& c : cases) {
+        CheckedModel m(std::string("int n;\n") + c.updates + "\n" + oneProcess);
+        const SystemRef system = m.compiler->compile();
+        EXPECT_EQ(bool(system->getBeforeUpdate()), c.before) << c.updates;
+        EXPECT_EQ(bool(system->getAfterUpdate()), c.after) << c.updates;
+    }
+}
+
+TEST(CompileDriver, GlobalStateDeclarationsSetTheFlag)
+{
+    struct Case
+    {
+        const char* declarations;
+        bool flag;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"const int N = 3;\nchan c;\n", false},
+        {"clock x;\n", true},
+        {"int n;\n", true},
+        {"bool b;\n", true},
+        {"meta int m;\n", true},
+    };
+    for (const Case& c : cases) {
+        CheckedModel m(std::string(c.declarations) + oneProcess);
+        EXPECT_EQ(m.compiler->compile()->hasGlobalStateDeclarations(), c.flag) << c.declarations;
+    }
+}
+
+TEST(CompileDriver, CopiesTheModelsMarksIntoTheSystem)
+{
+    CheckedModel m(oneProcess);
+    m.model.setHasStopWatches();
+    m.model.setHasStrictInvariants();
+    m.model.setHasGuardedControllableEdges();
+    m.model.clockGuardedBroadcastReceivers = true;
+    m.model.clockGuardedUrgentEdges = true;
+    m.model.syncKind = 2;
+    const SystemRef system = m.compiler->compile();
+    EXPECT_TRUE(system->hasStopWatches());
+    EXPECT_TRUE(system->hasStrictInvariants());
+    EXPECT_TRUE(system->hasGuardedControllableEdges());
+    EXPECT_TRUE(system->hasGuardedBroadcastReceivers());
+    EXPECT_TRUE(system->hasGuardedUrgentEdges());
+    EXPECT_EQ(system->getSyncKind(), 2);
+    EXPECT_FALSE(system->hasPriorities());
+
+    CheckedModel plain(oneProcess);
+    const SystemRef other = plain.compiler->compile();
+    EXPECT_FALSE(other->hasStopWatches());
+    EXPECT_FALSE(other->hasStrictInvariants());
+    EXPECT_FALSE(other->hasGuardedControllableEdges());
+    EXPECT_FALSE(other->hasGuardedBroadcastReceivers());
+    EXPECT_FALSE(other->hasGuardedUrgentEdges());
+    EXPECT_EQ(other->getSyncKind(), 0);
+}
+
+TEST(CompileDriver, ChannelPrioritiesSetTheFlag)
+{
+    CheckedModel m(std::string("chan a, b;\nchan priority a < b;\n") + oneProcess);
+    EXPECT_TRUE(m.compiler->compile()->hasPriorities());
+}
+
+TEST(HasNonZeroClockReset, ClockAssignmentsOtherThanZero)
+{
+    struct Case
+    {
+        const char* update;
+        bool nonZero;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"x = 0", false},
+        {"x = y", false},
+        {"x = 0, y = x", false},
+        {"x = 1", true},
+        {"x = n", true},
+        {"x = z", false},
+        {"y = 0, x = k", true},
+    };
+    for (const Case& c : cases) {
+        // k is a free parameter: its declared range counts.
+        const std::string edge =
+            *c.update ? std::string("  trans l -> l { assign ") + c.update + "; };\n" : "";
+        CheckedModel m("clock x, y;\nint[0,5] n;\nint[0,0] z;\n"
+                       "process P(const int[0,2] k) { state l; init l;\n" +
+                       edge + "}\nsystem P;\n");
+        m.compiler->compile();
+        EXPECT_EQ(m.compiler->hasNonZeroClockReset(), c.nonZero) << c.update;
+    }
+}
+
+TEST(HasNonZeroClockReset, LooksAtEveryDeclarationInTurn)
+{
+    CheckedModel m("clock x;\n"
+                   "process P() { state l; init l; trans l -> l { assign x = 0; }; }\n"
+                   "process Q() { state l; init l; trans l -> l { assign x = 2; }; }\n"
+                   "system P, Q;\n");
+    m.compiler->compile();
+    EXPECT_TRUE(m.compiler->hasNonZeroClockReset());
+}
+
+TEST(CompileDumps, DebugPrintWinsOverTheListingAndCompilationGoesOn)
+{
+    compile_dump::setDebugPrintRequested(true);
+    compile_dump::setRequested(true);
+    CheckedModel m(std::string("clock x;\n") + oneProcess);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const SystemRef system = m.compiler->compile();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    compile_dump::setDebugPrintRequested(false);
+    compile_dump::setRequested(false);
+    EXPECT_NE(system, nullptr);
+    EXPECT_EQ(out, "");
+    // The layout table from the root, then the variables.
+    EXPECT_EQ(err.rfind("name: '',", 0), 0u) << err;
+    EXPECT_NE(err.find("    name: 'x',"), std::string::npos) << err;
+    EXPECT_NE(err.find("\n1:clock:1:x\n"), std::string::npos) << err;
+}
+
+TEST(CompileDumps, TheListingHasItsSixSections)
+{
+    CheckedModel m(std::string("chan c;\n") + oneProcess);
+    m.withoutProcesses();
+    m.compiler->compile();
+    std::ostringstream out;
+    compile_dump::writeListing(out, *m.compiler);
+    const std::string text = out.str();
+    const std::string layout = "layout\n#index:const:value\n#index:clock:nr:name\n"
+                               "#index:var:min:max:init:nr:name\n"
+                               "#index:meta:min:max:init:nr:name\n#index:cost\n"
+                               "#index:location:flags:name\n#index:static:min:max:name\n"
+                               "0:clock:0:t(0)\n";
+    EXPECT_EQ(text.rfind(layout, 0), 0u) << text;
+    const std::size_t instructions = text.find("\ninstructions\n#address: opcode\n");
+    const std::size_t processes = text.find("\nprocesses\n#index:initial:name\n\n");
+    EXPECT_NE(instructions, std::string::npos) << text;
+    EXPECT_NE(processes, std::string::npos) << text;
+    EXPECT_LT(instructions, processes);
+    // Without processes the section is its headers; the buffers hold what
+    // compilations collected while the listing was asked for.
+    EXPECT_NE(text.find("\nlocations\n#index:process:invariant\n" + compile_dump::locations().str() +
+                        "\nedges\n#process:source:target:guard:sync:update\n" +
+                        compile_dump::edges().str() +
+                        "\nexpressions\n#address:reads:writes:text\n" +
+                        compile_dump::expressions().str()),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.ends_with("#address:reads:writes:text\n" + compile_dump::expressions().str()));
+}
+
+} // namespace
