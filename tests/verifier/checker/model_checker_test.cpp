@@ -1,0 +1,198 @@
+#include "verifier/checker/model_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "base/exceptions.h"
+#include "model/typecheck/entry_points.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/variable.h"
+
+namespace {
+
+const char* const plainModel = "clock x;\nint[0,3] n;\n"
+                               "process P() { state a, b; init a; trans a -> b { guard x > 2; }; }\n"
+                               "system P;\n";
+const char* const differenceModel =
+    "clock x, y;\n"
+    "process P() { state a; init a; trans a -> a { guard x - y > 1; }; }\nsystem P;\n";
+
+struct CheckedModel
+{
+    explicit CheckedModel(const char* text)
+    {
+        const bool clean = buildSystemFromTextBuffer(text, &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << text;
+    }
+    ZEPH::TimedAutomataSystem model;
+};
+
+server::Options withTrace(int32_t kind, int32_t criterion, int32_t order = 0)
+{
+    server::Options options;
+    options.traceKind = kind;
+    options.traceCriterion = criterion;
+    options.order = order;
+    return options;
+}
+
+TEST(ModelChecker, CompilesAtOnceForTheOptionsCopy)
+{
+    CheckedModel m(plainModel);
+    server::Options options;
+    options.modest = true;
+    ModelCheckerRef checker = new ModelChecker(&m.model, options);
+    options.modest = false;  // the checker has its own copy
+
+    const SystemRef system = checker->getCompiledSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(checker->getModel(), &m.model);
+    EXPECT_NE(checker->getCompiler(), nullptr);
+    EXPECT_EQ(system->getProcessCount(), 1);
+    EXPECT_TRUE(system->isModest());
+    EXPECT_TRUE(system->getProcess(0)->isAnalysed());
+    EXPECT_EQ(tauClockIndex, -1);
+    EXPECT_FALSE(checker->hasDifferenceConstraints());
+    EXPECT_FALSE(checker->hasNonZeroClockReset());
+    EXPECT_TRUE(checker->getLowerUpper());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(checker->getCostFunction(i), nullptr);
+    EXPECT_EQ(activeSystem, system);
+    EXPECT_TRUE(activeOptions.modest);
+    EXPECT_EQ(depthVariable, nullptr);
+    EXPECT_EQ(distVariable, nullptr);
+    EXPECT_FALSE(m.model.hasErrors());
+
+    checker->clear();
+    EXPECT_EQ(checker->getCompiledSystem(), nullptr);
+    EXPECT_EQ(checker->getCompiler(), nullptr);
+    EXPECT_EQ(activeSystem, nullptr);
+}
+
+TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"const int Z = 0;\nint[0, 1/Z] v;\nprocess P() { state a; init a; }\nsystem P;\n",
+         "Division by zero"},
+        {"const int[0,5] K = 7;\nprocess P() { state a; init a; }\nsystem P;\n",
+         "$Initial_value_out_of_range"},
+        {"process P(int[0,65535] a, int[0,65535] b) { state l; init l; }\nsystem P;\n",
+         "Cannot handle systems with more than 16777216 locations"},
+    };
+    for (const Case& c : cases) {
+        CheckedModel m(c.text);
+        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        ASSERT_EQ(m.model.getErrors().size(), 1u) << c.text;
+        EXPECT_EQ(m.model.getErrors()[0].message, c.message);
+        EXPECT_EQ(checker->getCompiledSystem(), nullptr);
+        EXPECT_EQ(activeSystem, nullptr);
+    }
+}
+
+TEST(ModelChecker, FastestTraceAddsTheTimeClockLast)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 1));
+    const SystemRef system = checker->getCompiledSystem();
+    ASSERT_EQ(system->getClockCount(), 3);
+    EXPECT_EQ(tauClockIndex, 2);
+    EXPECT_EQ(system->getVariable(system->getClockList()[2])->getName(), "#tau");
+    EXPECT_EQ(checker->getCostFunction(0), earliestTimeCost);
+    EXPECT_EQ(checker->getCostFunction(1), nullptr);
+    EXPECT_EQ(checker->getCostFunction(2), earliestTimeCost);
+    EXPECT_EQ(checker->getCostFunction(3), nullptr);
+    // Extrapolation never forgets how far #tau has grown.
+    EXPECT_EQ(checker->getExtrapolationBounds().getUpperBounds().at(2), 1073741823);
+    checker->clear();
+    EXPECT_EQ(tauClockIndex, -1);
+}
+
+TEST(ModelChecker, ShortestTraceCountsTransitions)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 3));
+    const SystemRef system = checker->getCompiledSystem();
+    ASSERT_NE(depthVariable, nullptr);
+    EXPECT_EQ(depthVariable, system->findVariable("#depth"));
+    EXPECT_EQ(system->getClockCount(), 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(checker->getCostFunction(i), depthCost);
+    SymbolicState* state = SymbolicState::allocate(system.get());
+    ASSERT_TRUE(depthVariable->setValue(state, 5));
+    EXPECT_EQ(SymbolicState::evaluateValueFunction(state), 5);
+    SymbolicState::recycle(state);
+    checker = nullptr;
+    EXPECT_EQ(activeSystem, nullptr);
+}
+
+TEST(ModelChecker, OnlyAnOptimalTraceKeepsItsCriterionUnderPlainOrders)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(1, 3));
+    EXPECT_EQ(checker->getOptions().traceCriterion, 0);
+    EXPECT_EQ(checker->getCompiledSystem()->findVariable("#depth"), nullptr);
+}
+
+TEST(ModelChecker, DistanceOrderAddsTheDistanceVariable)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(0, 0, 5));
+    ASSERT_NE(distVariable, nullptr);
+    EXPECT_EQ(distVariable, checker->getCompiledSystem()->findVariable("#dist"));
+}
+
+TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
+{
+    struct Case
+    {
+        const char* text;
+        server::Options options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {differenceModel, withTrace(2, 1),
+         "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints"},
+        {differenceModel, withTrace(2, 2),
+         "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints"},
+        {plainModel, withTrace(0, 0, 3),
+         "$Cannot_use_search_order_based_on_an_optimality_criterion_without_an_optimality_criterion"},
+        {plainModel, withTrace(0, 0, 4),
+         "$Cannot_use_search_order_based_on_an_optimality_criterion_without_an_optimality_criterion"},
+    };
+    for (const Case& c : cases) {
+        CheckedModel m(c.text);
+        try {
+            ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+            ADD_FAILURE() << "built for " << c.message;
+        } catch (const SystemException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_FALSE(m.model.hasErrors());
+        EXPECT_EQ(activeSystem, nullptr);
+        EXPECT_EQ(tauClockIndex, -1);
+    }
+}
+
+TEST(ModelChecker, DifferenceConstraintsWithoutATimedTrace)
+{
+    CheckedModel m(differenceModel);
+    ModelCheckerRef shortest = new ModelChecker(&m.model, withTrace(2, 3));
+    EXPECT_TRUE(shortest->hasDifferenceConstraints());
+}
+
+TEST(ModelChecker, NonZeroClockResetOfTheCompilation)
+{
+    CheckedModel m("clock x;\nprocess P() { state a; init a; trans a -> a { assign x = 3; }; }\n"
+                   "system P;\n");
+    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    EXPECT_TRUE(checker->hasNonZeroClockReset());
+}
+
+} // namespace
