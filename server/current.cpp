@@ -1,8 +1,10 @@
 #include "server/current.h"
 
+#include "server/options.h"
 #include "server/protocol.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace server {
 
@@ -10,24 +12,50 @@ namespace {
 
 const bool oldSyntaxFlag = std::getenv("KORVEN_OLD_SYNTAX") != nullptr;
 
-}  // namespace
+// The model checker reads the system it was built from: it is always
+// released before the system goes.
+std::unique_ptr<ZEPH::TimedAutomataSystem> system;
+ModelCheckerRef modelChecker;
 
-// Models cannot be received yet, so there is never a current system and
-// never a model checker to build or release. Model reception fills in the
-// holders here.
+}  // namespace
 
 bool oldSyntax()
 {
     return oldSyntaxFlag;
 }
 
+ZEPH::TimedAutomataSystem* currentSystem()
+{
+    return system.get();
+}
+
+void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> received)
+{
+    dropModelChecker();
+    system = std::move(received);
+}
+
+void discardSystem()
+{
+    dropModelChecker();
+    system.reset();
+}
+
 void getModelChecker()
 {
-    throw ProtocolError("No system received");
+    if (modelChecker) return;
+    if (!system) throw ProtocolError("No system received");
+    modelChecker = new ModelChecker(system.get(), options);
+}
+
+ModelChecker& currentModelChecker()
+{
+    return *modelChecker;
 }
 
 void dropModelChecker()
 {
+    modelChecker = nullptr;
 }
 
 void releaseModelCheckerAtExit()

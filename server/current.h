@@ -4,16 +4,33 @@
 // The current system (the model received last) and the current model
 // checker built from it on demand. Both are process-wide and owned here.
 
+#include <memory>
+
+#include "model/core/system.h"
+#include "verifier/checker/model_checker.h"
+
 namespace server {
 
 // True when KORVEN_OLD_SYNTAX was present at start-up: received models are
 // then read in the older syntax.
 bool oldSyntax();
 
+// The current system, or null.
+ZEPH::TimedAutomataSystem* currentSystem();
+// Makes the system current, destroying the previous one. The model checker
+// must have been dropped.
+void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> system);
+// Drops the model checker and destroys the current system: no system is
+// current afterwards.
+void discardSystem();
+
 // Makes sure the current model checker exists, building it from the current
 // system and a copy of the options block. Throws ProtocolError
-// "No system received" when there is no current system.
+// "No system received" when there is no current system; what the model
+// checker's constructor throws passes through, leaving none.
 void getModelChecker();
+// The current model checker; only after getModelChecker.
+ModelChecker& currentModelChecker();
 
 // Releases the current model checker, so the next command that needs one
 // builds it afresh from the options block.

@@ -1,0 +1,109 @@
+The fastest trace adds the hidden clock #tau and the shortest the meta
+variable #depth; the description shows neither. A fastest trace cannot be
+found for a model with clock differences: the model stays current without
+a model checker, and every command that needs one gets the same error until
+the option changes. The engine goes on.
+--- input
+setOptions
+trace 3
+.
+newXMLSystem2
+<nta>
+<declaration>clock x; int[0,3] n;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name><label kind="invariant">x &lt;= 5</label></location>
+<location id="b"><name>B</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="b"/></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+setOptions
+trace 2
+.
+newXMLSystem3
+<nta>
+<declaration>clock x; int[0,3] n;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name><label kind="invariant">x &lt;= 5</label></location>
+<location id="b"><name>B</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="b"/></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+setOptions
+trace 3
+.
+newXMLSystem2
+<nta>
+<declaration>clock x, y;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="a"/><label kind="guard">x - y &gt; 1</label></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+version
+getInitialState
+setOptions
+trace 0
+.
+concreteGetInitial
+setOptions
+trace 3
+.
+getTransitions
+--- output
+ok
+.
+ok
+.
+ok
+.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
+ok
+.
+ok
+.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
+.
+ok
+.
+error
+$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+(Development) KORVEN version 0..1..0, December 2026 -- server...
+error
+$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+.
+error
+concreteGetInitial is not available yet.
+ok
+.
+error
+$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
