@@ -1,6 +1,7 @@
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 
 #include "verifier/checker/common/keys.h"
+#include "verifier/lists/css_list_nodes.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+using csslist::colourOf;
 
 } // namespace
 
@@ -78,29 +79,19 @@ void CSSBitStateHashingPassedWaitingList::start()
 
 void CSSBitStateHashingPassedWaitingList::requireSetAndOrder() const
 {
-    if (!css_)
-        throw Bug("A passed/waiting list was used without a colour state set");
-    if (!waitingOrder_)
-        throw Bug("A passed/waiting list was used without a waiting order");
+    csslist::requireSetAndOrder(css_.get(), waitingOrder_);
 }
 
 bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
     SymbolicState* q = successor->state;
-    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
-        SymbolicState::recycle(q);
-        return false;
-    }
-
-    const CSS::DiscreteKey key = css_->makeKey(q);
-    dbm::fed_t& zones = q->getZone();
+    CSS::DiscreteKey key{};
     // Only waiting states are in the set: an explored one is only its bit,
     // read when the state is taken out.
-    if (css_->relateBucket(key, &zones, colours_, colours_, colours_) || zones.isEmpty()) {
-        SymbolicState::recycle(q);
+    if (!csslist::admitUncovered(*css_, colours_, pruning_, costBound_, noCostBound, q, &key))
         return false;
-    }
+    dbm::fed_t& zones = q->getZone();
     const uint32_t h = bitstate::discreteHash(q, key.locationsHash);
     zones.unshare();
 

@@ -1,25 +1,7 @@
 #include "verifier/lists/ch_passed_waiting_list.h"
 
+#include "verifier/lists/css_list_nodes.h"
 #include "verifier/system/symbolic_state.h"
-
-#include <cstdlib>
-
-CSSPassedWaitingList::key_t* CHPassedWaitingList::store(const CSS::DiscreteKey& key,
-                                                        const dbm::zone_t& zone, uint32_t colour,
-                                                        int32_t traceIndex, int32_t keepWord)
-{
-    CSS::Node* node = CSS::allocateNode(sizeof(key_t));
-    try {
-        css_->storeState(key, &zone, colour, node);
-    } catch (...) {
-        std::free(node);
-        throw;
-    }
-    key_t* k = static_cast<key_t*>(CSS::payloadOf(node));
-    k->keyTraceIndex = traceIndex;
-    k->keyKeepWord = keepWord;
-    return k;
-}
 
 bool CHPassedWaitingList::put(Successor* successor)
 {
@@ -47,7 +29,8 @@ bool CHPassedWaitingList::put(Successor* successor)
         css_->setColour(stored, 0);
     }
 
-    key_t* k = store(key, zones.front(), waitingColour_, q->getTraceIndex(), q->getTraceFlag());
+    key_t* k = csslist::storeKeyed(*css_, key, zones.front(), waitingColour_, q->getTraceIndex(),
+                                   q->getTraceFlag());
     // The state has the one zone stored: the order ranks the node by it.
     waitingOrder_->push(q, k);
 
@@ -85,7 +68,7 @@ void CHPassedWaitingList::replace(SymbolicState* state)
     for (const dbm::zone_t& zone : state->getZone()) {
         if (last && !waiting)
             CSS::endHold(CSS::nodeAt(last));
-        last = store(key, zone, colour, state->getTraceIndex(), 1);
+        last = csslist::storeKeyed(*css_, key, zone, colour, state->getTraceIndex(), 1);
         if (waiting)
             waitingOrder_->push(state, last);
     }

@@ -31,9 +31,6 @@ public:
 
 private:
     CHPassedWaitingList() = default;
-
-    key_t* store(const CSS::DiscreteKey& key, const dbm::zone_t& zone, uint32_t colour,
-                 int32_t traceIndex, int32_t keepWord);
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "verifier/lists/css_passed_waiting_list.h"
 
 #include "verifier/checker/common/keys.h"
+#include "verifier/lists/css_list_nodes.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -8,12 +9,8 @@
 
 namespace {
 
-CSSPassedWaitingList::key_t* keyOf(CSS::Node* node)
-{
-    return static_cast<CSSPassedWaitingList::key_t*>(CSS::payloadOf(node));
-}
-
-uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+using csslist::colourOf;
+using csslist::keyOf;
 
 // The pooled state goes back to its pool however the scope is left.
 class PooledState
@@ -121,44 +118,24 @@ void CSSPassedWaitingList::configure(const char* key, const void* value)
 
 void CSSPassedWaitingList::requireSetAndOrder() const
 {
-    // The model checker always sends both; a list without them would read
-    // through null.
-    if (!css_)
-        throw Bug("A passed/waiting list was used without a colour state set");
-    if (!waitingOrder_)
-        throw Bug("A passed/waiting list was used without a waiting order");
+    csslist::requireSetAndOrder(css_.get(), waitingOrder_);
 }
 
 bool CSSPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
     SymbolicState* q = successor->state;
-    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
-        SymbolicState::recycle(q);
+    CSS::DiscreteKey key{};
+    if (!csslist::admitUncovered(*css_, colours_, pruning_, costBound_, noCostBound, q, &key))
         return false;
-    }
-
-    const CSS::DiscreteKey key = css_->makeKey(q);
     dbm::fed_t& zones = q->getZone();
-    if (css_->relateBucket(key, &zones, colours_, colours_, colours_) || zones.isEmpty()) {
-        SymbolicState::recycle(q);
-        return false;
-    }
     // The zones stored below are the state's own, not those of a federation
     // it shares with the stage that made it.
     zones.unshare();
 
     for (const dbm::zone_t& zone : zones) {
-        CSS::Node* node = CSS::allocateNode(sizeof(key_t));
-        try {
-            css_->storeState(key, &zone, waitingColour_, node);
-        } catch (...) {
-            std::free(node);
-            throw;
-        }
-        key_t* k = keyOf(node);
-        k->keyTraceIndex = q->getTraceIndex();
-        k->keyKeepWord = q->getTraceFlag();
+        key_t* k = csslist::storeKeyed(*css_, key, zone, waitingColour_, q->getTraceIndex(),
+                                       q->getTraceFlag());
         // Only a priority order reads the state, and it ranks the node by
         // its own zone.
         PooledState single(q->cloneDiscrete());
@@ -198,19 +175,12 @@ bool CSSPassedWaitingList::get(SymbolicStateReference** out)
 
 void CSSPassedWaitingList::getState(SymbolicState* out)
 {
-    if (!currentKey_)
-        throw Bug("A state was read from a passed/waiting list before one was taken");
-    css_->retrieveState(currentKey_, out);
-    out->setTraceIndex(currentKey_->keyTraceIndex);
-    out->setTraceFlag(currentKey_->keyKeepWord);
+    csslist::retrieveKeyed(*css_, currentKey_, out);
 }
 
 void CSSPassedWaitingList::release(bool remove)
 {
-    if (!currentKey_)
-        throw Bug("A passed/waiting list released a state before one was taken");
-    CSS::Node* node = CSS::nodeAt(currentKey_);
-    currentKey_ = nullptr;
+    CSS::Node* node = csslist::takeReleased(currentKey_);
     if (colourOf(node) != 0) {
         if (remove) {
             css_->setColour(node, 0);

@@ -2,6 +2,7 @@
 
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/state_guard.h"
+#include "verifier/lists/css_list_nodes.h"
 #include "verifier/lists/progress_expression.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -14,9 +15,7 @@ namespace {
 
 using key_t = CSSSweepLinePassedWaitingList::key_t;
 
-key_t* keyOf(CSS::Node* node) { return static_cast<key_t*>(CSS::payloadOf(node)); }
-
-uint32_t colourOf(const CSS::Node* node) { return node->colour & CSS::colourBits; }
+using csslist::colourOf;
 
 } // namespace
 
@@ -239,16 +238,9 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
     }
     const uint32_t colour = behind ? level->persistentColour : level->transientColour;
     for (const dbm::zone_t& zone : zones) {
-        CSS::Node* node = CSS::allocateNode(sizeof(key_t));
-        try {
-            css_->storeState(key, &zone, colour, node);
-        } catch (...) {
-            std::free(node);
-            throw;
-        }
-        key_t* k = keyOf(node);
-        k->keyTraceIndex = q->getTraceIndex();
-        k->keyKeepWord = q->getTraceFlag();
+        key_t* k =
+            csslist::storeKeyed(*css_, key, zone, colour, q->getTraceIndex(), q->getTraceFlag());
+        CSS::Node* node = CSS::nodeAt(k);
         try {
             if (hull) {
                 level->order->push(q, k);
@@ -322,19 +314,12 @@ bool CSSSweepLinePassedWaitingList::get(SymbolicStateReference** out)
 
 void CSSSweepLinePassedWaitingList::getState(SymbolicState* out)
 {
-    if (!currentKey_)
-        throw Bug("A state was read from a passed/waiting list before one was taken");
-    css_->retrieveState(currentKey_, out);
-    out->setTraceIndex(currentKey_->keyTraceIndex);
-    out->setTraceFlag(currentKey_->keyKeepWord);
+    csslist::retrieveKeyed(*css_, currentKey_, out);
 }
 
 void CSSSweepLinePassedWaitingList::release(bool remove)
 {
-    if (!currentKey_)
-        throw Bug("A passed/waiting list released a state before one was taken");
-    CSS::Node* node = CSS::nodeAt(currentKey_);
-    currentKey_ = nullptr;
+    CSS::Node* node = csslist::takeReleased(currentKey_);
     if (remove && current_ != levels_.end() && colourOf(node) == current_->transientColour)
         css_->setColour(node, 0);
     CSS::endHold(node);
