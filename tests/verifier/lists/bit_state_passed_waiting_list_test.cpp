@@ -183,26 +183,7 @@ const Sequence sequences[] = {
       {S::Get, 2, {{0, 5}}, true, 2, 3}}},
 };
 
-struct SequenceCase
-{
-    int32_t clocks;
-    Sequence sequence;
-};
-
-// A failing case shows its name, not the bytes of its pointers.
-void PrintTo(const SequenceCase& c, std::ostream* os)
-{
-    *os << c.clocks << " clock(s), " << c.sequence.name;
-}
-
-std::vector<SequenceCase> sequenceCases()
-{
-    std::vector<SequenceCase> cases;
-    for (int32_t clocks : {1, 2})
-        for (const Sequence& s : sequences)
-            cases.push_back({clocks, s});
-    return cases;
-}
+using SequenceCase = list_fixture::SequenceCase<Sequence>;
 
 class BitStateSequences : public ::testing::TestWithParam<SequenceCase>
 {
@@ -259,11 +240,9 @@ TEST_P(BitStateSequences, GiveTheExpectedAnswersCountsAndStates)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BitStateList, BitStateSequences, ::testing::ValuesIn(sequenceCases()),
-                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
-                             return std::string(info.param.clocks == 1 ? "OneClock" : "TwoClocks") +
-                                    "_" + info.param.sequence.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(BitStateList, BitStateSequences,
+                         ::testing::ValuesIn(list_fixture::sequenceCases(sequences)),
+                         list_fixture::sequenceCaseName<Sequence>);
 
 // ---- bits that meet ------------------------------------------------------------------------
 

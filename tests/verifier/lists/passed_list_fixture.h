@@ -5,10 +5,14 @@
 // a second clock), so one table of cases reads the same over both.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "base/pipeline.h"
 #include "tests/verifier/system/state_model.h"
@@ -127,5 +131,38 @@ struct ListModel
 
     testing_support::StateModel model;
 };
+
+// A table of sequences run over one clock and over two; Sequence has a name.
+template <class Sequence>
+struct SequenceCase
+{
+    int32_t clocks;
+    Sequence sequence;
+};
+
+// A failing case shows its name, not the bytes of its pointers.
+template <class Sequence>
+void PrintTo(const SequenceCase<Sequence>& c, std::ostream* os)
+{
+    *os << c.clocks << " clock(s), " << c.sequence.name;
+}
+
+template <class Sequence, std::size_t N>
+std::vector<SequenceCase<Sequence>> sequenceCases(const Sequence (&sequences)[N])
+{
+    std::vector<SequenceCase<Sequence>> cases;
+    for (int32_t clocks : {1, 2})
+        for (const Sequence& s : sequences)
+            cases.push_back({clocks, s});
+    return cases;
+}
+
+// OneClock_ or TwoClocks_ and the sequence's name.
+template <class Sequence>
+std::string sequenceCaseName(const ::testing::TestParamInfo<SequenceCase<Sequence>>& info)
+{
+    return std::string(info.param.clocks == 1 ? "OneClock" : "TwoClocks") + "_" +
+           info.param.sequence.name;
+}
 
 } // namespace list_fixture
