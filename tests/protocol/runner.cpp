@@ -4,6 +4,12 @@
 //   --- env           KEY=VALUE lines added to the engine's environment
 //   --- input         the bytes fed to standard input
 //   --- output        the bytes expected on standard output
+//   --- output-pattern  instead of output: a regular expression (ECMAScript)
+//                     that the whole of standard output must match, for
+//                     replies that hold figures of the moment
+//   --- stderr-pattern  a regular expression that the whole of standard
+//                     error must match; without it standard error is passed
+//                     through
 //   --- status        the expected exit status (0 when absent)
 // "--- input noeol" and "--- output noeol" drop the section's last newline.
 // Lines before the first section are comments.
@@ -18,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -117,15 +124,17 @@ int main(int argc, char** argv)
     int expectedStatus = 0;
     if (t.sections.count("status")) expectedStatus = std::atoi(t.sections["status"].c_str());
 
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 2;
+    int toChild[2], fromChild[2], errChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errChild) != 0) return 2;
     std::signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
+        dup2(errChild[1], 2);
         close(toChild[0]); close(toChild[1]);
         close(fromChild[0]); close(fromChild[1]);
+        close(errChild[0]); close(errChild[1]);
         for (const auto& l : splitLines(t.sections["env"]))
             if (!l.empty()) putenv(strdup(l.c_str()));
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
@@ -134,6 +143,7 @@ int main(int argc, char** argv)
     }
     close(toChild[0]);
     close(fromChild[1]);
+    close(errChild[1]);
 
     // Feed input from a thread so that a large reply cannot deadlock the pipes.
     std::string input = t.sections["input"];
@@ -146,6 +156,19 @@ int main(int argc, char** argv)
         }
         close(toChild[1]);
     });
+    // Standard error is read by a thread of its own, so that neither pipe
+    // can fill up while the other is read.
+    std::string errors;
+    std::thread errorReader([&] {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(errChild[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            errors.append(buf, static_cast<size_t>(n));
+        }
+        close(errChild[0]);
+    });
     std::string actual;
     char buf[65536];
     for (;;) {
@@ -156,16 +179,36 @@ int main(int argc, char** argv)
     }
     close(fromChild[0]);
     feeder.join();
+    errorReader.join();
     int raw = 0;
     waitpid(pid, &raw, 0);
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 
     bool ok = true;
-    const std::string& expected = t.sections["output"];
-    if (actual != expected) {
-        std::cerr << "output differs from the transcript\n";
-        printDiff(expected, actual);
-        ok = false;
+    if (t.sections.count("output-pattern")) {
+        const std::string& pattern = t.sections["output-pattern"];
+        if (!std::regex_match(actual, std::regex(pattern))) {
+            std::cerr << "output does not match the transcript's pattern\n"
+                      << visible(pattern) << "\n" << visible(actual) << "\n";
+            ok = false;
+        }
+    } else {
+        const std::string& expected = t.sections["output"];
+        if (actual != expected) {
+            std::cerr << "output differs from the transcript\n";
+            printDiff(expected, actual);
+            ok = false;
+        }
+    }
+    if (t.sections.count("stderr-pattern")) {
+        const std::string& pattern = t.sections["stderr-pattern"];
+        if (!std::regex_match(errors, std::regex(pattern))) {
+            std::cerr << "standard error does not match the transcript's pattern\n"
+                      << visible(pattern) << "\n" << visible(errors) << "\n";
+            ok = false;
+        }
+    } else {
+        std::cerr << errors;
     }
     if (status != expectedStatus) {
         std::cerr << "exit status " << status << ", expected " << expectedStatus << "\n";
