@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <ostream>
 
 namespace {
@@ -40,6 +42,28 @@ void writeEdgeSeries(std::ostream& out, const char* head, const PlotHistogram& h
             below += histogram.counts[i];
     }
     out << ' ' << endRecord;
+}
+
+// A colour scaled to the Euclidean length 255, so that the runs of one
+// series, drawn in shades of its hue, come out alike.
+uint32_t normalised(uint32_t colour)
+{
+    const double c[3] = {double(colour >> 16), double(colour >> 8 & 0xFF), double(colour & 0xFF)};
+    const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (length == 0)
+        return 0;
+    uint32_t out = 0;
+    for (double component : c)
+        out = out << 8 | uint32_t(std::min(std::round(component * 255 / length), 255.0));
+    return out;
+}
+
+// Six lower-case hexadecimal digits, leaving the stream's flags alone.
+std::string hexColour(uint32_t colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%06x", unsigned(colour & 0xFFFFFF));
+    return text;
 }
 
 void writeAverage(std::ostream& out, const PlotHistogram& histogram, double top)
@@ -158,6 +182,41 @@ void writeCumulativeConfidence(const PlotHistogram& histogram, std::ostream& out
                     [&](uint32_t below) { return clopperPearsonLower(n, below, alpha); });
     writeAverage(out, histogram, 1 - histogram.remaining / runs);
     writeHistogramComments(histogram, out, alpha, epsilon);
+}
+
+void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& out,
+                         const AbstractJob& job)
+{
+    if (record.series.empty() || record.series[0].runs.empty())
+        return;
+
+    std::string xLabel;
+    switch (job.boundKind) {
+    case 0: xLabel = "steps"; break;
+    case 1: xLabel = "time"; break;
+    default: xLabel = job.getLastSource().toString(); break;  // the bounding clock
+    }
+    out << "P 'Simulations (" << record.series[0].runs.size() << ")' '" << xLabel << "' 'value'"
+        << endRecord;
+
+    // Series apart in hue; the runs of one series darker one after another.
+    const float step = 360.0f / float(record.series.size());
+    float hue = 0;
+    for (const AbstractJob::Series& series : record.series) {
+        float value = 1;
+        const float darker = 0.4f / float(series.runs.size());
+        for (std::size_t i = 0; i < series.runs.size(); ++i) {
+            const AbstractJob::Run& run = series.runs[i];
+            // Only the first run names the series in the legend.
+            out << "D '" << (i == 0 ? series.text : std::string()) << "' l 0x"
+                << hexColour(normalised(hueColour(hue, 1, value))) << ' ' << run.size();
+            for (const AbstractJob::Point& point : run)
+                out << ' ' << point.first << ' ' << point.second;
+            out << ' ' << endRecord;
+            value -= darker;
+        }
+        hue += step;
+    }
 }
 
 uint32_t hueColour(float hue, float saturation, float value)

@@ -11,6 +11,7 @@
 #define KORVEN_VERIFIER_SMC_PLOT_H
 
 #include "verifier/checker/histogram.h"
+#include "verifier/checker/job.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -46,6 +47,13 @@ void writeDensityConfidence(const PlotHistogram& histogram, std::ostream& out, d
                             double epsilon);
 void writeCumulativeConfidence(const PlotHistogram& histogram, std::ostream& out, double alpha,
                                double epsilon);
+
+// The trajectories that a simulation recorded, one line per run, each series
+// in its own hue and its runs in darkening shades of it. The job's run bound
+// names the x axis: steps, time or the bounding clock. Writes nothing when
+// the first series has no run.
+void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& out,
+                         const AbstractJob& job);
 
 // The colour 0xRRGGBB of a hue in degrees, a saturation and a value (both
 // nominally in [0, 1]). A hue outside [0, 360] gives grey of that value.
