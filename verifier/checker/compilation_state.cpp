@@ -26,3 +26,13 @@ int32_t depthCost(const SymbolicState* state)
     // Reading a variable leaves the state as it was.
     return depthVariable->evaluate(const_cast<SymbolicState*>(state));
 }
+
+int32_t distancePriority(const SymbolicState* state)
+{
+    return distVariable->evaluate(const_cast<SymbolicState*>(state));
+}
+
+void setActiveOptions(const server::Options& options) { activeOptions = options; }
+void setActiveSystem(System* system) { activeSystem = system; }
+void setDepthVariable(Variable* variable) { depthVariable = variable; }
+void setDistVariable(Variable* variable) { distVariable = variable; }

@@ -27,5 +27,16 @@ int32_t earliestTimeCost(const SymbolicState* state);
 // The number of transitions taken to reach the state ("#depth"). Ranks
 // states for the shortest trace.
 int32_t depthCost(const SymbolicState* state);
+// The distance to the target that the distance stage keeps in "#dist": the
+// priority of the distance-guided order, smaller first.
+int32_t distancePriority(const SymbolicState* state);
+
+// The same assignments as a compilation makes, for whoever prepares a
+// search by other means. The system gains a reference here and the one it
+// replaces loses one; the variables are plain pointers into it.
+void setActiveOptions(const server::Options& options);
+void setActiveSystem(System* system);
+void setDepthVariable(Variable* variable);
+void setDistVariable(Variable* variable);
 
 #endif

@@ -1,6 +1,7 @@
 #include "verifier/checker/model_checker.h"
 
 #include "base/exceptions.h"
+#include "verifier/checker/common/keys.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -131,4 +132,18 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     distVariable = system_->findVariable("#dist");
     activeOptions = options_;
     activeSystem = system_;
+}
+
+void ModelChecker::stop()
+{
+    stopRequested_ = true;
+    static const bool stopValue = true;
+    if (runningStage_)
+        runningStage_->configure(keys::STOP, &stopValue);
+}
+
+PathRef ModelChecker::generateTrace(const SymbolicState* start, TraceRef trace,
+                                    const ExpressionRef& target)
+{
+    return replayTrace(&registry_, start, std::move(trace), target);
 }

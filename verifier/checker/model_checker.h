@@ -7,8 +7,11 @@
 #include "base/object.h"
 #include "model/core/system.h"
 #include "server/options.h"
+#include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
+#include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/compilation_state.h"
+#include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/extrapolation_info.h"
@@ -52,6 +55,24 @@ public:
     CostFunction getCostFunction(int index) const { return costs_[std::size_t(index)]; }
     const ExtrapolationInfo& getExtrapolationBounds() const { return bounds_; }
 
+    // Asks the search being run to end early: sets the stop request and
+    // sends "verifier:STOP" to the running stage when there is one. A query
+    // clears the request before it starts.
+    void stop();
+    bool isStopRequested() const { return stopRequested_; }
+    void clearStopRequest() { stopRequested_ = false; }
+    // The stage whose put runs the current search, set by whoever starts it
+    // and cleared when it returns; not owned.
+    void setRunningStage(pipeline::Connectable* stage) { runningStage_ = stage; }
+    pipeline::Connectable* getRunningStage() const { return runningStage_; }
+    // The store of the search's traces; null when the options ask for none.
+    TraceStore* getTraceStore() const { return traceStore_.get(); }
+
+    // Rebuilds the states of a stored trace from the start state with this
+    // checker's stages; the last step of the chain, or none when the trace
+    // cannot be replayed or no final step meets the target.
+    PathRef generateTrace(const SymbolicState* start, TraceRef trace, const ExpressionRef& target);
+
 private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
 
@@ -66,6 +87,9 @@ private:
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     server::Options options_;
+    bool stopRequested_ = false;
+    pipeline::Connectable* runningStage_ = nullptr;
+    base::ObjectRef<MemoryTraceStore> traceStore_;
 };
 
 using ModelCheckerRef = base::ObjectRef<ModelChecker>;
