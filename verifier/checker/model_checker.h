@@ -65,8 +65,8 @@ public:
     // and cleared when it returns; not owned.
     void setRunningStage(pipeline::Connectable* stage) { runningStage_ = stage; }
     pipeline::Connectable* getRunningStage() const { return runningStage_; }
-    // The store of the search's traces; null when the options ask for none.
-    TraceStore* getTraceStore() const { return traceStore_.get(); }
+    // Where the search records its steps; null when no trace is asked for.
+    const base::ObjectRef<MemoryTraceStore>& getTraceStore() const { return traceStore_; }
 
     // Rebuilds the states of a stored trace from the start state with this
     // checker's stages; the last step of the chain, or none when the trace

@@ -36,7 +36,7 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
     stage->configure(keys::COLOR_STATE_SET, css.get());
     stage->configure(keys::REUSE, &options.reuse);
     stage->configure(keys::SYSTEM, system.get());
-    TraceStore* store = options.traceKind == 0 ? nullptr : checker.getTraceStore();
+    TraceStore* store = options.traceKind == 0 ? nullptr : checker.getTraceStore().get();
     stage->configure(keys::TRACESTORE, store);
     stage->configure(keys::EXPRESSION_INFO, &checker.getExtrapolationBounds());
     const bool silent = !options.progressEnabled;
