@@ -1,0 +1,186 @@
+#include "verifier/checker/dfs_stack.h"
+
+#include "base/hash.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/lists/passed_list.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+// Empties the path list however the cycle test ends, so that its zones and
+// constraints are not held until the next test.
+class PathRelease
+{
+public:
+    explicit PathRelease(std::vector<PathStep>& path) : path_(path) {}
+    PathRelease(const PathRelease&) = delete;
+    PathRelease& operator=(const PathRelease&) = delete;
+    ~PathRelease() { path_.clear(); }
+
+private:
+    std::vector<PathStep>& path_;
+};
+
+} // namespace
+
+DFSStack::DFSStack(PassedList* passed) : passed_(passed) {}
+
+DFSStack::~DFSStack() { clear(); }
+
+void DFSStack::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM)
+        system_ = const_cast<System*>(static_cast<const System*>(value));
+}
+
+uint32_t DFSStack::discreteHash(const SymbolicState& state)
+{
+    const int32_t processes = state.getProcessCount();
+    if (locations_.size() < std::size_t(processes))
+        locations_.resize(std::size_t(processes));
+    for (int32_t p = 0; p < processes; ++p)
+        locations_[std::size_t(p)] = state.getLocation(p)->getNumber();
+    const uint32_t h = base::hashBytes(locations_.data(), uint32_t(processes) * 4, 0);
+    const IntArray& variables = state.getVariableVector();
+    return base::hashBytes(variables.getValues(), uint32_t(variables.getCount()) * 4, h);
+}
+
+bool DFSStack::put(Successor* successor)
+{
+    SymbolicState* state = successor->state;
+    const uint32_t hash = discreteHash(*state);
+    // Newest first: the table links each entry at the head of its chain.
+    for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
+        if (e->hash != hash)
+            continue;
+        Entry* entry = static_cast<Entry*>(e);
+        if (!state->equalDiscrete(*entry->state) ||
+            !state->getZone().overlaps(entry->state->getZone()))
+            continue;
+        bool closes;
+        try {
+            closes = closesCycle(entry, successor);
+        } catch (...) {
+            // The state was handed to this stage, and the search that
+            // would have used it is over.
+            SymbolicState::recycle(state);
+            throw;
+        }
+        if (closes) {
+            if (!next)
+                throw Bug("The depth-first stack found a cycle but has no stage to report it to");
+            std::pair<int32_t, int32_t> cycle(entry->state->getTraceIndex(),
+                                              state->getTraceIndex());
+            next->put(&cycle);
+            return true;
+        }
+    }
+
+    const Transition transition =
+        internTransition(successor->transition ? successor->transition : emptyTransition());
+    Entry* entry = newEntry();
+    entry->hash = hash;
+    entry->state = state;
+    entry->transition = transition;
+    entry->constraint = successor->condition;
+    entry->below = top_;
+    top_ = entry;
+    table_.insert(entry);
+    return true;
+}
+
+bool DFSStack::closesCycle(Entry* entry, Successor* successor)
+{
+    SymbolicState* s = successor->state;
+    const dbm::fed_t& entryZone = entry->state->getZone();
+    if (entryZone.includedIn(s->getZone()))
+        return true;
+    dbm::fed_t start = s->getZone();
+    start.intersectWith(entryZone);
+    if (start.isEmpty())
+        return false;
+
+    PathRelease release(path_);
+    System* system = s->getSystem();
+    path_.push_back(PathStep{successor->transition, successor->condition, s, std::move(start)});
+    // Back along the path down to the entry: each record keeps the part of
+    // its state's zone from which the path above it can be followed.
+    for (Entry* u = top_; u != entry; u = u->below) {
+        const PathStep& last = path_.back();
+        dbm::fed_t zone = last.zone;
+        timePredecessors(zone, last.state, stopped_);
+        system->stepBack(*u->state, last.transition, zone, last.constraint.get(), -1, nullptr);
+        zone.intersectWith(u->state->getZone());
+        path_.push_back(PathStep{u->transition, u->constraint, u->state, std::move(zone)});
+    }
+
+    // Around the cycle until a record needs no refinement (then none does:
+    // every record above it was refined against its successor already) or
+    // one empties. The record before the first is the last, whose
+    // transition leaves the entry's discrete state, the successor's.
+    std::size_t f = 0;
+    std::size_t p = path_.size() - 1;
+    for (;;) {
+        PathStep& from = path_[p];
+        PathStep& into = path_[f];
+        dbm::fed_t zone = from.zone;
+        timePredecessors(zone, from.state, stopped_);
+        system->stepBack(*into.state, from.transition, zone, from.constraint.get(), -1, nullptr);
+        if (into.zone.includedIn(zone))
+            return true;
+        into.zone.intersectWith(zone);
+        if (into.zone.isEmpty())
+            return false;
+        p = f;
+        f = f + 1 == path_.size() ? 0 : f + 1;
+    }
+}
+
+void DFSStack::pop()
+{
+    if (!top_)
+        throw Bug("pop on an empty depth-first stack");
+    if (!passed_)
+        throw Bug("The depth-first stack has no passed list");
+    passed_->add(top_->state);
+    removeTop();
+}
+
+void DFSStack::clear()
+{
+    while (top_)
+        removeTop();
+}
+
+void DFSStack::removeTop()
+{
+    Entry* entry = top_;
+    top_ = entry->below;
+    table_.remove(entry);
+    SymbolicState::recycle(entry->state);
+    entry->state = nullptr;
+    entry->transition = nullptr;
+    entry->constraint = nullptr;
+    entry->below = free_;
+    free_ = entry;
+}
+
+DFSStack::Entry* DFSStack::newEntry()
+{
+    if (!free_) {
+        // Each block twice the last: few blocks however deep the path.
+        std::unique_ptr<Entry[]> block(new Entry[nextBlockSize_]);
+        for (std::size_t i = 0; i < nextBlockSize_; ++i) {
+            block[i].below = free_;
+            free_ = &block[i];
+        }
+        blocks_.push_back(std::move(block));
+        nextBlockSize_ *= 2;
+    }
+    Entry* entry = free_;
+    free_ = entry->below;
+    entry->next = nullptr;
+    return entry;
+}

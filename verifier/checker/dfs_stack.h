@@ -1,0 +1,103 @@
+// The search path of the liveness search: one entry per state from the
+// initial state to the state being expanded. A successor that repeats the
+// discrete part of a state on the path may close a cycle; the stack decides
+// exactly, on zones, whether that cycle can be taken again and again, and
+// either reports it or pushes the successor.
+#ifndef KORVEN_VERIFIER_CHECKER_DFS_STACK_H
+#define KORVEN_VERIFIER_CHECKER_DFS_STACK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "dbm/fed.h"
+#include "verifier/checker/time_passage.h"
+#include "verifier/filters/successor.h"
+#include "verifier/system/intrusive_hash_table.h"
+#include "verifier/system/system.h"
+
+class PassedList;
+class SymbolicState;
+
+// One record of the cycle test: a state of the path, the transition that
+// led into it with that transition's extra constraint, and the part of its
+// zone from which the rest of the cycle can still be followed.
+struct PathStep
+{
+    Transition transition;
+    ExpressionRef constraint;
+    SymbolicState* state; // not owned
+    dbm::fed_t zone;
+};
+
+class DFSStack : public pipeline::AbstractFilter<Successor, std::pair<int32_t, int32_t>>
+{
+public:
+    struct Entry : IntrusiveEntry
+    {
+        SymbolicState* state;     // owned while the entry exists
+        Transition transition;    // interned; the empty one for the initial state
+        ExpressionRef constraint; // the successor's extra constraint
+        Entry* below;
+    };
+
+    // The passed list receives what pop removes; it is not owned.
+    explicit DFSStack(PassedList* passed);
+    DFSStack(const DFSStack&) = delete;
+    DFSStack& operator=(const DFSStack&) = delete;
+    // Gives every state still on the stack back to its pool.
+    ~DFSStack() override;
+
+    // "verifier:SYSTEM" is kept; the search reads each state's own system.
+    void configure(const char* key, const void* value) override;
+    // Reports (stack state's trace index, successor's trace index) to the
+    // next stage when the successor closes a cycle with a state on the path,
+    // and then leaves the successor's state with the caller; otherwise the
+    // successor becomes the top and the stack owns its state. Always true.
+    // An error of the cycle test gives the state back to its pool.
+    bool put(Successor* successor) override;
+    // Whether the path from the entry up to the top, closed by the
+    // successor (whose discrete part is the entry's), can be repeated for
+    // ever.
+    bool closesCycle(Entry* entry, Successor* successor);
+
+    bool empty() const { return top_ == nullptr; }
+    // The state of the top entry; the stack must not be empty.
+    SymbolicState* top() const { return top_->state; }
+    // Removes the top entry; its state goes to the passed list and then
+    // back to its pool.
+    void pop();
+    // Removes every entry; the states only go back to their pools.
+    void clear();
+
+    Entry* topEntry() const { return top_; }
+    const IntrusiveHashTable& getTable() const { return table_; }
+    // Locations and integer variables; meta variables and the zone stay out.
+    uint32_t discreteHash(const SymbolicState& state);
+    // Records of the cycle test: only ever non-empty during one.
+    std::size_t pathLength() const { return path_.size(); }
+
+private:
+    Entry* newEntry();
+    // Unlinks the top entry, recycles its state and keeps the entry.
+    void removeTop();
+
+    IntrusiveHashTable table_;
+    Entry* top_ = nullptr;
+    SystemRef system_;
+    PassedList* passed_;
+    // Entries are made in blocks and kept on a free list once removed, so a
+    // push allocates nothing once the path was that deep before.
+    Entry* free_ = nullptr;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t nextBlockSize_ = 64;
+    // Scratch of the cycle test and the hash, kept at their largest size.
+    std::vector<PathStep> path_;
+    std::vector<int32_t> locations_;
+    StoppedClocks stopped_;
+};
+
+#endif

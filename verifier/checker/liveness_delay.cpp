@@ -1,0 +1,88 @@
+#include "verifier/checker/liveness_delay.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/system.h"
+
+namespace {
+
+Expression* expressionOf(const void* value)
+{
+    return static_cast<Expression*>(const_cast<void*>(value));
+}
+
+} // namespace
+
+void ConvexDelayFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::EXPRESSION)
+        expression_ = expressionOf(value);
+}
+
+bool ConvexDelayFilter::put(Successor* successor)
+{
+    StateGuard guard(successor->state);
+    if (!expression_)
+        throw Bug("The liveness delay stage has no expression");
+    SymbolicState* state = successor->state;
+    if (expression_->evaluate(state) == 0)
+        return false;
+    if (timeCanPass(state))
+        state->delay();
+    if (!state->getSystem()->checkInvariants(state) || state->getZone().isEmpty())
+        return false;
+    guard.release();
+    return next->put(successor);
+}
+
+void RestrictedDelayFilter::configure(const char* key, const void* value)
+{
+    if (key != keys::EXPRESSION)
+        return;
+    expression_ = expressionOf(value);
+    negation_ = expression_ ? expression_->negate() : ExpressionRef();
+}
+
+bool RestrictedDelayFilter::put(Successor* successor)
+{
+    StateGuard guard(successor->state);
+    if (!expression_)
+        throw Bug("The liveness delay stage has no expression");
+    SymbolicState* state = successor->state;
+    if (expression_->evaluate(state) == 0)
+        return false;
+    if (timeCanPass(state)) {
+        // The clocks the locations stop stand still in the future of a
+        // failing valuation too: the failure reaches only what the delay
+        // itself reaches.
+        const dbm::clockBits* stopped = stopped_.of(state);
+        state->delay();
+        const dbm::fed_t delayed = state->getZone();
+        dbm::fed_t kept(delayed.dimension());
+        for (const dbm::zone_t& zone : delayed) {
+            state->getZone().assignZone(zone);
+            if (expression_->evaluate(state) == 0)
+                continue;
+            dbm::fed_t holding = state->getZone();
+            state->getZone().assignZone(zone);
+            if (negation_->evaluate(state) != 0) {
+                dbm::fed_t& failing = state->getZone();
+                if (stopped)
+                    failing.delayWithStopped(stopped);
+                else
+                    failing.delay();
+                holding.subtract(failing);
+            }
+            kept.uniteWith(holding);
+        }
+        state->getZone() = std::move(kept);
+        if (state->getZone().isEmpty())
+            return false;
+    }
+    if (!state->getSystem()->checkInvariants(state) || state->getZone().isEmpty())
+        return false;
+    guard.release();
+    return next->put(successor);
+}

@@ -1,0 +1,120 @@
+#include "verifier/checker/path_end_detectors.h"
+
+#include <string>
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+// Some member leaves every clock outside the set unbounded from above. The
+// members are closed, so a bound that a stopped clock passes on to a
+// running one shows in the running clock's own entry.
+bool hasMemberUnboundedBeyond(const dbm::fed_t& zones, const dbm::clockBits* stopped)
+{
+    const uint32_t n = zones.dimension();
+    for (const dbm::zone_t& zone : zones) {
+        bool unbounded = true;
+        for (uint32_t i = 1; i < n && unbounded; ++i)
+            unbounded = dbm::testBit(stopped, i) || dbm::isInfinite(zone.at(i, 0));
+        if (unbounded)
+            return true;
+    }
+    return false;
+}
+
+void report(pipeline::Sink<std::pair<int32_t, int32_t>>* next, SymbolicState* state,
+            const char* who)
+{
+    if (!next)
+        throw Bug(std::string(who) + " has no stage to report to");
+    std::pair<int32_t, int32_t> end(state->getTraceIndex(), state->getTraceIndex());
+    next->put(&end);
+}
+
+struct RemoveEnabled
+{
+    DeadlockDetector* detector;
+    bool operator()(dbm::fed_t* enabled) { return detector->removeEnabled(enabled); }
+};
+
+} // namespace
+
+void UnboundednessDetector::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM)
+        system_ = const_cast<System*>(static_cast<const System*>(value));
+}
+
+bool UnboundednessDetector::diverges(SymbolicState* state)
+{
+    if (!timeCanPass(state))
+        return false;
+    if (const dbm::clockBits* stopped = stopped_.of(state))
+        return hasMemberUnboundedBeyond(state->getZone(), stopped);
+    return state->getZone().hasUnboundedMember();
+}
+
+bool UnboundednessDetector::put(Successor* successor)
+{
+    if (diverges(successor->state))
+        report(next, successor->state, "The unboundedness detector");
+    return true;
+}
+
+DeadlockDetector::DeadlockDetector(FilterConfiguration* configuration) : remaining_(1)
+{
+    auto* adapter = new pipeline::FunctionToSinkAdapter<RemoveEnabled, dbm::fed_t>(
+        RemoveEnabled{this});
+    members.add(adapter);
+    helper_ = new DeadlockHelper(configuration);
+    members.add(helper_);
+    helper_->connect(adapter);
+}
+
+bool DeadlockDetector::removeEnabled(dbm::fed_t* enabled)
+{
+    remaining_.subtract(*enabled);
+    return !remaining_.isEmpty();
+}
+
+bool DeadlockDetector::isDeadlocked(SymbolicState* state)
+{
+    SymbolicState* copy = state->clone();
+    StateGuard guard(copy);
+    const bool passes = timeCanPass(copy);
+    if (passes) {
+        copy->delay();
+        copy->getSystem()->checkInvariants(copy);
+    }
+    remaining_ = state->getZone();
+    try {
+        helper_->put(copy);
+    } catch (...) {
+        remaining_.reset(1);
+        throw;
+    }
+    if (remaining_.isEmpty())
+        return false;
+    // What time reaches beyond the zone, and whence: those valuations are
+    // not stuck, they leave the state by waiting.
+    dbm::fed_t& beyond = copy->getZone();
+    beyond.subtract(state->getZone());
+    if (passes) {
+        if (const dbm::clockBits* stopped = stopped_.of(copy))
+            beyond.pastWithStopped(stopped);
+        else
+            beyond.past();
+    }
+    remaining_.subtract(beyond);
+    return !remaining_.isEmpty();
+}
+
+bool DeadlockDetector::put(Successor* successor)
+{
+    if (isDeadlocked(successor->state))
+        report(next, successor->state, "The deadlock detector");
+    return true;
+}
