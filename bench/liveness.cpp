@@ -79,6 +79,8 @@ struct Model
         for (Transition e = t; *e; ++e)
             (*e)->evaluateGuard(s);
         system->applyUpdates(s, t);
+        for (Transition e = t; *e; ++e)
+            s->setLocation((*e)->getProcess()->getIndex(), (*e)->getTarget());
         system->checkInvariants(s);
         s->delay();
         return s;
@@ -157,9 +159,10 @@ void ClosesCycle(benchmark::State& state)
         SymbolicState::recycle(probe);
     }
     DFSStack::Entry* bottom = stack.topEntry();
-    while (bottom->below)
+    int32_t depth = 1;
+    for (; bottom->below; ++depth)
         bottom = bottom->below;
-    if (!stack.closesCycle(bottom, &back) ||
+    if (depth != length || !stack.closesCycle(bottom, &back) ||
         bottom->state->getZone().includedIn(back.state->getZone()) == fixpoint) {
         state.SkipWithError("the ring does not give the intended case");
         return;

@@ -32,6 +32,12 @@ const char* const urgentLoop =
     "clock x;\n"
     "process P() { state L0; urgent L0; init L0; trans L0 -> L0 { guard x >= 3; }; }\n"
     "system P;\n";
+// Wait in L0, step through the urgent L1 with x reset, and again.
+const char* const waitThenUrgent =
+    "clock x;\n"
+    "process P() { state L0 { x <= 5 }, L1; urgent L1; init L0;\n"
+    "  trans L0 -> L1 { guard x >= 3; assign x := 0; }, L1 -> L0 { }; }\n"
+    "system P;\n";
 // P idles; Q goes round M0 -> M1 -> M0, leaving M0 only late and with a
 // reset.
 const char* const twoProcesses =
@@ -82,6 +88,9 @@ const CycleCase cycleCases[] = {
     {"ACycleOfAnotherProcessClosesAfterRefinement", twoProcesses,
      {{{"L0", "M0"}, "x <= 3"}, {{"L0", "M1"}, "true", 0, 1}},
      {{"L0", "M0"}, "x >= 1 && x <= 3", 1, 1}, 10},
+    // The way back reaches L1 only through the time L0 lets pass.
+    {"AWaitBeforeAnUrgentStepIsFollowedBack", waitThenUrgent,
+     {{{"L0"}, "x <= 5"}, {{"L1"}, "x == 0", 0}}, {{"L0"}, "x >= 1 && x <= 5", 1}, 10},
     {"ADifferentLocationOfAnotherProcessIsPushed", twoProcesses, {{{"L0", "M0"}, "x <= 3"}},
      {{"L0", "M1"}, "true", 0, 1}, -1},
 };
@@ -120,8 +129,10 @@ TEST_P(CycleTest, ReportsTheCycleOrPushesTheSuccessor)
         EXPECT_EQ(stack.pathLength(), 0u);
         if (c.closesWith >= 0) {
             EXPECT_EQ(sink.pairs, (std::vector<Pair>{{c.closesWith, 99}}));
-            EXPECT_NE(stack.top(), s.state);
-            SymbolicState::recycle(s.state);
+            if (stack.top() != s.state)
+                SymbolicState::recycle(s.state);
+            else
+                ADD_FAILURE() << "the successor was pushed";
         } else {
             EXPECT_TRUE(sink.pairs.empty());
             ASSERT_EQ(stack.top(), s.state);
