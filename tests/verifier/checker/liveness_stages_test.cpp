@@ -13,6 +13,8 @@ namespace {
 
 using namespace liveness_testing;
 
+using DelayStage = pipeline::AbstractFilter<Successor, Successor>;
+
 const char* const idle = "clock x;\nprocess P() { state L0; init L0; }\nsystem P;\n";
 const char* const boundedIdle =
     "clock x, y;\nint n = 2;\n"
@@ -80,9 +82,8 @@ TEST_P(DelayStages, KeepOnlyWhereTheExpressionHolds)
     StateSink after;
     ConvexDelayFilter convex;
     RestrictedDelayFilter restricted;
-    pipeline::AbstractFilter<Successor, Successor>& stage =
-        c.stage == Stage::convex ? static_cast<pipeline::AbstractFilter<Successor, Successor>&>(convex)
-                                 : restricted;
+    DelayStage& stage =
+        c.stage == Stage::convex ? static_cast<DelayStage&>(convex) : restricted;
     stage.connect(&after);
     ExpressionRef expression = m.predicate(c.expression);
     stage.configure(keys::EXPRESSION, expression.get());
@@ -111,9 +112,8 @@ TEST(DelayStageAnswers, ThePassedStateGetsTheNextStagesAnswer)
     ExpressionRef expression = m.predicate("x <= 3");
     ConvexDelayFilter convex;
     RestrictedDelayFilter restricted;
-    for (pipeline::AbstractFilter<Successor, Successor>* stage :
-         {static_cast<pipeline::AbstractFilter<Successor, Successor>*>(&convex),
-          static_cast<pipeline::AbstractFilter<Successor, Successor>*>(&restricted)}) {
+    for (DelayStage* stage :
+         {static_cast<DelayStage*>(&convex), static_cast<DelayStage*>(&restricted)}) {
         stage->connect(&after);
         stage->configure(keys::EXPRESSION, expression.get());
         Successor s{m.state({"L0"}, "x == 0"), m.edge(-1), {}};
@@ -242,9 +242,7 @@ TEST(LivenessStageFailures, AnExpressionThatCannotBeEvaluatedReleasesEveryState)
     for (const auto& d : delays) {
         ConvexDelayFilter convex;
         RestrictedDelayFilter restricted;
-        pipeline::AbstractFilter<Successor, Successor>& stage =
-            d.restricted ? static_cast<pipeline::AbstractFilter<Successor, Successor>&>(restricted)
-                         : convex;
+        DelayStage& stage = d.restricted ? static_cast<DelayStage&>(restricted) : convex;
         stage.connect(&after);
         ExpressionRef expression = m.predicate(d.expression);
         stage.configure(keys::EXPRESSION, expression.get());
