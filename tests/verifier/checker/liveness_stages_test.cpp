@@ -199,7 +199,7 @@ TEST_P(Detectors, ReportTheEndsOfMaximalPaths)
 INSTANTIATE_TEST_SUITE_P(Cases, Detectors, ::testing::ValuesIn(detectorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DeadlockDetectorPart, TheRemainingPartIsWhatIsStuck)
+TEST(DeadlockDetectorRemaining, TheRemainingPartIsWhatIsStuck)
 {
     // From [0, 20], x <= 20 ends the wait and only x >= 10 leaves: the
     // valuations past 20 do not exist, so none is stuck; under a guard that
