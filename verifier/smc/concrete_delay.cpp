@@ -1,0 +1,451 @@
+#include "verifier/smc/concrete_delay.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <typeinfo>
+
+#include "base/exceptions.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/clock_expression.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
+#include "verifier/system/system.h"
+
+namespace {
+
+// Tolerance on non-strict bounds, for the rounding of sums of delays.
+constexpr double epsilon = 1e-14;
+// Moves the time of a strict bound off the bound, so that it holds there.
+constexpr double strictShift = 1e-9;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+// Below this an exponential rate would make the delay overflow.
+constexpr double smallestRate = 0x1p-52;
+// Past the time bound by this much, so that a bound test on the clock sees
+// it exceeded.
+constexpr double boundOvershoot = 0.1;
+
+bool isInfinite(double value) { return value > DBL_MAX; }
+
+int32_t syncValue(Edge& edge, PublicState* state)
+{
+    Expression* sync = edge.getSync().get();
+    return sync ? sync->evaluate(state) : 0;
+}
+
+bool isUrgentChannel(int32_t sync) { return sync > 0 && getChannel(sync).urgent; }
+
+} // namespace
+
+// --------------------------------------------------------- constraint timing
+
+bool CSDecorator::constrain(const dbm::difference_t* constraints, uint32_t n)
+{
+    ConcreteState& state = *inner_->getConcreteState();
+    const double* v = state.getClockValues()->values;
+    bool verdict = true;
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t i = constraints[k].i;
+        const uint32_t j = constraints[k].j;
+        const bool strict = dbm::isStrict(constraints[k].bound);
+        const double c = dbm::boundValue(constraints[k].bound);
+        if (i != 0 && j != 0) {
+            // x_i - x_j below c.
+            const double d = v[i] - v[j];
+            const double slope = rates_[i] - rates_[j];
+            const double m = slope != 0.0 ? (c - d) / slope : 0.0;
+            if (strict ? d >= c : d > c) {
+                verdict = false;
+                if (slope != 0.0 && m > 0.0)
+                    earliest = std::max(earliest, m);
+            } else if (slope != 0.0 && m > 0.0) {
+                latest = std::min(latest, m);
+            }
+            continue;
+        }
+        // A lower bound x >= b is turned into an upper bound of -x, so that
+        // the same code times both: -x <= -b, running at rate -r.
+        const bool lower = i == 0;
+        const uint32_t clock = lower ? j : i;
+        const double x = lower ? -v[clock] : v[clock];
+        const double e = lower ? -rates_[clock] : rates_[clock];
+        if (e >= 0.0 && (strict ? x >= c : x > c + epsilon)) {
+            verdict = false; // violated, and time only makes it worse
+        } else if (e > 0.0 && !strict && x >= c - epsilon) {
+            boundary = true; // on the bound, leaving it at once
+        } else if (e != 0.0) {
+            const double t0 = (c - x) / e;
+            if (t0 >= -epsilon) {
+                double t = t0;
+                if (t < 0.0) {
+                    boundary = true;
+                    t = 0.0;
+                }
+                if (e < 0.0) {
+                    // Violated until t. On a strict bound the state holds
+                    // it only once strictly past it.
+                    if (strict ? t0 >= 0.0 : t > epsilon)
+                        verdict = false;
+                    earliest = std::max(earliest, strict ? t + strictShift : t);
+                } else if (t < latest) {
+                    latest = strict ? t - strictShift : t;
+                    if (latest < 0.0)
+                        verdict = false;
+                }
+            }
+        } else if (x > c) {
+            verdict = false;
+        }
+    }
+    return verdict;
+}
+
+int32_t CSDecorator::evaluateTimed(Expression& condition)
+{
+    if (typeid(condition) == typeid(AndExpr)) {
+        AndExpr& both = static_cast<AndExpr&>(condition);
+        if (evaluateTimed(*both.getLeft()) == 0)
+            return 0;
+        return evaluateTimed(*both.getRight()) != 0 ? 1 : 0;
+    }
+    if (typeid(condition) != typeid(OrExpr))
+        return condition.evaluate(this);
+    OrExpr& either = static_cast<OrExpr&>(condition);
+    // The plain evaluation's order: an operand without clocks first.
+    Expression* first = either.getLeft().get();
+    Expression* second = either.getRight().get();
+    if (!first->isTrivial() && second->isTrivial())
+        std::swap(first, second);
+    const double before = earliest;
+    earliest = -1.0;
+    if (evaluateTimed(*first) != 0) {
+        earliest = std::max(before, earliest);
+        return 1;
+    }
+    const double firstEarliest = earliest;
+    earliest = -1.0;
+    if (evaluateTimed(*second) != 0) {
+        earliest = std::max(before, earliest);
+        return 1;
+    }
+    // An operand that left earliest unset never holds while time passes.
+    const double a = firstEarliest < 0.0 ? infinity : firstEarliest;
+    const double b = earliest < 0.0 ? infinity : earliest;
+    const double sooner = std::min(a, b);
+    earliest = isInfinite(sooner) ? before : std::max(before, sooner);
+    return 0;
+}
+
+// ------------------------------------------------------------------- stage
+
+ConcreteDelay::ConcreteDelay(bool usePredicate) : usePredicate_(usePredicate) {}
+
+ConcreteDelay::~ConcreteDelay() = default;
+
+void ConcreteDelay::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM) {
+        system_ = static_cast<System*>(const_cast<void*>(value));
+        processCount_ = system_->getProcessCount();
+        const std::size_t n = std::size_t(processCount_);
+        candidateValid_.reset(new uint8_t[n]());
+        candidate_.reset(new double[n]());
+        mustMove_.reset(new int32_t[n]);
+        ties_.reset(new int32_t[n]);
+        sizeRates(system_->getClockCount());
+    } else if (key == keys::FEEDBACK) {
+        feedback_ = static_cast<std::string*>(const_cast<void*>(value));
+    } else if (key == keys::EXPRESSION) {
+        predicate_ = static_cast<Expression*>(const_cast<void*>(value));
+        usePredicate_ = true;
+    } else if (key == keys::SMCCOVER) {
+        coverage_ = *static_cast<const bool*>(value);
+    } else if (key == keys::SMCSTOPCONDITION) {
+        stopCondition_ = static_cast<Expression*>(const_cast<void*>(value));
+        useStopCondition_ = true;
+    } else if (key == keys::SMCDELAYVARIABLE) {
+        delaySink_ = static_cast<double*>(const_cast<void*>(value));
+    } else if (key == keys::DELTATIME) {
+        deltaTime_ = *static_cast<const double*>(value);
+    }
+}
+
+void ConcreteDelay::reset()
+{
+    std::fill_n(candidateValid_.get(), processCount_, uint8_t(0));
+}
+
+void ConcreteDelay::sizeRates(int32_t clocks)
+{
+    // The checkers add their global-time clock after configuration, so the
+    // first state may bring one more clock than the system had then.
+    if (clocks > rateRoom_) {
+        rates_.reset(new double[std::size_t(clocks)]);
+        rateRoom_ = clocks;
+    }
+}
+
+bool ConcreteDelay::computeRates(ConcreteState& state)
+{
+    const int32_t clocks = state.getClockValues()->count;
+    sizeRates(clocks);
+    std::fill_n(rates_.get(), clocks, 1.0);
+    bool varying = false;
+    for (int32_t p = 0; p < processCount_; ++p) {
+        for (const ClockRate& entry : state.getLocation(p)->getClockRates()) {
+            const int32_t clock = entry.clock->evaluate(&state);
+            if (clock <= 0 || clock >= clocks)
+                throw Bug("Clock rate of a clock the state does not have");
+            entry.rate->evaluate(&state);
+            rates_[clock] = state.doubleResult;
+            varying |= entry.flag;
+        }
+    }
+    return varying;
+}
+
+bool ConcreteDelay::mustMove(ConcreteState& state, int32_t process, bool committed)
+{
+    Location* location = state.getLocation(process);
+    if (committed) {
+        if (!location->isCommitted())
+            return false;
+        // A receiving edge cannot be taken on its own; only a sender would
+        // take it along.
+        for (const EdgeRef& edge : system_->getProcess(process)->getOutgoingEdges(
+                 location->getTemplateNumber()))
+            if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) >= 0)
+                return true;
+        return false;
+    }
+    if (location->isUrgent())
+        return true;
+    for (const EdgeRef& edge : location->getUrgentHandshakeEdges())
+        if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) > 0)
+            return true;
+    for (const EdgeRef& edge : location->getUrgentBroadcastEdges())
+        if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) > 0)
+            return true;
+    return false;
+}
+
+double ConcreteDelay::exponentialDelay(ConcreteState& state, int32_t process)
+{
+    Location* location = state.getLocation(process);
+    Expression* rate = location->getExponentialRate().get();
+    double value = 0.0;
+    if (rate) {
+        rate->evaluate(&state);
+        value = state.doubleResult;
+    }
+    if (!(value > smallestRate))
+        throw SystemException("Location %s.%s has unbounded delay but no positive rate.",
+                              system_->getProcess(process)->getName().c_str(),
+                              location->getName().c_str());
+    return random_.exponential(value);
+}
+
+double ConcreteDelay::drawCandidate(ConcreteState& state, int32_t process,
+                                    CSDecorator& decorator, double upper, bool stepped)
+{
+    Location* location = state.getLocation(process);
+    double enabled = infinity;
+    for (const EdgeRef& edge :
+         system_->getProcess(process)->getOutgoingEdges(location->getTemplateNumber())) {
+        decorator.clear();
+        if (!edge->evaluateIntegerGuard(&decorator))
+            continue;
+        const int32_t sync = syncValue(*edge, &state);
+        if (sync < 0)
+            continue; // receiving: taken only along with a sender
+        if (decorator.evaluateTimed(*edge->getGuard()) != 0) {
+            enabled = 0.0;
+            if (isUrgentChannel(sync))
+                upper = std::min(upper, 0.0);
+            break;
+        }
+        const double when = decorator.earliest;
+        if (when > 0.0 && !decorator.boundary && when < enabled) {
+            enabled = when;
+            if (isUrgentChannel(sync))
+                upper = std::min(upper, when);
+        }
+    }
+    if (!isInfinite(enabled)) {
+        if (isInfinite(upper))
+            return enabled + exponentialDelay(state, process);
+        if (upper == enabled)
+            return enabled;
+        if (upper > enabled)
+            return random_.uniformReal(enabled, upper);
+        return infinity;
+    }
+    if (!stepped && !isInfinite(upper)) {
+        reportTimeLock(state, process);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return infinity;
+}
+
+bool ConcreteDelay::put(ConcreteState* statePointer)
+{
+    ConcreteState& state = *statePointer;
+    const bool committed = state.inCommittedLocation();
+    const bool stepped = computeRates(state) || system_->usesSimulationMaths();
+    const bool remember = !system_->hasGlobalStateDeclarations();
+    if (stepped && remember)
+        reset();
+    double limit = stepped ? deltaTime_ : infinity;
+    int32_t mustMoveCount = 0;
+    int32_t tieCount = 0;
+    bool urgent = false;
+    double smallestUpper = infinity;
+    CSDecorator decorator(&state, rates_.get());
+
+    for (int32_t p = 0; p < processCount_; ++p) {
+        Location* location = state.getLocation(p);
+        if (location->isUrgent())
+            urgent = true;
+        if (committed) {
+            if (mustMove(state, p, true))
+                mustMove_[mustMoveCount++] = p;
+            urgent = true;
+            continue;
+        }
+        if (mustMove(state, p, false)) {
+            mustMove_[mustMoveCount++] = p;
+            urgent = true;
+            continue;
+        }
+        decorator.clear();
+        if (decorator.evaluateTimed(*location->getInvariant()) == 0)
+            throw Bug("State does not satisfy invariant");
+        if (decorator.boundary) {
+            mustMove_[mustMoveCount++] = p;
+            urgent = true;
+            continue;
+        }
+        if (mustMoveCount > 0 || urgent)
+            continue;
+        double candidate;
+        if (remember && candidateValid_[p]) {
+            candidate = candidate_[p];
+        } else {
+            const double upper = decorator.latest;
+            smallestUpper = std::min(smallestUpper, upper);
+            candidate = drawCandidate(state, p, decorator, upper, stepped);
+            if (std::isnan(candidate))
+                return false; // time-lock reported
+            candidateValid_[p] = !stepped;
+            candidate_[p] = candidate;
+        }
+        if (candidate < limit) {
+            limit = candidate;
+            ties_[0] = p;
+            tieCount = 1;
+        } else if (candidate == limit) {
+            ties_[tieCount++] = p;
+        }
+    }
+
+    if (urgent) {
+        if (mustMoveCount == 0) {
+            reportTimeLock(state, -1);
+            return false;
+        }
+        ConcreteSuccessor successor{
+            &state, mustMove_[random_.uniformInt(uint32_t(mustMoveCount - 1))], true};
+        return next->put(&successor);
+    }
+    if (!stepped && tieCount == 0 && !isInfinite(smallestUpper)) {
+        advance(state, limit, rates_.get());
+        reportTimeLock(state, -1);
+        return false;
+    }
+
+    const ClockValues& clocks = *state.getClockValues();
+    if (timeBound_ > 0 && isInfinite(limit)) {
+        const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
+        if (k <= 0 || k >= clocks.count)
+            throw Bug("Time bound on a clock the state does not have");
+        const double r = rates_[k];
+        if (r > 1e-12 || r < -1e-12) {
+            limit = (timeBound_ + boundOvershoot - clocks.values[k]) / r;
+            if (limit < 0.0)
+                limit = 1.0;
+        }
+    }
+
+    bool cut = false;
+    if (usePredicate_ && predicate_) {
+        decorator.clear();
+        decorator.evaluateTimed(*predicate_);
+        if (decorator.earliest > 0.0 && decorator.earliest <= limit) {
+            limit = decorator.earliest;
+            cut = true;
+        }
+    }
+    if (useStopCondition_ && stopCondition_) {
+        decorator.clear();
+        decorator.evaluateTimed(*stopCondition_);
+        bool stop;
+        if (decorator.earliest > 0.0 && decorator.earliest <= limit) {
+            limit = decorator.earliest;
+            stop = true;
+        } else {
+            stop = stopCondition_->evaluate(&state) != 0;
+        }
+        if (stopped_)
+            *stopped_ = stop;
+        cut = cut || stop;
+    }
+
+    advance(state, limit, rates_.get());
+    checkInvariants(state);
+    if (cut) {
+        if (!query_)
+            throw Bug("Delay cut short without a query stage");
+        return query_->put(&state);
+    }
+    if (isInfinite(limit) && stuck_)
+        *stuck_ = true;
+    ConcreteSuccessor successor{
+        &state, tieCount == 0 ? -1 : ties_[random_.uniformInt(uint32_t(tieCount - 1))], false};
+    return next->put(&successor);
+}
+
+void ConcreteDelay::advance(ConcreteState& state, double delay, const double* rates)
+{
+    if (delaySink_)
+        *delaySink_ = delay;
+    // Running for ever would leave infinite or undefined clock values
+    // behind; the caller marks the run stuck instead.
+    if (isInfinite(delay))
+        return;
+    ClockValues& clocks = *state.getClockValues();
+    for (int32_t k = 1; k < clocks.count; ++k) {
+        double value = clocks.values[k] + rates[k] * delay;
+        const double whole = std::nearbyint(value);
+        if (std::fabs(value - whole) < 1e-10)
+            value = whole;
+        clocks.values[k] = value;
+    }
+    for (int32_t p = 0; p < processCount_; ++p)
+        candidate_[p] -= delay;
+    if (coverage_) {
+        for (int32_t p = 0; p < processCount_; ++p) {
+            Location* location = state.getLocation(p);
+            location->setTimeSpent(location->getTimeSpent() + delay);
+        }
+    }
+}
+
+void ConcreteDelay::checkInvariants(ConcreteState& state)
+{
+    for (int32_t p = 0; p < processCount_; ++p)
+        if (state.getLocation(p)->getInvariant()->evaluate(&state) == 0)
+            throw Bug("Successor state does not satisfy invariant");
+}

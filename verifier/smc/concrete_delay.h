@@ -1,0 +1,154 @@
+#ifndef KORVEN_VERIFIER_SMC_CONCRETE_DELAY_H
+#define KORVEN_VERIFIER_SMC_CONCRETE_DELAY_H
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "base/pipeline.h"
+#include "base/random.h"
+#include "verifier/smc/simu_error.h"
+#include "verifier/system/concrete_state.h"
+#include "verifier/system/expression.h"
+#include "verifier/system/state_decorators.h"
+
+// What the delay of a run step hands to the transition of the same step.
+struct ConcreteSuccessor
+{
+    // The run's state, already advanced by the delay; the run owns it.
+    ConcreteState* state;
+    // The process that takes the next transition; -1 for none.
+    int32_t process;
+    // Time could not pass: when the process has nothing to take, the state
+    // is time-locked.
+    bool mustFire;
+};
+
+// Evaluating a condition through this wrapper tells when, while the clocks
+// run at the given rates, the condition starts and stops holding, instead
+// of only whether it holds now. Comparisons that guard programs ask through
+// satisfies count as possible, so that a guard test on it only looks at
+// the integer part.
+class CSDecorator : public StateDecorator
+{
+public:
+    CSDecorator(ConcreteState* state, const double* rates) : StateDecorator(state), rates_(rates) {}
+
+    // Forgets what the last evaluation found.
+    void clear()
+    {
+        boundary = false;
+        earliest = -1.0;
+        latest = std::numeric_limits<double>::infinity();
+    }
+
+    // Whether every constraint holds now; on the way, raises earliest to
+    // the delay after which each violated one holds, lowers latest to the
+    // delay after which a holding one fails, and sets boundary when the
+    // state sits on a bound that it leaves at once.
+    bool constrain(const dbm::difference_t* constraints, uint32_t n) override;
+    bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { return true; }
+
+    // The condition's value on the wrapped state. Unlike a plain evaluation,
+    // which adds up the times of every constraint it meets, a disjunction
+    // that does not hold now contributes the earliest time of its sooner
+    // operand: one side suffices.
+    int32_t evaluateTimed(Expression& condition);
+
+    bool boundary = false;
+    double earliest = -1.0;
+    double latest = std::numeric_limits<double>::infinity();
+
+private:
+    const double* rates_;
+};
+
+// The first stage of a step of a random run: draws how long the run stays
+// in its state and which process moves then, lets the clocks run for that
+// long and hands the state to the transition stage. A delay is cut short
+// where the run's predicate or stop condition starts to hold, and a delay
+// that would last for ever ends just past the run's time bound.
+class ConcreteDelay : public pipeline::AbstractFilter<ConcreteState, ConcreteSuccessor>,
+                      private SimuError
+{
+public:
+    // usePredicate: whether the predicate of "verifier:EXPRESSION" cuts
+    // delays even before that key arrives.
+    explicit ConcreteDelay(bool usePredicate);
+    ~ConcreteDelay() override;
+    ConcreteDelay(const ConcreteDelay&) = delete;
+    ConcreteDelay& operator=(const ConcreteDelay&) = delete;
+
+    void configure(const char* key, const void* value) override;
+    // One step; false when the run must stop (a time-lock was reported) or
+    // when the next stage or the query answered false.
+    bool put(ConcreteState* state) override;
+
+    // Before every run: no remembered delay is valid any more.
+    void reset();
+
+    // The checker's side of the stage.
+    using SimuError::setAborted;
+    // The clock in which the time bound is measured; null is the state's
+    // last clock, the global time of statistical runs.
+    void setBoundClock(Expression* clock) { boundClock_ = clock; }
+    // 0 or less for none.
+    void setTimeBound(int32_t bound) { timeBound_ = bound; }
+    // Receives the state when the predicate or stop condition cuts a delay.
+    void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
+    void setStuckFlag(bool* stuck) { stuck_ = stuck; }
+    void setStoppedFlag(bool* stopped) { stopped_ = stopped; }
+    // One byte per process, non-zero while its remembered delay holds; the
+    // transition stage clears the entry of every process that moves.
+    uint8_t* getCandidateValid() { return candidateValid_.get(); }
+
+    // Lets every clock run for the delay at its rate. Clock values that end
+    // within 1e-10 of an integer become that integer, so that sums of
+    // delays meet integer bounds exactly. An infinite delay changes
+    // nothing but the delay sink.
+    void advance(ConcreteState& state, double delay, const double* rates);
+    // Throws Bug when an invariant of the state does not hold.
+    void checkInvariants(ConcreteState& state);
+
+    static constexpr double defaultDeltaTime = 0.01;
+
+private:
+    // Sets the rates from the current locations; true when some rate varies
+    // with time, which calls for small steps.
+    bool computeRates(ConcreteState& state);
+    // The process's delay before it moves, drawn from its edges and its
+    // invariant (whose latest is in the decorator). Infinite for a process
+    // that never moves; NaN after a time-lock report.
+    double drawCandidate(ConcreteState& state, int32_t process, CSDecorator& decorator,
+                         double upper, bool stepped);
+    double exponentialDelay(ConcreteState& state, int32_t process);
+    // The process must move now; false when nothing in it forces that.
+    bool mustMove(ConcreteState& state, int32_t process, bool committed);
+    void sizeRates(int32_t clocks);
+
+    ExpressionRef predicate_;
+    ExpressionRef stopCondition_;
+    ExpressionRef boundClock_;
+    int32_t timeBound_ = 0;
+    pipeline::Sink<ConcreteState>* query_ = nullptr;
+    bool* stuck_ = nullptr;
+    bool* stopped_ = nullptr;
+    bool usePredicate_;
+    bool coverage_ = false;
+    bool useStopCondition_ = false;
+    std::unique_ptr<uint8_t[]> candidateValid_;
+    std::unique_ptr<double[]> candidate_;
+    double* delaySink_ = nullptr;
+    base::RandomGenerator random_;
+    double deltaTime_ = defaultDeltaTime;
+
+    // Work lists of a step, sized once by the model.
+    int32_t processCount_ = 0;
+    std::unique_ptr<int32_t[]> mustMove_;
+    std::unique_ptr<int32_t[]> ties_;
+    std::unique_ptr<double[]> rates_;
+    int32_t rateRoom_ = 0;
+};
+
+#endif

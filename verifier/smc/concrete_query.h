@@ -1,0 +1,55 @@
+#ifndef KORVEN_VERIFIER_SMC_CONCRETE_QUERY_H
+#define KORVEN_VERIFIER_SMC_CONCRETE_QUERY_H
+
+#include "base/pipeline.h"
+#include "verifier/system/concrete_state.h"
+#include "verifier/system/expression.h"
+
+// The end of a step of a random run that tests the run's predicate: when it
+// holds, the run is over and satisfied.
+class ConcreteQuery : public pipeline::Sink<ConcreteState>
+{
+public:
+    // "verifier:EXPRESSION" sets the predicate.
+    void configure(const char* key, const void* value) override;
+    // True when the predicate holds; the run flags are then both set. A
+    // false answer does not end the run: the checker reads its flags.
+    bool put(ConcreteState* state) override;
+
+    void setRunFlags(bool* runEnded, bool* satisfied)
+    {
+        runEnded_ = runEnded;
+        satisfied_ = satisfied;
+    }
+
+private:
+    bool* runEnded_ = nullptr;
+    bool* satisfied_ = nullptr;
+    ExpressionRef predicate_;
+};
+
+// The end of a step of a random run that observes a value: the expression's
+// integer value, or the value of the clock it names.
+class ConcreteValue : public pipeline::Sink<ConcreteState>
+{
+public:
+    // "verifier:EXPRESSION" sets the observed expression.
+    void configure(const char* key, const void* value) override;
+    // Writes the value; always true.
+    bool put(ConcreteState* state) override;
+
+    void setValueSink(double* value) { value_ = value; }
+    // The expression names a clock: its value is a clock index.
+    void setIsClock(bool isClock) { isClock_ = isClock; }
+
+private:
+    ExpressionRef expression_;
+    double* value_ = nullptr;
+    bool isClock_ = false;
+};
+
+// The value of the clock that the expression names on the state; without
+// one, of the state's last clock, the global time of statistical runs.
+double concreteClockValue(Expression* clock, ConcreteState& state);
+
+#endif

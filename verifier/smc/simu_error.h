@@ -1,0 +1,42 @@
+#ifndef KORVEN_VERIFIER_SMC_SIMU_ERROR_H
+#define KORVEN_VERIFIER_SMC_SIMU_ERROR_H
+
+#include <cstdint>
+#include <string>
+
+#include "verifier/system/state.h"
+
+class ConcreteState;
+class System;
+
+// The faults of a model that a random run can run into: a state in which
+// time cannot pass and no process can move, a process that could receive
+// one synchronisation on two edges, a transition into a state that breaks
+// an invariant. They are faults of the model, not of the engine, so they
+// end the check through the checker's aborted flag and a readable
+// description of the state in the feedback text, never through an
+// exception.
+class SimuError
+{
+public:
+    // The checker's flag, set by every report.
+    void setAborted(bool* aborted) { aborted_ = aborted; }
+
+protected:
+    // A process index names the process whose location is at fault; -1
+    // names the whole state.
+    void reportTimeLock(ConcreteState& state, int32_t process);
+    void reportInputDeterminism(ConcreteState& state, int32_t process);
+    void reportModelSanity(ConcreteState& state, Transition transition, int32_t process);
+
+    bool* aborted_ = nullptr;
+    System* system_ = nullptr;
+    // Without one only the flag is set.
+    std::string* feedback_ = nullptr;
+
+private:
+    enum class Fault { timeLock, inputDeterminism, modelSanity };
+    void report(ConcreteState& state, int32_t process, Fault fault, Transition transition);
+};
+
+#endif
