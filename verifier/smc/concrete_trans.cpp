@@ -109,7 +109,8 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor)
                     const int32_t c = -sync;
                     if (c > channelCount_ || bucketFill_[c] == bucketStart_[c + 1])
                         throw Bug("Receiving edge outside the receivers of its channel");
-                    receiverPool_[bucketFill_[c]++] = &edge;
+                    if (!inBucket(c, q, edge.getBranchNumber()))
+                        receiverPool_[bucketFill_[c]++] = &edge;
                 }
                 continue;
             }
@@ -241,15 +242,57 @@ bool ConcreteTrans::joinReceivers(ConcreteState& state, int32_t mover, int32_t c
             break;
         }
         joined_[process] = 1;
+        if (edge->getBranchNumber() != 0) {
+            edge = drawReceiverBranch(state, *edge);
+            if (!edge)
+                continue; // weights of 0 all round: it cannot receive
+        }
         transition_[length++] = edge;
     }
     // The marks are per step: clear exactly those set.
     joined_[mover] = 0;
-    for (int32_t k = 1; k < length; ++k)
-        joined_[transition_[k]->getSource()->getProcessIndex()] = 0;
+    for (int32_t k = bucketStart_[channel]; k < bucketFill_[channel]; ++k)
+        joined_[receiverPool_[k]->getSource()->getProcessIndex()] = 0;
     if (!deterministic) {
         reportInputDeterminism(state, culprit);
         return false;
     }
     return true;
+}
+
+bool ConcreteTrans::inBucket(int32_t channel, int32_t process, int32_t group) const
+{
+    if (group == 0)
+        return false;
+    for (int32_t k = bucketStart_[channel]; k < bucketFill_[channel]; ++k)
+        if (receiverPool_[k]->getBranchNumber() == group &&
+            receiverPool_[k]->getSource()->getProcessIndex() == process)
+            return true;
+    return false;
+}
+
+Edge* ConcreteTrans::drawReceiverBranch(ConcreteState& state, Edge& first)
+{
+    // The edges of a branch point share the guard and synchronisation of
+    // the edge into it, so all of them are enabled with the first.
+    const int32_t group = first.getBranchNumber();
+    const std::vector<EdgeRef>& edges =
+        system_->getProcess(first.getSource()->getProcessIndex())
+            ->getOutgoingEdges(first.getSource()->getTemplateNumber());
+    int64_t total = 0;
+    for (const EdgeRef& edge : edges)
+        if (edge->getBranchNumber() == group)
+            total += std::max(edge->getProbability()->evaluate(&state), 0);
+    if (total == 0)
+        return nullptr;
+    const int64_t drawn = drawBelow(total);
+    int64_t running = 0;
+    for (const EdgeRef& edge : edges) {
+        if (edge->getBranchNumber() != group)
+            continue;
+        running += std::max(edge->getProbability()->evaluate(&state), 0);
+        if (running > drawn)
+            return edge.get();
+    }
+    return &first;
 }

@@ -61,6 +61,12 @@ private:
     bool joinReceivers(ConcreteState& state, int32_t mover, int32_t channel, int32_t& length);
     // A draw in [0, total).
     int64_t drawBelow(int64_t total);
+    // Whether the bucket holds an edge of the process's branch group
+    // already: a branch point receives once, through its first edge.
+    bool inBucket(int32_t channel, int32_t process, int32_t group) const;
+    // The edge of the receiver's branch point drawn by the weights; null
+    // when they sum to 0.
+    Edge* drawReceiverBranch(ConcreteState& state, Edge& first);
 
     int32_t* stepCounter_ = nullptr;
     bool coverage_ = false;

@@ -149,6 +149,49 @@ TEST(ConcreteTrans, EveryEnabledReceiverJoinsTheSender)
     EXPECT_FALSE(step.aborted);
 }
 
+struct ReceiverBranchCase
+{
+    const char* name;
+    const char* weights;  // of the branches to B and to C
+    std::map<std::string, double> shares;  // R's location -> share of draws
+};
+
+class ReceiverBranch : public ::testing::TestWithParam<ReceiverBranchCase>
+{
+};
+
+// A branch point after a receiving edge is one receiver, not two: it joins
+// once, its branch drawn by the weights.
+TEST_P(ReceiverBranch, JoinsOnceByItsWeights)
+{
+    const ReceiverBranchCase& c = GetParam();
+    SmcStep step(std::string("clock x; chan c; "
+                             "process S() { state A, B; init A; trans A -> B { sync c!; }; } "
+                             "process R() { state A, B, C; branch q; init A; "
+                             "trans A -> q { sync c?; }, ") +
+                 c.weights + "; } system S, R;");
+    auto start = step.initial();
+    std::map<std::string, int32_t> counts;
+    const int32_t draws = 4000;
+    for (int32_t k = 0; k < draws; ++k) {
+        ConcreteState state(*start);
+        ConcreteSuccessor successor{&state, step.process("S"), false};
+        ASSERT_TRUE(step.trans.put(&successor)) << step.feedback;
+        EXPECT_EQ(step.location(state, "S"), "B");
+        ++counts[step.location(state, "R")];
+    }
+    for (const auto& [target, share] : c.shares)
+        EXPECT_NEAR(counts[target] / double(draws), share, 0.03) << target;
+    EXPECT_FALSE(step.aborted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, ReceiverBranch,
+    ::testing::Values(ReceiverBranchCase{"oneToThree", "q -> B [1], q -> C [3]",
+                                         {{"B", 0.25}, {"C", 0.75}}},
+                      ReceiverBranchCase{"allZero", "q -> B [0], q -> C [0]", {{"A", 1.0}}}),
+    korven_test::namedBy<ReceiverBranchCase>(&ReceiverBranchCase::name));
+
 TEST(ConcreteTrans, AReceiverWithoutASenderStaysPut)
 {
     SmcStep step(broadcastModel);
