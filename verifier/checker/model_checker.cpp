@@ -2,6 +2,13 @@
 
 #include "base/exceptions.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/default_stages.h"
+#include "verifier/checker/list_choice.h"
+#include "verifier/filters/csp_transition_filter.h"
+#include "verifier/filters/liveness_transition_filter.h"
+#include "verifier/filters/sorting_filter.h"
+#include "verifier/filters/successor_filter.h"
+#include "verifier/filters/symmetry_filter.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -11,12 +18,23 @@
 namespace {
 
 // Search orders and trace criteria of the options block.
+constexpr int32_t orderRandomDepth = 2;
+constexpr int32_t orderCost = 4;
 constexpr int32_t orderDistance = 5;
 constexpr int32_t criterionNone = 0;
 constexpr int32_t criterionFastest = 1;
 constexpr int32_t criterionSlowest = 2;
 constexpr int32_t criterionShortest = 3;
+constexpr int32_t traceNone = 0;
 constexpr int32_t traceOptimal = 2;
+constexpr int32_t syncCsp = 2;
+
+// Extrapolation kinds.
+constexpr int32_t extrapolationUndecided = 0;
+constexpr int32_t extrapolationNone = 1;
+constexpr int32_t extrapolationDifference = 2;
+constexpr int32_t extrapolationLocal = 3;
+constexpr int32_t extrapolationLowerUpper = 4;
 
 constexpr int32_t noCost = 1073741823;
 
@@ -27,6 +45,7 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const server::Options& options)
     : model_(model), options_(options)
 {
+    registerDefaultStages(registry_);
     try {
         compileSystem(ExtrapolationInfo(), true);
     } catch (const CompileError& e) {
@@ -128,10 +147,78 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         throw SystemException(
             "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
 
+    configurePipeline(chooseExtrapolation());
+
     depthVariable = system_->findVariable("#depth");
     distVariable = system_->findVariable("#dist");
     activeOptions = options_;
     activeSystem = system_;
+
+    if (options_.traceKind != traceNone)
+        traceStore_ = new MemoryTraceStore;
+    else
+        traceStore_ = nullptr;
+}
+
+int32_t ModelChecker::chooseExtrapolation() const
+{
+    if (options_.extrapolation != extrapolationUndecided)
+        return options_.extrapolation;
+    if (differenceConstraints_)
+        return extrapolationDifference;
+    if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers() ||
+        system_->hasClockCopies())
+        return extrapolationLocal;
+    return extrapolationLowerUpper;
+}
+
+void ModelChecker::configurePipeline(int32_t extrapolationKind)
+{
+    using namespace stages;
+    registry_ = FilterConfiguration();
+    registerDefaultStages(registry_);
+
+    if (options_.order == orderRandomDepth)
+        registry_.set(SORTING_FILTER, createRandomSortingFilter);
+    else if (options_.order == orderCost)
+        registry_.set(SORTING_FILTER, createCostSortingFilter);
+
+    // A trace must be one the model can take, not its mirror image.
+    if (compiler_->hasScalarsets() && !symmetryDisabled && options_.traceKind == traceNone)
+        registry_.set(SYMMETRY_FILTER, createSymmetryFilter);
+
+    if (system_->hasPriorities())
+        registry_.alias(COPY_FILTER, PRIORITY_FILTER);
+    if (system_->hasGuardedBroadcastReceivers())
+        registry_.set(SUCCESSOR_FILTER, createSuccessorFilterBroadcast);
+    if (system_->getSyncKind() == syncCsp) {
+        registry_.set(TRANSITION_FILTER, createCSPTransitionFilter);
+        registry_.set(TRANSITION_FILTER_LIVENESS, createCSPTransitionFilter);
+    }
+
+    switch (extrapolationKind) {
+    case extrapolationUndecided:
+        throw Bug("Unreachable");
+    case extrapolationNone:
+        registry_.remove(EXTRAPOLATION_FILTER);
+        break;
+    case extrapolationDifference:
+        registry_.alias(EXTRAPOLATION_FILTER, DIFFERENCE_EXTRAPOLATION_FILTER);
+        break;
+    case extrapolationLocal:
+        registry_.alias(EXTRAPOLATION_FILTER, tauClockIndex == -1 ? LOCAL_EXTRAPOLATION_FILTER
+                                                                  : LU_LOCAL_EXTRAPOLATION_FILTER);
+        break;
+    case extrapolationLowerUpper:
+        registry_.alias(EXTRAPOLATION_FILTER, LU_LOCAL_EXTRAPOLATION_FILTER);
+        break;
+    default:
+        break;
+    }
+    registry_.alias(MESK_EXTRAPOLATION_FILTER, EXTRAPOLATION_FILTER);
+
+    registry_.set(PASSED_WAITING_LIST, createPassedWaitingList);
+    registry_.set(PASSED_LIST, createPassedList);
 }
 
 void ModelChecker::stop()

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "base/object.h"
 #include "model/core/system.h"
@@ -35,10 +36,17 @@ public:
     // Lets go of the compilation and of the process-wide tables filled for
     // it; the options stay.
     virtual void clear();
+    // Starts the registry again from its defaults and chooses the stages
+    // that suit the compiled model, the options and the query; the
+    // extrapolation kind (1 none, 2 difference, 3 local, 4 lower/upper)
+    // decides "extrapolation-filter". Kind 0 (undecided) is a Bug.
+    virtual void configurePipeline(int32_t extrapolationKind);
     // Compiles the model afresh for the clock bounds of a query and the
     // lower/upper extrapolation flag. On failure the model checker is left
     // cleared and the exception passes through.
     virtual void compileSystem(ExtrapolationInfo bounds, bool lowerUpper);
+    // The result text of the last query.
+    virtual std::string getText() const { return text_; }
 
     // A new handle to the compiled System; null when cleared.
     SystemRef getCompiledSystem() const { return system_; }
@@ -75,6 +83,7 @@ public:
 
 private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
+    int32_t chooseExtrapolation() const;
 
     ZEPH::TimedAutomataSystem* model_;
     CompilerRef compiler_;
@@ -84,6 +93,7 @@ private:
     bool lowerUpper_ = true;
     std::array<CostFunction, 4> costs_{};
     FilterConfiguration registry_;
+    std::string text_;
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     server::Options options_;

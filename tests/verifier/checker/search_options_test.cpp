@@ -178,7 +178,9 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     EXPECT_EQ(stage.at(keys::EXPRESSION_INFO).value, &checker->getExtrapolationBounds());
     EXPECT_EQ(stage.at(keys::SYSTEM).value, checker->getCompiledSystem().get());
     EXPECT_EQ(stage.at(keys::SCALARSET_INFO).value, &checker->getCompiler()->getScalarsetInfo());
-    EXPECT_EQ(stage.at(keys::TRACESTORE).value, nullptr);
+    // The checker's store: none without a trace, its own with one.
+    EXPECT_EQ(stage.at(keys::TRACESTORE).value, checker->getTraceStore().get());
+    EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == 0);
 
     EXPECT_EQ(costFunctionOf(stage.at(keys::INFCOST).value), c.inf);
     EXPECT_EQ(costFunctionOf(stage.at(keys::SUPCOST).value), c.sup);

@@ -1,0 +1,298 @@
+#include "verifier/checker/model_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+
+#include "model/typecheck/entry_points.h"
+#include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/default_stages.h"
+#include "verifier/checker/list_choice.h"
+#include "verifier/filters/csp_transition_filter.h"
+#include "verifier/filters/delay_filter.h"
+#include "verifier/filters/distance_filter.h"
+#include "verifier/filters/expansion_filter.h"
+#include "verifier/filters/extrapolation_filter.h"
+#include "verifier/filters/lazy_copy_filter.h"
+#include "verifier/filters/liveness_transition_filter.h"
+#include "verifier/filters/priority_filter.h"
+#include "verifier/filters/query_filter.h"
+#include "verifier/filters/sorting_filter.h"
+#include "verifier/filters/successor_filter.h"
+#include "verifier/filters/symmetry_filter.h"
+#include "verifier/filters/transition_filter.h"
+#include "verifier/lists/passed_list.h"
+#include "verifier/system/exceptions.h"
+
+namespace {
+
+using namespace stages;
+
+const char* const plainModel =
+    "clock x;\nint[0,3] n;\n"
+    "process P() { state a, b; init a; trans a -> b { guard x > 2; assign n = n + 1; }; }\n"
+    "system P;\n";
+const char* const priorityModel =
+    "clock x;\n"
+    "process P() { state a, b; init a; trans a -> b { guard x > 2; }; }\n"
+    "process Q() { state a; init a; }\n"
+    "system P < Q;\n";
+const char* const broadcastModel =
+    "clock x;\nbroadcast chan c;\n"
+    "process P() { state a; init a; trans a -> a { sync c!; }; }\n"
+    "process Q() { state a; init a; trans a -> a { guard x > 1; sync c?; }; }\n"
+    "system P, Q;\n";
+const char* const cspModel = "chan k;\n"
+                             "process P() { state a, b; init a; trans a -> b { sync k; }; }\n"
+                             "process Q() { state a, b; init a; trans a -> b { sync k; }; }\n"
+                             "system P, Q;\nIO P { k }\nIO Q { k }\n";
+const char* const scalarsetModel = "typedef scalar[2] id_t;\nid_t s;\nclock x;\n"
+                                   "process P() { state a, b; init a; trans a -> b { guard x > 1; }; }\n"
+                                   "system P;\n";
+const char* const differenceModel =
+    "clock x, y;\n"
+    "process P() { state a; init a; trans a -> a { guard x - y > 1; }; }\nsystem P;\n";
+const char* const clockCopyModel =
+    "clock x, y;\n"
+    "process P() { state a; init a; trans a -> a { guard x > 1; assign x = y; }; }\nsystem P;\n";
+
+struct CheckedModel
+{
+    explicit CheckedModel(const char* text)
+    {
+        const bool clean = buildSystemFromTextBuffer(text, &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << text;
+    }
+    ZEPH::TimedAutomataSystem model;
+};
+
+server::Options optionsWith(int32_t traceKind, int32_t criterion, int32_t order, int32_t extrapolation)
+{
+    server::Options options;
+    options.traceKind = traceKind;
+    options.traceCriterion = criterion;
+    options.order = order;
+    options.extrapolation = extrapolation;
+    return options;
+}
+
+// The class of the stage the registry makes for the name; void for none.
+std::type_index madeClass(FilterConfiguration& registry, const char* name)
+{
+    std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
+    return stage ? std::type_index(typeid(*stage)) : std::type_index(typeid(void));
+}
+
+const std::type_index none = typeid(void);
+
+// ---- the default rows ----------------------------------------------------------------
+
+TEST(DefaultStages, GiveEachNameItsClass)
+{
+    struct Row
+    {
+        const char* name;
+        std::type_index made;
+    };
+    const Row rows[] = {
+        {EXTRAPOLATION_FILTER, typeid(ExtrapolationFilter)},
+        {MESK_EXTRAPOLATION_FILTER, typeid(ExtrapolationFilter)},
+        {DIFFERENCE_EXTRAPOLATION_FILTER, typeid(ExtrapolationFilter)},
+        {LOCAL_EXTRAPOLATION_FILTER, typeid(LocalExtrapolationFilter)},
+        {LU_LOCAL_EXTRAPOLATION_FILTER, typeid(LULocalExtrapolationFilter)},
+        {DELAY_FILTER, typeid(DelayFilter)},
+        {SUCCESSOR_FILTER, typeid(SuccessorFilter)},
+        {SUCCESSOR_FILTER_LIVENESS, typeid(SuccessorFilter)},
+        {TRANSITION_FILTER, typeid(TransitionFilter)},
+        {TRANSITION_FILTER_LIVENESS, typeid(TransitionFilter)},
+        {TRACESTORE_FILTER, typeid(TraceStoreFilter)},
+        {COPY_FILTER, typeid(LazyCopyFilter)},
+        {PRIORITY_FILTER, typeid(PriorityFilter)},
+        {QUERY_FILTER, typeid(QueryFilter)},
+        {EXPANSION_FILTER, typeid(ExpansionFilter)},
+        {CANONIZE_FILTER, typeid(CanonizeZoneFilter)},
+        {DISTANCE_FILTER, typeid(DistanceFilter)},
+        // Chosen by the compilation, absent before it.
+        {PASSED_LIST, none},
+        {PASSED_WAITING_LIST, none},
+        {SORTING_FILTER, none},
+        {SYMMETRY_FILTER, none},
+        {PROGRESS_FILTER, none},
+    };
+    FilterConfiguration registry;
+    registerDefaultStages(registry);
+    for (const Row& row : rows) {
+        EXPECT_EQ(madeClass(registry, row.name), row.made) << row.name;
+        EXPECT_EQ(registry.getFactory(row.name) != nullptr, row.made != none) << row.name;
+    }
+}
+
+TEST(DefaultStages, AnAliasOfARemovedNameLeavesBothWithoutStage)
+{
+    FilterConfiguration registry;
+    registerDefaultStages(registry);
+    registry.remove(EXTRAPOLATION_FILTER);
+    registry.alias(MESK_EXTRAPOLATION_FILTER, EXTRAPOLATION_FILTER);
+    EXPECT_EQ(registry.create(EXTRAPOLATION_FILTER), nullptr);
+    EXPECT_EQ(registry.create(MESK_EXTRAPOLATION_FILTER), nullptr);
+    // The other extrapolation stages stay.
+    EXPECT_EQ(madeClass(registry, DIFFERENCE_EXTRAPOLATION_FILTER), typeid(ExtrapolationFilter));
+}
+
+// ---- configuration by model and options ------------------------------------------------
+
+struct Configured
+{
+    const char* name;
+    const char* model;
+    server::Options options;
+    const char* stage;
+    std::type_index made;
+    // When given, the factory the name must hold (the class alone does not
+    // tell the variants apart).
+    FilterConfiguration::Factory factory = nullptr;
+};
+
+TEST(ConfigurePipeline, ChoosesTheStagesOfModelAndOptions)
+{
+    const server::Options plain{};
+    const server::Options someTrace = optionsWith(1, 0, 0, 0);
+    const Configured cases[] = {
+        {"PriorityCopy", priorityModel, plain, COPY_FILTER, typeid(PriorityFilter)},
+        {"PriorityStaysPriority", priorityModel, plain, PRIORITY_FILTER, typeid(PriorityFilter)},
+        {"PlainCopy", plainModel, plain, COPY_FILTER, typeid(LazyCopyFilter)},
+        {"PriorityLivenessWithoutQuery", priorityModel, plain, TRANSITION_FILTER_LIVENESS,
+         typeid(TransitionFilter), createTransitionFilter},
+        {"PriorityLivenessSuccessorWithoutQuery", priorityModel, plain, SUCCESSOR_FILTER_LIVENESS,
+         typeid(SuccessorFilter), createSuccessorFilter},
+        {"GuardedBroadcastSuccessor", broadcastModel, plain, SUCCESSOR_FILTER,
+         typeid(SuccessorFilterBroadcast)},
+        {"PlainSuccessor", plainModel, plain, SUCCESSOR_FILTER, typeid(SuccessorFilter)},
+        {"CspTransition", cspModel, plain, TRANSITION_FILTER, typeid(CSPTransitionFilter)},
+        {"CspLivenessTransition", cspModel, plain, TRANSITION_FILTER_LIVENESS,
+         typeid(CSPTransitionFilter)},
+        {"PlainTransition", plainModel, plain, TRANSITION_FILTER, typeid(TransitionFilter)},
+        {"SymmetryWithoutTrace", scalarsetModel, plain, SYMMETRY_FILTER, typeid(SymmetryFilter)},
+        {"NoSymmetryWithATrace", scalarsetModel, someTrace, SYMMETRY_FILTER, none},
+        {"NoSymmetryWithoutScalarsets", plainModel, plain, SYMMETRY_FILTER, none},
+        {"RandomDepthFirstSorts", plainModel, optionsWith(0, 0, 2, 0), SORTING_FILTER,
+         typeid(RandomSortingFilter)},
+        {"CostOrderSorts", plainModel, optionsWith(2, 3, 4, 0), SORTING_FILTER,
+         typeid(CostSortingFilter)},
+        {"DepthFirstDoesNotSort", plainModel, optionsWith(0, 0, 1, 0), SORTING_FILTER, none},
+        {"ExtrapolationNone", plainModel, optionsWith(0, 0, 0, 1), EXTRAPOLATION_FILTER, none},
+        {"ExtrapolationNoneMesk", plainModel, optionsWith(0, 0, 0, 1), MESK_EXTRAPOLATION_FILTER,
+         none},
+        {"ExtrapolationDifference", plainModel, optionsWith(0, 0, 0, 2), EXTRAPOLATION_FILTER,
+         typeid(ExtrapolationFilter)},
+        {"ExtrapolationDifferenceMesk", plainModel, optionsWith(0, 0, 0, 2),
+         MESK_EXTRAPOLATION_FILTER, typeid(ExtrapolationFilter)},
+        {"ExtrapolationLocal", plainModel, optionsWith(0, 0, 0, 3), EXTRAPOLATION_FILTER,
+         typeid(LocalExtrapolationFilter)},
+        {"ExtrapolationLocalWithTimeClock", plainModel, optionsWith(2, 1, 0, 3),
+         EXTRAPOLATION_FILTER, typeid(LULocalExtrapolationFilter)},
+        {"ExtrapolationLowerUpper", plainModel, optionsWith(0, 0, 0, 4), EXTRAPOLATION_FILTER,
+         typeid(LULocalExtrapolationFilter)},
+        {"ExtrapolationLowerUpperMesk", plainModel, optionsWith(0, 0, 0, 4),
+         MESK_EXTRAPOLATION_FILTER, typeid(LULocalExtrapolationFilter)},
+        {"ListsRegistered", plainModel, plain, PASSED_LIST, typeid(CSSPassedList)},
+    };
+    for (const Configured& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedModel m(c.model);
+        ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+        ASSERT_NE(checker->getCompiledSystem(), nullptr);
+        FilterConfiguration& registry = checker->getFilterConfiguration();
+        EXPECT_EQ(madeClass(registry, c.stage), c.made);
+        if (c.factory) {
+            EXPECT_EQ(registry.getFactory(c.stage), c.factory);
+        }
+    }
+}
+
+TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
+{
+    CheckedModel m(scalarsetModel);
+    symmetryDisabled = true;
+    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    symmetryDisabled = false;
+    EXPECT_EQ(checker->getFilterConfiguration().getFactory(SYMMETRY_FILTER), nullptr);
+}
+
+pipeline::Connectable* makeNothing(FilterConfiguration*, const char*) { return nullptr; }
+
+TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
+{
+    CheckedModel m(priorityModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    FilterConfiguration& registry = checker->getFilterConfiguration();
+    registry.set("own-filter", makeNothing);
+    registry.set(DELAY_FILTER, makeNothing);
+    checker->configurePipeline(1);
+    EXPECT_EQ(registry.getFactory("own-filter"), nullptr);
+    EXPECT_EQ(registry.getFactory(DELAY_FILTER), createDelayFilter);
+    // The model still decides, the argument too.
+    EXPECT_EQ(registry.getFactory(COPY_FILTER), createPriorityFilter);
+    EXPECT_EQ(registry.getFactory(EXTRAPOLATION_FILTER), nullptr);
+}
+
+TEST(ConfigurePipeline, AnUndecidedExtrapolationIsABug)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    try {
+        checker->configurePipeline(0);
+        ADD_FAILURE() << "configured for kind 0";
+    } catch (const Bug& e) {
+        EXPECT_STREQ(e.what(), "Unreachable");
+    }
+}
+
+// ---- the automatic choice of extrapolation ---------------------------------------------
+
+TEST(AutomaticExtrapolation, FollowsTheModel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        FilterConfiguration::Factory extrapolation;
+    };
+    const Case cases[] = {
+        {"DifferenceConstraint", differenceModel, createExtrapolationFilter},
+        {"Priorities", priorityModel, createLocalExtrapolationFilter},
+        {"GuardedBroadcastReceivers", broadcastModel, createLocalExtrapolationFilter},
+        {"ClockCopies", clockCopyModel, createLocalExtrapolationFilter},
+        {"Plain", plainModel, createLULocalExtrapolationFilter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedModel m(c.model);
+        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        EXPECT_EQ(checker->getFilterConfiguration().getFactory(EXTRAPOLATION_FILTER),
+                  c.extrapolation);
+    }
+}
+
+// ---- the trace store -------------------------------------------------------------------
+
+TEST(TraceStore, EachCompilationForATraceHoldsAFreshOne)
+{
+    CheckedModel m(plainModel);
+    ModelCheckerRef traced = new ModelChecker(&m.model, optionsWith(1, 0, 0, 0));
+    const base::ObjectRef<MemoryTraceStore> first = traced->getTraceStore();
+    ASSERT_NE(first, nullptr);
+    traced->compileSystem(ExtrapolationInfo(), true);
+    ASSERT_NE(traced->getTraceStore(), nullptr);
+    EXPECT_NE(traced->getTraceStore(), first);
+    traced = nullptr;
+    EXPECT_EQ(first->references(), 1);
+
+    ModelCheckerRef untraced = new ModelChecker(&m.model, server::Options{});
+    EXPECT_EQ(untraced->getTraceStore(), nullptr);
+}
+
+} // namespace
