@@ -1,9 +1,13 @@
 #include "verifier/checker/model_checker.h"
 
+#include <algorithm>
+
 #include "base/exceptions.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/default_stages.h"
+#include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
+#include "verifier/checker/property_builder.h"
 #include "verifier/filters/csp_transition_filter.h"
 #include "verifier/filters/liveness_transition_filter.h"
 #include "verifier/filters/sorting_filter.h"
@@ -38,6 +42,12 @@ constexpr int32_t extrapolationLowerUpper = 4;
 
 constexpr int32_t noCost = 1073741823;
 
+constexpr int32_t representationUnder = 2;
+constexpr int32_t reductionExtreme = 3;
+
+// A[] and E<>: searches whose stored states a later one can use again.
+bool isPlainReachability(int32_t kind) { return kind == PropertyKind::AG || kind == PropertyKind::EF; }
+
 int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 
 } // namespace
@@ -70,11 +80,30 @@ void ModelChecker::clear()
     clearTransitionTable();
 }
 
+bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper)
+{
+    ExtrapolationInfo model;
+    system_->accept(model);
+    differenceConstraints_ = differenceConstraints_ ||
+                             !model.getDifferenceConstraints().empty() ||
+                             !bounds.getDifferenceConstraints().empty();
+    const bool noCosts = std::all_of(costs_.begin(), costs_.end(),
+                                     [](CostFunction f) { return f == nullptr; });
+    // The extreme reduction keeps only the initial state as passed, so a
+    // kept list would answer the next query from almost nothing.
+    return !differenceConstraints_ && bounds.equals(bounds_) && noCosts &&
+           options_.representation != representationUnder && options_.reuse &&
+           lowerUpper == lowerUpper_ && options_.reduction != reductionExtreme;
+}
+
 void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 {
-    // No query is run yet, so there is never a compilation to keep: every
-    // call compiles for no property.
-    lastCompiledKind_ = -1;
+    const int32_t kind = job_ ? job_->getKind() : -1;
+    if (job_ && system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
+        keepsCompilation(bounds, lowerUpper))
+        return;
+
+    lastCompiledKind_ = kind;
     clear();
     try {
         compile(bounds, lowerUpper);
@@ -160,12 +189,21 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         traceStore_ = nullptr;
 }
 
+PropertyBuilderRef ModelChecker::createPropertyBuilder()
+{
+    return new PropertyBuilder(model_);
+}
+
 int32_t ModelChecker::chooseExtrapolation() const
 {
     if (options_.extrapolation != extrapolationUndecided)
         return options_.extrapolation;
     if (differenceConstraints_)
         return extrapolationDifference;
+    if (job_ && job_->getKind() > PropertyKind::LEADS_TO)
+        return extrapolationLocal;
+    if (job_ && containsDeadlock(job_->getProperty().expression))
+        return extrapolationLocal;
     if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers() ||
         system_->hasClockCopies())
         return extrapolationLocal;
@@ -194,6 +232,21 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
     if (system_->getSyncKind() == syncCsp) {
         registry_.set(TRANSITION_FILTER, createCSPTransitionFilter);
         registry_.set(TRANSITION_FILTER_LIVENESS, createCSPTransitionFilter);
+    }
+
+    // A liveness search keeps its source states unchanged, so it needs the
+    // transitions that priorities or guarded receivers leave, each with the
+    // condition under which it is taken.
+    const bool priorities = system_->hasPriorities();
+    const bool broadcast = system_->hasGuardedBroadcastReceivers();
+    if (job_ && (priorities || broadcast) &&
+        (job_->getKind() == PropertyKind::EG || job_->getKind() == PropertyKind::AF ||
+         job_->getKind() == PropertyKind::LEADS_TO)) {
+        registry_.set(TRANSITION_FILTER_LIVENESS,
+                      priorities && broadcast ? createLivenessTransitionFilterPriorityBroadcast
+                      : priorities            ? createLivenessTransitionFilterPriority
+                                              : createLivenessTransitionFilterBroadcast);
+        registry_.set(SUCCESSOR_FILTER_LIVENESS, createBlockingSuccessorFilter);
     }
 
     switch (extrapolationKind) {

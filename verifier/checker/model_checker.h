@@ -12,11 +12,14 @@
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/compilation_state.h"
+#include "verifier/checker/property_builder.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/system.h"
+
+class AbstractJob;
 
 // The engine's object for one received model: it owns the compiled form of
 // the model and a copy of the options it was built with, and recompiles the
@@ -41,18 +44,27 @@ public:
     // extrapolation kind (1 none, 2 difference, 3 local, 4 lower/upper)
     // decides "extrapolation-filter". Kind 0 (undecided) is a Bug.
     virtual void configurePipeline(int32_t extrapolationKind);
-    // Compiles the model afresh for the clock bounds of a query and the
-    // lower/upper extrapolation flag. On failure the model checker is left
+    // Compiles the model for the clock bounds of the current query and the
+    // lower/upper extrapolation flag, unless the last compilation serves it
+    // as well (reachability after reachability with reuse on, nothing that
+    // changes the stored states). On failure the model checker is left
     // cleared and the exception passes through.
     virtual void compileSystem(ExtrapolationInfo bounds, bool lowerUpper);
     // The result text of the last query.
     virtual std::string getText() const { return text_; }
+    // A new builder for the properties of a query over the model; their
+    // errors go into the model's error list.
+    virtual PropertyBuilderRef createPropertyBuilder();
 
     // A new handle to the compiled System; null when cleared.
     SystemRef getCompiledSystem() const { return system_; }
     const CompilerRef& getCompiler() const { return compiler_; }
     ZEPH::TimedAutomataSystem* getModel() const { return model_; }
     FilterConfiguration& getFilterConfiguration() { return registry_; }
+    // The query being run, which the compilation and the stage choice
+    // follow; null between queries. Not owned.
+    AbstractJob* getCurrentJob() const { return job_; }
+    void setCurrentJob(AbstractJob* job) { job_ = job; }
     const server::Options& getOptions() const { return options_; }
 
     bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
@@ -83,6 +95,7 @@ public:
 
 private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
+    bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;
 
     ZEPH::TimedAutomataSystem* model_;
@@ -94,6 +107,7 @@ private:
     std::array<CostFunction, 4> costs_{};
     FilterConfiguration registry_;
     std::string text_;
+    AbstractJob* job_ = nullptr;
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     server::Options options_;

@@ -10,7 +10,9 @@
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/default_stages.h"
+#include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
+#include "verifier/checker/property_builder.h"
 #include "verifier/filters/csp_transition_filter.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/distance_filter.h"
@@ -45,6 +47,11 @@ const char* const broadcastModel =
     "process P() { state a; init a; trans a -> a { sync c!; }; }\n"
     "process Q() { state a; init a; trans a -> a { guard x > 1; sync c?; }; }\n"
     "system P, Q;\n";
+const char* const priorityBroadcastModel =
+    "clock x;\nbroadcast chan c;\n"
+    "process P() { state a; init a; trans a -> a { sync c!; }; }\n"
+    "process Q() { state a; init a; trans a -> a { guard x > 1; sync c?; }; }\n"
+    "system P < Q;\n";
 const char* const cspModel = "chan k;\n"
                              "process P() { state a, b; init a; trans a -> b { sync k; }; }\n"
                              "process Q() { state a, b; init a; trans a -> b { sync k; }; }\n"
@@ -79,6 +86,34 @@ server::Options optionsWith(int32_t traceKind, int32_t criterion, int32_t order,
     return options;
 }
 
+struct QueryJob : AbstractJob
+{
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string&) override {}
+};
+
+// The job of the one property of the query, read as the command server
+// reads it.
+base::ObjectRef<AbstractJob> jobFor(ModelChecker& checker, const char* query)
+{
+    PropertyBuilderRef builder = checker.createPropertyBuilder();
+    builder->parse(query);
+    EXPECT_FALSE(checker.getModel()->hasErrors()) << query;
+    EXPECT_EQ(builder->getProperties().size(), 1u) << query;
+    if (builder->getProperties().size() != 1)
+        return nullptr;
+    return new QueryJob(builder->getProperties().front());
+}
+
+// Compiles for the query as a query's run does.
+void compileFor(ModelChecker& checker, AbstractJob* job, const ExtrapolationInfo& bounds = {},
+                bool lowerUpper = true)
+{
+    checker.setCurrentJob(job);
+    checker.compileSystem(bounds, lowerUpper);
+}
+
 // The class of the stage the registry makes for the name; void for none.
 std::type_index madeClass(FilterConfiguration& registry, const char* name)
 {
@@ -87,6 +122,8 @@ std::type_index madeClass(FilterConfiguration& registry, const char* name)
 }
 
 const std::type_index none = typeid(void);
+
+pipeline::Connectable* makeNothing(FilterConfiguration*, const char*) { return nullptr; }
 
 // ---- the default rows ----------------------------------------------------------------
 
@@ -213,6 +250,50 @@ TEST(ConfigurePipeline, ChoosesTheStagesOfModelAndOptions)
     }
 }
 
+TEST(ConfigurePipeline, GivesLivenessQueriesTheBlockingStages)
+{
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        const char* query;
+        const char* stage;
+        std::type_index made;
+        FilterConfiguration::Factory factory;
+    };
+    const Case cases[] = {
+        {"PrioritiesLeadsTo", priorityModel, "P.b --> P.a", TRANSITION_FILTER_LIVENESS,
+         typeid(SpecialLivenessTransitionFilter), createLivenessTransitionFilterPriority},
+        {"PrioritiesLeadsToSuccessor", priorityModel, "P.b --> P.a", SUCCESSOR_FILTER_LIVENESS,
+         typeid(BlockingSuccessorFilter), createBlockingSuccessorFilter},
+        {"BroadcastAlways", broadcastModel, "E[] Q.a", TRANSITION_FILTER_LIVENESS,
+         typeid(SpecialLivenessTransitionFilter), createLivenessTransitionFilterBroadcast},
+        {"BothEventually", priorityBroadcastModel, "A<> Q.a", TRANSITION_FILTER_LIVENESS,
+         typeid(SpecialLivenessTransitionFilter),
+         createLivenessTransitionFilterPriorityBroadcast},
+        {"BothEventuallySuccessor", priorityBroadcastModel, "A<> Q.a", SUCCESSOR_FILTER_LIVENESS,
+         typeid(BlockingSuccessorFilter), createBlockingSuccessorFilter},
+        {"PrioritiesSafety", priorityModel, "A[] P.a", TRANSITION_FILTER_LIVENESS,
+         typeid(TransitionFilter), createTransitionFilter},
+        {"PrioritiesSafetySuccessor", priorityModel, "A[] P.a", SUCCESSOR_FILTER_LIVENESS,
+         typeid(SuccessorFilter), createSuccessorFilter},
+        {"PlainLeadsTo", plainModel, "P.b --> P.a", TRANSITION_FILTER_LIVENESS,
+         typeid(TransitionFilter), createTransitionFilter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedModel m(c.model);
+        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
+        ASSERT_NE(job, nullptr);
+        compileFor(*checker, job.get());
+        FilterConfiguration& registry = checker->getFilterConfiguration();
+        EXPECT_EQ(madeClass(registry, c.stage), c.made);
+        EXPECT_EQ(registry.getFactory(c.stage), c.factory);
+        checker->setCurrentJob(nullptr);
+    }
+}
+
 TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
 {
     CheckedModel m(scalarsetModel);
@@ -221,8 +302,6 @@ TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
     symmetryDisabled = false;
     EXPECT_EQ(checker->getFilterConfiguration().getFactory(SYMMETRY_FILTER), nullptr);
 }
-
-pipeline::Connectable* makeNothing(FilterConfiguration*, const char*) { return nullptr; }
 
 TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
 {
@@ -274,6 +353,109 @@ TEST(AutomaticExtrapolation, FollowsTheModel)
         ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
         EXPECT_EQ(checker->getFilterConfiguration().getFactory(EXTRAPOLATION_FILTER),
                   c.extrapolation);
+    }
+}
+
+TEST(AutomaticExtrapolation, FollowsTheQuery)
+{
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        const char* query;
+        FilterConfiguration::Factory extrapolation;
+    };
+    const Case cases[] = {
+        {"PlainReachability", plainModel, "E<> P.b", createLULocalExtrapolationFilter},
+        {"Deadlock", plainModel, "E<> deadlock", createLocalExtrapolationFilter},
+        {"DeadlockInside", plainModel, "A[] not deadlock or n == 1", createLocalExtrapolationFilter},
+        {"Statistical", plainModel, "Pr[<=10](<> P.b)", createLocalExtrapolationFilter},
+        {"LivenessWithPriorities", priorityModel, "E[] P.a", createLocalExtrapolationFilter},
+        {"PlainLiveness", plainModel, "E[] P.a", createLULocalExtrapolationFilter},
+        {"DifferenceBeforeQuery", differenceModel, "Pr[<=10](<> P.a)", createExtrapolationFilter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedModel m(c.model);
+        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
+        ASSERT_NE(job, nullptr);
+        compileFor(*checker, job.get());
+        EXPECT_EQ(checker->getFilterConfiguration().getFactory(EXTRAPOLATION_FILTER),
+                  c.extrapolation);
+        checker->setCurrentJob(nullptr);
+    }
+}
+
+// ---- reuse of a compilation ------------------------------------------------------------
+
+TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
+{
+    ExtrapolationInfo bounded;
+    bounded.raiseUpperBound(1, (10 << 1) | 1);
+    struct Case
+    {
+        const char* name;
+        const char* model;
+        server::Options options;
+        const char* first;
+        const char* second;
+        ExtrapolationInfo bounds;
+        bool lowerUpper;
+        bool kept;
+    };
+    server::Options reuse;
+    reuse.reuse = true;
+    server::Options noReuse = reuse;
+    noReuse.reuse = false;
+    server::Options shortest = reuse;
+    shortest.traceKind = 2;
+    shortest.traceCriterion = 3;
+    server::Options underApproximation = reuse;
+    underApproximation.representation = 2;
+    server::Options extremeReduction = reuse;
+    extremeReduction.reduction = 3;
+    server::Options someTrace = reuse;
+    someTrace.traceKind = 1;
+    const Case cases[] = {
+        {"TwoReachabilityQueries", plainModel, reuse, "E<> P.b", "E<> n == 1", {}, true, true},
+        {"SafetyThenReachability", plainModel, reuse, "A[] n <= 1", "E<> P.b", {}, true, true},
+        {"SomeTrace", plainModel, someTrace, "E<> P.b", "E<> n == 1", {}, true, true},
+        {"ReuseOff", plainModel, noReuse, "E<> P.b", "E<> n == 1", {}, true, false},
+        {"ShortestTrace", plainModel, shortest, "E<> P.b", "E<> n == 1", {}, true, false},
+        {"UnderApproximation", plainModel, underApproximation, "E<> P.b", "E<> n == 1", {}, true,
+         false},
+        {"OtherClockBounds", plainModel, reuse, "E<> P.b", "E<> n == 1", bounded, true, false},
+        {"OtherLowerUpperFlag", plainModel, reuse, "E<> P.b", "E<> n == 1", {}, false, false},
+        {"LivenessAfterSafety", plainModel, reuse, "A[] n <= 1", "E[] P.a", {}, true, false},
+        {"SafetyAfterLiveness", plainModel, reuse, "E[] P.a", "A[] n <= 1", {}, true, false},
+        {"DifferenceConstraints", differenceModel, reuse, "E<> P.a", "A[] P.a", {}, true, false},
+        // Its kept list holds hardly more than the initial state.
+        {"ExtremeReduction", plainModel, extremeReduction, "A[] true", "E<> P.b", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckedModel m(c.model);
+        ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+        base::ObjectRef<AbstractJob> first = jobFor(*checker, c.first);
+        base::ObjectRef<AbstractJob> second = jobFor(*checker, c.second);
+        ASSERT_TRUE(first && second);
+        const SystemRef constructed = checker->getCompiledSystem();
+        compileFor(*checker, first.get());
+        const SystemRef compiled = checker->getCompiledSystem();
+        // The query that follows a construction always compiles.
+        EXPECT_NE(compiled, constructed);
+        const base::ObjectRef<MemoryTraceStore> store = checker->getTraceStore();
+        checker->getFilterConfiguration().set("own-filter", makeNothing);
+
+        compileFor(*checker, second.get(), c.bounds, c.lowerUpper);
+        EXPECT_EQ(checker->getCompiledSystem() == compiled, c.kept);
+        EXPECT_EQ(checker->getFilterConfiguration().getFactory("own-filter") == makeNothing, c.kept);
+        EXPECT_EQ(checker->getLowerUpper(), c.lowerUpper);
+        if (store) {
+            EXPECT_EQ(checker->getTraceStore() == store, c.kept);
+        }
+        checker->setCurrentJob(nullptr);
     }
 }
 
