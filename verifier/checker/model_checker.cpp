@@ -8,6 +8,8 @@
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/checker/reachability_filter.h"
+#include "verifier/checker/search_options.h"
 #include "verifier/filters/csp_transition_filter.h"
 #include "verifier/filters/liveness_transition_filter.h"
 #include "verifier/filters/sorting_filter.h"
@@ -71,6 +73,8 @@ ModelChecker::~ModelChecker() { clear(); }
 
 void ModelChecker::clear()
 {
+    boundFeedback_.reset();
+    reachability_.reset();
     compiler_ = nullptr;
     system_ = nullptr;
     activeSystem = nullptr;
@@ -187,6 +191,11 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         traceStore_ = new MemoryTraceStore;
     else
         traceStore_ = nullptr;
+
+    pipeline::Filter<Successor, Successor>* search = nullptr;
+    reachability_.reset(registry_.create(search, stages::REACHABILITY_FILTER));
+    if (search)
+        configureSearchPipeline(*this, search);
 }
 
 PropertyBuilderRef ModelChecker::createPropertyBuilder()
@@ -215,6 +224,7 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
     using namespace stages;
     registry_ = FilterConfiguration();
     registerDefaultStages(registry_);
+    registry_.set(PROGRESS_FILTER, createJobProgressFilter);
 
     if (options_.order == orderRandomDepth)
         registry_.set(SORTING_FILTER, createRandomSortingFilter);

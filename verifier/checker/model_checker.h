@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/object.h"
 #include "model/core/system.h"
@@ -13,10 +15,12 @@
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/checker/result_text.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/extrapolation_info.h"
+#include "verifier/filters/successor.h"
 #include "verifier/system/system.h"
 
 class AbstractJob;
@@ -50,6 +54,43 @@ public:
     // changes the stored states). On failure the model checker is left
     // cleared and the exception passes through.
     virtual void compileSystem(ExtrapolationInfo bounds, bool lowerUpper);
+
+    // What a search found: whether the sink kept a state (for sup and inf
+    // queries always true), and the trace-store indices of the path to it
+    // and of its continuation, -1 when there are none.
+    struct SearchResult
+    {
+        bool outcome;
+        int32_t first;
+        int32_t second;
+    };
+
+    // Turns the job's property into the compiled expressions and parameters
+    // its kind needs, against the compilation at hand. The refused kinds and
+    // parameters raise SystemException; compile errors pass through.
+    virtual void compileProperty(AbstractJob* job);
+    // Runs the search the current job's kind asks for, to its end.
+    virtual SearchResult createSearch();
+
+    // Runs one query; the job holds the result code and traces afterwards,
+    // the model checker the result text. A compile or evaluation error of
+    // the query is the result E with the message in the model's error list.
+    void check(AbstractJob* job);
+    // The same for several queries; with reuse on, one compilation serves
+    // the clock bounds of all of them.
+    void checkAll(const std::vector<AbstractJob*>& jobs);
+    // A check after its first property compilation.
+    void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job);
+
+    // The bounds a sup or inf query has found so far, one record per bounded
+    // expression; null for other queries.
+    const BoundRecord* getBoundFeedback() const { return boundFeedback_.get(); }
+    // The reachability search of this compilation; null when cleared.
+    pipeline::Filter<Successor, Successor>* getReachabilitySearch() const
+    {
+        return reachability_.get();
+    }
+
     // The result text of the last query.
     virtual std::string getText() const { return text_; }
     // A new builder for the properties of a query over the model; their
@@ -97,6 +138,9 @@ private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;
+    SearchResult buildReachabilitySearch(bool bounds);
+    void writeBoundsText(AbstractJob* job);
+    void failQuery(AbstractJob* job, const char* message, TextRange at);
 
     ZEPH::TimedAutomataSystem* model_;
     CompilerRef compiler_;
@@ -114,6 +158,10 @@ private:
     bool stopRequested_ = false;
     pipeline::Connectable* runningStage_ = nullptr;
     base::ObjectRef<MemoryTraceStore> traceStore_;
+    std::unique_ptr<BoundRecord[]> boundFeedback_;
+    // Kept across queries while the compilation is, with the states its
+    // list stored.
+    std::unique_ptr<pipeline::Filter<Successor, Successor>> reachability_;
 };
 
 using ModelCheckerRef = base::ObjectRef<ModelChecker>;

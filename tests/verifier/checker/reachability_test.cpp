@@ -1,0 +1,194 @@
+#include "verifier/checker/reachability_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "../../case_name.h"
+#include "base/exceptions.h"
+#include "model/typecheck/entry_points.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+
+namespace {
+
+// M1 of the protocol transcripts, in the textual syntax.
+const char* const m1 = "clock x;\nint[0,3] n;\n"
+                       "process P() { state A { x <= 5 }, B; init A;\n"
+                       "  trans A -> B { guard x >= 2; assign n = n + 1; }; }\n"
+                       "system P;\n";
+
+class CountingJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override { ++ticks; }
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+    int32_t ticks = 0;
+};
+
+struct Checker
+{
+    Checker(const char* text, const server::Options& options)
+    {
+        const bool clean = buildSystemFromTextBuffer(text, &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << text;
+        checker = new ModelChecker(&model, options);
+    }
+    ~Checker() { checker = nullptr; }
+
+    // Parses one property and runs it.
+    base::ObjectRef<CountingJob> run(const char* query)
+    {
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse(query);
+        EXPECT_FALSE(model.hasErrors()) << query;
+        EXPECT_EQ(builder->getProperties().size(), 1u) << query;
+        base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+        checker->check(job.get());
+        return job;
+    }
+
+    ZEPH::TimedAutomataSystem model;
+    ModelCheckerRef checker;
+};
+
+server::Options reporting(bool reuse)
+{
+    server::Options options;
+    options.reuse = reuse;
+    options.progressEnabled = true;
+    return options;
+}
+
+TEST(ReachabilitySearch, AStoredStateAnswersTheNextQueryBeforeAnythingIsExplored)
+{
+    Checker c(m1, reporting(true));
+    const base::ObjectRef<CountingJob> first = c.run("A[] true");
+    EXPECT_EQ(first->getResult(), JobResult::HOLDS);
+    EXPECT_GT(first->ticks, 0);
+    const SystemRef compiled = c.checker->getCompiledSystem();
+
+    const base::ObjectRef<CountingJob> second = c.run("E<> P.B");
+    EXPECT_EQ(second->getResult(), JobResult::HOLDS);
+    EXPECT_EQ(second->ticks, 0);
+    EXPECT_EQ(c.checker->getCompiledSystem(), compiled);
+}
+
+TEST(ReachabilitySearch, WithoutReuseTheNextQueryExploresAgain)
+{
+    Checker c(m1, reporting(false));
+    c.run("A[] true");
+    const base::ObjectRef<CountingJob> second = c.run("E<> P.B");
+    EXPECT_EQ(second->getResult(), JobResult::HOLDS);
+    EXPECT_GT(second->ticks, 0);
+}
+
+TEST(ReachabilitySearch, SilentSearchesTickNothing)
+{
+    server::Options options;
+    Checker c(m1, options);
+    const base::ObjectRef<CountingJob> job = c.run("A[] true");
+    EXPECT_EQ(job->getResult(), JobResult::HOLDS);
+    EXPECT_EQ(job->ticks, 0);
+}
+
+// What property compilation leaves in the job, kind by kind.
+struct Compiled
+{
+    const char* query;
+    int32_t expressions;
+    int32_t boundKind;
+    int32_t bound;
+    double value;
+    std::size_t series;
+};
+
+class PropertyCompilation : public ::testing::TestWithParam<Compiled>
+{
+};
+
+TEST_P(PropertyCompilation, FillsTheExpressionsAndParameters)
+{
+    Checker c("clock x, c;\nint[0,10] n;\nbroadcast chan b;\n"
+              "process P() { state A, B; init A; trans A -> B { sync b!; assign n = 1; }; }\n"
+              "system P;\n",
+              server::Options{});
+    const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
+    builder->parse(GetParam().query);
+    ASSERT_FALSE(c.model.hasErrors()) << c.model.getErrors().front().message;
+    ASSERT_EQ(builder->getProperties().size(), 1u);
+    base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+    c.checker->compileProperty(job.get());
+    EXPECT_EQ(job->getExpressionCount(), GetParam().expressions);
+    EXPECT_EQ(job->boundKind, GetParam().boundKind);
+    EXPECT_EQ(job->bound, GetParam().bound);
+    EXPECT_DOUBLE_EQ(job->value, GetParam().value);
+    EXPECT_EQ(job->resultRecord.series.size(), GetParam().series);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PropertyCompilation,
+    ::testing::Values(Compiled{"A[] n < 5", 1, 0, 0, -1, 0}, Compiled{"E<> P.B", 1, 0, 0, -1, 0},
+                      Compiled{"P.A --> P.B", 2, 0, 0, -1, 0},
+                      Compiled{"Pr[<=100](<> P.B)", 2, 1, 100, -1, 0},
+                      Compiled{"Pr[#<=0](<> P.B)", 2, 0, 0, -1, 0},
+                      Compiled{"Pr[c<=7](<> P.B)", 3, 2, 7, -1, 0},
+                      Compiled{"Pr[<=10]([] n < 3) >= 0.9", 1, 1, 10, 0.9, 0},
+                      Compiled{"E[<=10; 5](max: n)", 1, 1, 10, -1, 0},
+                      Compiled{"sup{P.A}: x, n", 3, 0, 0, -1, 0},
+                      Compiled{"simulate 3 [<=10] {n, x, n + 1}", 0, 1, 10, -1, 3},
+                      Compiled{"simulate 3 [c<=10] {n} : 2 : n > 1", 1, 2, 10, -1, 1}),
+    [](const ::testing::TestParamInfo<Compiled>& info) {
+        return korven_test::caseName(info.index, info.param.query);
+    });
+
+TEST(PropertyCompilationErrors, RefusedParameters)
+{
+    const struct
+    {
+        const char* query;
+        const char* message;
+    } cases[] = {
+        {"E[<=10; 0](max: n)", "$Invalid_run_value"},
+        {"Pr[<=0](<> true)", "$Invalid_bound_value"},
+        {"Pr[#<=-1](<> true)", "$Invalid_bound_value"},
+    };
+    for (const auto& c : cases) {
+        Checker checker("int[0,10] n;\nbroadcast chan b;\n"
+                        "process P() { state A; init A; trans A -> A { sync b!; }; }\nsystem P;\n",
+                        server::Options{});
+        const PropertyBuilderRef builder = checker.checker->createPropertyBuilder();
+        builder->parse(c.query);
+        ASSERT_EQ(builder->getProperties().size(), 1u) << c.query;
+        base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+        try {
+            checker.checker->compileProperty(job.get());
+            ADD_FAILURE() << c.query << " compiled";
+        } catch (const SystemException& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.query;
+        }
+    }
+}
+
+TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
+{
+    Checker c("clock x;\nint[0,10] n;\nprocess P() { state A; init A; }\nsystem P;\n",
+              server::Options{});
+    const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
+    builder->parse("sup{true}: x, n");
+    base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+    c.checker->compileProperty(job.get());
+    const BoundRecord* records = c.checker->getBoundFeedback();
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records[0].lower, 1);
+    EXPECT_EQ(records[0].upper, 2147483646);
+    EXPECT_FALSE(records[0].seen);
+    EXPECT_EQ(records[1].lower, 0);
+    EXPECT_EQ(records[1].upper, 10);
+    EXPECT_FALSE(records[1].seen);
+}
+
+} // namespace

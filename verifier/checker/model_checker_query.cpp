@@ -1,0 +1,444 @@
+// Running one query on the model checker: compiling its property, choosing
+// and running the search its kind asks for, and turning the outcome into the
+// job's result code and the result text.
+#include "verifier/checker/model_checker.h"
+
+#include <memory>
+#include <sstream>
+
+#include "base/exceptions.h"
+#include "model/core/node_kind.h"
+#include "verifier/checker/common/deadlock.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/checker/reachability_filter.h"
+#include "verifier/checker/result_text.h"
+#include "verifier/checker/sinks.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+constexpr int32_t traceNone = 0;
+constexpr int32_t traceSome = 1;
+constexpr int32_t traceOptimal = 2;
+constexpr int32_t underApproximation = 2;
+constexpr int32_t overApproximation = 3;
+constexpr int32_t extrapolationLocal = 3;
+constexpr int32_t extrapolationLowerUpper = 4;
+constexpr int32_t alwaysOperator = 69;
+
+// The statistical kinds run on concrete states, which the symbolic
+// restrictions do not concern.
+bool statistical(int32_t kind)
+{
+    return (kind >= PropertyKind::PROBA_BOX_GE && kind <= PropertyKind::SIMULATE_REACH) ||
+           kind == PropertyKind::MITL;
+}
+
+// Verdicts: 0 holds, 1 may hold, 2 may not hold, 3 does not hold.
+int32_t resultOf(Verdict verdict)
+{
+    static constexpr int32_t codes[] = {JobResult::HOLDS, JobResult::MAY_HOLD,
+                                        JobResult::MAY_NOT_HOLD, JobResult::DOES_NOT_HOLD};
+    return codes[verdict];
+}
+
+// Forgets the job the check ran, which the caller releases afterwards.
+struct CurrentJob
+{
+    AbstractJob*& slot;
+    ~CurrentJob() { slot = nullptr; }
+};
+
+// Clears the running stage when the search ends, however it ends.
+struct RunningStage
+{
+    ModelChecker& checker;
+    RunningStage(ModelChecker& c, pipeline::Connectable* stage) : checker(c)
+    {
+        checker.setRunningStage(stage);
+    }
+    ~RunningStage() { checker.setRunningStage(nullptr); }
+};
+
+} // namespace
+
+// ---- property compilation --------------------------------------------------
+
+void ModelChecker::compileProperty(AbstractJob* job)
+{
+    const ExpressionRef deadlock = new DeadlockExpr(&registry_, system_);
+    const ExpressionRef none;
+    Compiler& compiler = *compiler_;
+    job->clearCompiled();
+
+    const int32_t kind = job->getKind();
+    const ZEPH::expr_t property = job->getProperty().expression;
+    auto child = [&](uint32_t i) -> ZEPH::expr_t { return property.getChild(i); };
+    auto pred = [&](const ZEPH::expr_t& e) { return compiler.buildPredicate(e, deadlock); };
+    auto prog = [&](const ZEPH::expr_t& e) { return compiler.buildProgramExpression(e, false); };
+    auto add = [&](const ZEPH::expr_t& e, const ExpressionRef& compiled) {
+        job->addExpression(e, compiled);
+    };
+    // The bound of a run, by steps (marker 0), by time (any other marker)
+    // or by a clock, which is then the job's last expression.
+    auto runBound = [&](const ZEPH::expr_t& marker, int32_t value, int32_t& boundKind,
+                        int32_t& bound) {
+        if (marker.getKind() == ZEPH::CONSTANT) {
+            const int32_t v = marker.getValue();
+            if ((v != 0 && value < 1) || (v == 0 && value < 0))
+                throw SystemException("$Invalid_bound_value");
+            boundKind = v != 0 ? 1 : 0;
+            bound = value;
+        } else {
+            boundKind = 2;
+            bound = value;
+            add(marker, prog(marker));
+        }
+    };
+    auto constant = [&](const ZEPH::expr_t& e) { return compiler.evaluateConstant(e); };
+
+    switch (kind) {
+    case PropertyKind::AG:
+    case PropertyKind::AF:
+    case PropertyKind::AG_STAR:
+        add(child(0), pred(child(0))->negate());
+        break;
+    case PropertyKind::EF:
+    case PropertyKind::EG:
+    case PropertyKind::EF_STAR:
+        add(child(0), pred(child(0)));
+        break;
+    case PropertyKind::LEADS_TO:
+        add(child(0), pred(child(0)));
+        add(child(1), pred(child(1))->negate());
+        break;
+    case PropertyKind::PROBA_BOX_GE:
+    case PropertyKind::PROBA_DIAMOND_GE:
+    case PropertyKind::PROBA_BOX:
+    case PropertyKind::PROBA_DIAMOND: {
+        const bool test = kind == PropertyKind::PROBA_BOX_GE || kind == PropertyKind::PROBA_DIAMOND_GE;
+        const bool always = kind == PropertyKind::PROBA_BOX_GE || kind == PropertyKind::PROBA_BOX;
+        const ZEPH::expr_t path = child(test ? 2 : 3);
+        add(path, always ? pred(path)->negate() : pred(path));
+        if (test) {
+            const ZEPH::expr_t r = child(3);
+            job->value = r.getKind() == ZEPH::DOUBLE ? r.getDouble() : double(r.getValue());
+        } else {
+            job->value = -1;
+            add(child(1), pred(child(1))->negate());
+        }
+        runBound(child(0), constant(child(test ? 1 : 2)), job->boundKind, job->bound);
+        break;
+    }
+    case PropertyKind::PROBA_CMP: {
+        ExpressionRef first = prog(child(3));
+        if (child(2).getValue() == alwaysOperator)
+            first = first->negate();
+        ExpressionRef second = prog(child(7));
+        if (child(6).getValue() == alwaysOperator)
+            second = second->negate();
+        add(child(3), first);
+        add(child(7), second);
+        job->firstPathOperator = child(2).getValue();
+        job->secondPathOperator = child(6).getValue();
+        runBound(child(0), child(1).getValue(), job->boundKind, job->bound);
+        runBound(child(4), child(5).getValue(), job->secondBoundKind, job->secondBound);
+        break;
+    }
+    case PropertyKind::PROBA_EXP: {
+        const int32_t runs = constant(child(2));
+        if (runs < 1)
+            throw SystemException("$Invalid_run_value");
+        job->runCount = runs;
+        job->clockExpression = child(3).getType().is(ZEPH::CLOCK);
+        add(child(3), job->clockExpression ? prog(child(3)) : pred(child(3)));
+        job->maximum = constant(child(4));
+        runBound(child(0), constant(child(1)), job->boundKind, job->bound);
+        break;
+    }
+    case PropertyKind::SIMULATE:
+    case PropertyKind::SIMULATE_REACH: {
+        AbstractJob::ResultRecord& record = job->resultRecord;
+        record.runs = child(0).getValue();
+        runBound(child(1), constant(child(2)), job->boundKind, job->bound);
+        uint32_t n = property.getSize();
+        if (kind == PropertyKind::SIMULATE_REACH) {
+            record.stopPredicate = compiler.buildPredicate(child(n - 2), none);
+            record.hasStopPredicate = true;
+            record.wanted = child(n - 1).getValue();
+            n -= 2;
+        }
+        bool real = false;
+        for (uint32_t j = 3; j < n; ++j) {
+            system_->setUsesMaths(false);
+            AbstractJob::Series series;
+            series.text = child(j).toString();
+            series.clock = child(j).getType().is(ZEPH::CLOCK);
+            series.expression = compiler.buildProgramExpression(child(j), true);
+            record.series.push_back(std::move(series));
+            real = real || system_->usesMaths();
+        }
+        system_->setUsesSimulationMaths(real);
+        break;
+    }
+    case PropertyKind::SUP:
+    case PropertyKind::INF: {
+        add(child(0), compiler.buildPredicate(child(0), none));
+        const ZEPH::expr_t list = child(1);
+        const uint32_t m = list.getSize();
+        boundFeedback_ = std::make_unique<BoundRecord[]>(m);
+        for (uint32_t j = 0; j < m; ++j) {
+            const ZEPH::expr_t e = list.getChild(j);
+            if (e.getType().is(ZEPH::CLOCK)) {
+                boundFeedback_[j] = {1, 2147483646, false};
+                add(e, kind == PropertyKind::SUP ? compiler.buildClockSupExpr(e)
+                                                 : compiler.buildClockInfExpr(e));
+            } else {
+                const ZEPH::interval_t range = compiler.getAnalyser().getRange(e);
+                boundFeedback_[j] = {range.lower, range.upper, false};
+                add(e, prog(e));
+            }
+        }
+        break;
+    }
+    case PropertyKind::MITL:
+        add(child(0), compiler.buildMitlFormula(child(0)));
+        break;
+    case PropertyKind::SCENARIO:
+        // A chart can be parsed but not checked: the query's fault, not the
+        // engine's.
+        throw SystemException("Invalid property type");
+    default:
+        throw Bug("Invalid property type");
+    }
+}
+
+// ---- running a query -------------------------------------------------------
+
+void ModelChecker::check(AbstractJob* job)
+{
+    CurrentJob forget{job_};
+    clearStopRequest();
+    try {
+        // A compilation that failed inside an earlier query left nothing to
+        // compile the property against.
+        if (!system_)
+            compileSystem(ExtrapolationInfo(), true);
+        compileProperty(job);
+    } catch (const CompileError& e) {
+        failQuery(job, e.what(), e.getPosition());
+        return;
+    } catch (const CannotEvaluateExpression& e) {
+        failQuery(job, e.what(), e.getPosition());
+        return;
+    }
+    ExtrapolationInfo bounds;
+    job->acceptAll(bounds);
+    runSearch(bounds, job);
+}
+
+void ModelChecker::failQuery(AbstractJob* job, const char* message, TextRange at)
+{
+    model_->addError(uint32_t(at.first), uint32_t(at.second), message);
+    job->setResult(JobResult::ERROR);
+}
+
+void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
+{
+    const int32_t kind = job->getKind();
+    if (system_ && !statistical(kind)) {
+        if (!system_->isSymbolic())
+            throw SystemException("$Property_cannot_be_checked_on_this_system");
+        if (system_->hasGuardedUrgentEdges())
+            throw SystemException("$Clock_guards_are_not_allowed_on_urgent_edges");
+    }
+    job_ = job;
+    job->setResult(JobResult::STARTED);
+    try {
+        const bool deadlock = containsDeadlock(job->getProperty().expression);
+        if (deadlock)
+            lastCompiledKind_ = -1;
+        boundFeedback_.reset();
+        text_.clear();
+        const bool lowerUpper = job->isReachabilityProperty() && !deadlock;
+        compileSystem(bounds, lowerUpper);
+        if (deadlock)
+            lastCompiledKind_ = -1;
+        compileProperty(job);
+
+        bool inexact = false;
+        if (differenceConstraints_ && nonZeroClockReset_)
+            inexact = true;
+        else if (options_.extrapolation == extrapolationLowerUpper)
+            inexact = !lowerUpper_ || differenceConstraints_;
+        else if (options_.extrapolation == extrapolationLocal)
+            inexact = differenceConstraints_;
+
+        bool approximate = inexact;
+        if (options_.representation == overApproximation) {
+            // Only the trace check of a stopped reachability search makes
+            // what the over-approximation found exact; cost searches never
+            // stop, and bounds are taken from every state they pass.
+            const bool traceChecked = traceStore_ && options_.traceKind != traceOptimal &&
+                                      (kind == PropertyKind::AG || kind == PropertyKind::EF);
+            approximate = inexact || !traceChecked;
+        }
+
+        if (options_.representation == underApproximation && inexact) {
+            job->reportError("$Cannot_use_under-approximation_for_system_with_expressions_over_"
+                             "clock_differences_and_non-zero_assignments_to_clocks");
+            return;
+        }
+
+        const SearchResult found = createSearch();
+        if (found.first != -1 && !inexact && traceStore_)
+            job->setTraces(traceStore_->getTrace(found.first),
+                           traceStore_->createTrace(found.first, found.second));
+        if (!approximate)
+            approximate = system_->hasStoppedClocks();
+
+        Verdict verdict;
+        if (found.outcome)
+            verdict = approximate ? 1 : 0;
+        else
+            verdict = options_.representation == underApproximation ? 2 : 3;
+
+        switch (kind) {
+        case PropertyKind::AG:
+        case PropertyKind::AF:
+        case PropertyKind::LEADS_TO:
+        case PropertyKind::AG_STAR:
+        case PropertyKind::SCENARIO:
+            // The search looked for a counter-example.
+            verdict = 3 - verdict;
+            break;
+        case PropertyKind::SUP:
+        case PropertyKind::INF:
+            writeBoundsText(job);
+            break;
+        default:
+            if (statistical(kind) && kind != PropertyKind::SIMULATE &&
+                kind != PropertyKind::SIMULATE_REACH) {
+                std::ostringstream os;
+                writeStatisticalText(os, kind, verdict, job->value, job->maximum, options_);
+                text_ += os.str();
+            }
+            break;
+        }
+        job->setResult(resultOf(verdict));
+    } catch (const CompileError& e) {
+        failQuery(job, e.what(), e.getPosition());
+    } catch (const CannotEvaluateExpression& e) {
+        failQuery(job, e.what(), e.getPosition());
+    }
+}
+
+void ModelChecker::checkAll(const std::vector<AbstractJob*>& jobs)
+{
+    if (!options_.reuse) {
+        for (AbstractJob* job : jobs) {
+            check(job);
+            if (isStopRequested())
+                break;
+        }
+        return;
+    }
+    CurrentJob forget{job_};
+    clearStopRequest();
+    ExtrapolationInfo bounds;
+    for (AbstractJob* job : jobs) {
+        if (!system_)
+            compileSystem(ExtrapolationInfo(), true);
+        compileProperty(job);
+        job->acceptAll(bounds);
+    }
+    for (AbstractJob* job : jobs) {
+        runSearch(bounds, job);
+        if (isStopRequested())
+            break;
+    }
+}
+
+void ModelChecker::writeBoundsText(AbstractJob* job)
+{
+    const bool sup = job->getKind() == PropertyKind::SUP;
+    std::ostringstream os;
+    writeBoundsHeading(os, sup, job->getSource(0).toString());
+    for (int32_t i = 1; i < job->getExpressionCount(); ++i) {
+        const ZEPH::expr_t e = job->getSource(i);
+        writeBoundLine(os, sup, e.toString(), e.getType().is(ZEPH::CLOCK), boundFeedback_[i - 1]);
+    }
+    text_ = os.str();
+}
+
+// ---- the searches ----------------------------------------------------------
+
+ModelChecker::SearchResult ModelChecker::createSearch()
+{
+    const int32_t kind = job_->getKind();
+    switch (kind) {
+    case PropertyKind::AG:
+    case PropertyKind::EF:
+        return buildReachabilitySearch(false);
+    case PropertyKind::SUP:
+    case PropertyKind::INF:
+        return buildReachabilitySearch(true);
+    case PropertyKind::EG:
+    case PropertyKind::AF:
+    case PropertyKind::LEADS_TO:
+    case PropertyKind::SCENARIO:
+    case PropertyKind::AG_STAR:
+    case PropertyKind::EF_STAR:
+        // Kinds the engine knows but cannot search yet.
+        throw SystemException("Unsupported property type.");
+    default:
+        if (statistical(kind))
+            throw SystemException("Unsupported property type.");
+        throw Bug("Unsupported property type.");
+    }
+}
+
+ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
+{
+    pipeline::Filter<Successor, Successor>* search = reachability_.get();
+    if (!search)
+        throw Bug("The compilation has no reachability search");
+
+    std::unique_ptr<StopSink> sink;
+    switch (options_.traceKind) {
+    case traceNone:
+    case traceSome:
+        sink = std::make_unique<StopSink>(search, costs_[0]);
+        break;
+    case traceOptimal:
+        sink = std::make_unique<MinCostSink>(search, costs_[0]);
+        break;
+    default:
+        throw Bug("Cannot handle the requested trace type.");
+    }
+
+    RunningStage running(*this, search);
+    AbstractJob* job = job_;
+    if (DefaultStatisticsCollector* statistics = job->getStatistics())
+        search->configure(keys::STATISTICS, statistics);
+    search->connect(sink.get());
+    search->configure(keys::JOB, job);
+    search->configure(keys::SUP_FEEDBACK, boundFeedback_.get());
+    const ExpressionRef property = job->getExpression(0);
+    search->configure(keys::EXPRESSION, property.get());
+    if (options_.traceKind != traceNone && options_.representation == overApproximation)
+        search->configure(keys::CHECKTRACE, nullptr);
+
+    search->start();
+    Successor initial{system_->createInitialState(), emptyTransition(), {}};
+    initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
+    search->put(&initial);
+    search->finish();
+
+    if (const SymbolicState* kept = sink->getState())
+        return {true, kept->getTraceIndex(), -1};
+    return {bounds, -1, -1};
+}

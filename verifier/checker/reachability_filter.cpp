@@ -1,0 +1,347 @@
+#include "verifier/checker/reachability_filter.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "base/exceptions.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/trace_replay.h"
+#include "verifier/filters/sorting_filter.h"
+#include "verifier/lists/passed_waiting_list.h"
+#include "verifier/system/constraint_expression.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+bool dumpStates() { return std::getenv("KORVEN_DUMP_STATE") != nullptr; }
+
+// Asks the registry for a stage of the type the field has; a stage of any
+// other type counts as absent. What is kept becomes a member.
+template <typename T>
+void take(FilterConfiguration* configuration, pipeline::ConnectableCollection& members,
+          T*& field, const char* name)
+{
+    if (configuration->create(field, name))
+        members.add(field);
+}
+
+// Connects each present stage after the chain so far.
+template <typename T>
+struct Chain
+{
+    pipeline::Generator<T>* tail;
+
+    void then(pipeline::Filter<T, T>* stage)
+    {
+        if (!stage)
+            return;
+        tail->connect(stage);
+        tail = stage;
+    }
+};
+
+} // namespace
+
+template <typename T>
+void JobProgressFilter<T>::configure(const char* key, const void* value)
+{
+    if (key == keys::JOB)
+        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
+}
+
+template class JobProgressFilter<SymbolicState>;
+
+pipeline::Connectable* createJobProgressFilter(FilterConfiguration*, const char*)
+{
+    return new JobProgressFilter<SymbolicState>();
+}
+
+// ---- bounds ----------------------------------------------------------------
+
+void ReachabilitySup::configure(const char* key, const void* value)
+{
+    if (key == keys::SUP_FEEDBACK)
+        feedback_ = static_cast<BoundRecord*>(const_cast<void*>(value));
+    else if (key == keys::JOB)
+        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
+}
+
+void ReachabilitySup::start()
+{
+    condition_ = nullptr;
+    bounded_.clear();
+    if (!job_)
+        return;
+    condition_ = job_->getExpression(0);
+    for (int32_t i = 1; i < job_->getExpressionCount(); ++i) {
+        ExpressionRef e = job_->getExpression(i);
+        const bool clock = dynamic_cast<ClockSupExpr*>(e.get()) != nullptr;
+        bounded_.push_back({std::move(e), clock});
+    }
+}
+
+bool ReachabilitySup::meetsCondition(Successor* successor)
+{
+    if (condition_->evaluate(successor->state) != 0)
+        return true;
+    SymbolicState::recycle(successor->state);
+    return false;
+}
+
+bool ReachabilitySup::passWhenSettled(Successor* successor, bool settled)
+{
+    if (settled)
+        return next->put(successor);
+    SymbolicState::recycle(successor->state);
+    return false;
+}
+
+bool ReachabilitySup::put(Successor* successor)
+{
+    if (!meetsCondition(successor))
+        return false;
+    if (bounded_.empty())
+        return next->put(successor);
+    bool settled = true;
+    for (std::size_t i = 0; i < bounded_.size(); ++i) {
+        BoundRecord& r = feedback_[i];
+        const int32_t v = bounded_[i].expression->evaluate(successor->state);
+        if (v >= r.lower) {
+            r.lower = v;
+            r.seen = true;
+        }
+        settled = settled && r.lower == r.upper;
+    }
+    return passWhenSettled(successor, settled);
+}
+
+bool ReachabilityInf::put(Successor* successor)
+{
+    if (!meetsCondition(successor))
+        return false;
+    if (bounded_.empty())
+        return next->put(successor);
+    bool settled = true;
+    for (std::size_t i = 0; i < bounded_.size(); ++i) {
+        BoundRecord& r = feedback_[i];
+        const int32_t v = bounded_[i].expression->evaluate(successor->state);
+        // A clock's lower bounds are encoded: at equal values the non-strict
+        // one (odd) is the lower, which flipping the strictness bit orders.
+        const bool lower = bounded_[i].clock ? (v ^ 1) <= (r.upper ^ 1) : v <= r.upper;
+        if (lower) {
+            r.upper = v;
+            r.seen = true;
+        }
+        settled = settled && r.lower == r.upper;
+    }
+    return passWhenSettled(successor, settled);
+}
+
+// ---- the search ------------------------------------------------------------
+
+ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
+    : configuration_(configuration)
+{
+    take(configuration, members, canonize_, stages::CANONIZE_FILTER);
+    take(configuration, members, extrapolation_, stages::EXTRAPOLATION_FILTER);
+    take(configuration, members, expansion_, stages::EXPANSION_FILTER);
+    take(configuration, members, delay_, stages::DELAY_FILTER);
+    take(configuration, members, query_, stages::QUERY_FILTER);
+    take(configuration, members, successor_, stages::SUCCESSOR_FILTER);
+    take(configuration, members, transition_, stages::TRANSITION_FILTER);
+    take(configuration, members, progress_, stages::PROGRESS_FILTER);
+    take(configuration, members, traceStoreStage_, stages::TRACESTORE_FILTER);
+    take(configuration, members, sorting_, stages::SORTING_FILTER);
+    take(configuration, members, copy_, stages::COPY_FILTER);
+    take(configuration, members, symmetry_, stages::SYMMETRY_FILTER);
+    take(configuration, members, list_, stages::PASSED_WAITING_LIST);
+    take(configuration, members, distance_, stages::DISTANCE_FILTER);
+    supStage_ = new ReachabilitySup();
+    members.add(supStage_);
+    infStage_ = new ReachabilityInf();
+    members.add(infStage_);
+    observer_ = new pipeline::ObservableFilter<SymbolicState>(sorting_);
+    members.add(observer_);
+}
+
+ReachabilityFilter::~ReachabilityFilter()
+{
+    target_ = nullptr;
+    system_ = nullptr;
+}
+
+void ReachabilityFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::STOP) {
+        stop_ = true;
+    } else if (key == keys::EXPRESSION) {
+        target_ = static_cast<Expression*>(const_cast<void*>(value));
+    } else if (key == keys::REACHEDSTATE) {
+        reached_ = static_cast<SymbolicState*>(const_cast<void*>(value));
+        if (dumpStates() && reached_) {
+            std::cerr << "Reached:" << std::endl;
+            static_cast<DiscreteState*>(reached_)->print(std::cerr);
+            if (system_)
+                std::cerr << reached_->getZone().describe(SystemClockAccessor(*system_, reached_), true);
+            std::cerr << std::endl;
+        }
+    } else if (key == keys::MINCOST) {
+        if (dumpStates())
+            std::cerr << "cost=" << *static_cast<const int32_t*>(value) << std::endl;
+    } else if (key == keys::SILENT) {
+        silent_ = *static_cast<const bool*>(value);
+    } else if (key == keys::SYSTEM) {
+        system_ = static_cast<System*>(const_cast<void*>(value));
+    } else if (key == keys::CHECKTRACE) {
+        checkTrace_ = true;
+    } else if (key == keys::TRACESTORE) {
+        hasTraceStore_ = value != nullptr;
+        traceStore_ = static_cast<TraceStore*>(const_cast<void*>(value));
+    } else if (key == keys::TARGET_ORDER) {
+        targetOrder_ = true;
+    } else if (key == keys::JOB) {
+        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
+        sup_ = job_ && job_->getKind() == PropertyKind::SUP;
+        inf_ = job_ && job_->getKind() == PropertyKind::INF;
+    }
+    members.configure(key, value);
+}
+
+void ReachabilityFilter::start()
+{
+    if (!transition_ || !delay_ || !list_)
+        throw Bug("The reachability search lacks its transition stage, delay stage or list");
+
+    pipeline::Filter<Successor, Successor>* bound = sup_ ? supStage_ : inf_ ? infStage_ : query_;
+
+    // A waiting state: [observer] -> [progress] -> transition.
+    pipeline::Sink<SymbolicState>* head = transition_;
+    if (!silent_ && progress_) {
+        progress_->connect(transition_);
+        head = progress_;
+    }
+    if (sorting_) {
+        observer_->connect(head);
+        entry_ = observer_;
+    } else {
+        entry_ = head;
+    }
+
+    // Its successors, through the successor-making and shaping stages, into
+    // the list.
+    Chain<Successor> chain{transition_};
+    chain.then(copy_);
+    chain.then(successor_);
+    if (targetOrder_)
+        chain.then(distance_);
+    chain.then(sorting_);
+    if (hasTraceStore_)
+        chain.then(traceStoreStage_);
+    chain.then(delay_);
+    chain.then(canonize_);
+    chain.then(symmetry_);
+    chain.then(extrapolation_);
+    chain.tail->connect(list_);
+
+    // What the list keeps goes to the property or bound stage, and what that
+    // passes to the sink.
+    if (bound) {
+        list_->connect(bound);
+        bound->connect(next);
+        if (expansion_)
+            expansion_->connect(bound);
+    } else {
+        list_->connect(next);
+        if (expansion_)
+            expansion_->connect(next);
+    }
+
+    members.start();
+}
+
+bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& source,
+                                   pipeline::Sink<SymbolicState>* into, bool fromReuse)
+{
+    SymbolicStateReference* reference = nullptr;
+    if (!source.get(&reference))
+        return false;
+    SymbolicState* state = SymbolicState::allocate(system_.get());
+    try {
+        reference->getState(state);
+        // A state kept from an earlier query stays stored; a waiting one
+        // stays when its passed mark says so.
+        reference->release(fromReuse ? false : state->getTraceFlag() == 0);
+    } catch (...) {
+        SymbolicState::recycle(state);
+        throw;
+    }
+    into->put(state);
+    if (stop_ && checkTrace_)
+        checkTrace();
+    return true;
+}
+
+bool ReachabilityFilter::put(Successor* initial)
+{
+    stop_ = false;
+    std::unique_ptr<pipeline::Source<SymbolicStateReference*>> stored = list_->enumerate();
+    if (stored) {
+        if (!expansion_)
+            throw Bug("The reachability search has stored states but no expansion stage");
+        while (!stop_ && takeState(*stored, expansion_, true)) {
+        }
+        if (stop_) {
+            // A stored state answered the query: nothing new is explored.
+            SymbolicState::recycle(initial->state);
+            return true;
+        }
+    }
+    stored.reset();
+
+    initial->state->setTraceFlag(1);
+    delay_->put(initial);
+    while (!stop_ && takeState(*list_, entry_, false)) {
+    }
+    return true;
+}
+
+void ReachabilityFilter::checkTrace()
+{
+    if (!reached_)
+        return;
+    SymbolicState* start = system_->createInitialState();
+    PathList l1;
+    PathList l2;
+    try {
+        const TraceRef trace = traceStore_->getTrace(reached_->getTraceIndex());
+        const PathRef path = replayTrace(configuration_, start, trace, target_, &l1, &l2);
+        if (!path && !l1.empty()) {
+            // The over-approximation let a state through that no exact step
+            // reaches: refine the list and let the search go on.
+            list_->remove(reached_);
+            for (const PathRef& step : l1)
+                if (step)
+                    list_->replace(step->state);
+            for (const PathRef& step : l2)
+                if (step)
+                    list_->remove(step->state);
+            stop_ = false;
+            next->put(nullptr);
+        }
+    } catch (...) {
+        reached_ = nullptr;
+        SymbolicState::recycle(start);
+        throw;
+    }
+    reached_ = nullptr;
+    SymbolicState::recycle(start);
+}
+
+pipeline::Connectable* createReachabilityFilter(FilterConfiguration* configuration, const char*)
+{
+    return new ReachabilityFilter(configuration);
+}

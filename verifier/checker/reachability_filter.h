@@ -1,0 +1,152 @@
+// The forward exploration of the symbolic state space that answers E<> and
+// A[] properties and computes the bounds of sup and inf queries. The model
+// checker builds one per compilation and keeps it, with the states its list
+// stored, for every later query on that compilation: a query that a stored
+// state already answers is settled before anything new is explored.
+#ifndef KORVEN_VERIFIER_CHECKER_REACHABILITY_FILTER_H
+#define KORVEN_VERIFIER_CHECKER_REACHABILITY_FILTER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/result_text.h"
+#include "verifier/filters/successor.h"
+#include "verifier/system/expression.h"
+#include "verifier/system/system.h"
+
+class FilterConfiguration;
+class PassedWaitingList;
+class SortingFilter;
+class SymbolicStateReference;
+class SymbolicState;
+class TraceStore;
+
+// Reports every state that passes to the job, which decides when to write a
+// progress record.
+template <typename T>
+class JobProgressFilter : public pipeline::AbstractFilter<T, T>
+{
+public:
+    // "verifier:JOB"; every other key is ignored.
+    void configure(const char* key, const void* value) override;
+    bool put(T* element) override
+    {
+        job_->tick();
+        return this->next->put(element);
+    }
+
+private:
+    AbstractJob* job_ = nullptr; // not owned
+};
+
+// The registry's factory of "progress-filter".
+pipeline::Connectable* createJobProgressFilter(FilterConfiguration* configuration,
+                                               const char* name);
+
+// Passes on a state that meets the query's condition once it has settled
+// every bound of a sup query: each bounded expression has reached the top
+// of its range, so no later state can raise it. Every state that meets the
+// condition raises the bounds it beats.
+class ReachabilitySup : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    // "verifier:SUP_FEEDBACK" (the bound records) and "verifier:JOB".
+    void configure(const char* key, const void* value) override;
+    // Takes the job's expressions for the search about to run.
+    void start() override;
+    bool put(Successor* successor) override;
+
+protected:
+    // Whether the condition holds; a state that fails it is recycled.
+    bool meetsCondition(Successor* successor);
+    // Passes the successor on when every record is settled; otherwise
+    // recycles its state. False when it was not passed on.
+    bool passWhenSettled(Successor* successor, bool settled);
+
+    struct Bounded
+    {
+        ExpressionRef expression;
+        // A clock's value is an encoded bound, not a number.
+        bool clock;
+    };
+
+    BoundRecord* feedback_ = nullptr; // not owned
+    AbstractJob* job_ = nullptr;      // not owned
+    ExpressionRef condition_;
+    std::vector<Bounded> bounded_;
+};
+
+// The same for the lowest values of an inf query.
+class ReachabilityInf : public ReachabilitySup
+{
+public:
+    bool put(Successor* successor) override;
+};
+
+class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>
+{
+public:
+    // Takes its stages from the registry, which it keeps for the trace check.
+    explicit ReachabilityFilter(FilterConfiguration* configuration);
+    ReachabilityFilter(const ReachabilityFilter&) = delete;
+    ReachabilityFilter& operator=(const ReachabilityFilter&) = delete;
+    ~ReachabilityFilter() override;
+
+    // Handles the keys of its own, then passes every key to the members.
+    void configure(const char* key, const void* value) override;
+    // Wires the loop for the sink connected now and the query's keys, then
+    // starts the members. Bug without a transition stage, a delay stage or
+    // a list.
+    void start() override;
+    // Runs the whole search from the initial successor, whose state it
+    // takes; always true. What it found is in the sink.
+    bool put(Successor* initial) override;
+
+private:
+    // The stop stands unless the kept state's trace proves spurious; then
+    // the over-approximating list is refined and the search goes on.
+    void checkTrace();
+    // Puts a stored state into `into`; false when the list has none.
+    bool takeState(pipeline::Source<SymbolicStateReference*>& source,
+                   pipeline::Sink<SymbolicState>* into, bool fromReuse);
+
+    PassedWaitingList* list_ = nullptr;
+    SystemRef system_;
+    bool silent_ = true;
+    bool sup_ = false;
+    bool inf_ = false;
+    pipeline::Sink<SymbolicState>* entry_ = nullptr;
+    bool stop_ = false;
+    pipeline::Filter<SymbolicState, SymbolicState>* progress_ = nullptr;
+    pipeline::Filter<Successor, Successor>* successor_ = nullptr;
+    pipeline::Filter<Successor, Successor>* traceStoreStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* delay_ = nullptr;
+    pipeline::Filter<Successor, Successor>* query_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolation_ = nullptr;
+    pipeline::Filter<Successor, Successor>* copy_ = nullptr;
+    pipeline::Filter<Successor, Successor>* canonize_ = nullptr;
+    ReachabilitySup* supStage_ = nullptr;
+    ReachabilityInf* infStage_ = nullptr;
+    pipeline::Filter<SymbolicState, Successor>* expansion_ = nullptr;
+    pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
+    pipeline::ObservableFilter<SymbolicState>* observer_ = nullptr;
+    pipeline::Filter<Successor, Successor>* symmetry_ = nullptr;
+    pipeline::Filter<Successor, Successor>* distance_ = nullptr;
+    bool hasTraceStore_ = false;
+    bool targetOrder_ = false;
+    AbstractJob* job_ = nullptr; // not owned
+    SortingFilter* sorting_ = nullptr;
+    bool checkTrace_ = false;
+    SymbolicState* reached_ = nullptr; // the sink's
+    TraceStore* traceStore_ = nullptr; // not owned
+    FilterConfiguration* configuration_;
+    ExpressionRef target_;
+};
+
+// The registry's factory of "reachability-filter".
+pipeline::Connectable* createReachabilityFilter(FilterConfiguration* configuration,
+                                                const char* name);
+
+#endif
