@@ -83,12 +83,6 @@ void newXMLSystem3() { newXMLSystem(3); }
 
 // These build the model checker for a later issue's handlers; until then
 // they say so rather than answer nothing.
-void modelCheck()
-{
-    getModelChecker();
-    throw ProtocolError("modelCheck is not available yet");
-}
-
 void getInitialState()
 {
     getModelChecker();

@@ -1,0 +1,162 @@
+// "modelCheck": one property against the current system.
+#include "server/commands.h"
+#include "server/current.h"
+#include "server/job.h"
+#include "server/model_check_text.h"
+#include "server/options.h"
+#include "server/protocol.h"
+
+#include "verifier/checker/property_builder.h"
+#include "verifier/checker/trace_replay.h"
+#include "verifier/system/symbolic_state.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace server {
+
+namespace {
+
+// Texts of the reply are gathered before anything is written, so that a
+// failure half-way answers with the error alone.
+void appendDotDoubled(std::string& reply, std::string_view text)
+{
+    for (char c : text) {
+        reply += c;
+        if (c == '.')
+            reply += '.';
+    }
+}
+
+bool estimation(int32_t kind)
+{
+    return kind == PropertyKind::PROBA_BOX || kind == PropertyKind::PROBA_DIAMOND;
+}
+
+// The result text line, then the lines and plots the job's findings call
+// for, dot-doubled and closed by the end mark.
+void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text)
+{
+    if (!text.empty()) {
+        reply += "M ";
+        appendDotDoubled(reply, text);
+        reply += "\\\n";
+    }
+    // A stream of its own keeps the default notation, whatever a concrete
+    // command left on standard output.
+    std::ostringstream body;
+    const int32_t kind = job.getKind();
+    const bool histogram = !job.histogram.counts.empty() && job.histogram.width > 0;
+    if (kind == PropertyKind::SIMULATE || kind == PropertyKind::SIMULATE_REACH) {
+        const AbstractJob::ResultRecord& record = job.resultRecord;
+        if (record.hasStopPredicate)
+            writeConfidenceLine(body, uint32_t(record.accepted), uint32_t(record.tried),
+                                options.alpha);
+    } else if (histogram) {
+        if (estimation(kind) || kind == PropertyKind::MITL)
+            writeEstimateLine(body, job.value, options.epsilon);
+        else if (kind == PropertyKind::PROBA_EXP)
+            writeValueLine(body, job.value);
+    } else if (estimation(kind) && job.value >= 0) {
+        writeEstimateLine(body, job.value, options.epsilon);
+    }
+    if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH &&
+        !job.comparison.values.empty()) {
+        const AbstractJob::Comparison& c = job.comparison;
+        writeComparisonPlot({c.label, c.values.data(), uint32_t(c.values.size()), c.first, c.step},
+                            body);
+    }
+    appendDotDoubled(reply, body.str());
+    reply += ".\n";
+}
+
+bool hasTarget(int32_t kind)
+{
+    switch (kind) {
+    case PropertyKind::AG:
+    case PropertyKind::EF:
+    case PropertyKind::EG:
+    case PropertyKind::AF:
+    case PropertyKind::AG_STAR:
+    case PropertyKind::EF_STAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The trace sizes, then each step's state in the minimal-graph form and,
+// between two states, the transition taken.
+void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& job)
+{
+    if (!job.getTrace()) {
+        reply += "-1 0 \n";
+        return;
+    }
+    const TraceRef whole = concatTraces(job.getTrace(), job.getContinuation());
+    const int32_t second = job.getContinuation() ? job.getContinuation()->size() : 0;
+    const SystemRef system = checker.getCompiledSystem();
+    SymbolicState* initial = system->createInitialState();
+    std::ostringstream out;
+    try {
+        const ExpressionRef target = hasTarget(job.getKind()) ? job.getExpression(0) : ExpressionRef();
+        const PathRef last = checker.generateTrace(initial, whole, target);
+        if (!last)
+            throw ProtocolError("$Cannot_generate_trace");
+        out << whole->size() << ' ' << second << '\n';
+        PathRef step = linkTraceSteps(last);
+        step->state->write(out, true);
+        for (Path* p = step->next; p; p = p->next) {
+            writeTransitionText(out, p->transition);
+            p->state->write(out, true);
+        }
+        out << "\n.\n";
+    } catch (...) {
+        SymbolicState::recycle(initial);
+        throw;
+    }
+    SymbolicState::recycle(initial);
+    reply += out.str();
+}
+
+}  // namespace
+
+void modelCheck()
+{
+    getModelChecker();
+    ModelChecker& checker = currentModelChecker();
+
+    std::ostringstream block;
+    if (!readBlock(block)) throw ProtocolError("Protocol violation when receiving property");
+
+    const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
+    builder->parse(block.str().c_str());
+    ZEPH::TimedAutomataSystem& model = *checker.getModel();
+    if (model.hasErrors()) {
+        const std::string message = model.getErrors().front().message;
+        model.clearErrors();
+        model.clearWarnings();
+        throw InputError(message);
+    }
+    if (builder->getProperties().size() != 1)
+        throw ProtocolError("$Can_only_handle_one_property_at_a_time");
+
+    const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
+    if (options.progressEnabled) job->sampleAndPrint();
+    checker.check(job.get());
+    if (options.progressEnabled) job->sampleAndPrint();
+
+    std::string reply = "ok\n";
+    reply += resultLetter(job->getResult());
+    reply += '\n';
+    appendStatistics(reply, *job, checker.getText());
+    appendTrace(reply, checker, *job);
+    std::cout << reply;
+
+    model.clearErrors();
+    model.clearWarnings();
+}
+
+}  // namespace server

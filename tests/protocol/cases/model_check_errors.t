@@ -1,0 +1,123 @@
+Faults of a query: no system, several or no properties, errors of the
+query text (the next one is judged on its own), run and bound parameters,
+kinds that cannot be searched yet, a name that is not declared. A value
+leaving its range during the search is the verdict E.
+--- input
+modelCheck
+E<> P.B
+.
+newXMLSystem2
+<nta>
+<declaration>clock x; int[0,3] n;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name><label kind="invariant">x &lt;= 5</label></location>
+<location id="b"><name>B</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="b"/><label kind="guard">x &gt;= 2</label><label kind="assignment">n = n + 1</label></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+modelCheck
+E<> P.B
+A[] P.A
+.
+modelCheck
+
+.
+modelCheck
+E<> P.C
+.
+modelCheck
+E<> P.B
+.
+modelCheck
+E[<=10; 0](max: n)
+.
+modelCheck
+Pr[<=0](<> true)
+.
+modelCheck
+E[] P.A
+.
+modelCheck
+sup{P.A}: y
+.
+newXMLSystem2
+<nta>
+<declaration>clock x; int[0,3] n;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name><label kind="invariant">x &lt;= 5</label></location>
+<location id="b"><name>B</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="b"/><label kind="guard">x &gt;= 2</label><label kind="assignment">n = n + 1</label></transition>
+<transition><source ref="b"/><target ref="b"/><label kind="assignment">n = n + 1</label></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+modelCheck
+A[] true
+.
+modelCheck
+E<> n == 3
+.
+--- output
+ok
+.
+error
+No system received.
+error
+E<> P..B: Unknown command.
+error
+..: Unknown command.
+ok
+.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
+error
+$Can_only_handle_one_property_at_a_time.
+error
+$Can_only_handle_one_property_at_a_time.
+error
+P $has_no_member_named C.
+ok
+T
+.
+-1 0 
+error
+$Invalid_run_value.
+error
+$Invalid_bound_value.
+error
+Unsupported property type...
+error
+$Unknown_identifier: y.
+ok
+.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
+ok
+E
+.
+-1 0 
+ok
+T
+.
+-1 0 
