@@ -1,0 +1,226 @@
+// Whole reachability searches through the model checker, on generated
+// models: Fischer's mutual exclusion protocol with N processes and a
+// CSMA-style bus with N stations.
+//
+// Explore/M/N/R/O: one full exploration ("E<> false": nothing stops it) of
+// model M (0 Fischer, 1 CSMA) with N processes, representation R, order O
+// (0 breadth, 1 depth first), with a trace asked for ("trace 1"). Each
+// iteration builds the compilation afresh (reuse is off), so the figures
+// include the compilation, which is small beside the search. Counters:
+// "explored" states taken from the waiting list per second, "stored" states
+// the list holds at the end per second, "bytes" resident memory the search
+// left (difference of the working set before and after, the list kept) per
+// stored state (measured in the first iteration; pools that an earlier case
+// filled hide it, so run a case on its own for that figure), "allocs" heap
+// allocations per explored state, the compilation's included.
+//
+// ReuseLatency/N: a second query under "reuse 1" that a stored state of the
+// first answers, on Fischer with N processes.
+//
+// Deadlock/D/N: E<> deadlock (D 1) against E<> false (D 0) on Fischer.
+//
+// Progress/P/N: full exploration with progress records enabled (P 1, the
+// progress stage in the loop; the job only counts) against silent (P 0).
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/checker/common/statistics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "base/host_statistics.h"
+#include "bench/allocation_count.h"
+#include "model/typecheck/entry_points.h"
+
+using bench_support::allocations;
+
+namespace {
+
+std::string fischer(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
+           "process P(const id_t pid) {\n"
+           "  clock x;\n"
+           "  state A, req { x <= 2 }, wait, cs;\n"
+           "  init A;\n"
+           "  trans A -> req { guard id == 0; assign x = 0; },\n"
+           "        req -> wait { assign x = 0, id = pid; },\n"
+           "        wait -> req { guard id == 0; assign x = 0; },\n"
+           "        wait -> cs { guard x > 2 && id == pid; },\n"
+           "        cs -> A { assign id = 0; };\n"
+           "}\nsystem P;\n";
+}
+
+std::string csma(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] id_t;\n"
+           "chan begin, end;\nbroadcast chan busy, cd;\n"
+           "process Bus() {\n"
+           "  clock y;\n"
+           "  state idle, active, collision { y < 26 };\n"
+           "  init idle;\n"
+           "  trans idle -> active { sync begin?; assign y = 0; },\n"
+           "        active -> idle { sync end?; assign y = 0; },\n"
+           "        active -> active { guard y >= 26; sync busy!; },\n"
+           "        active -> collision { guard y < 26; sync begin?; assign y = 0; },\n"
+           "        collision -> idle { guard y < 26; sync cd!; assign y = 0; };\n"
+           "}\n"
+           "process Station(const id_t i) {\n"
+           "  clock x;\n"
+           "  state wait, start { x <= 808 }, retry { x < 52 };\n"
+           "  init wait;\n"
+           "  trans wait -> start { sync begin!; assign x = 0; },\n"
+           "        wait -> retry { sync busy?; assign x = 0; },\n"
+           "        start -> wait { guard x == 808; sync end!; assign x = 0; },\n"
+           "        start -> retry { sync cd?; assign x = 0; },\n"
+           "        retry -> start { sync begin!; assign x = 0; },\n"
+           "        retry -> retry { sync cd?; assign x = 0; };\n"
+           "}\nsystem Bus, Station;\n";
+}
+
+class CountingJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override { ++ticks; }
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+    int64_t ticks = 0;
+};
+
+struct Bench
+{
+    Bench(const std::string& text, const server::Options& options)
+    {
+        if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
+            throw std::runtime_error("model refused: " + model.getErrors().front().message);
+        checker = new ModelChecker(&model, options);
+    }
+
+    base::ObjectRef<CountingJob> job(const char* query)
+    {
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse(query);
+        if (model.hasErrors() || builder->getProperties().size() != 1)
+            throw std::runtime_error(std::string("query refused: ") + query);
+        return new CountingJob(builder->getProperties().front());
+    }
+
+    int32_t stored(const CountingJob& j) const
+    {
+        const StatisticRecord* size = j.getStatistics()->find("Size");
+        return size && size->provider ? size->provider->getStatistic(size->id) : 0;
+    }
+
+    ZEPH::TimedAutomataSystem model;
+    ModelCheckerRef checker;
+};
+
+uint64_t residentBytes()
+{
+    base::initProcessHandle();
+    base::ProcessUsage usage;
+    base::getProcessUsage(usage);
+    return usage.workingSet * 1024;
+}
+
+server::Options searchOptions(int32_t representation, int32_t order, bool progress)
+{
+    server::Options options;
+    options.representation = representation;
+    options.order = order;
+    options.traceKind = 1;
+    options.progressEnabled = progress;
+    return options;
+}
+
+void run(benchmark::State& state, const std::string& text, const server::Options& options,
+         const char* query)
+{
+    Bench b(text, options);
+    int64_t explored = 0;
+    int64_t stored = 0;
+    uint64_t allocated = 0;
+    // The framework calls a case more than once; only its first call finds
+    // the pools empty.
+    static std::map<std::string, double> measured;
+    const std::string key = text + query + std::to_string(options.representation) + "/" +
+                            std::to_string(options.order);
+    const bool first = measured.find(key) == measured.end();
+    double& bytes = measured[key];
+    bool once = first;
+    for (auto _ : state) {
+        base::ObjectRef<CountingJob> job = b.job(query);
+        const uint64_t before = residentBytes();
+        const uint64_t allocationsBefore = allocations;
+        b.checker->check(job.get());
+        allocated += allocations - allocationsBefore;
+        const uint64_t after = residentBytes();
+        explored += job->ticks;
+        const int32_t size = b.stored(*job);
+        stored += size;
+        // Later iterations find the pools the first one filled.
+        if (once && size > 0 && after > before)
+            bytes = double(after - before) / size;
+        once = false;
+    }
+    state.counters["explored"] = benchmark::Counter(double(explored), benchmark::Counter::kIsRate);
+    state.counters["stored"] = benchmark::Counter(double(stored), benchmark::Counter::kIsRate);
+    state.counters["states"] = double(stored) / double(state.iterations());
+    state.counters["bytes"] = bytes;
+    state.counters["allocs"] = explored ? double(allocated) / double(explored) : 0;
+}
+
+void Explore(benchmark::State& state)
+{
+    const int32_t n = int32_t(state.range(1));
+    const std::string text = state.range(0) == 0 ? fischer(n) : csma(n);
+    run(state, text, searchOptions(int32_t(state.range(2)), int32_t(state.range(3)), true),
+        "E<> false");
+}
+BENCHMARK(Explore)
+    ->ArgsProduct({{0}, {5, 6}, {0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{1}, {3, 4}, {0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"M", "N", "R", "O"})
+    ->Unit(benchmark::kMillisecond);
+
+void ReuseLatency(benchmark::State& state)
+{
+    server::Options options;
+    options.reuse = true;
+    Bench b(fischer(int32_t(state.range(0))), options);
+    b.checker->check(b.job("A[] true").get());
+    for (auto _ : state) {
+        base::ObjectRef<CountingJob> job = b.job("E<> P(1).cs");
+        b.checker->check(job.get());
+        benchmark::DoNotOptimize(job->getResult());
+    }
+}
+BENCHMARK(ReuseLatency)->Arg(5)->Arg(6)->ArgName("N")->Unit(benchmark::kMicrosecond);
+
+void Deadlock(benchmark::State& state)
+{
+    run(state, fischer(int32_t(state.range(1))), searchOptions(1, 0, true),
+        state.range(0) ? "E<> deadlock" : "E<> false");
+}
+BENCHMARK(Deadlock)
+    ->ArgsProduct({{0, 1}, {5, 6}})
+    ->ArgNames({"D", "N"})
+    ->Unit(benchmark::kMillisecond);
+
+void Progress(benchmark::State& state)
+{
+    server::Options options = searchOptions(1, 0, state.range(0) != 0);
+    run(state, fischer(int32_t(state.range(1))), options, "E<> false");
+}
+BENCHMARK(Progress)
+    ->ArgsProduct({{0, 1}, {5, 6}})
+    ->ArgNames({"P", "N"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
