@@ -118,6 +118,8 @@ const Case cases[] = {
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
     {"LowerUpperExtrapolation", [](server::Options& o) { o.extrapolation = 4; }, false, true, true,
      true, true, {}, nullptr, nullptr, nullptr, nullptr},
+    {"SomeTraceIsRecordedInTheStore", [](server::Options& o) { o.traceKind = 1; }, true, true,
+     true, true, true, {}, nullptr, nullptr, nullptr, nullptr},
     {"RandomDepthFirst", [](server::Options& o) { o.order = 2; }, true, true, true, false, true,
      {}, nullptr, nullptr, nullptr, nullptr},
     {"CostOrderRanksByThePruningCost",

@@ -7,10 +7,6 @@
 
 #include "dbm/constraints.h"
 #include "model/typecheck/entry_points.h"
-#include "verifier/filters/delay_filter.h"
-#include "verifier/filters/lazy_copy_filter.h"
-#include "verifier/filters/successor_filter.h"
-#include "verifier/filters/transition_filter.h"
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/location.h"
@@ -30,6 +26,11 @@ const char* const model = "clock x;\n"
                           "        b -> a { guard x > 4; }; }\n"
                           "system P;\n";
 
+// Q's move always goes before P's.
+const char* const prioritised = "process P() { state a, b; init a; trans a -> b { }; }\n"
+                                "process Q() { state a, b; init a; trans a -> b { }; }\n"
+                                "system P < Q;\n";
+
 struct GenerateTrace : ::testing::Test
 {
     ZEPH::TimedAutomataSystem parsed;
@@ -37,32 +38,38 @@ struct GenerateTrace : ::testing::Test
     SystemRef system;
     SymbolicState* start = nullptr;
 
-    void SetUp() override
-    {
-        const bool clean = buildSystemFromTextBuffer(model, &parsed, true);
-        ASSERT_TRUE(clean && !parsed.hasErrors());
-        checker = new ModelChecker(&parsed, server::Options{});
-        system = checker->getCompiledSystem();
-        ASSERT_NE(system, nullptr);
-        FilterConfiguration& registry = checker->getFilterConfiguration();
-        registry.set(stages::TRANSITION_FILTER, createTransitionFilter);
-        registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);
-        registry.set(stages::COPY_FILTER, createLazyCopyFilter);
-        registry.set(stages::DELAY_FILTER, createDelayFilter);
-        start = system->createInitialState();
-    }
+    void SetUp() override { prepare(model); }
     void TearDown() override
     {
         if (start)
             SymbolicState::recycle(start);
     }
 
-    // The edges of the model, by number in the text, one transition each.
+    // The checker's registry is left as its compilation chose it.
+    void prepare(const char* text)
+    {
+        const bool clean = buildSystemFromTextBuffer(text, &parsed, true);
+        ASSERT_TRUE(clean && !parsed.hasErrors());
+        checker = new ModelChecker(&parsed, server::Options{});
+        system = checker->getCompiledSystem();
+        ASSERT_NE(system, nullptr);
+        start = system->createInitialState();
+    }
+
+    // Edges by number in the text, of process 0, one transition each.
     TraceRef trace(const std::vector<std::size_t>& edges) const
     {
+        std::vector<std::pair<int32_t, std::size_t>> moves;
+        for (std::size_t k : edges)
+            moves.emplace_back(0, k);
+        return movesOf(moves);
+    }
+    // (process, edge) pairs.
+    TraceRef movesOf(const std::vector<std::pair<int32_t, std::size_t>>& moves) const
+    {
         std::vector<Transition> ts;
-        for (std::size_t k : edges) {
-            Edge* one[] = {system->getProcess(0)->getEdges()[k].get(), nullptr};
+        for (const auto& [process, k] : moves) {
+            Edge* one[] = {system->getProcess(process)->getEdges()[k].get(), nullptr};
             ts.push_back(internTransition(one));
         }
         return TraceRef(new MTSTrace(ts));
@@ -132,6 +139,23 @@ TEST_F(GenerateTrace, TargetsAndTransitionsDecideWhetherThereIsATrace)
         ASSERT_TRUE(last);
         EXPECT_EQ(location(last.get()), c.end);
     }
+}
+
+struct GenerateTraceWithPriorities : GenerateTrace
+{
+    void SetUp() override { prepare(prioritised); }
+};
+
+TEST_F(GenerateTraceWithPriorities, TheRegistrysPriorityStageDecides)
+{
+    // Replayed without the priorities, P's move would be taken at once.
+    EXPECT_FALSE(checker->generateTrace(start, movesOf({{0, 0}}), nullptr));
+    const PathRef last = checker->generateTrace(start, movesOf({{1, 0}, {0, 0}}), nullptr);
+    ASSERT_TRUE(last);
+    ASSERT_TRUE(last->prev && last->prev->prev);
+    EXPECT_EQ(last->state->getLocation(0)->getName(), "b");
+    EXPECT_EQ(last->prev->state->getLocation(0)->getName(), "a");
+    EXPECT_EQ(last->prev->state->getLocation(1)->getName(), "b");
 }
 
 } // namespace
