@@ -21,10 +21,20 @@
 //
 // Progress/P/N: full exploration with progress records enabled (P 1, the
 // progress stage in the loop; the job only counts) against silent (P 0).
+//
+// Successors/M/N: the successors that reach the list (after delay and
+// invariants), per second, in a full breadth-first exploration with the
+// compact representation; the search is assembled as the model checker
+// does, with a counting stage in the place of the absent symmetry stage.
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
+#include "verifier/checker/reachability_filter.h"
+#include "verifier/checker/search_options.h"
+#include "verifier/checker/sinks.h"
+#include "verifier/system/symbolic_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -221,6 +231,55 @@ void Progress(benchmark::State& state)
 BENCHMARK(Progress)
     ->ArgsProduct({{0, 1}, {5, 6}})
     ->ArgNames({"P", "N"})
+    ->Unit(benchmark::kMillisecond);
+
+// Counts what passes; stands where the symmetry stage would.
+class CountingStage : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    static inline int64_t count = 0;
+    bool put(Successor* successor) override
+    {
+        ++count;
+        return next->put(successor);
+    }
+};
+
+pipeline::Connectable* createCountingStage(FilterConfiguration*, const char*)
+{
+    return new CountingStage;
+}
+
+void Successors(benchmark::State& state)
+{
+    const int32_t n = int32_t(state.range(1));
+    Bench b(state.range(0) == 0 ? fischer(n) : csma(n), server::Options{});
+    base::ObjectRef<CountingJob> job = b.job("E<> false");
+    b.checker->check(job.get());
+    FilterConfiguration& registry = b.checker->getFilterConfiguration();
+    registry.set(stages::SYMMETRY_FILTER, createCountingStage);
+    const SystemRef system = b.checker->getCompiledSystem();
+    CountingStage::count = 0;
+    for (auto _ : state) {
+        ReachabilityFilter search(&registry);
+        configureSearchPipeline(*b.checker, &search);
+        StopSink sink(&search, nullptr);
+        search.connect(&sink);
+        search.configure(keys::JOB, job.get());
+        const ExpressionRef property = job->getExpression(0);
+        search.configure(keys::EXPRESSION, property.get());
+        search.start();
+        Successor initial{system->createInitialState(), emptyTransition(), {}};
+        search.put(&initial);
+        search.finish();
+    }
+    state.counters["successors"] =
+        benchmark::Counter(double(CountingStage::count), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Successors)
+    ->ArgsProduct({{0}, {5, 6}})
+    ->ArgsProduct({{1}, {3, 4}})
+    ->ArgNames({"M", "N"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
