@@ -2,12 +2,14 @@
 #include "server/commands.h"
 #include "server/current.h"
 #include "server/job.h"
+#include "server/model_check.h"
 #include "server/model_check_text.h"
 #include "server/options.h"
 #include "server/protocol.h"
 
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/trace_replay.h"
+#include "verifier/smc/plot.h"
 #include "verifier/system/symbolic_state.h"
 
 #include <iostream>
@@ -35,8 +37,8 @@ bool estimation(int32_t kind)
     return kind == PropertyKind::PROBA_BOX || kind == PropertyKind::PROBA_DIAMOND;
 }
 
-// The result text line, then the lines and plots the job's findings call
-// for, dot-doubled and closed by the end mark.
+}  // namespace
+
 void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text)
 {
     if (!text.empty()) {
@@ -54,12 +56,25 @@ void appendStatistics(std::string& reply, const AbstractJob& job, const std::str
         if (record.hasStopPredicate)
             writeConfidenceLine(body, uint32_t(record.accepted), uint32_t(record.tried),
                                 options.alpha);
+        writeSimulationPlot(record, body, job);
     } else if (histogram) {
         if (estimation(kind) || kind == PropertyKind::MITL)
             writeEstimateLine(body, job.value, options.epsilon);
         else if (kind == PropertyKind::PROBA_EXP)
             writeValueLine(body, job.value);
-    } else if (estimation(kind) && job.value >= 0) {
+        const PlotHistogram& h = job.histogram;
+        writeDensityDistribution(h, body);
+        if (estimation(kind))
+            writeDensityConfidence(h, body, options.alpha, options.epsilon);
+        writeProbabilityDistribution(h, body);
+        if (estimation(kind))
+            writeProbabilityConfidence(h, body, options.alpha, options.epsilon);
+        writeCumulativeDistribution(h, body);
+        writeCumulativeConfidence(h, body, options.alpha, options.epsilon);
+        writeFrequencyHistogram(h, body);
+    } else if ((estimation(kind) || kind == PropertyKind::MITL) && job.value >= 0) {
+        // An MITL check that no run satisfied has no histogram, yet its
+        // estimate 0 is as much a finding as any other.
         writeEstimateLine(body, job.value, options.epsilon);
     }
     if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH &&
@@ -71,6 +86,8 @@ void appendStatistics(std::string& reply, const AbstractJob& job, const std::str
     appendDotDoubled(reply, body.str());
     reply += ".\n";
 }
+
+namespace {
 
 bool hasTarget(int32_t kind)
 {

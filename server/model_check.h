@@ -1,0 +1,20 @@
+#ifndef KORVEN_SERVER_MODEL_CHECK_H
+#define KORVEN_SERVER_MODEL_CHECK_H
+
+// The statistics section of a "modelCheck" reply.
+
+#include "verifier/checker/job.h"
+
+#include <string>
+
+namespace server {
+
+// Appends the result text line (when the text is not empty), then the lines
+// and plots the job's findings call for by the kind of its property,
+// dot-doubled and closed by the end mark. The confidence figures use the
+// alpha and epsilon of the options block.
+void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text);
+
+}  // namespace server
+
+#endif
