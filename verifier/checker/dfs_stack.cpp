@@ -154,12 +154,20 @@ void DFSStack::clear()
         removeTop();
 }
 
-void DFSStack::removeTop()
+void DFSStack::forgetTop()
+{
+    if (!top_)
+        throw Bug("forgetTop on an empty depth-first stack");
+    removeTop(false);
+}
+
+void DFSStack::removeTop(bool recycle)
 {
     Entry* entry = top_;
     top_ = entry->below;
     table_.remove(entry);
-    SymbolicState::recycle(entry->state);
+    if (recycle)
+        SymbolicState::recycle(entry->state);
     entry->state = nullptr;
     entry->transition = nullptr;
     entry->constraint = nullptr;

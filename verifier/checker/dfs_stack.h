@@ -72,6 +72,9 @@ public:
     void pop();
     // Removes every entry; the states only go back to their pools.
     void clear();
+    // Removes the top entry whose state a failed stage already gave back to
+    // its pool.
+    void forgetTop();
 
     Entry* topEntry() const { return top_; }
     const IntrusiveHashTable& getTable() const { return table_; }
@@ -82,8 +85,9 @@ public:
 
 private:
     Entry* newEntry();
-    // Unlinks the top entry, recycles its state and keeps the entry.
-    void removeTop();
+    // Unlinks the top entry, recycles its state unless told not to, and
+    // keeps the entry.
+    void removeTop(bool recycle = true);
 
     IntrusiveHashTable table_;
     Entry* top_ = nullptr;

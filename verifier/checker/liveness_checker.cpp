@@ -1,0 +1,215 @@
+#include "verifier/checker/liveness_checker.h"
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/dfs_stack.h"
+#include "verifier/checker/liveness_delay.h"
+#include "verifier/checker/path_end_detectors.h"
+#include "verifier/filters/query_filter.h"
+#include "verifier/lists/passed_list.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/expression.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/transition.h"
+
+bool WaitingStack::put(Successor* successor)
+{
+    if (successor->transition == nullptr || successor->transition[0] == nullptr)
+        return true;
+    // The condition stays: a transition stage that splits transitions by
+    // priority or by receivers attaches the part of the source state where
+    // the transition is taken, and the successor stage needs it then.
+    records_.push_back(
+        Successor{successor->state, internTransition(successor->transition), successor->condition});
+    return true;
+}
+
+bool WaitingStack::get(Successor* out)
+{
+    if (records_.empty())
+        return false;
+    *out = std::move(records_.back());
+    records_.pop_back();
+    return true;
+}
+
+void WaitingStack::discard(const SymbolicState* state)
+{
+    while (!records_.empty() && records_.back().state == state)
+        records_.pop_back();
+}
+
+bool LivenessChecker::CycleRelay::put(Pair* pair)
+{
+    checker->cycleReported_ = true;
+    return checker->next->put(pair);
+}
+
+bool LivenessChecker::TransitionGuard::put(SymbolicState* state)
+{
+    try {
+        return checker->transition_->put(state);
+    } catch (...) {
+        checker->lostState_ = state;
+        throw;
+    }
+}
+
+bool LivenessChecker::ChainEnd::put(Successor* successor)
+{
+    LivenessChecker& c = *checker;
+    c.cycleReported_ = false;
+    c.lostState_ = nullptr;
+    bool answer;
+    try {
+        answer = c.fanOut_->put(successor);
+    } catch (...) {
+        SymbolicState* const lost = c.lostState_;
+        const bool reported = c.cycleReported_;
+        c.lostState_ = nullptr;
+        c.cycleReported_ = false;
+        if (lost != nullptr && lost == successor->state) {
+            if (!c.stack_->empty() && c.stack_->top() == lost)
+                c.stack_->forgetTop();
+        } else if (reported) {
+            SymbolicState::recycle(successor->state);
+        }
+        throw;
+    }
+    if (c.cycleReported_) {
+        c.cycleReported_ = false;
+        c.waiting_->discard(successor->state);
+        SymbolicState::recycle(successor->state);
+    }
+    return answer;
+}
+
+LivenessChecker::LivenessChecker(FilterConfiguration* configuration)
+{
+    relay_.checker = this;
+    end_.checker = this;
+    guard_.checker = this;
+    members.add(configuration->create(passed_, stages::PASSED_LIST));
+    members.add(configuration->create(successor_, stages::SUCCESSOR_FILTER_LIVENESS));
+    members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER));
+    members.add(configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER));
+    members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS));
+    pipeline::Connectable* extractor = createSuccessorToSymbolicStateFilter(configuration, nullptr);
+    extractor_ = dynamic_cast<SuccessorToSymbolicStateFilter*>(extractor);
+    members.add(extractor);
+    members.add(waiting_ = new WaitingStack);
+    members.add(restricted_ = new RestrictedDelayFilter);
+    members.add(convex_ = new ConvexDelayFilter);
+    members.add(stack_ = new DFSStack(passed_));
+    members.add(deadlock_ = new DeadlockDetector(configuration));
+    members.add(unbounded_ = new UnboundednessDetector);
+    members.add(fanOut_ = new pipeline::While<Successor>);
+}
+
+LivenessChecker::~LivenessChecker()
+{
+    // Records name states of the depth-first stack, which the members'
+    // deletion gives back; nothing else is held.
+    waiting_->clear();
+}
+
+void LivenessChecker::configure(const char* key, const void* value)
+{
+    members.configure(key, value);
+    if (key == keys::STOP) {
+        stop_ = true;
+    } else if (key == keys::EXPRESSION) {
+        const auto* expression = static_cast<const Expression*>(value);
+        if (expression == nullptr)
+            throw Bug("The liveness search was given no expression");
+        if (expression->isTrivial())
+            delay_ = convex_;
+        else
+            delay_ = restricted_;
+    } else if (key == keys::TRACESTORE) {
+        traceStore_ = value != nullptr;
+    }
+}
+
+void LivenessChecker::start()
+{
+    if (next == nullptr)
+        throw Bug("The liveness search has no result sink");
+    if (passed_ == nullptr || successor_ == nullptr || transition_ == nullptr)
+        throw Bug("The liveness search lacks its passed list, successor or transition stage");
+    fanOut_->clear();
+
+    pipeline::Filter<Successor, Successor>* last = successor_;
+    auto append = [&last](pipeline::Filter<Successor, Successor>* stage) {
+        last->connect(stage);
+        last = stage;
+    };
+    if (traceStore_ && traceStoreStage_)
+        append(traceStoreStage_);
+    if (delay_)
+        append(delay_);
+    if (extrapolation_)
+        append(extrapolation_);
+    last->connect(&end_);
+
+    fanOut_->connect(passed_);
+    fanOut_->connect(deadlock_);
+    fanOut_->connect(unbounded_);
+    fanOut_->connect(extractor_);
+    passed_->connect(stack_);
+    stack_->connect(&relay_);
+    extractor_->connect(&guard_);
+    transition_->connect(waiting_);
+    unbounded_->connect(next);
+    deadlock_->connect(next);
+    members.start();
+}
+
+bool LivenessChecker::put(Successor* initial)
+{
+    if (delay_ == nullptr) {
+        SymbolicState::recycle(initial->state);
+        throw Bug("The liveness search was started before an expression chose its delay stage");
+    }
+    stop_ = false;
+    Successor current{nullptr, emptyTransition(), {}};
+    try {
+        delay_->put(initial);
+        while (!stop_) {
+            if (!waiting_->get(&current)) {
+                while (!stack_->empty())
+                    stack_->pop();
+                return true;
+            }
+            while (stack_->empty() || stack_->top() != current.state) {
+                if (stack_->empty())
+                    throw Bug("A waiting transition of the liveness search leaves no state of "
+                              "its path");
+                stack_->pop();
+            }
+            current.state = current.state->clone();
+            successor_->put(&current);
+        }
+    } catch (...) {
+        // The states on the path go back to the pool; the records that
+        // name them go with them.
+        waiting_->clear();
+        stack_->clear();
+        throw;
+    }
+    stack_->clear();
+    waiting_->clear();
+    return true;
+}
+
+void LivenessChecker::finish()
+{
+    stack_->clear();
+    waiting_->clear();
+    passed_->clear();
+}
+
+LivenessChecker* createLivenessChecker(FilterConfiguration* configuration)
+{
+    return new LivenessChecker(configuration);
+}

@@ -1,0 +1,133 @@
+// The liveness search: a depth-first search for a maximal path along which
+// the property expression holds in every state. A path found is reported as
+// a pair of trace indices (where its loop starts, where it ends): a cycle
+// closed on the current path, or a state where the path can only end in a
+// deadlock or wait for ever. E[] searches for its formula, A<> for the
+// negation; the leads-to search runs one inside its reachability search.
+#ifndef KORVEN_VERIFIER_CHECKER_LIVENESS_CHECKER_H
+#define KORVEN_VERIFIER_CHECKER_LIVENESS_CHECKER_H
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
+
+class ConvexDelayFilter;
+class DFSStack;
+class DeadlockDetector;
+class FilterConfiguration;
+class PassedList;
+class RestrictedDelayFilter;
+class SuccessorToSymbolicStateFilter;
+class SymbolicState;
+class UnboundednessDetector;
+
+// The transitions still to explore, newest on top. A record names the
+// source state of its transition, a state on the depth-first stack that the
+// record does not own, so memory holds one state per step of the path and
+// not one per pending transition.
+class WaitingStack : public pipeline::Buffer<Successor, Successor>
+{
+public:
+    // The end-of-state marker (empty transition) is accepted and ignored;
+    // any other successor is recorded with its transition interned and its
+    // condition kept. Always true.
+    bool put(Successor* successor) override;
+    // False when empty; otherwise moves the newest record into out.
+    bool get(Successor* out) override;
+    uint32_t size() const override { return uint32_t(records_.size()); }
+    void clear() { records_.clear(); }
+    // Removes the newest records that name the state.
+    void discard(const SymbolicState* state);
+
+private:
+    std::deque<Successor> records_;
+};
+
+class LivenessChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>
+{
+public:
+    using Pair = std::pair<int32_t, int32_t>;
+
+    // Takes its stages from the registry: "passed-list",
+    // "successor-filter-liveness", "tracestore-filter", "extrapolation-filter"
+    // and "transition-filter-liveness"; the last two but one may be missing.
+    explicit LivenessChecker(FilterConfiguration* configuration);
+    LivenessChecker(const LivenessChecker&) = delete;
+    LivenessChecker& operator=(const LivenessChecker&) = delete;
+    ~LivenessChecker() override;
+
+    // Every key reaches the members first. "verifier:STOP" ends the search,
+    // "verifier:EXPRESSION" chooses the delay stage (the convex one for an
+    // expression without clock constraints), "verifier:TRACESTORE" with a
+    // store puts the trace store stage into the chain.
+    void configure(const char* key, const void* value) override;
+    // Wires the stages, then starts them. Bug without a result sink or
+    // without one of the required stages.
+    void start() override;
+    // Searches from the initial successor, whose state the search owns; true
+    // in every case. Afterwards both stacks are empty and the passed list
+    // holds every fully explored state, unless the search was stopped. Bug
+    // when no expression chose a delay stage.
+    bool put(Successor* initial) override;
+    // Empties both stacks and the passed list.
+    void finish() override;
+
+    const WaitingStack& getWaitingStack() const { return *waiting_; }
+    const DFSStack& getStack() const { return *stack_; }
+
+private:
+    // Between the depth-first stack and the result sink: notes that the
+    // successor on its way closed a cycle, so the stack did not take it.
+    struct CycleRelay : pipeline::Sink<Pair>
+    {
+        bool put(Pair* pair) override;
+        LivenessChecker* checker;
+    };
+    // The end of the chain of new successors: the fan-out, then the state
+    // of a successor that closed a cycle goes back to its pool, with the
+    // records of its transitions, since no stage kept it. When a stage
+    // fails, every state is given back exactly once.
+    struct ChainEnd : pipeline::Sink<Successor>
+    {
+        bool put(Successor* successor) override;
+        LivenessChecker* checker;
+    };
+
+    // Between the state extractor and the transition stage: notes the state
+    // that the transition stage gave back to its pool when it failed,
+    // although the depth-first stack holds it.
+    struct TransitionGuard : pipeline::Sink<SymbolicState>
+    {
+        bool put(SymbolicState* state) override;
+        LivenessChecker* checker;
+    };
+
+    bool stop_ = false;
+    bool traceStore_ = false;
+    bool cycleReported_ = false;
+    SymbolicState* lostState_ = nullptr;
+    WaitingStack* waiting_ = nullptr;
+    DFSStack* stack_ = nullptr;
+    PassedList* passed_ = nullptr;
+    pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
+    SuccessorToSymbolicStateFilter* extractor_ = nullptr;
+    pipeline::Filter<Successor, Successor>* successor_ = nullptr;
+    pipeline::Filter<Successor, Successor>* traceStoreStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolation_ = nullptr;
+    DeadlockDetector* deadlock_ = nullptr;
+    UnboundednessDetector* unbounded_ = nullptr;
+    pipeline::While<Successor>* fanOut_ = nullptr;
+    pipeline::Filter<Successor, Successor>* delay_ = nullptr;
+    RestrictedDelayFilter* restricted_ = nullptr;
+    ConvexDelayFilter* convex_ = nullptr;
+    CycleRelay relay_;
+    ChainEnd end_;
+    TransitionGuard guard_;
+};
+
+LivenessChecker* createLivenessChecker(FilterConfiguration* configuration);
+
+#endif
