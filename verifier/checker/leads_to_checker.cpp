@@ -1,0 +1,52 @@
+#include "verifier/checker/leads_to_checker.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/liveness_checker.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/expression.h"
+
+LeadsToChecker::LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                               FilterConfiguration* configuration)
+    : main_(mainSearch), inner_(createLivenessChecker(configuration))
+{
+    members.add(inner_);
+}
+
+void LeadsToChecker::configure(const char* key, const void* value)
+{
+    if (key == keys::JOB) {
+        const auto* job = static_cast<const AbstractJob*>(value);
+        main_->configure(keys::SUP_FEEDBACK, nullptr);
+        const ExpressionRef p = job->getExpression(0);
+        main_->configure(keys::EXPRESSION, p.get());
+        const ExpressionRef notQ = job->getExpression(1);
+        inner_->configure(keys::EXPRESSION, notQ.get());
+    }
+    main_->configure(key, value);
+    members.configure(key, value);
+}
+
+void LeadsToChecker::start()
+{
+    if (next == nullptr)
+        throw Bug("The leads-to search has no result sink");
+    main_->connect(inner_);
+    inner_->connect(next);
+    main_->start();
+    members.start();
+}
+
+bool LeadsToChecker::put(Successor* initial) { return main_->put(initial); }
+
+void LeadsToChecker::finish()
+{
+    main_->finish();
+    members.finish();
+}
+
+LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                                     FilterConfiguration* configuration)
+{
+    return new LeadsToChecker(mainSearch, configuration);
+}

@@ -1,0 +1,50 @@
+// p --> q: every reachable p-state is followed, on every maximal path, by a
+// q-state. The model checker's reachability search explores the reachable
+// states with p as its target; every p-state it reaches starts a liveness
+// search for a maximal path along which q never holds. The first such path
+// refutes the property.
+#ifndef KORVEN_VERIFIER_CHECKER_LEADS_TO_CHECKER_H
+#define KORVEN_VERIFIER_CHECKER_LEADS_TO_CHECKER_H
+
+#include <cstdint>
+#include <utility>
+
+#include "base/pipeline.h"
+#include "verifier/filters/successor.h"
+
+class FilterConfiguration;
+class LivenessChecker;
+
+class LeadsToChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>
+{
+public:
+    // The main search is neither owned nor a member; the inner liveness
+    // search is made from the registry.
+    LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                   FilterConfiguration* configuration);
+
+    // "verifier:JOB" first gives the main search "verifier:SUP_FEEDBACK"
+    // (no value) and the job's expression 0, p, and the inner search
+    // expression 1, not q. Then every key reaches both searches.
+    void configure(const char* key, const void* value) override;
+    // Main search into the inner one, the inner one into the result sink;
+    // then starts the main search and the inner one. Bug without a result
+    // sink.
+    void start() override;
+    // Runs the main search from the initial successor; its answer.
+    bool put(Successor* initial) override;
+    // Finishes the main search, then the inner one, which forgets what it
+    // explored.
+    void finish() override;
+
+    LivenessChecker* getInner() const { return inner_; }
+
+private:
+    pipeline::Filter<Successor, Successor>* main_; // not owned
+    LivenessChecker* inner_;                      // a member
+};
+
+LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                                     FilterConfiguration* configuration);
+
+#endif
