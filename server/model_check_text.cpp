@@ -1,10 +1,10 @@
 #include "server/model_check_text.h"
 
+#include "verifier/smc/confidence.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/edge.h"
 
 #include <algorithm>
-#include <boost/math/distributions/binomial.hpp>
 #include <ostream>
 
 namespace server {
@@ -44,15 +44,11 @@ void writeValueLine(std::ostream& os, double value)
 
 void writeConfidenceLine(std::ostream& os, uint32_t accepted, uint32_t runs, double alpha)
 {
-    using boost::math::binomial_distribution;
     // The library refuses a success count above the trials; no checker
     // counts so, but a wrong count must not end the engine.
     accepted = std::min(accepted, runs);
-    const double lower = accepted == 0 ? 0.0
-        : binomial_distribution<>::find_lower_bound_on_p(runs, accepted, alpha / 2);
-    const double upper = accepted == runs ? 1.0
-        : binomial_distribution<>::find_upper_bound_on_p(runs, accepted, alpha / 2);
-    writeInterval(os, lower, upper);
+    writeInterval(os, clopperPearsonLower(runs, accepted, alpha),
+                  clopperPearsonUpper(runs, accepted, alpha));
 }
 
 void writeComparisonPlot(const ComparisonCurve& curve, std::ostream& os)
