@@ -35,14 +35,14 @@ void DFSStack::configure(const char* key, const void* value)
         system_ = const_cast<System*>(static_cast<const System*>(value));
 }
 
-uint32_t DFSStack::discreteHash(const SymbolicState& state)
+uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& locations)
 {
     const int32_t processes = state.getProcessCount();
-    if (locations_.size() < std::size_t(processes))
-        locations_.resize(std::size_t(processes));
+    if (locations.size() < std::size_t(processes))
+        locations.resize(std::size_t(processes));
     for (int32_t p = 0; p < processes; ++p)
-        locations_[std::size_t(p)] = state.getLocation(p)->getNumber();
-    const uint32_t h = base::hashBytes(locations_.data(), uint32_t(processes) * 4, 0);
+        locations[std::size_t(p)] = state.getLocation(p)->getNumber();
+    const uint32_t h = base::hashBytes(locations.data(), uint32_t(processes) * 4, 0);
     const IntArray& variables = state.getVariableVector();
     return base::hashBytes(variables.getValues(), uint32_t(variables.getCount()) * 4, h);
 }
