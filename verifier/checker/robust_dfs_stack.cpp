@@ -1,0 +1,342 @@
+#include "verifier/checker/robust_dfs_stack.h"
+
+#include "base/words.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/lists/passed_list.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/location.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+// Empties the working list however an acceleration ends, so that its zones
+// and constraints are not held until the next one.
+class PathRelease
+{
+public:
+    explicit PathRelease(std::vector<PathStep>& path) : path_(path) {}
+    PathRelease(const PathRelease&) = delete;
+    PathRelease& operator=(const PathRelease&) = delete;
+    ~PathRelease() { path_.clear(); }
+
+private:
+    std::vector<PathStep>& path_;
+};
+
+void mark(uint32_t* set, uint32_t clock) { set[clock >> 5] |= 1u << (clock & 31); }
+
+bool marked(const uint32_t* set, uint32_t clock) { return (set[clock >> 5] >> (clock & 31)) & 1u; }
+
+// A forward step's state goes back to its pool however the step ends.
+class PooledState
+{
+public:
+    explicit PooledState(SymbolicState* state) : state_(state) {}
+    PooledState(const PooledState&) = delete;
+    PooledState& operator=(const PooledState&) = delete;
+    ~PooledState()
+    {
+        if (state_)
+            SymbolicState::recycle(state_);
+    }
+    // The stage that refused the step has returned it already.
+    void forget() { state_ = nullptr; }
+
+private:
+    SymbolicState* state_;
+};
+
+} // namespace
+
+// ---- StepRecorder --------------------------------------------------------------------
+
+StepRecorder::StepRecorder(DiscreteState& state, int32_t* variables, int32_t* metaVariables,
+                           uint32_t* resetClocks, uint32_t* upperClocks)
+    : SimulatingStateDecorator(state, variables, metaVariables), resetClocks_(resetClocks),
+      upperClocks_(upperClocks)
+{
+}
+
+bool StepRecorder::constrain(const dbm::difference_t* constraints, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k)
+        if (constraints[k].j == 0 && constraints[k].i != 0)
+            mark(upperClocks_, constraints[k].i);
+    return true;
+}
+
+void StepRecorder::updateValue(uint32_t clock, int32_t) { mark(resetClocks_, clock); }
+
+void recordStepClocks(System* system, SymbolicState* state, Transition transition,
+                      uint32_t* resetClocks, uint32_t* upperClocks)
+{
+    CellScratch cells(*state);
+    StepRecorder recorder(*state, cells.variables(), cells.metaVariables(), resetClocks,
+                          upperClocks);
+    for (int32_t p = 0, n = state->getProcessCount(); p < n; ++p)
+        if (Expression* invariant = state->getLocation(p)->getInvariant().get())
+            invariant->evaluate(&recorder);
+    for (Transition e = transition; e && *e; ++e)
+        (*e)->evaluateGuard(&recorder);
+    if (transition && *transition)
+        system->applyUpdates(&recorder, transition);
+}
+
+// ---- RobustDFSStack ------------------------------------------------------------------
+
+RobustDFSStack::RobustDFSStack(PassedList* passedList, RWaitingStack* stack,
+                               RWaitingStack* restartStack, FilterConfiguration* configuration)
+    : passedList_(passedList), stack_(stack), restartStack_(restartStack)
+{
+    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER));
+    members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
+    members.add(configuration->create(extrapolationStage_, stages::EXTRAPOLATION_FILTER));
+    sink_ = new DummySink;
+    members.add(sink_);
+}
+
+RobustDFSStack::~RobustDFSStack() { clear(); }
+
+void RobustDFSStack::configure(const char* key, const void* value)
+{
+    members.configure(key, value);
+    if (key == keys::SYSTEM)
+        system_ = const_cast<System*>(static_cast<const System*>(value));
+}
+
+void RobustDFSStack::start()
+{
+    if (!successorStage_)
+        throw Bug("The robust depth-first stack has no successor stage");
+    pipeline::Filter<Successor, Successor>* last = successorStage_;
+    for (pipeline::Filter<Successor, Successor>* stage : {delayStage_, extrapolationStage_}) {
+        if (stage) {
+            last->connect(stage);
+            last = stage;
+        }
+    }
+    last->connect(sink_);
+    if (extrapolationStage_) {
+        const bool drift = true;
+        extrapolationStage_->configure(keys::TAVLO_DRIFT, &drift);
+    }
+    members.start();
+}
+
+bool RobustDFSStack::put(Successor* successor)
+{
+    RSuccessor* element = static_cast<RSuccessor*>(successor);
+    SymbolicState* state = element->state;
+    const Transition transition =
+        internTransition(element->transition ? element->transition : emptyTransition());
+    element->transition = transition;
+    const uint32_t hash = discreteHash(*state, locations_);
+    uint32_t matches = 0;
+    bool covered = false;
+    try {
+        for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
+            if (e->hash != hash)
+                continue;
+            Entry* entry = static_cast<Entry*>(e);
+            if (!state->equalDiscrete(*entry->state) ||
+                !state->getZone().includedIn(entry->state->getZone()))
+                continue;
+            if (accelerateCycle(entry, element)) {
+                RSuccessor restart;
+                restart.state = state;
+                restart.transition = emptyTransition();
+                restartStack_->push(restart);
+                return true;
+            }
+            if (entry->transition == transition && ++matches >= element->revisitBound) {
+                SymbolicState::recycle(state);
+                return true;
+            }
+            covered = true;
+        }
+    } catch (...) {
+        // The state was handed to this stage, and the search that would
+        // have used it is over.
+        SymbolicState::recycle(state);
+        throw;
+    }
+    if (!covered && !element->parentOnCycle)
+        element->revisitBound += element->siblings - 1;
+
+    Entry* entry = newEntry();
+    entry->hash = hash;
+    entry->state = state;
+    entry->transition = transition;
+    entry->constraint = element->condition;
+    entry->below = top_;
+    top_ = entry;
+    table_.insert(entry);
+
+    stack_->inheritedBound = element->revisitBound;
+    stack_->inheritedOnCycle = covered;
+    if (!next)
+        throw Bug("The robust depth-first stack has no stage to pass its states to");
+    return next->put(element);
+}
+
+bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
+{
+    SymbolicState* e = element->state;
+    bool timeCanPassOnCycle = timeCanPass(entry->state);
+    for (Entry* y = top_; y != entry && !timeCanPassOnCycle; y = y->below)
+        timeCanPassOnCycle = timeCanPass(y->state);
+    if (!timeCanPassOnCycle || !clockTest(entry, element))
+        return false;
+
+    PathRelease release(path_);
+    System* system = e->getSystem();
+    dbm::fed_t start = e->getZone();
+    for (uint32_t c = 1, n = uint32_t(system->getClockCount()); c < n; ++c)
+        if (marked(resetClocks_.data(), c))
+            start.unconstrainClock(c);
+    path_.push_back(PathStep{element->transition, element->condition, e, std::move(start)});
+    for (Entry* y = top_; y != entry; y = y->below) {
+        const PathStep& last = path_.back();
+        dbm::fed_t zone = last.zone;
+        timePredecessors(zone, last.state, stopped_);
+        system->stepBack(*y->state, last.transition, zone, last.constraint.get(), -1, nullptr);
+        path_.push_back(PathStep{y->transition, y->constraint, y->state, std::move(zone)});
+    }
+
+    if (!backwardFixpoint() || !forwardFixpoint())
+        return false;
+
+    const dbm::fed_t& limit = path_.front().zone;
+    dbm::fed_t& zone = e->getZone();
+    if (limit.includedIn(zone))
+        return false;
+    dbm::fed_t overlap = zone;
+    overlap.intersectWith(limit);
+    if (overlap.isEmpty())
+        return false;
+    zone.uniteWith(limit);
+    return true;
+}
+
+bool RobustDFSStack::clockTest(Entry* entry, RSuccessor* element)
+{
+    const std::size_t words = std::size_t(element->state->getSystem()->getClockRateWords());
+    if (resetClocks_.size() < words) {
+        resetClocks_.resize(words);
+        upperClocks_.resize(words);
+    }
+    base::fillWords(resetClocks_.data(), uint32_t(words), 0);
+    base::fillWords(upperClocks_.data(), uint32_t(words), 0);
+    System* system = element->state->getSystem();
+    // Each step on the state it leaves from: the new element's from the top,
+    // every entry's from the one below it.
+    recordStepClocks(system, top_->state, element->transition, resetClocks_.data(),
+                     upperClocks_.data());
+    for (Entry* y = top_; y != entry; y = y->below)
+        recordStepClocks(system, y->below->state, y->transition, resetClocks_.data(),
+                         upperClocks_.data());
+    for (std::size_t w = 0; w < words; ++w)
+        if (upperClocks_[w] & ~resetClocks_[w])
+            return false;
+    return true;
+}
+
+bool RobustDFSStack::backwardFixpoint()
+{
+    System* system = path_.front().state->getSystem();
+    const std::size_t k = path_.size() - 1;
+    bool stable = false;
+    while (!stable) {
+        ++backwardPasses_;
+        for (std::size_t i = 0; i <= k; ++i) {
+            PathStep& s = path_[i];
+            // The step the cycle takes out of s's state.
+            const PathStep& p = path_[i == 0 ? k : i - 1];
+            dbm::fed_t bound = p.zone;
+            timePredecessors(bound, p.state, stopped_);
+            system->stepBack(*s.state, p.transition, bound, p.constraint.get(), -1, nullptr);
+            if (s.zone.includedIn(bound))
+                stable = true;
+            s.zone.intersectWith(bound);
+            if (s.zone.isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool RobustDFSStack::forwardFixpoint()
+{
+    const std::size_t k = path_.size() - 1;
+    for (bool first = true;; first = false) {
+        ++forwardPasses_;
+        // Around the cycle in time order: s0's state through sk's
+        // transition, then sk's through s(k-1)'s, down to s1's through s0's.
+        for (std::size_t n = 0; n <= k; ++n) {
+            const std::size_t i = n == 0 ? 0 : k + 1 - n;
+            const PathStep& s = path_[i];
+            PathStep& p = path_[i == 0 ? k : i - 1];
+            SymbolicState* image = s.state->cloneDiscrete();
+            image->getZone() = s.zone;
+            PooledState pooled(image);
+            Successor step{image, p.transition, {}};
+            if (!successorStage_->put(&step)) {
+                pooled.forget();
+                return false;
+            }
+            const bool stable = !first && p.zone.includedIn(image->getZone());
+            p.zone.intersectWith(image->getZone());
+            if (stable)
+                return true;
+        }
+    }
+}
+
+void RobustDFSStack::pop()
+{
+    if (!top_)
+        throw Bug("pop on an empty robust depth-first stack");
+    if (!passedList_)
+        throw Bug("The robust depth-first stack has no passed list");
+    passedList_->add(top_->state);
+    removeTop();
+}
+
+void RobustDFSStack::clear()
+{
+    while (top_)
+        removeTop();
+}
+
+void RobustDFSStack::removeTop()
+{
+    Entry* entry = top_;
+    top_ = entry->below;
+    table_.remove(entry);
+    SymbolicState::recycle(entry->state);
+    entry->state = nullptr;
+    entry->transition = nullptr;
+    entry->constraint = nullptr;
+    entry->below = free_;
+    free_ = entry;
+}
+
+RobustDFSStack::Entry* RobustDFSStack::newEntry()
+{
+    if (!free_) {
+        // Each block twice the last: few blocks however deep the path.
+        std::unique_ptr<Entry[]> block(new Entry[nextBlockSize_]);
+        for (std::size_t i = 0; i < nextBlockSize_; ++i) {
+            block[i].below = free_;
+            free_ = &block[i];
+        }
+        blocks_.push_back(std::move(block));
+        nextBlockSize_ *= 2;
+    }
+    Entry* entry = free_;
+    free_ = entry->below;
+    entry->next = nullptr;
+    return entry;
+}

@@ -1,0 +1,140 @@
+// The search path of the robust reachability search and the stage where it
+// finds cycles. A new state that a path state of the same discrete part
+// covers closes a cycle; when time can pass on the cycle and every clock it
+// bounds from above is reset on it, the cycle is followed again and again
+// (backwards, then forwards with drift) to its limit set, and a state that
+// the limit enlarges goes to the restart stack to be explored again. A
+// revisit bound inherited along the path ends repeated cycling.
+#ifndef KORVEN_VERIFIER_CHECKER_ROBUST_DFS_STACK_H
+#define KORVEN_VERIFIER_CHECKER_ROBUST_DFS_STACK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/pipeline.h"
+#include "verifier/checker/dfs_stack.h"
+#include "verifier/checker/robust_stages.h"
+#include "verifier/checker/time_passage.h"
+#include "verifier/filters/successor.h"
+#include "verifier/system/intrusive_hash_table.h"
+#include "verifier/system/state_decorators.h"
+#include "verifier/system/system.h"
+
+class FilterConfiguration;
+class PassedList;
+class SymbolicState;
+
+// Marks the clocks an evaluation bounds from above and the clocks it sets
+// to a value; variables change only in copies, the state not at all. A copy
+// of one clock into another is not marked.
+class StepRecorder : public SimulatingStateDecorator
+{
+public:
+    // The two sets hold one bit per clock, reference clock included.
+    StepRecorder(DiscreteState& state, int32_t* variables, int32_t* metaVariables,
+                 uint32_t* resetClocks, uint32_t* upperClocks);
+
+    // Marks clock i for every constraint on i minus the reference clock;
+    // lower bounds and differences are ignored. Always true.
+    bool constrain(const dbm::difference_t* constraints, uint32_t n) override;
+    void updateValue(uint32_t clock, int32_t value) override;
+
+private:
+    uint32_t* resetClocks_;
+    uint32_t* upperClocks_;
+};
+
+// Runs, on the state, the invariants of its current locations, the guards of
+// the transition's edges and its updates through a StepRecorder, adding to
+// the two sets. The state is the one the transition leaves from.
+void recordStepClocks(System* system, SymbolicState* state, Transition transition,
+                      uint32_t* resetClocks, uint32_t* upperClocks);
+
+class RobustDFSStack : public pipeline::CompoundFilter<Successor, Successor>
+{
+public:
+    struct Entry : IntrusiveEntry
+    {
+        SymbolicState* state;     // owned until the entry is removed
+        Transition transition;    // interned; the empty one for a root
+        ExpressionRef constraint; // the element's extra constraint
+        Entry* below;
+    };
+
+    // Takes "successor-filter", "delay-filter" and "extrapolation-filter"
+    // from the registry for the forward steps of an acceleration. The passed
+    // list and the two stacks are the checker's.
+    RobustDFSStack(PassedList* passedList, RWaitingStack* stack, RWaitingStack* restartStack,
+                   FilterConfiguration* configuration);
+    RobustDFSStack(const RobustDFSStack&) = delete;
+    RobustDFSStack& operator=(const RobustDFSStack&) = delete;
+    // Gives every state still on the path back to its pool.
+    ~RobustDFSStack() override;
+
+    // Every key goes to the members; "verifier:SYSTEM" is also kept.
+    void configure(const char* key, const void* value) override;
+    // Wires the forward steps, puts the extrapolation into drift mode and
+    // starts the members.
+    void start() override;
+    // Takes an RSuccessor (as a Successor): restarts it when a covering
+    // path state's cycle enlarges it, drops it when it closed a cycle
+    // through the same transition as often as its bound allows, and
+    // otherwise pushes it and passes it on, answering the next stage's
+    // answer. An error of an acceleration gives its state back to its pool.
+    bool put(Successor* successor) override;
+    // Whether the cycle from the covering entry through the path above it,
+    // closed by the element, enlarged the element's zone.
+    bool accelerateCycle(Entry* entry, RSuccessor* element);
+
+    bool empty() const { return top_ == nullptr; }
+    // The state of the top entry; the path must not be empty.
+    SymbolicState* top() const { return top_->state; }
+    // Removes the top entry; its state goes to the passed list and back to
+    // its pool.
+    void pop();
+    // Removes every entry; the states only go back to their pools.
+    void clear();
+
+    Entry* topEntry() const { return top_; }
+    // Records of an acceleration: only ever non-empty during one.
+    std::size_t pathLength() const { return path_.size(); }
+    // Passes of the two fixpoints over the stack's life, to measure them.
+    uint64_t backwardPasses() const { return backwardPasses_; }
+    uint64_t forwardPasses() const { return forwardPasses_; }
+
+private:
+    Entry* newEntry();
+    void removeTop();
+    // Both clock sets of the cycle, each of the system's clock words.
+    bool clockTest(Entry* entry, RSuccessor* element);
+    bool backwardFixpoint();
+    bool forwardFixpoint();
+
+    pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr;
+    DummySink* sink_;
+    IntrusiveHashTable table_;
+    Entry* top_ = nullptr;
+    SystemRef system_;
+    PassedList* passedList_;
+    RWaitingStack* stack_;
+    RWaitingStack* restartStack_;
+    // Entries come in blocks and return to a free list, so that a push
+    // allocates nothing once the path was that deep before.
+    Entry* free_ = nullptr;
+    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::size_t nextBlockSize_ = 64;
+    // Scratch of the hash and of an acceleration, kept at their largest.
+    std::vector<int32_t> locations_;
+    std::vector<PathStep> path_;
+    std::vector<uint32_t> resetClocks_;
+    std::vector<uint32_t> upperClocks_;
+    StoppedClocks stopped_;
+    uint64_t backwardPasses_ = 0;
+    uint64_t forwardPasses_ = 0;
+};
+
+#endif
