@@ -80,7 +80,7 @@ bool DFSStack::put(Successor* successor)
 
     const Transition transition =
         internTransition(successor->transition ? successor->transition : emptyTransition());
-    Entry* entry = newEntry();
+    Entry* entry = pool_.take();
     entry->hash = hash;
     entry->state = state;
     entry->transition = transition;
@@ -171,24 +171,5 @@ void DFSStack::removeTop(bool recycle)
     entry->state = nullptr;
     entry->transition = nullptr;
     entry->constraint = nullptr;
-    entry->below = free_;
-    free_ = entry;
-}
-
-DFSStack::Entry* DFSStack::newEntry()
-{
-    if (!free_) {
-        // Each block twice the last: few blocks however deep the path.
-        std::unique_ptr<Entry[]> block(new Entry[nextBlockSize_]);
-        for (std::size_t i = 0; i < nextBlockSize_; ++i) {
-            block[i].below = free_;
-            free_ = &block[i];
-        }
-        blocks_.push_back(std::move(block));
-        nextBlockSize_ *= 2;
-    }
-    Entry* entry = free_;
-    free_ = entry->below;
-    entry->next = nullptr;
-    return entry;
+    pool_.give(entry);
 }

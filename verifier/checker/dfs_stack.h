@@ -14,6 +14,7 @@
 
 #include "base/pipeline.h"
 #include "dbm/fed.h"
+#include "verifier/checker/entry_pool.h"
 #include "verifier/checker/time_passage.h"
 #include "verifier/filters/successor.h"
 #include "verifier/system/intrusive_hash_table.h"
@@ -89,7 +90,6 @@ public:
     std::size_t pathLength() const { return path_.size(); }
 
 private:
-    Entry* newEntry();
     // Unlinks the top entry, recycles its state unless told not to, and
     // keeps the entry.
     void removeTop(bool recycle = true);
@@ -98,11 +98,7 @@ private:
     Entry* top_ = nullptr;
     SystemRef system_;
     PassedList* passed_;
-    // Entries are made in blocks and kept on a free list once removed, so a
-    // push allocates nothing once the path was that deep before.
-    Entry* free_ = nullptr;
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
-    std::size_t nextBlockSize_ = 64;
+    EntryPool<Entry> pool_;
     // Scratch of the cycle test and the hash, kept at their largest size.
     std::vector<PathStep> path_;
     std::vector<int32_t> locations_;

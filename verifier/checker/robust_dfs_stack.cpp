@@ -165,7 +165,7 @@ bool RobustDFSStack::put(Successor* successor)
     if (!covered && !element->parentOnCycle)
         element->revisitBound += element->siblings - 1;
 
-    Entry* entry = newEntry();
+    Entry* entry = pool_.take();
     entry->hash = hash;
     entry->state = state;
     entry->transition = transition;
@@ -319,24 +319,5 @@ void RobustDFSStack::removeTop()
     entry->state = nullptr;
     entry->transition = nullptr;
     entry->constraint = nullptr;
-    entry->below = free_;
-    free_ = entry;
-}
-
-RobustDFSStack::Entry* RobustDFSStack::newEntry()
-{
-    if (!free_) {
-        // Each block twice the last: few blocks however deep the path.
-        std::unique_ptr<Entry[]> block(new Entry[nextBlockSize_]);
-        for (std::size_t i = 0; i < nextBlockSize_; ++i) {
-            block[i].below = free_;
-            free_ = &block[i];
-        }
-        blocks_.push_back(std::move(block));
-        nextBlockSize_ *= 2;
-    }
-    Entry* entry = free_;
-    free_ = entry->below;
-    entry->next = nullptr;
-    return entry;
+    pool_.give(entry);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
+#include "verifier/checker/entry_pool.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/robust_stages.h"
 #include "verifier/checker/time_passage.h"
@@ -105,7 +106,6 @@ public:
     uint64_t forwardPasses() const { return forwardPasses_; }
 
 private:
-    Entry* newEntry();
     void removeTop();
     // Both clock sets of the cycle, each of the system's clock words.
     bool clockTest(Entry* entry, RSuccessor* element);
@@ -122,11 +122,7 @@ private:
     PassedList* passedList_;
     RWaitingStack* stack_;
     RWaitingStack* restartStack_;
-    // Entries come in blocks and return to a free list, so that a push
-    // allocates nothing once the path was that deep before.
-    Entry* free_ = nullptr;
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
-    std::size_t nextBlockSize_ = 64;
+    EntryPool<Entry> pool_;
     // Scratch of the hash and of an acceleration, kept at their largest.
     std::vector<int32_t> locations_;
     std::vector<PathStep> path_;
