@@ -22,21 +22,6 @@ const char* const oneStep = "clock x;\nint[0,3] n;\n"
                             "  trans L0 -> L1 { guard x >= 2; assign n = n + 1; }; }\n"
                             "system P;\n";
 
-int32_t nextIndex = 1;
-struct Numbering : pipeline::AbstractFilter<Successor, Successor>
-{
-    bool put(Successor* successor) override
-    {
-        successor->state->setTraceIndex(nextIndex++);
-        return next->put(successor);
-    }
-};
-pipeline::Connectable* createNumbering(FilterConfiguration*, const char*) { return new Numbering; }
-pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
-{
-    return CSSPassedList::create();
-}
-
 class Job : public AbstractJob
 {
 public:

@@ -45,23 +45,6 @@ const char* const selfLoop = "clock x;\n"
                              "process P() { state L0; init L0; trans L0 -> L0 {}; }\n"
                              "system P;\n";
 
-// Numbers the states of the chain of new successors from 1, as a trace
-// store would.
-int32_t nextIndex = 1;
-struct Numbering : pipeline::AbstractFilter<Successor, Successor>
-{
-    bool put(Successor* successor) override
-    {
-        successor->state->setTraceIndex(nextIndex++);
-        return next->put(successor);
-    }
-};
-pipeline::Connectable* createNumbering(FilterConfiguration*, const char*) { return new Numbering; }
-pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
-{
-    return CSSPassedList::create();
-}
-
 // Keeps the pairs; with stop set it ends the search at the first, as the
 // result sink of a query does.
 struct ResultSink : pipeline::Sink<Pair>

@@ -21,6 +21,8 @@
 #include "verifier/filters/successor.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/filters/transition_filter.h"
+#include "verifier/lists/css.h"
+#include "verifier/lists/passed_list.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
@@ -150,5 +152,25 @@ struct StateSink : pipeline::Sink<Successor>
     std::vector<SymbolicState*> states;
     bool answer = true;
 };
+
+// Numbers the states of the chain of new successors from 1, as a trace
+// store would; each case starts it again.
+inline int32_t nextIndex = 1;
+struct Numbering : pipeline::AbstractFilter<Successor, Successor>
+{
+    bool put(Successor* successor) override
+    {
+        successor->state->setTraceIndex(nextIndex++);
+        return next->put(successor);
+    }
+};
+inline pipeline::Connectable* createNumbering(FilterConfiguration*, const char*)
+{
+    return new Numbering;
+}
+inline pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
+{
+    return CSSPassedList::create();
+}
 
 } // namespace liveness_testing
