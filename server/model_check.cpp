@@ -104,12 +104,23 @@ bool hasTarget(int32_t kind)
     }
 }
 
+// An approximate answer, or one of a robust search, may name a witness
+// that no exact step sequence takes: its letter stands without a trace.
+bool traceMayFail(const AbstractJob& job)
+{
+    const int32_t result = job.getResult();
+    const int32_t kind = job.getKind();
+    return result == JobResult::MAY_HOLD || result == JobResult::MAY_NOT_HOLD ||
+           kind == PropertyKind::AG_STAR || kind == PropertyKind::EF_STAR;
+}
+
 // The trace sizes, then each step's state in the minimal-graph form and,
 // between two states, the transition taken.
 void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& job)
 {
+    static constexpr const char* noTrace = "-1 0 \n";
     if (!job.getTrace()) {
-        reply += "-1 0 \n";
+        reply += noTrace;
         return;
     }
     const TraceRef whole = concatTraces(job.getTrace(), job.getContinuation());
@@ -120,6 +131,11 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
     try {
         const ExpressionRef target = hasTarget(job.getKind()) ? job.getExpression(0) : ExpressionRef();
         const PathRef last = checker.generateTrace(initial, whole, target);
+        if (!last && traceMayFail(job)) {
+            SymbolicState::recycle(initial);
+            reply += noTrace;
+            return;
+        }
         if (!last)
             throw ProtocolError("$Cannot_generate_trace");
         out << whole->size() << ' ' << second << '\n';

@@ -139,6 +139,8 @@ private:
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;
     SearchResult buildReachabilitySearch(bool bounds);
+    SearchResult buildLivenessSearch();
+    SearchResult buildLeadsToSearch();
     void writeBoundsText(AbstractJob* job);
     void failQuery(AbstractJob* job, const char* message, TextRange at);
 

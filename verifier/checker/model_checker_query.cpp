@@ -388,8 +388,10 @@ ModelChecker::SearchResult ModelChecker::createSearch()
         return buildReachabilitySearch(true);
     case PropertyKind::EG:
     case PropertyKind::AF:
+        return buildLivenessSearch();
     case PropertyKind::LEADS_TO:
     case PropertyKind::SCENARIO:
+        return buildLeadsToSearch();
     case PropertyKind::AG_STAR:
     case PropertyKind::EF_STAR:
         // Kinds the engine knows but cannot search yet.

@@ -1,6 +1,6 @@
 Faults of a query: no system, several or no properties, errors of the
-query text (the next one is judged on its own), run and bound parameters,
-kinds that cannot be searched yet, a name that is not declared. A value
+query text (the next one is judged on its own), run and bound parameters
+(the query after them is answered), a name that is not declared. A value
 leaving its range during the search is the verdict E.
 --- input
 modelCheck
@@ -98,8 +98,10 @@ error
 $Invalid_run_value.
 error
 $Invalid_bound_value.
-error
-Unsupported property type...
+ok
+F
+.
+-1 0 
 error
 $Unknown_identifier: y.
 ok

@@ -1,0 +1,96 @@
+// The searches for E[], A<> and leads-to queries: a liveness or leads-to
+// checker made for the query, whose pair of trace indices names the path it
+// found (where its loop starts, where it ends).
+#include "verifier/checker/model_checker.h"
+
+#include <memory>
+
+#include "base/exceptions.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/leads_to_checker.h"
+#include "verifier/checker/liveness_checker.h"
+#include "verifier/checker/search_options.h"
+#include "verifier/checker/sinks.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/transition.h"
+
+namespace {
+
+// One run of a checker stage. The running stage is set for as long as the
+// run lasts; the initial state, made before the checker is configured and
+// started, goes back to the pool unless the checker's put took it (a
+// configuration or start that fails must not lose it).
+class TraceSearch
+{
+public:
+    TraceSearch(ModelChecker& checker, pipeline::Filter<Successor, TraceIndexPair>* stage)
+        : checker_(checker), stage_(stage), sink_(stage)
+    {
+        const SystemRef system = checker_.getCompiledSystem();
+        initial_ = {system->createInitialState(), emptyTransition(), {}};
+        const base::ObjectRef<MemoryTraceStore>& store = checker_.getTraceStore();
+        initial_.state->setTraceIndex(store ? store->add(nullptr, -1) : -1);
+        checker_.setRunningStage(stage);
+    }
+    TraceSearch(const TraceSearch&) = delete;
+    TraceSearch& operator=(const TraceSearch&) = delete;
+    ~TraceSearch()
+    {
+        checker_.setRunningStage(nullptr);
+        if (!taken_)
+            SymbolicState::recycle(initial_.state);
+    }
+
+    // Statistics, search options and the result sink; then the job. The
+    // caller sends what else the stage needs before run.
+    void configure()
+    {
+        AbstractJob* job = checker_.getCurrentJob();
+        if (DefaultStatisticsCollector* statistics = job->getStatistics())
+            stage_->configure(keys::STATISTICS, statistics);
+        configureSearchPipeline(checker_, stage_);
+        stage_->connect(&sink_);
+        stage_->configure(keys::JOB, job);
+    }
+
+    ModelChecker::SearchResult run()
+    {
+        stage_->start();
+        taken_ = true;
+        stage_->put(&initial_);
+        stage_->finish();
+        return {sink_.isFound(), sink_.getFirst(), sink_.getSecond()};
+    }
+
+private:
+    ModelChecker& checker_;
+    pipeline::Filter<Successor, TraceIndexPair>* stage_;
+    TraceStopSink sink_;
+    Successor initial_{};
+    bool taken_ = false;
+};
+
+} // namespace
+
+ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
+{
+    const std::unique_ptr<LivenessChecker> checker(createLivenessChecker(&registry_));
+    TraceSearch search(*this, checker.get());
+    search.configure();
+    const ExpressionRef property = job_->getExpression(0);
+    checker->configure(keys::EXPRESSION, property.get());
+    return search.run();
+}
+
+ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
+{
+    if (!reachability_)
+        throw Bug("The compilation has no reachability search");
+    const std::unique_ptr<LeadsToChecker> checker(
+        createLeadsToChecker(reachability_.get(), &registry_));
+    TraceSearch search(*this, checker.get());
+    search.configure();
+    return search.run();
+}
