@@ -1,0 +1,266 @@
+// The E[], A<> and leads-to queries as the model checker runs them: what
+// their checker is told, in which order, and that every state goes back to
+// the pool however the search ends.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../../case_name.h"
+#include "base/exceptions.h"
+#include "model/typecheck/entry_points.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/checker/search_options.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+// M1: one step into L1, where time passes for ever.
+const char* const m1 = "clock x;\nint[0,3] n;\n"
+                       "process P() { state L0 { x <= 5 }, L1; init L0;\n"
+                       "  trans L0 -> L1 { guard x >= 2; assign n = n + 1; }; }\n"
+                       "system P;\n";
+// M3: the loop L0 -> L1 -> L0, each left within two time units.
+const char* const m3 = "clock x;\n"
+                       "process P() { state L0 { x <= 2 }, L1 { x <= 2 }; init L0;\n"
+                       "  trans L0 -> L1 { guard x >= 1; assign x = 0; },\n"
+                       "        L1 -> L0 { guard x >= 1; assign x = 0; }; }\n"
+                       "system P;\n";
+// A loop on L1 that counts n out of its range.
+const char* const overflow = "clock x;\nint[0,3] n;\n"
+                             "process P() { state L0 { x <= 5 }, L1 { x <= 10 }; init L0;\n"
+                             "  trans L0 -> L1 { guard x >= 2; assign n = n + 1; },\n"
+                             "        L1 -> L1 { assign n = n + 1; }; }\n"
+                             "system P;\n";
+// A clock difference, which local extrapolation refuses when it starts.
+const char* const diagonal = "clock x, y;\n"
+                             "process P() { state L0 { x <= 5 }, L1; init L0;\n"
+                             "  trans L0 -> L1 { guard x - y > 1; }; }\n"
+                             "system P;\n";
+
+class QuietJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+};
+
+using KeyLog = std::vector<std::pair<const char*, const void*>>;
+
+// Passes successors on and logs every key it is given; the log of the
+// stage made last is the one looked at.
+inline std::vector<std::shared_ptr<KeyLog>> logs;
+struct Recorder : pipeline::AbstractFilter<Successor, Successor>
+{
+    Recorder() : log(std::make_shared<KeyLog>()) { logs.push_back(log); }
+    void configure(const char* key, const void* value) override { log->emplace_back(key, value); }
+    bool put(Successor* successor) override { return next->put(successor); }
+    std::shared_ptr<KeyLog> log;
+};
+pipeline::Connectable* createRecorder(FilterConfiguration*, const char*) { return new Recorder; }
+
+// A model checker whose compilations start with a known number of free
+// states (enough that the searches below make no new ones) and, when
+// asked, a recorder in place of the trace store stage (no trace wanted).
+class CountingChecker : public ModelChecker
+{
+public:
+    CountingChecker(ZEPH::TimedAutomataSystem* model, const server::Options& options, bool record)
+        : ModelChecker(model, options), record_(record)
+    {
+    }
+
+    void configurePipeline(int32_t extrapolationKind) override
+    {
+        ModelChecker::configurePipeline(extrapolationKind);
+        if (record_)
+            getFilterConfiguration().set(stages::TRACESTORE_FILTER, createRecorder);
+    }
+
+    void compileSystem(ExtrapolationInfo bounds, bool lowerUpper) override
+    {
+        ModelChecker::compileSystem(std::move(bounds), lowerUpper);
+        const SystemRef system = getCompiledSystem();
+        std::vector<SymbolicState*> warm;
+        for (int i = 0; i < 64; ++i)
+            warm.push_back(SymbolicState::allocate(system.get()));
+        for (SymbolicState* s : warm)
+            SymbolicState::recycle(s);
+        free_ = system->getFreeStates().size();
+    }
+
+    std::size_t outOfPool() const { return free_ - getCompiledSystem()->getFreeStates().size(); }
+
+private:
+    bool record_;
+    std::size_t free_ = 0;
+};
+
+struct Session
+{
+    Session(const char* text, const server::Options& options, bool record = false)
+    {
+        const bool clean = buildSystemFromTextBuffer(text, &model, true);
+        EXPECT_TRUE(clean && !model.hasErrors()) << text;
+        checker = new CountingChecker(&model, options, record);
+    }
+    ~Session() { checker = nullptr; }
+
+    // As the server does, each query starts with an empty error list.
+    base::ObjectRef<QuietJob> run(const char* query)
+    {
+        model.clearErrors();
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse(query);
+        EXPECT_FALSE(model.hasErrors()) << query;
+        if (builder->getProperties().size() != 1u)
+            throw std::logic_error(std::string("not one property: ") + query);
+        job = new QuietJob(builder->getProperties().front());
+        checker->check(job.get());
+        return job;
+    }
+
+    ZEPH::TimedAutomataSystem model;
+    base::ObjectRef<CountingChecker> checker;
+    base::ObjectRef<QuietJob> job;
+};
+
+server::Options withOptions(int32_t trace, int32_t representation = 0, int32_t extrapolation = 0)
+{
+    server::Options options;
+    options.traceKind = trace;
+    options.representation = representation;
+    options.extrapolation = extrapolation;
+    return options;
+}
+
+// ---- the states ------------------------------------------------------------
+
+struct QueryRun
+{
+    const char* label;
+    const char* model;
+    server::Options options;
+    const char* query;
+    int32_t result;      // -1: the query raises RuntimeException
+    bool traced;         // the job holds a trace
+};
+
+void PrintTo(const QueryRun& r, std::ostream* out) { *out << r.label; }
+
+class LivenessQuery : public ::testing::TestWithParam<QueryRun>
+{
+};
+
+TEST_P(LivenessQuery, EveryStateGoesBackToThePool)
+{
+    const QueryRun& r = GetParam();
+    Session s(r.model, r.options);
+    if (r.result < 0) {
+        EXPECT_THROW(s.run(r.query), RuntimeException);
+    } else {
+        const base::ObjectRef<QuietJob> job = s.run(r.query);
+        EXPECT_EQ(job->getResult(), r.result);
+        EXPECT_EQ(job->getTrace() != nullptr, r.traced);
+    }
+    EXPECT_EQ(s.checker->outOfPool(), 0u);
+    EXPECT_EQ(s.checker->getRunningStage(), nullptr);
+
+    // The next query is answered as if nothing had happened (where the
+    // model and options refuse every search, refused again).
+    if (r.result < 0) {
+        EXPECT_THROW(s.run("E<> true"), RuntimeException);
+    } else {
+        EXPECT_EQ(s.run("E<> P.L1")->getResult(), JobResult::HOLDS) << "after " << r.query;
+    }
+    EXPECT_EQ(s.checker->outOfPool(), 0u);
+}
+
+const QueryRun runs[] = {
+    {"E[] path ending in time divergence", m1, withOptions(1), "E[] n <= 1", JobResult::HOLDS, true},
+    {"E[] without witness", m1, withOptions(1), "E[] P.L0", JobResult::DOES_NOT_HOLD, false},
+    {"A<> that holds", m1, withOptions(0), "A<> P.L1", JobResult::HOLDS, false},
+    {"leads-to that holds", m1, withOptions(1), "P.L0 --> P.L1", JobResult::HOLDS, false},
+    {"leads-to refuted", m1, withOptions(1), "P.L1 --> P.L0", JobResult::DOES_NOT_HOLD, true},
+    {"cycle", m3, withOptions(1), "E[] true", JobResult::HOLDS, true},
+    {"cycle under bit-state hashing", m3, withOptions(0, 2), "A<> P.L1", JobResult::MAY_HOLD, false},
+    {"cycle under the convex hull", m3, withOptions(1, 3), "E[] true", JobResult::MAY_HOLD, true},
+    {"value out of range", overflow, withOptions(1), "E[] true", JobResult::ERROR, false},
+    {"value out of range in leads-to", overflow, withOptions(0), "P.L0 --> P.L1", JobResult::ERROR,
+     false},
+    {"local extrapolation refused at start", diagonal, withOptions(0, 0, 3), "E[] true", -1, false},
+    {"the same in leads-to", diagonal, withOptions(0, 0, 3), "P.L0 --> P.L1", -1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, LivenessQuery, ::testing::ValuesIn(runs),
+                         korven_test::namedBy(&QueryRun::label));
+
+// ---- the keys ----------------------------------------------------------------
+
+// What the search options send, in their order.
+KeyLog searchOptions(ModelChecker& checker)
+{
+    Recorder recorder;
+    logs.pop_back();
+    configureSearchPipeline(checker, &recorder);
+    return *recorder.log;
+}
+
+TEST(LivenessQueryKeys, StatisticsSearchOptionsJobThenTheProperty)
+{
+    logs.clear();
+    Session s(m1, withOptions(0), true);
+    const base::ObjectRef<QuietJob> job = s.run("E[] P.L0");
+    ASSERT_EQ(job->getResult(), JobResult::DOES_NOT_HOLD);
+    ASSERT_FALSE(logs.empty());
+
+    KeyLog expected{{keys::STATISTICS, job->getStatistics()}};
+    for (const auto& entry : searchOptions(*s.checker))
+        expected.push_back(entry);
+    expected.emplace_back(keys::JOB, job.get());
+    expected.emplace_back(keys::EXPRESSION, job->getExpression(0).get());
+    const KeyLog& got = *logs.back();
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_STREQ(got[i].first, expected[i].first) << i;
+        // The search options' values are addresses of the checker's own
+        // copies and of a set made per call; the rest are the job's.
+        if (got[i].first == keys::STATISTICS || got[i].first == keys::JOB ||
+            got[i].first == keys::EXPRESSION) {
+            EXPECT_EQ(got[i].second, expected[i].second) << got[i].first;
+        }
+    }
+}
+
+TEST(LivenessQueryKeys, TheInnerSearchOfLeadsToGetsNotQBeforeTheJob)
+{
+    logs.clear();
+    Session s(m1, withOptions(0), true);
+    const base::ObjectRef<QuietJob> job = s.run("P.L1 --> P.L0");
+    ASSERT_EQ(job->getResult(), JobResult::DOES_NOT_HOLD);
+    ASSERT_GE(logs.size(), 2u) << "one recorder in the reachability search, one in the inner one";
+
+    const KeyLog& inner = *logs.back();
+    const std::size_t options = searchOptions(*s.checker).size();
+    // Statistics, the search options, not q, the job, then the stop of the
+    // witness (L1 is both a deadlock and a place where time passes for
+    // ever: two reports, two stops).
+    ASSERT_GE(inner.size(), options + 4);
+    EXPECT_STREQ(inner[0].first, keys::STATISTICS);
+    EXPECT_STREQ(inner[options + 1].first, keys::EXPRESSION);
+    EXPECT_EQ(inner[options + 1].second, job->getExpression(1).get());
+    EXPECT_STREQ(inner[options + 2].first, keys::JOB);
+    for (std::size_t i = options + 3; i < inner.size(); ++i)
+        EXPECT_STREQ(inner[i].first, keys::STOP) << i;
+}
+
+} // namespace
