@@ -44,27 +44,13 @@
 
 #include "base/host_statistics.h"
 #include "bench/allocation_count.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 
 using bench_support::allocations;
+using bench_support::fischer;
 
 namespace {
-
-std::string fischer(int32_t n)
-{
-    return "const int N = " + std::to_string(n) +
-           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-           "process P(const id_t pid) {\n"
-           "  clock x;\n"
-           "  state A, req { x <= 2 }, wait, cs;\n"
-           "  init A;\n"
-           "  trans A -> req { guard id == 0; assign x = 0; },\n"
-           "        req -> wait { assign x = 0, id = pid; },\n"
-           "        wait -> req { guard id == 0; assign x = 0; },\n"
-           "        wait -> cs { guard x > 2 && id == pid; },\n"
-           "        cs -> A { assign id = 0; };\n"
-           "}\nsystem P;\n";
-}
 
 std::string csma(int32_t n)
 {
