@@ -93,6 +93,8 @@ public:
 
     // The result text of the last query.
     virtual std::string getText() const { return text_; }
+    // Where the statistical checkers leave their texts while they run.
+    std::string* getResultText() { return &text_; }
     // A new builder for the properties of a query over the model; their
     // errors go into the model's error list.
     virtual PropertyBuilderRef createPropertyBuilder();

@@ -15,6 +15,7 @@
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/result_text.h"
 #include "verifier/checker/sinks.h"
+#include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -269,8 +270,11 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
             lastCompiledKind_ = -1;
         compileProperty(job);
 
+        const bool symbolic = !statistical(kind);
         bool inexact = false;
-        if (differenceConstraints_ && nonZeroClockReset_)
+        if (!symbolic) {
+            // Random runs are concrete: no approximation concerns them.
+        } else if (differenceConstraints_ && nonZeroClockReset_)
             inexact = true;
         else if (options_.extrapolation == extrapolationLowerUpper)
             inexact = !lowerUpper_ || differenceConstraints_;
@@ -278,7 +282,7 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
             inexact = differenceConstraints_;
 
         bool approximate = inexact;
-        if (options_.representation == overApproximation) {
+        if (symbolic && options_.representation == overApproximation) {
             // Only the trace check of a stopped reachability search makes
             // what the over-approximation found exact; cost searches never
             // stop, and bounds are taken from every state they pass.
@@ -294,17 +298,21 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
         }
 
         const SearchResult found = createSearch();
+        // A statistical check that met a fault of the model has no verdict:
+        // its report is the whole text.
+        if (job->getResult() == JobResult::ERROR)
+            return;
         if (found.first != -1 && !inexact && traceStore_)
             job->setTraces(traceStore_->getTrace(found.first),
                            traceStore_->createTrace(found.first, found.second));
-        if (!approximate)
+        if (!approximate && symbolic)
             approximate = system_->hasStoppedClocks();
 
         Verdict verdict;
         if (found.outcome)
             verdict = approximate ? 1 : 0;
         else
-            verdict = options_.representation == underApproximation ? 2 : 3;
+            verdict = symbolic && options_.representation == underApproximation ? 2 : 3;
 
         switch (kind) {
         case PropertyKind::AG:
@@ -396,6 +404,11 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::EF_STAR:
         // Kinds the engine knows but cannot search yet.
         throw SystemException("Unsupported property type.");
+    case PropertyKind::PROBA_BOX_GE:
+    case PropertyKind::PROBA_DIAMOND_GE:
+    case PropertyKind::PROBA_BOX:
+    case PropertyKind::PROBA_DIAMOND:
+        return buildProbaSearch(*this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");

@@ -10,6 +10,7 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/trace_replay.h"
+#include "verifier/system/concrete_state.h"
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/constraint_expression.h"
@@ -54,6 +55,7 @@ void JobProgressFilter<T>::configure(const char* key, const void* value)
 }
 
 template class JobProgressFilter<SymbolicState>;
+template class JobProgressFilter<ConcreteState>;
 
 pipeline::Connectable* createJobProgressFilter(FilterConfiguration*, const char*)
 {

@@ -1,0 +1,172 @@
+#include "verifier/smc/proba_checker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "model/core/node_kind.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/histogram.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/property_record.h"
+
+namespace {
+
+struct CloseFile
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using LogFile = std::unique_ptr<std::FILE, CloseFile>;
+
+// The sample log, truncated. The name comes from the client's options: a
+// link is not followed, and a name that cannot be opened gives no file.
+LogFile openLog(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (!file)
+        ::close(fd);
+    return LogFile(file);
+}
+
+} // namespace
+
+ProbaChecker* ProbaChecker::create(FilterConfiguration*)
+{
+    return new ProbaChecker();
+}
+
+ProbaChecker::ProbaChecker() : StatisticalChecker(RunEnd::query)
+{
+    delay->setStoppedFlag(&stopped);
+}
+
+void ProbaChecker::configure(const char* key, const void* value)
+{
+    StatisticalChecker::configure(key, value);
+    auto real = [value] { return *static_cast<const double*>(value); };
+    if (key == keys::PROBABILITY)
+        theta_ = real();
+    else if (key == keys::EPSILON)
+        epsilon_ = real();
+    else if (key == keys::DELTAMINUS)
+        deltaMinus_ = real();
+    else if (key == keys::DELTAPLUS)
+        deltaPlus_ = real();
+    else if (key == keys::ALPHA)
+        alpha_ = real();
+    else if (key == keys::BETA)
+        beta_ = real();
+    else if (key == keys::SMCLOG)
+        logSamples_ = *static_cast<const bool*>(value);
+    else if (key == keys::SMCLOGFILENAME)
+        logFileName_ = value ? *static_cast<const char* const*>(value) : nullptr;
+}
+
+void ProbaChecker::configureJob()
+{
+    StatisticalChecker::configureJob();
+    // "p U q": a run that leaves p stops there, unsatisfied.
+    if (job->getKind() == PropertyKind::PROBA_DIAMOND) {
+        const ExpressionRef stop = job->getExpression(1);
+        delay->configure(keys::SMCSTOPCONDITION, stop.get());
+    }
+}
+
+int32_t ProbaChecker::getStatistic(int32_t id)
+{
+    return id == 3 ? targetRuns_ - runsDone_ : 0;
+}
+
+std::string ProbaChecker::histogramLabel() const
+{
+    const ZEPH::expr_t marker = job->getProperty().expression.getChild(0);
+    if (marker.getKind() == ZEPH::CONSTANT) {
+        if (marker.getValue() == 0)
+            return "run length in steps";
+        if (marker.getValue() == 1)
+            return "run duration in time";
+    }
+    return marker.toString();
+}
+
+bool ProbaChecker::put(ConcreteState* initial)
+{
+    runsDone_ = 0;
+    targetRuns_ = 0;
+    std::vector<double> samples;
+    int32_t successes = 0;
+    std::string logText;
+
+    LogFile log;
+    if (logSamples_)
+        log = openLog(logFileName_);
+    const bool estimate = theta_ <= 0.0;
+    std::optional<SequentialTest> test;
+    if (estimate)
+        targetRuns_ = chernoffRunCount(alpha_, epsilon_);
+    else
+        test.emplace(theta_ + deltaPlus_, theta_ - deltaMinus_, alpha_, beta_);
+
+    bool result = false;
+    const bool negate =
+        job->getKind() == PropertyKind::PROBA_BOX_GE || job->getKind() == PropertyKind::PROBA_BOX;
+    const RunBound bound = jobBound();
+    double ratio = 0.0;
+    for (;;) {
+        if (stopRequested || (estimate && runsDone_ >= targetRuns_))
+            break;
+        if (!generateRun(*initial, bound)) {
+            result = false;
+            break;
+        }
+        const bool reached = runOutcome(bound);
+        const bool judged = reached != negate;
+        if (logSamples_) {
+            logText += judged ? '1' : '0';
+            if (log)
+                std::fputc(judged ? '1' : '0', log.get());
+        }
+        dumpRunState(judged);
+        ++runsDone_;
+        if (estimate) {
+            // For an always query: when the formula was first violated.
+            if (reached)
+                samples.push_back(runDuration(bound));
+            successes += judged;
+            if (runsDone_ == targetRuns_) {
+                result = true;
+                job->value = double(successes) / double(runsDone_);
+                buildHistogram(job->histogram, bound.timeBounded, uint32_t(histogramBars),
+                               histogramWidth, samples, uint32_t(runsDone_), histogramLabel());
+                break;
+            }
+        } else {
+            ratio += judged ? test->success : test->failure;
+            if (ratio <= test->accept) {
+                result = true;
+                break;
+            }
+            if (ratio >= test->reject) {
+                result = false;
+                break;
+            }
+        }
+    }
+
+    closeCheck(runsDone_);
+    if (logSamples_) {
+        log.reset();
+        // Standard output is the protocol channel.
+        std::cerr << "Simulations log: [" << logText << "]\n";
+    }
+    return sendResult(result);
+}

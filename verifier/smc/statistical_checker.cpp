@@ -1,0 +1,243 @@
+#include "verifier/smc/statistical_checker.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "base/exceptions.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/system.h"
+
+void writeZenoMessage(std::string* feedback)
+{
+    if (feedback)
+        *feedback = "Run exceeds " + std::to_string(ZenoGuard::stepLimit) +
+                    " steps: probably Zeno behavior.\n";
+}
+
+void writeRunCountText(std::string* feedback, int32_t runs)
+{
+    if (feedback)
+        *feedback = "(" + std::to_string(runs) + " runs) ";
+}
+
+int32_t chernoffRunCount(double alpha, double epsilon)
+{
+    const double n = std::log(2.0 / alpha) / (2.0 * epsilon * epsilon);
+    // Written so that a quotient that is not a number is refused as well.
+    if (!(n <= 2147483647.0))
+        throw RuntimeException("Overflow in the number of runs: %g", n);
+    return int32_t(std::ceil(n));
+}
+
+SequentialTest::SequentialTest(double p0, double p1, double alpha, double beta)
+{
+    if (!(p0 > 0.0 && p0 < 1.0))
+        throw RuntimeException("Invalid theta+delta = %g", p0);
+    if (!(p1 > 0.0 && p1 < 1.0))
+        throw RuntimeException("Invalid theta-delta = %g", p1);
+    success = std::log(p1 / p0);
+    failure = std::log((1.0 - p1) / (1.0 - p0));
+    accept = std::log(beta / (1.0 - alpha));
+    reject = std::log((1.0 - beta) / alpha);
+}
+
+// ---------------------------------------------------------------- checker
+
+StatisticalChecker::StatisticalChecker(RunEnd end)
+{
+    if (end == RunEnd::none)
+        return;
+    // The delay draws its seed before the transition: the order fixes
+    // which generator each stage gets.
+    createDelay();
+    createTrans();
+    if (end == RunEnd::query) {
+        query = new ConcreteQuery();
+        members.add(query);
+        runEnd = query;
+    } else {
+        value = new ConcreteValue();
+        value->setValueSink(&currentValue);
+        members.add(value);
+        runEnd = value;
+    }
+    delay->setQuery(runEnd);
+    createProgress();
+}
+
+StatisticalChecker::~StatisticalChecker() = default;
+
+ConcreteDelay* StatisticalChecker::createDelay()
+{
+    delay = new ConcreteDelay(true);
+    members.add(delay);
+    delay->setAborted(&aborted);
+    delay->setStuckFlag(&stuck);
+    return delay;
+}
+
+ConcreteTrans* StatisticalChecker::createTrans()
+{
+    trans = new ConcreteTrans();
+    members.add(trans);
+    trans->setAborted(&aborted);
+    trans->setStepCounter(&stepCount);
+    return trans;
+}
+
+JobProgressFilter<ConcreteState>* StatisticalChecker::createProgress()
+{
+    progress = new JobProgressFilter<ConcreteState>();
+    members.add(progress);
+    return progress;
+}
+
+void StatisticalChecker::configure(const char* key, const void* value)
+{
+    members.configure(key, value);
+    if (key == keys::SYSTEM) {
+        system = static_cast<System*>(const_cast<void*>(value));
+    } else if (key == keys::SILENT) {
+        silent = *static_cast<const bool*>(value);
+    } else if (key == keys::JOB) {
+        job = static_cast<AbstractJob*>(const_cast<void*>(value));
+        configureJob();
+    } else if (key == keys::STOP) {
+        stopRequested = true;
+    } else if (key == keys::FEEDBACK) {
+        feedback = static_cast<std::string*>(const_cast<void*>(value));
+    } else if (key == keys::HISTOWIDTH) {
+        histogramWidth = *static_cast<const double*>(value);
+    } else if (key == keys::HISTOBARS) {
+        histogramBars = *static_cast<const int32_t*>(value);
+    }
+}
+
+void StatisticalChecker::configureJob()
+{
+    boundValue = job->bound;
+    timeBounded = job->boundKind != 0;
+    if (job->boundKind >= 2) {
+        boundClock_ = job->getLastExpression();
+        if (delay)
+            delay->setBoundClock(boundClock_.get());
+    }
+}
+
+void StatisticalChecker::addTimeClock()
+{
+    if (!system)
+        throw Bug("Statistical checker started without a system");
+    system->addTimeClock();
+    timeClockAdded_ = true;
+    system->resetCoverage();
+}
+
+void StatisticalChecker::start()
+{
+    if (!runEnd)
+        throw Bug("Statistical checker without an end stage uses the common start");
+    head = silent ? static_cast<pipeline::Sink<ConcreteState>*>(delay) : progress;
+    progress->connect(delay);
+    delay->connect(trans);
+    trans->connect(runEnd);
+    trans->setCandidateValid(delay->getCandidateValid());
+    addTimeClock();
+    if (value && job)
+        value->setIsClock(job->clockExpression);
+    if (query)
+        query->setRunFlags(&runEnded, &satisfied);
+    members.start();
+}
+
+void StatisticalChecker::finish()
+{
+    if (timeClockAdded_) {
+        timeClockAdded_ = false;
+        system->removeTimeClock();
+    }
+    members.finish();
+}
+
+bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBound& bound)
+{
+    runEnded = false;
+    satisfied = false;
+    stuck = false;
+    stopped = false;
+    stepCount = 0;
+    delay->reset();
+    runState.reset();
+    runState = std::make_unique<ConcreteState>(initial);
+    ConcreteState& state = *runState;
+    // A predicate that holds at once ends the run before its first step.
+    runEnd->put(&state);
+
+    ZenoGuard zeno;
+    auto clockValue = [&] { return concreteClockValue(bound.clock, state); };
+    for (;;) {
+        if (runEnded || stopped || stuck)
+            return true;
+        if (bound.timeBounded) {
+            if (clockValue() > double(bound.value)) {
+                runEnded = true;
+                return true;
+            }
+            if (!zeno.step(clockValue)) {
+                writeZenoMessage(feedback);
+                aborted = true;
+                return false;
+            }
+        } else if (stepCount >= bound.value) {
+            runEnded = true;
+            return true;
+        }
+        beforeStep(state);
+        head->put(&state);
+        if (aborted)
+            return false;
+    }
+}
+
+bool StatisticalChecker::runOutcome(const RunBound& bound)
+{
+    if (!satisfied || stopped || stuck)
+        return false;
+    // A predicate that first held in a state past the bound does not count.
+    return !bound.timeBounded ||
+           double(bound.value) + 0x1p-52 >= concreteClockValue(bound.clock, *runState);
+}
+
+double StatisticalChecker::runDuration(const RunBound& bound)
+{
+    return bound.timeBounded ? concreteClockValue(bound.clock, *runState) : double(stepCount);
+}
+
+void StatisticalChecker::dumpRunState(bool judged)
+{
+    if (!std::getenv("KORVEN_DUMP_STATE"))
+        return;
+    std::cerr << (judged ? "1 " : "0 ");
+    system->printState(*runState, std::cerr, nullptr);
+}
+
+void StatisticalChecker::closeCheck(int32_t runs)
+{
+    if (aborted) {
+        if (job)
+            job->setResult(JobResult::ERROR);
+        return;
+    }
+    writeRunCountText(feedback, runs);
+}
+
+bool StatisticalChecker::sendResult(bool result)
+{
+    runState.reset();
+    if (next)
+        next->put(&result);
+    return result;
+}

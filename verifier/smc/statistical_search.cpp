@@ -1,0 +1,85 @@
+#include "verifier/smc/statistical_search.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/sinks.h"
+#include "verifier/smc/proba_checker.h"
+#include "verifier/system/exceptions.h"
+
+namespace {
+
+// Clears the running stage however the search ends.
+struct RunningStage
+{
+    ModelChecker& checker;
+    RunningStage(ModelChecker& c, pipeline::Connectable* stage) : checker(c)
+    {
+        checker.setRunningStage(stage);
+    }
+    ~RunningStage() { checker.setRunningStage(nullptr); }
+};
+
+} // namespace
+
+ModelChecker::SearchResult runStatisticalSearch(
+    ModelChecker& checker, std::unique_ptr<StatisticalStage> stage, bool countEntries,
+    const std::function<void(pipeline::Connectable& stage)>& sendKeys)
+{
+    const SystemRef system = checker.getCompiledSystem();
+    AbstractJob* job = checker.getCurrentJob();
+    if (!system || !job)
+        throw Bug("A statistical search needs a compiled system and a job");
+    const server::Options& options = checker.getOptions();
+
+    SimpleStop verdict(false);
+    stage->connect(&verdict);
+    RunningStage running(checker, stage.get());
+    const bool silent = !options.progressEnabled;
+    stage->configure(keys::SYSTEM, system.get());
+    stage->configure(keys::SILENT, &silent);
+    stage->configure(keys::JOB, job);
+    sendKeys(*stage);
+    if (DefaultStatisticsCollector* statistics = job->getStatistics())
+        stage->configure(keys::STATISTICS, statistics);
+
+    // A checker adds the global-time clock at start: finishing it is what
+    // takes the clock away again, also after an error.
+    stage->start();
+    try {
+        std::unique_ptr<ConcreteState> initial = ConcreteState::createInitialState(system.get());
+        if (countEntries && options.coverage)
+            initial->countEnteredLocations();
+        stage->put(initial.get());
+    } catch (...) {
+        stage->finish();
+        throw;
+    }
+    stage->finish();
+    return {verdict.getVerdict(), -1, -1};
+}
+
+ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
+{
+    const server::Options& options = checker.getOptions();
+    AbstractJob* job = checker.getCurrentJob();
+    const ExpressionRef predicate = job->getExpression(0);
+    return runStatisticalSearch(
+        checker, std::unique_ptr<StatisticalStage>(ProbaChecker::create(&checker.getFilterConfiguration())),
+        true, [&](pipeline::Connectable& stage) {
+            stage.configure(keys::EXPRESSION, predicate.get());
+            stage.configure(keys::PROBABILITY, &job->value);
+            stage.configure(keys::DELTAMINUS, &options.deltaMinus);
+            stage.configure(keys::DELTAPLUS, &options.deltaPlus);
+            stage.configure(keys::DELTATIME, &options.dt);
+            stage.configure(keys::ALPHA, &options.alpha);
+            stage.configure(keys::BETA, &options.beta);
+            stage.configure(keys::EPSILON, &options.epsilon);
+            stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
+            stage.configure(keys::HISTOBARS, &options.bucketCount);
+            stage.configure(keys::SMCCOVER, &options.coverage);
+            stage.configure(keys::FEEDBACK, checker.getResultText());
+            stage.configure(keys::SMCLOG, &options.sampleLog);
+            stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
+            stage.configure(keys::OPTIONTRACE, &options.traceKind);
+        });
+}
