@@ -14,7 +14,16 @@ bool QueryFilter::put(Successor* successor)
 {
     if (!predicate)
         throw Bug("Query stage used without a predicate");
-    if (predicate->evaluate(successor->state) != 0)
+    int32_t holds;
+    try {
+        holds = predicate->evaluate(successor->state);
+    } catch (...) {
+        // The state was handed to this stage, which is where it ends.
+        if (successor->state)
+            SymbolicState::recycle(successor->state);
+        throw;
+    }
+    if (holds != 0)
         return next->put(successor);
     if (successor->state)
         SymbolicState::recycle(successor->state);
