@@ -310,12 +310,20 @@ void RobustDFSStack::clear()
         removeTop();
 }
 
-void RobustDFSStack::removeTop()
+void RobustDFSStack::forgetTop()
+{
+    if (!top_)
+        throw Bug("forgetTop on an empty robust depth-first stack");
+    removeTop(false);
+}
+
+void RobustDFSStack::removeTop(bool recycle)
 {
     Entry* entry = top_;
     top_ = entry->below;
     table_.remove(entry);
-    SymbolicState::recycle(entry->state);
+    if (recycle)
+        SymbolicState::recycle(entry->state);
     entry->state = nullptr;
     entry->transition = nullptr;
     entry->constraint = nullptr;

@@ -97,6 +97,9 @@ public:
     void pop();
     // Removes every entry; the states only go back to their pools.
     void clear();
+    // Removes the top entry without touching its state, which a stage that
+    // failed has given back to its pool already.
+    void forgetTop();
 
     Entry* topEntry() const { return top_; }
     // Records of an acceleration: only ever non-empty during one.
@@ -106,7 +109,7 @@ public:
     uint64_t forwardPasses() const { return forwardPasses_; }
 
 private:
-    void removeTop();
+    void removeTop(bool recycle = true);
     // Both clock sets of the cycle, each of the system's clock words.
     bool clockTest(Entry* entry, RSuccessor* element);
     bool backwardFixpoint();

@@ -1,0 +1,162 @@
+#include "verifier/checker/robust_checker.h"
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/robust_dfs_stack.h"
+#include "verifier/filters/query_filter.h"
+#include "verifier/lists/passed_list.h"
+#include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
+#include "verifier/system/transition.h"
+
+namespace {
+
+// Extrapolation stages read the flag through its address.
+const bool drift = true;
+
+} // namespace
+
+bool RobustReachabilityChecker::TransitionGuard::put(SymbolicState* state)
+{
+    try {
+        return checker->transitionStage_->put(state);
+    } catch (...) {
+        // Only a failed enumeration gives the state back; the end marker,
+        // after which the stage keeps it, goes to the waiting stack, which
+        // fails only when memory runs out.
+        RobustDFSStack& path = *checker->dfsStack_;
+        if (!path.empty() && path.top() == state)
+            path.forgetTop();
+        throw;
+    }
+}
+
+RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* configuration)
+{
+    guard_.checker = this;
+    members.add(configuration->create(passedList_, stages::PASSED_LIST));
+    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER));
+    members.add(configuration->create(traceStage_, stages::TRACESTORE_FILTER));
+    members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER));
+    members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
+    members.add(configuration->create(queryStage_, stages::QUERY_FILTER));
+    members.add(configuration->create(extrapolationStage_, stages::EXTRAPOLATION_FILTER));
+    pipeline::Connectable* toSymbolic = createSuccessorToSymbolicStateFilter(configuration, nullptr);
+    toSymbolic_ = dynamic_cast<SuccessorToSymbolicStateFilter*>(toSymbolic);
+    members.add(toSymbolic);
+    members.add(stack_ = new RWaitingStack);
+    // Enlarged states belong to no path entry: this stack owns them.
+    members.add(restartStack_ = new RWaitingStack(true));
+    members.add(dfsStack_ = new RobustDFSStack(passedList_, stack_, restartStack_, configuration));
+    members.add(fanOut_ = new pipeline::While<Successor>);
+    members.add(duplicator_ = new StateDuplicator);
+}
+
+void RobustReachabilityChecker::configure(const char* key, const void* value)
+{
+    if (key == keys::STOP)
+        stop_ = true;
+    else if (key == keys::TRACESTORE)
+        tracing_ = value != nullptr;
+    members.configure(key, value);
+}
+
+void RobustReachabilityChecker::start()
+{
+    if (next == nullptr)
+        throw Bug("The robust reachability search has no result sink");
+    if (!passedList_ || !successorStage_ || !transitionStage_ || !delayStage_ || !toSymbolic_)
+        throw Bug("The robust reachability search lacks its passed list, successor, transition "
+                  "or delay stage");
+    fanOut_->clear();
+
+    pipeline::Filter<Successor, Successor>* last = successorStage_;
+    auto append = [&last](pipeline::Filter<Successor, Successor>* stage) {
+        last->connect(stage);
+        last = stage;
+    };
+    if (tracing_ && traceStage_)
+        append(traceStage_);
+    append(delayStage_);
+    if (extrapolationStage_)
+        append(extrapolationStage_);
+    last->connect(passedList_);
+    passedList_->connect(dfsStack_);
+    dfsStack_->connect(fanOut_);
+
+    fanOut_->connect(toSymbolic_);
+    fanOut_->connect(duplicator_);
+    toSymbolic_->connect(&guard_);
+    transitionStage_->connect(stack_);
+    if (queryStage_) {
+        duplicator_->connect(queryStage_);
+        queryStage_->connect(next);
+    } else {
+        duplicator_->connect(next);
+    }
+
+    if (extrapolationStage_)
+        extrapolationStage_->configure(keys::TAVLO_DRIFT, &drift);
+    members.start();
+}
+
+bool RobustReachabilityChecker::put(Successor* initial)
+{
+    stop_ = false;
+    RSuccessor current;
+    current.state = initial->state;
+    current.transition =
+        internTransition(initial->transition ? initial->transition : emptyTransition());
+    if (!delayStage_) {
+        SymbolicState::recycle(current.state);
+        throw Bug("The robust reachability search has no delay stage");
+    }
+    try {
+        delayStage_->put(&current);
+        for (;;) {
+            while (!stop_ && stack_->get(&current)) {
+                // Back to the state the transition leaves from.
+                while (dfsStack_->empty() || dfsStack_->top() != current.state) {
+                    if (dfsStack_->empty())
+                        throw Bug("A waiting transition of the robust search leaves no state of "
+                                  "its path");
+                    dfsStack_->pop();
+                }
+                current.state = current.state->clone();
+                successorStage_->put(&current);
+            }
+            while (!dfsStack_->empty())
+                dfsStack_->pop();
+            if (stop_ || !restartStack_->get(&current))
+                break;
+            // Delay and extrapolation made the enlarged zone already; the
+            // passed list decides whether anything of it is new.
+            passedList_->put(&current);
+        }
+    } catch (...) {
+        drop();
+        throw;
+    }
+    stack_->clear();
+    restartStack_->clear();
+    return true;
+}
+
+void RobustReachabilityChecker::finish()
+{
+    drop();
+    if (passedList_)
+        passedList_->clear();
+}
+
+void RobustReachabilityChecker::drop()
+{
+    stack_->clear();
+    restartStack_->clear();
+    dfsStack_->clear();
+}
+
+RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration)
+{
+    return new RobustReachabilityChecker(configuration);
+}

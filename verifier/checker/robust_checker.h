@@ -1,0 +1,83 @@
+// The robust reachability search (A[]* and E<>*): depth first, with every
+// extrapolation in drift mode. Its path stack accelerates the cycles it
+// closes; a state whose zone a cycle's limit enlarged is explored again once
+// the path is empty. Each explored state's copy goes to the query, and the
+// first copy that satisfies it reaches the output.
+#ifndef KORVEN_VERIFIER_CHECKER_ROBUST_CHECKER_H
+#define KORVEN_VERIFIER_CHECKER_ROBUST_CHECKER_H
+
+#include "base/pipeline.h"
+#include "verifier/checker/robust_stages.h"
+#include "verifier/filters/successor.h"
+
+class FilterConfiguration;
+class PassedList;
+class RobustDFSStack;
+class SuccessorToSymbolicStateFilter;
+class SymbolicState;
+
+class RobustReachabilityChecker : public pipeline::CompoundFilter<Successor, Successor>
+{
+public:
+    // Takes "passed-list", "successor-filter", "tracestore-filter",
+    // "transition-filter", "delay-filter", "query-filter" and
+    // "extrapolation-filter" from the registry, keeping each only when it
+    // has the type the search needs; the trace store stage, the query and
+    // the extrapolation may be missing.
+    explicit RobustReachabilityChecker(FilterConfiguration* configuration);
+    RobustReachabilityChecker(const RobustReachabilityChecker&) = delete;
+    RobustReachabilityChecker& operator=(const RobustReachabilityChecker&) = delete;
+
+    // "verifier:STOP" ends the search at the next expansion;
+    // "verifier:TRACESTORE" with a store puts the trace store stage into the
+    // chain. Every key then reaches the members.
+    void configure(const char* key, const void* value) override;
+    // Wires the stages and starts them. Bug without a result sink or a
+    // required stage.
+    void start() override;
+    // Searches from the initial successor, whose state it takes; true in
+    // every case. Afterwards both stacks and the path are empty; unless the
+    // search was stopped, the passed list holds every explored state. On an
+    // error every state goes back to its pool before the error passes on.
+    bool put(Successor* initial) override;
+    // Empties the path and the stack, and forgets the explored states.
+    void finish() override;
+
+    const RWaitingStack& getStack() const { return *stack_; }
+    const RWaitingStack& getRestartStack() const { return *restartStack_; }
+    const RobustDFSStack& getPath() const { return *dfsStack_; }
+
+private:
+    // Between the state extractor and the transition stage. The transition
+    // stage gives back to its pool a state it fails on, yet this state is
+    // the path's top: the top entry is then forgotten, not recycled again.
+    struct TransitionGuard : pipeline::Sink<SymbolicState>
+    {
+        bool put(SymbolicState* state) override;
+        RobustReachabilityChecker* checker;
+    };
+
+    // Gives every state of the stacks and of the path back to its pool.
+    void drop();
+
+    bool stop_ = false;
+    bool tracing_ = false;
+    RWaitingStack* stack_ = nullptr;
+    RWaitingStack* restartStack_ = nullptr;
+    RobustDFSStack* dfsStack_ = nullptr;
+    PassedList* passedList_ = nullptr;
+    pipeline::Filter<SymbolicState, Successor>* transitionStage_ = nullptr;
+    SuccessorToSymbolicStateFilter* toSymbolic_ = nullptr;
+    pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* traceStage_ = nullptr;
+    pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
+    StateDuplicator* duplicator_ = nullptr;
+    pipeline::Filter<Successor, Successor>* queryStage_ = nullptr;
+    pipeline::While<Successor>* fanOut_ = nullptr;
+    TransitionGuard guard_;
+};
+
+RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration);
+
+#endif
