@@ -143,6 +143,7 @@ private:
     SearchResult buildReachabilitySearch(bool bounds);
     SearchResult buildLivenessSearch();
     SearchResult buildLeadsToSearch();
+    SearchResult buildRobustSearch();
     void writeBoundsText(AbstractJob* job);
     void failQuery(AbstractJob* job, const char* message, TextRange at);
 

@@ -14,6 +14,8 @@
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/result_text.h"
+#include "verifier/checker/robust_checker.h"
+#include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
@@ -394,16 +396,15 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::SUP:
     case PropertyKind::INF:
         return buildReachabilitySearch(true);
+    case PropertyKind::AG_STAR:
+    case PropertyKind::EF_STAR:
+        return buildRobustSearch();
     case PropertyKind::EG:
     case PropertyKind::AF:
         return buildLivenessSearch();
     case PropertyKind::LEADS_TO:
     case PropertyKind::SCENARIO:
         return buildLeadsToSearch();
-    case PropertyKind::AG_STAR:
-    case PropertyKind::EF_STAR:
-        // Kinds the engine knows but cannot search yet.
-        throw SystemException("Unsupported property type.");
     case PropertyKind::PROBA_BOX_GE:
     case PropertyKind::PROBA_DIAMOND_GE:
     case PropertyKind::PROBA_BOX:
@@ -456,4 +457,36 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
     if (const SymbolicState* kept = sink->getState())
         return {true, kept->getTraceIndex(), -1};
     return {bounds, -1, -1};
+}
+
+ModelChecker::SearchResult ModelChecker::buildRobustSearch()
+{
+    const std::unique_ptr<RobustReachabilityChecker> search(
+        createRobustReachabilityChecker(&registry_));
+    StopSink sink(search.get(), costs_[0]);
+    RunningStage running(*this, search.get());
+    AbstractJob* job = job_;
+    if (DefaultStatisticsCollector* statistics = job->getStatistics())
+        search->configure(keys::STATISTICS, statistics);
+    configureSearchPipeline(*this, search.get());
+    search->connect(&sink);
+    search->configure(keys::JOB, job);
+    const ExpressionRef property = job->getExpression(0);
+    search->configure(keys::EXPRESSION, property.get());
+
+    search->start();
+    Successor initial{system_->createInitialState(), emptyTransition(), {}};
+    try {
+        initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
+    } catch (...) {
+        // The search never took it.
+        SymbolicState::recycle(initial.state);
+        throw;
+    }
+    search->put(&initial);
+    search->finish();
+
+    if (const SymbolicState* kept = sink.getState())
+        return {true, kept->getTraceIndex(), -1};
+    return {false, -1, -1};
 }
