@@ -7,6 +7,15 @@
 // state, which is pushed as covered and popped again. "backward/put" and
 // "forward/put" are the passes of the two fixpoints per acceleration;
 // "allocs" the heap allocations per put after warm-up.
+//
+// Search/N: a full A[]* of mutual exclusion that holds, on Fischer's protocol
+// with N processes, through the model checker (compilation included, reuse
+// off). "states" the states the search explores (counted once beforehand
+// by the same search with a query every state satisfies), "states/s" those
+// per second of the timed searches, "allocs" heap allocations per explored
+// state, the compilation's included; of the counting search, "cycles/state"
+// the cycles whose fixpoints ran per explored state, "steps/cycle" their
+// length, "backward/cycle" and "forward/cycle" the passes of the fixpoints.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
@@ -17,7 +26,13 @@
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/checker/robust_checker.h"
 #include "verifier/checker/robust_dfs_stack.h"
+#include "verifier/checker/search_options.h"
+#include "verifier/system/expression.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
@@ -128,5 +143,108 @@ void Accelerate(benchmark::State& state)
     clearChannelTable();
 }
 BENCHMARK(Accelerate)->Arg(1)->Arg(10);
+
+std::string fischer(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
+           "process P(const id_t pid) {\n"
+           "  clock x;\n"
+           "  state A, req { x <= 2 }, wait, cs;\n"
+           "  init A;\n"
+           "  trans A -> req { guard id == 0; assign x = 0; },\n"
+           "        req -> wait { assign x = 0, id = pid; },\n"
+           "        wait -> req { guard id == 0; assign x = 0; },\n"
+           "        wait -> cs { guard x > 2 && id == pid; },\n"
+           "        cs -> A { assign id = 0; };\n"
+           "}\nsystem P;\n";
+}
+
+// No two processes in cs at once.
+std::string mutualExclusion(int32_t n)
+{
+    std::string query = "A[]* true";
+    for (int32_t i = 1; i <= n; ++i)
+        for (int32_t j = i + 1; j <= n; ++j)
+            query += " && !(P(" + std::to_string(i) + ").cs && P(" + std::to_string(j) + ").cs)";
+    return query;
+}
+
+struct Job : AbstractJob
+{
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+};
+
+struct Count : pipeline::Sink<Successor>
+{
+    bool put(Successor* successor) override
+    {
+        SymbolicState::recycle(successor->state);
+        ++states;
+        return true;
+    }
+    int64_t states = 0;
+};
+
+// The states the robust search explores on the checker's compilation: each
+// explored state's copy satisfies the constant true and reaches the count.
+int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
+{
+    const std::unique_ptr<RobustReachabilityChecker> search(
+        createRobustReachabilityChecker(&checker.getFilterConfiguration()));
+    Count count;
+    configureSearchPipeline(checker, search.get());
+    search->connect(&count);
+    const ExpressionRef always = new Constant(1);
+    search->configure(keys::EXPRESSION, always.get());
+    search->start();
+    Successor initial{checker.getCompiledSystem()->createInitialState(), emptyTransition(), {}};
+    initial.state->setTraceIndex(-1);
+    search->put(&initial);
+    search->finish();
+    const RobustDFSStack& path = search->getPath();
+    const double cycles = double(path.accelerations());
+    state.counters["cycles/state"] = cycles / double(count.states);
+    state.counters["steps/cycle"] = cycles > 0 ? double(path.cycleSteps()) / cycles : 0;
+    state.counters["backward/cycle"] = cycles > 0 ? double(path.backwardPasses()) / cycles : 0;
+    state.counters["forward/cycle"] = cycles > 0 ? double(path.forwardPasses()) / cycles : 0;
+    return count.states;
+}
+
+void Search(benchmark::State& state)
+{
+    const int32_t n = int32_t(state.range(0));
+    clearChannelTable();
+    ZEPH::TimedAutomataSystem model;
+    if (!buildSystemFromTextBuffer(fischer(n).c_str(), &model, true) || model.hasErrors())
+        throw std::runtime_error("the bench model does not compile");
+    server::Options options;
+    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const std::string query = mutualExclusion(n);
+    auto job = [&] {
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse(query.c_str());
+        if (model.hasErrors() || builder->getProperties().size() != 1)
+            throw std::runtime_error("the bench query does not parse");
+        return base::ObjectRef<Job>(new Job(builder->getProperties().front()));
+    };
+    checker->check(job().get());
+    const int64_t explored = exploredStates(*checker, state);
+    const uint64_t before = allocations;
+    for (auto _ : state) {
+        const base::ObjectRef<Job> j = job();
+        checker->check(j.get());
+        if (j->getResult() != JobResult::HOLDS)
+            throw std::runtime_error("mutual exclusion does not hold robustly");
+    }
+    const double searches = double(state.iterations());
+    state.counters["states"] = double(explored);
+    state.counters["states/s"] =
+        benchmark::Counter(double(explored) * searches, benchmark::Counter::kIsRate);
+    state.counters["allocs"] = double(allocations - before) / (double(explored) * searches);
+}
+BENCHMARK(Search)->DenseRange(2, 3)->ArgName("N")->Unit(benchmark::kMillisecond);
 
 } // namespace

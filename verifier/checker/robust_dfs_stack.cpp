@@ -205,6 +205,8 @@ bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
         path_.push_back(PathStep{y->transition, y->constraint, y->state, std::move(zone)});
     }
 
+    ++accelerations_;
+    cycleSteps_ += path_.size();
     if (!backwardFixpoint() || !forwardFixpoint())
         return false;
 

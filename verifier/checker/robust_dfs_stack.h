@@ -107,6 +107,9 @@ public:
     // Passes of the two fixpoints over the stack's life, to measure them.
     uint64_t backwardPasses() const { return backwardPasses_; }
     uint64_t forwardPasses() const { return forwardPasses_; }
+    // Cycles whose fixpoints ran, and their steps together.
+    uint64_t accelerations() const { return accelerations_; }
+    uint64_t cycleSteps() const { return cycleSteps_; }
 
 private:
     void removeTop(bool recycle = true);
@@ -134,6 +137,8 @@ private:
     StoppedClocks stopped_;
     uint64_t backwardPasses_ = 0;
     uint64_t forwardPasses_ = 0;
+    uint64_t accelerations_ = 0;
+    uint64_t cycleSteps_ = 0;
 };
 
 #endif
