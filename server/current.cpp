@@ -2,6 +2,7 @@
 
 #include "server/options.h"
 #include "server/protocol.h"
+#include "verifier/system/extrapolation_info.h"
 
 #include <cstdlib>
 #include <utility>
@@ -51,6 +52,13 @@ void getModelChecker()
 ModelChecker& currentModelChecker()
 {
     return *modelChecker;
+}
+
+SystemRef currentCompiledSystem()
+{
+    getModelChecker();
+    if (!modelChecker->getCompiledSystem()) modelChecker->compileSystem(ExtrapolationInfo(), true);
+    return modelChecker->getCompiledSystem();
 }
 
 void dropModelChecker()

@@ -32,6 +32,10 @@ void getModelChecker();
 // The current model checker; only after getModelChecker.
 ModelChecker& currentModelChecker();
 
+// getModelChecker, then the model checker's compiled system, compiling the
+// model again when a failed query left the checker without one.
+SystemRef currentCompiledSystem();
+
 // Releases the current model checker, so the next command that needs one
 // builds it afresh from the options block.
 void dropModelChecker();

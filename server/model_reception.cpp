@@ -81,30 +81,4 @@ void newXMLSystem(int variant)
 void newXMLSystem2() { newXMLSystem(2); }
 void newXMLSystem3() { newXMLSystem(3); }
 
-// These build the model checker for a later issue's handlers; until then
-// they say so rather than answer nothing.
-void getInitialState()
-{
-    getModelChecker();
-    throw ProtocolError("getInitialState is not available yet");
-}
-
-void getTransitions()
-{
-    getModelChecker();
-    throw ProtocolError("getTransitions is not available yet");
-}
-
-void concreteGetInitial()
-{
-    getModelChecker();
-    throw ProtocolError("concreteGetInitial is not available yet");
-}
-
-void concreteGetSuccessor()
-{
-    getModelChecker();
-    throw ProtocolError("concreteGetSuccessor is not available yet");
-}
-
 }  // namespace server

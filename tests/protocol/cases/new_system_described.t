@@ -70,8 +70,16 @@ P
 .
 .
 .
-error
-getInitialState is not available yet.
+ok
+0 
+.
+0 1 0
+.
+1 0 10
+.
+.
+0 
+.
 ok
 .
 1

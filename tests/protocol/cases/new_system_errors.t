@@ -64,9 +64,25 @@ warning
 $Expression_does_not_have_any_effect.
 .
 0
-error
-getInitialState is not available yet.
+ok
+0 
+.
+0 1 0
+.
+1 0 10
+.
+.
+0 
+.
 error
 Unknown tag in XML file.
-error
-getInitialState is not available yet.
+ok
+0 
+.
+0 1 0
+.
+1 0 10
+.
+.
+0 
+.

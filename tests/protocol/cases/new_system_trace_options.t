@@ -101,8 +101,9 @@ error
 $Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
 ok
 .
-error
-concreteGetInitial is not available yet.
+ok
+1 0 3 0 0 0.000000 1 0.000000 1 inf 1 
+.
 ok
 .
 error

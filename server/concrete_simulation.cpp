@@ -1,0 +1,386 @@
+// The concrete simulator's commands: the initial concrete state, and the
+// successor of a concrete state after a chosen transition with the delay
+// windows of the transitions enabled after it.
+#include "server/commands.h"
+#include "server/current.h"
+#include "server/protocol.h"
+#include "server/simulation.h"
+#include "server/simulation_input.h"
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/filters/successor_filter.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/exceptions.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+constexpr const char* inconsistent = "$State_inconsistent_with_current_system";
+constexpr const char* violatesInvariant = "$State_violates_invariant";
+
+template <typename Visit>
+void forEachVariable(System& system, Visit visit)
+{
+    for (int32_t index : system.getStateVariableList()) visit(*system.getVariable(index));
+    for (int32_t index : system.getMetaVariableList()) visit(*system.getVariable(index));
+}
+
+int64_t valueCount(const System& system)
+{
+    return int64_t(system.getStateVariableList().size()) +
+           int64_t(system.getMetaVariableList().size()) + system.getClockCount();
+}
+
+bool stopped(const std::vector<uint32_t>& rates, int32_t clock)
+{
+    return (rates[std::size_t(clock / 32)] >> (clock % 32)) & 1u;
+}
+
+void writeEmptyWindow(std::ostream& os)
+{
+    writeDelayBound(os, true, 0.0);
+    writeDelayBound(os, false, -1.0);
+}
+
+// The delays after which the valuation lies in the zone: both ends with
+// their strictness, false when there are none.
+struct Window
+{
+    double lower = 0.0;
+    double upper = 0.0;
+    bool lowerStrict = false;
+    bool upperStrict = false;
+
+    bool of(const dbm::fed_t& zone, const ClockValues& clocks)
+    {
+        double least = 0.0;
+        double greatest = 0.0;
+        return zone.delayInterval(clocks.values, uint32_t(clocks.count), &least, &greatest, &lower,
+                                  &lowerStrict, &upper, &upperStrict);
+    }
+
+    void write(std::ostream& os) const
+    {
+        writeDelayBound(os, lowerStrict, lower);
+        writeDelayBound(os, upperStrict, upper);
+    }
+};
+
+}  // namespace
+
+void writeDelayBound(std::ostream& os, bool strict, double value)
+{
+    os << std::fixed << std::setprecision(6);
+    if (value == DBL_MIN) {
+        os << "-inf 1 ";
+    } else if (value == DBL_MAX) {
+        os << "inf 1 ";
+    } else if (value == std::numeric_limits<double>::infinity()) {
+        os << "inf " << (strict ? 1 : 0) << ' ';
+    } else {
+        os << value << ' ' << (strict ? 1 : 0) << ' ';
+    }
+}
+
+bool GuardCollector::constrain(const dbm::difference_t* constraints, uint32_t n)
+{
+    const double* v = inner_->getClockValues()->values;
+    for (uint32_t k = 0; k < n; ++k) {
+        const dbm::difference_t& c = constraints[k];
+        const double bound = dbm::boundValue(c.bound);
+        const bool strict = dbm::isStrict(c.bound);
+        if (c.i == 0) {
+            const double d = -bound - v[c.j];
+            if (d > lower) {
+                lower = d;
+                lowerStrict = strict;
+            } else if (d == lower) {
+                lowerStrict = lowerStrict || strict;
+            }
+            continue;
+        }
+        const double e = v[c.i] - v[c.j];
+        if (strict ? e >= bound : e > bound) return false;
+        if (c.j != 0) continue;
+        const double u = bound - v[c.i];
+        if (u < upper) {
+            upper = u;
+            upperStrict = strict;
+        } else if (u == upper) {
+            upperStrict = upperStrict || strict;
+        }
+    }
+    return upper > lower || (upper == lower && !lowerStrict && !upperStrict);
+}
+
+void writeConcreteState(std::ostream& os, ConcreteState& state)
+{
+    System& system = *state.getSystem();
+    // The invariant test of the state forgives rounding that this exact one
+    // does not; such a state is refused rather than taken for a fault of
+    // the engine.
+    GuardCollector collector(state);
+    if (!system.checkInvariants(&collector)) throw ProtocolError("%s", violatesInvariant);
+    if (!state.isDelayAllowed(nullptr)) {
+        collector.upper = 0.0;
+        collector.upperStrict = false;
+    }
+    std::vector<uint32_t> rates(2 * std::size_t(system.getClockRateWords()));
+    system.evaluateClockRates(&state, rates.data());
+
+    os << system.getProcessCount() << ' ';
+    for (int32_t p = 0; p < system.getProcessCount(); ++p)
+        os << state.getLocation(p)->getTemplateNumber() << ' ';
+    os << valueCount(system) << ' ';
+    forEachVariable(system, [&](Variable& variable) { os << variable.getValue(&state) << " 0 "; });
+    os << "0 0 ";
+    const ClockValues& clocks = *state.getClockValues();
+    os << std::fixed << std::setprecision(6);
+    for (int32_t k = 1; k < clocks.count; ++k)
+        os << clocks.values[k] << ' ' << (stopped(rates, k) ? 0 : 1) << ' ';
+    writeDelayBound(os, collector.upperStrict, collector.upper);
+}
+
+Transition readTransition(System& system)
+{
+    const int64_t count = readInteger();
+    // A transition moves each process at most once.
+    if (count < 0 || count > system.getProcessCount()) throw ProtocolError("%s", inconsistent);
+    std::vector<Edge*> edges;
+    edges.reserve(std::size_t(count) + 1);
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t p = readInteger();
+        const int64_t e = readInteger();
+        if (p < 0 || p >= system.getProcessCount()) throw ProtocolError("Invalid process number");
+        const std::vector<EdgeRef>& list = system.getProcess(int32_t(p))->edgeVector();
+        if (e < 0 || e >= int64_t(list.size())) throw ProtocolError("Invalid location number.");
+        edges.push_back(list[std::size_t(e)].get());
+    }
+    edges.push_back(nullptr);
+    return internTransition(edges.data());
+}
+
+bool SuccessorSink::put(Successor* successor)
+{
+    if (!successor) return true;
+    SymbolicState* state = successor->state;
+    try {
+        if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr))
+            state->delay();
+        return state->getSystem()->checkInvariants(state);
+    } catch (...) {
+        // Like every stage, the one that fails gives the state back.
+        SymbolicState::recycle(state);
+        throw;
+    }
+}
+
+bool PrintConcreteTransitionFilter::put(Successor* successor)
+{
+    if (!successor) return next->put(nullptr);
+    SymbolicState* state = successor->state;
+    StateGuard guard(state);
+    const Transition transition = successor->transition;
+    if (!transition[0]) return true;
+    for (Transition e = transition; *e; ++e)
+        if (!(*e)->evaluateGuard(state)) return false;
+    const ClockValues& clocks = *state_.getClockValues();
+    Window guards;
+    if (!guards.of(state->getZone(), clocks)) return false;
+    out_ << (isControllableTransition(transition) ? 0 : 1) << ' ';
+    guards.write(out_);
+
+    // The successor stages work on the state; the copy keeps the guarded
+    // source. A stage that fails gives the state back itself; otherwise it
+    // comes back here, also when the invariants leave nothing of it.
+    SymbolicState* source = state->clone();
+    StateGuard sourceGuard(source);
+    guard.release();
+    const bool entered = next->put(successor);
+    StateGuard successorGuard(state);
+    Window successors;
+    bool found = false;
+    if (entered) {
+        dbm::fed_t from = state->getZone();
+        System& system = *state->getSystem();
+        system.stepBack(*source, transition, from, nullptr, -1, nullptr);
+        from.intersectWith(source->getZone());
+        found = successors.of(from, clocks);
+    }
+    if (!found) {
+        writeEmptyWindow(out_);
+    } else if (source->inUrgentLocation(-1) || source->hasEnabledUrgentSync(-1, nullptr)) {
+        // No time may pass before the transition: it is taken now or never.
+        if (successors.lower == 0.0 && !successors.lowerStrict) {
+            writeDelayBound(out_, false, 0.0);
+            writeDelayBound(out_, false, 0.0);
+        } else {
+            writeEmptyWindow(out_);
+        }
+    } else {
+        successors.write(out_);
+    }
+
+    out_ << "0 " << transitionLength(transition) - 1 << ' ';
+    for (Transition e = transition; *e; ++e) {
+        Process& process = *(*e)->getProcess();
+        const std::vector<EdgeRef>& list = process.edgeVector();
+        const auto at = std::find_if(list.begin(), list.end(),
+                                     [e](const EdgeRef& edge) { return edge.get() == *e; });
+        int64_t index = at - list.begin();
+        if (at == list.end()) {
+            std::cerr << "error Edge not found.\n";
+            index = -1;
+        }
+        out_ << process.getIndex() << ' ' << index << ' ';
+    }
+    return true;
+}
+
+void concreteGetInitial()
+{
+    const SystemRef system = currentCompiledSystem();
+    const std::unique_ptr<ConcreteState> state = ConcreteState::createInitialState(system.get());
+    std::ostringstream reply;
+    reply << "ok\n";
+    writeConcreteState(reply, *state);
+    reply << "\n.\n";
+    std::cout << reply.str() << std::flush;
+}
+
+namespace {
+
+// Reads a real value for an integer variable: truncated toward zero, and
+// refused unless it is finite and within the variable's range.
+int32_t readVariableValue(const Variable& variable)
+{
+    const double value = std::trunc(readReal());
+    if (!std::isfinite(value) || value < variable.getMin() || value > variable.getMax())
+        throw ProtocolError("%s", inconsistent);
+    return int32_t(value);
+}
+
+void readConcreteState(ConcreteState& state)
+{
+    System& system = *state.getSystem();
+    readReal();  // the delay: read, not used
+    if (readInteger() != system.getProcessCount()) throw ProtocolError("%s", inconsistent);
+    for (int32_t p = 0; p < system.getProcessCount(); ++p) {
+        Process& process = *system.getProcess(p);
+        const int64_t n = readInteger();
+        if (n < 0 || n >= process.getLocationCount()) throw ProtocolError("%s", inconsistent);
+        state.setLocation(p, process.getLocation(int32_t(n)));
+    }
+    if (readInteger() != valueCount(system)) throw ProtocolError("%s", inconsistent);
+    forEachVariable(system, [&state](Variable& variable) {
+        variable.setValue(&state, readVariableValue(variable));
+    });
+    const ClockValues& clocks = *state.getClockValues();
+    for (int32_t k = 0; k < clocks.count; ++k) {
+        const double value = readReal();
+        // The reference clock is 0 by definition; the others are real
+        // clock readings.
+        if (!std::isfinite(value) || value < 0.0 || (k == 0 && value != 0.0))
+            throw ProtocolError("%s", inconsistent);
+        clocks.values[k] = value;
+    }
+}
+
+struct ConcretePipeline
+{
+    ConcretePipeline(FilterConfiguration& registry, System& system, ConcreteState& state,
+                     std::ostream& out)
+    {
+        registry.create(transitions, stages::TRANSITION_FILTER);
+        members.add(transitions);
+        if (!transitions) throw Bug("The simulator needs a transition stage");
+        pipeline::Filter<Successor, Successor>* successors = nullptr;
+        pipeline::Filter<Successor, Successor>* copy = nullptr;
+        members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
+        // The stage that splits broadcasts by their receivers' clock guards
+        // keeps states until a state's last transition and answers before
+        // the successor exists; the windows are measured on each transition
+        // as it comes, with the guards of the receivers it lists.
+        if (dynamic_cast<SuccessorFilterBroadcast*>(successors)) {
+            successors = new SuccessorFilter;
+            members.add(successors);
+        }
+        members.add(registry.create(copy, stages::COPY_FILTER));
+        auto* print = new PrintConcreteTransitionFilter(state, out);
+        members.add(print);
+        auto* sink = new SuccessorSink;
+        members.add(sink);
+
+        pipeline::Sink<Successor>* tail = sink;
+        for (pipeline::Filter<Successor, Successor>* stage :
+             {successors, static_cast<pipeline::Filter<Successor, Successor>*>(print), copy}) {
+            if (!stage) continue;
+            stage->connect(tail);
+            tail = stage;
+        }
+        transitions->connect(tail);
+        members.configure(keys::SYSTEM, &system);
+    }
+
+    pipeline::ConnectableCollection members;
+    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
+};
+
+}  // namespace
+
+void concreteGetSuccessor()
+{
+    const SystemRef system = currentCompiledSystem();
+    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
+    ConcreteState state(system.get());
+    readConcreteState(state);
+    if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);
+    const Transition transition = readTransition(*system);
+    skipToEndMark();
+
+    // Later guards see the locations that earlier edges moved to.
+    for (Transition e = transition; *e; ++e) {
+        if (!(*e)->evaluateIntegerGuard(&state) || !(*e)->evaluateGuard(&state))
+            throw ProtocolError("$State_does_not_satisfy_guards_of_transition");
+        state.setLocation((*e)->getProcess()->getIndex(), (*e)->getTarget());
+    }
+    system->applyUpdates(&state, transition);
+    if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);
+
+    std::ostringstream reply;
+    reply << "ok\n";
+    writeConcreteState(reply, state);
+
+    SymbolicState* symbolic = SymbolicState::allocate(system.get());
+    StateGuard guard(symbolic);
+    state.copyDiscreteInto(*symbolic);
+    const ClockValues& clocks = *state.getClockValues();
+    if (!system->checkInvariants(symbolic) ||
+        !symbolic->getZone().containsRealPoint(clocks.values, uint32_t(clocks.count)))
+        throw ProtocolError("%s", violatesInvariant);
+    reply << "ok\n";
+    {
+        ConcretePipeline stages(registry, *system, state, reply);
+        stages.members.start();
+        guard.release();
+        stages.transitions->put(symbolic);
+        stages.members.finish();
+    }
+    reply << "\n.\n";
+    std::cout << reply.str() << std::flush;
+}
+
+}  // namespace server

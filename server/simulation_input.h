@@ -1,0 +1,43 @@
+#ifndef KORVEN_SERVER_SIMULATION_INPUT_H
+#define KORVEN_SERVER_SIMULATION_INPUT_H
+
+// Reading the states and transitions that the simulator commands receive.
+// Numbers are separated by any white space, line breaks included; each read
+// leaves the character after its number in the input, so that what a failed
+// command did not read reaches the command loop as commands. A reader that
+// meets the end of input fails at once rather than wait for more.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+// Skips white space, then reads an integer as "%d" does (optional sign,
+// digits). No digits, the end of input, or a value beyond 64 bits:
+// ProtocolError "Bad integer value".
+int64_t readInteger();
+
+// Skips white space, then reads a decimal real number (optional sign,
+// digits with an optional point and exponent). Anything else, or the end of
+// input: ProtocolError "Bad real value". A number too large for a double
+// reads as an infinity, which callers refuse as they refuse any value out of
+// range.
+double readReal();
+
+// Reads the input up to and including the next "." that is directly
+// followed by a line feed. The end of input first: ProtocolError
+// "Bad integer value" (the state was cut short).
+void skipToEndMark();
+
+// Parses an integer as "%d" does from the text at `at`, moving `at` past it.
+// False, leaving `at`, when the text (after white space) does not start
+// with one; a value beyond 64 bits is not one.
+bool parseInteger(const char*& at, int64_t& value);
+
+// True when only white space is left from `at` on.
+bool onlyBlanks(const char* at);
+
+}  // namespace server
+
+#endif

@@ -1,0 +1,268 @@
+// The symbolic simulator's commands: the initial state, and the transitions
+// enabled in a state the client sends back.
+#include "server/commands.h"
+#include "server/current.h"
+#include "server/model_check_text.h"
+#include "server/options.h"
+#include "server/protocol.h"
+#include "server/simulation.h"
+#include "server/simulation_input.h"
+
+#include "verifier/checker/common/deadlock.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/filters/state_guard.h"
+#include "verifier/system/exceptions.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace server {
+
+namespace {
+
+constexpr const char* inconsistent = "$State_inconsistent_with_current_system";
+
+// Zone lines are read up to this many characters; the rest is dropped.
+constexpr std::size_t zoneLineLimit = 98;
+
+// The values the client sends: the integer variables, then the meta
+// variables the system description names (not those beginning with "#").
+template <typename Visit>
+void forEachWrittenVariable(System& system, Visit visit)
+{
+    for (int32_t index : system.getStateVariableList()) visit(*system.getVariable(index));
+    for (int32_t index : system.getMetaVariableList()) {
+        Variable& variable = *system.getVariable(index);
+        if (variable.getName().compare(0, 1, "#") != 0) visit(variable);
+    }
+}
+
+int64_t readIndex(int64_t limit)
+{
+    const int64_t value = readInteger();
+    if (value < 0 || value >= limit) throw ProtocolError("%s", inconsistent);
+    return value;
+}
+
+// j and b of a constraint: from the rest of its line while it holds
+// numbers, then from the following input.
+int64_t nextNumber(const char*& rest)
+{
+    if (rest && !onlyBlanks(rest)) {
+        int64_t value = 0;
+        if (!parseInteger(rest, value)) throw ProtocolError("Bad integer value");
+        return value;
+    }
+    rest = nullptr;
+    return readInteger();
+}
+
+void readZone(SymbolicState& state, uint32_t clocks)
+{
+    std::string line;
+    for (;;) {
+        if (inputEnded()) throw ProtocolError("Bad integer value");
+        readLine(line, zoneLineLimit);
+        if (line == ".") return;
+        const char* rest = line.c_str();
+        int64_t i = 0;
+        if (!parseInteger(rest, i)) throw ProtocolError("Bad integer value");
+        if (i < 0 || i >= clocks) throw ProtocolError("%s", inconsistent);
+        const int64_t j = nextNumber(rest);
+        if (j < 0 || j >= clocks) throw ProtocolError("%s", inconsistent);
+        const int64_t b = nextNumber(rest);
+        // The wire bound is the encoded bound with its strictness bit
+        // flipped; only finite bounds describe a zone.
+        if (b < INT32_MIN || b > INT32_MAX) throw ProtocolError("%s", inconsistent);
+        const dbm::entry_t bound = dbm::entry_t(int32_t(b) ^ 1);
+        if (!dbm::isFinite(bound) || dbm::boundValue(bound) <= -dbm::INF_VALUE)
+            throw ProtocolError("%s", inconsistent);
+        state.getZone().restrictEntry(uint32_t(i), uint32_t(j), bound);
+        skipToEndMark();
+    }
+}
+
+}  // namespace
+
+void writeZone(std::ostream& os, SymbolicState& state)
+{
+    switch (zoneFormat) {
+    case 0: state.write(os, false); break;
+    case 1: state.write(os, true); break;
+    default: throw Bug("Invalid zone format");
+    }
+}
+
+SymbolicState* readSymbolicState(System& system)
+{
+    // Whatever the client does not set keeps its initial value, not what
+    // the pool left in the state.
+    SymbolicState* state = system.createInitialState();
+    StateGuard guard(state);
+    state->getZone().setUnconstrained();
+
+    for (int32_t p = 0; p < system.getProcessCount(); ++p) {
+        Process& process = *system.getProcess(p);
+        state->setLocation(p, process.getLocation(int32_t(readIndex(process.getLocationCount()))));
+    }
+    skipToEndMark();
+
+    readZone(*state, uint32_t(system.getClockCount()));
+
+    forEachWrittenVariable(system, [state](Variable& variable) {
+        const int64_t value = readInteger();
+        if (value < variable.getMin() || value > variable.getMax())
+            throw ProtocolError("%s", inconsistent);
+        variable.setValue(state, int32_t(value));
+    });
+    skipToEndMark();
+    guard.release();
+    return state;
+}
+
+SourceFilter::SourceFilter(System& system, std::ostream& out)
+    : source_(SymbolicState::allocate(&system)), out_(out)
+{
+}
+
+SourceFilter::~SourceFilter()
+{
+    SymbolicState::recycle(source_);
+}
+
+bool SourceFilter::put(Successor* successor)
+{
+    if (!successor) return next->put(nullptr);
+    SymbolicState* incoming = successor->state;
+    StateGuard incomingGuard(incoming);
+    SymbolicState* part = incoming->cloneDiscrete();
+    StateGuard partGuard(part);
+    bool accepted = false;
+    for (const dbm::zone_t& zone : incoming->getZone()) {
+        part->getZone().assignZone(zone);
+        successor->state = part->clone();
+        source_->getZone().clear();
+        if (next->put(successor)) {
+            accepted = true;
+        } else if (!source_->getZone().isEmpty()) {
+            out_ << "2\n";
+            writeZone(out_, *source_);
+            writeTransitionText(out_, successor->transition);
+        }
+    }
+    return accepted;
+}
+
+PrintTransitionSink::PrintTransitionSink(const SourceFilter& source, std::ostream& out)
+    : source_(source), out_(out)
+{
+}
+
+bool PrintTransitionSink::put(Successor* successor)
+{
+    if (!successor) return true;
+    SymbolicState* state = successor->state;
+    StateGuard guard(state);
+    const dbm::fed_t zones = state->getZone();
+    for (const dbm::zone_t& zone : zones) {
+        state->getZone().assignZone(zone);
+        out_ << "0\n";
+        writeZone(out_, *source_.sourceState());
+        writeTransitionText(out_, successor->transition);
+        writeZone(out_, *state);
+    }
+    return true;
+}
+
+void getInitialState()
+{
+    const SystemRef system = currentCompiledSystem();
+    SymbolicState* state = system->createInitialState();
+    StateGuard guard(state);
+    if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr)) state->delay();
+    if (!system->checkInvariants(state)) throw RuntimeError("$The_initial_state_is_not_defined");
+    std::ostringstream reply;
+    reply << "ok\n";
+    writeZone(reply, *state);
+    std::cout << reply.str();
+}
+
+namespace {
+
+// The stages of one "getTransitions", which the collection owns.
+struct TransitionPipeline
+{
+    TransitionPipeline(FilterConfiguration& registry, System& system, std::ostream& out)
+    {
+        registry.create(transitions, stages::TRANSITION_FILTER);
+        members.add(transitions);
+        if (!transitions) throw Bug("The simulator needs a transition stage");
+        pipeline::Filter<Successor, Successor>* successors = nullptr;
+        pipeline::Filter<Successor, Successor>* copy = nullptr;
+        pipeline::Filter<Successor, Successor>* delay = nullptr;
+        members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
+        members.add(registry.create(copy, stages::COPY_FILTER));
+        auto* source = new SourceFilter(system, out);
+        members.add(source);
+        auto* print = new PrintTransitionSink(*source, out);
+        members.add(print);
+        members.add(registry.create(delay, stages::DELAY_FILTER));
+
+        // From the sink back to the transition stage, each present stage
+        // feeding the one after it.
+        pipeline::Sink<Successor>* tail = print;
+        for (pipeline::Filter<Successor, Successor>* stage :
+             {delay, successors, static_cast<pipeline::Filter<Successor, Successor>*>(source), copy}) {
+            if (!stage) continue;
+            stage->connect(tail);
+            tail = stage;
+        }
+        transitions->connect(tail);
+
+        members.configure(keys::RECORD_SOURCE, source->sourceState());
+        members.configure(keys::SYSTEM, &system);
+    }
+
+    pipeline::ConnectableCollection members;
+    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
+};
+
+}  // namespace
+
+void getTransitions()
+{
+    const SystemRef system = currentCompiledSystem();
+    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
+    SymbolicState* state = readSymbolicState(*system);
+    StateGuard guard(state);
+
+    std::ostringstream reply;
+    reply << "ok\n";
+    {
+        TransitionPipeline stages(registry, *system, reply);
+        stages.members.start();
+        try {
+            stages.transitions->put(state->clone());
+            stages.members.finish();
+            DeadlockExpr deadlock(&registry, system);
+            if (deadlock.evaluate(state) != 0) {
+                const dbm::fed_t deadlocked = state->getZone();
+                for (const dbm::zone_t& zone : deadlocked) {
+                    state->getZone().assignZone(zone);
+                    reply << "1\n";
+                    writeZone(reply, *state);
+                }
+            }
+        } catch (const CannotEvaluateExpression&) {
+            // The records found so far stay; the marker says the rest
+            // could not be computed.
+            reply << "3\n";
+        }
+    }
+    reply << "\n.\n";
+    std::cout << reply.str();
+}
+
+}  // namespace server
