@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "bench/models.h"
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -45,6 +46,7 @@
 #include "verifier/system/symbolic_state.h"
 
 using bench_support::allocations;
+using bench_support::fischer;
 
 namespace {
 
@@ -143,22 +145,6 @@ void Accelerate(benchmark::State& state)
     clearChannelTable();
 }
 BENCHMARK(Accelerate)->Arg(1)->Arg(10);
-
-std::string fischer(int32_t n)
-{
-    return "const int N = " + std::to_string(n) +
-           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-           "process P(const id_t pid) {\n"
-           "  clock x;\n"
-           "  state A, req { x <= 2 }, wait, cs;\n"
-           "  init A;\n"
-           "  trans A -> req { guard id == 0; assign x = 0; },\n"
-           "        req -> wait { assign x = 0, id = pid; },\n"
-           "        wait -> req { guard id == 0; assign x = 0; },\n"
-           "        wait -> cs { guard x > 2 && id == pid; },\n"
-           "        cs -> A { assign id = 0; };\n"
-           "}\nsystem P;\n";
-}
 
 // No two processes in cs at once.
 std::string mutualExclusion(int32_t n)
