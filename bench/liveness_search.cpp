@@ -39,6 +39,7 @@
 #include "verifier/lists/passed_list.h"
 
 using bench_support::allocations;
+using bench_support::CountingJob;
 using bench_support::fischer;
 
 namespace {
@@ -144,15 +145,6 @@ public:
                          return new CountingQuery;
                      });
     }
-};
-
-class CountingJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override { ++ticks; }
-    void reportError(const std::string& message) override { throw std::runtime_error(message); }
-    int64_t ticks = 0;
 };
 
 const char* const queries[] = {"A<> P(1).x > 2", "P(1).req --> P(1).x > 2"};

@@ -1,8 +1,12 @@
-// Generated models shared by the benchmarks of whole searches.
+// Generated models, and the job that counts explored states, shared by the
+// benchmarks of whole searches.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+
+#include "verifier/checker/job.h"
 
 namespace bench_support {
 
@@ -24,5 +28,16 @@ inline std::string fischer(int32_t n)
            "        cs -> A { assign id = 0; };\n"
            "}\nsystem P;\n";
 }
+
+// Counts the states a search reports; an error the search reports ends the
+// benchmark.
+class CountingJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override { ++ticks; }
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+    int64_t ticks = 0;
+};
 
 } // namespace bench_support

@@ -48,6 +48,7 @@
 #include "model/typecheck/entry_points.h"
 
 using bench_support::allocations;
+using bench_support::CountingJob;
 using bench_support::fischer;
 
 namespace {
@@ -79,15 +80,6 @@ std::string csma(int32_t n)
            "        retry -> retry { sync cd?; assign x = 0; };\n"
            "}\nsystem Bus, Station;\n";
 }
-
-class CountingJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override { ++ticks; }
-    void reportError(const std::string& message) override { throw std::runtime_error(message); }
-    int64_t ticks = 0;
-};
 
 struct Bench
 {

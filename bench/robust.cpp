@@ -46,6 +46,7 @@
 #include "verifier/system/symbolic_state.h"
 
 using bench_support::allocations;
+using bench_support::CountingJob;
 using bench_support::fischer;
 
 namespace {
@@ -156,13 +157,6 @@ std::string mutualExclusion(int32_t n)
     return query;
 }
 
-struct Job : AbstractJob
-{
-    using AbstractJob::AbstractJob;
-    void tick() override {}
-    void reportError(const std::string& message) override { throw std::runtime_error(message); }
-};
-
 struct Count : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
@@ -214,13 +208,13 @@ void Search(benchmark::State& state)
         builder->parse(query.c_str());
         if (model.hasErrors() || builder->getProperties().size() != 1)
             throw std::runtime_error("the bench query does not parse");
-        return base::ObjectRef<Job>(new Job(builder->getProperties().front()));
+        return base::ObjectRef<CountingJob>(new CountingJob(builder->getProperties().front()));
     };
     checker->check(job().get());
     const int64_t explored = exploredStates(*checker, state);
     const uint64_t before = allocations;
     for (auto _ : state) {
-        const base::ObjectRef<Job> j = job();
+        const base::ObjectRef<CountingJob> j = job();
         checker->check(j.get());
         if (j->getResult() != JobResult::HOLDS)
             throw std::runtime_error("mutual exclusion does not hold robustly");
