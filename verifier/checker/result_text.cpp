@@ -41,7 +41,13 @@ void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, doubl
             writeInterval(os, path, value, options);
         break;
     case 11:
-        if (holds(verdict))
+        // The value codes how the last prefix was decided: 0.5 when the
+        // agreement test found the probabilities alike, which says nothing
+        // of their ratio.
+        if (holds(verdict) && value == 0.5)
+            os << "Pr(..) and Pr(..) are indistinguishable with confidence " << 1 - options.alpha
+               << ".\n";
+        else if (holds(verdict))
             os << "Pr(..)/Pr(..) >= " << options.u1 << " with confidence " << 1 - options.alpha
                << ".\n";
         else

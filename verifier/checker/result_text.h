@@ -27,7 +27,8 @@ using Verdict = int32_t;
 
 // The text of a statistical kind (7 to 12 and 44) for its verdict; nothing
 // for a verdict that kind does not report, nor for any other kind. `value`
-// is the job's value and `maximum` its maximum field (kind 12).
+// is the job's value (kind 11: 0.5 when the two probabilities were found
+// alike) and `maximum` its maximum field (kind 12).
 void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, double value,
                           int32_t maximum, const server::Options& options);
 
