@@ -17,6 +17,7 @@
 #include "verifier/checker/robust_checker.h"
 #include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
+#include "verifier/smc/expectation_comparison_search.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -410,6 +411,8 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::PROBA_BOX:
     case PropertyKind::PROBA_DIAMOND:
         return buildProbaSearch(*this);
+    case PropertyKind::PROBA_EXP:
+        return buildProbaExpectationSearch(*this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");

@@ -1,0 +1,11 @@
+// The searches of the expected-value and comparison queries, in the common
+// frame of the statistical searches.
+#ifndef KORVEN_VERIFIER_SMC_EXPECTATION_COMPARISON_SEARCH_H
+#define KORVEN_VERIFIER_SMC_EXPECTATION_COMPARISON_SEARCH_H
+
+#include "verifier/checker/model_checker.h"
+
+// Kind 12: the expected maximum or minimum of an expression.
+ModelChecker::SearchResult buildProbaExpectationSearch(ModelChecker& checker);
+
+#endif

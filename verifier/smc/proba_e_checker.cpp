@@ -1,0 +1,69 @@
+#include "verifier/smc/proba_e_checker.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/histogram.h"
+#include "verifier/checker/job.h"
+
+ProbaEChecker* ProbaEChecker::create(FilterConfiguration*)
+{
+    return new ProbaEChecker();
+}
+
+ProbaEChecker::ProbaEChecker() : StatisticalChecker(RunEnd::value) {}
+
+void ProbaEChecker::configure(const char* key, const void* value)
+{
+    StatisticalChecker::configure(key, value);
+    if (key == keys::NBRUNS)
+        runCount_ = *static_cast<const int32_t*>(value);
+}
+
+void ProbaEChecker::beforeStep(ConcreteState&)
+{
+    if (!counted_)
+        best_ = currentValue;
+    else
+        best_ = maximize_ ? std::max(best_, currentValue) : std::min(best_, currentValue);
+    counted_ = true;
+}
+
+std::string ProbaEChecker::histogramLabel() const
+{
+    const ZEPH::expr_t property = job->getProperty().expression;
+    return (property.getChild(4).getValue() != 0 ? "max: " : "min: ") +
+           property.getChild(3).toString();
+}
+
+bool ProbaEChecker::put(ConcreteState* initial)
+{
+    bool result = true;
+    std::vector<double> samples;
+    maximize_ = job->maximum != 0;
+    int32_t runs = 0;
+    double sum = 0.0;
+    const RunBound bound = jobBound();
+    while (runs < runCount_ && !stopRequested) {
+        counted_ = false;
+        if (!generateRun(*initial, bound)) {
+            result = false;
+            break;
+        }
+        // A run that took no step has only its initial state, whose value
+        // the value stage still holds.
+        const double sample = counted_ ? best_ : currentValue;
+        samples.push_back(sample);
+        ++runs;
+        sum += sample;
+    }
+    if (!aborted && runs == runCount_ && runs > 0) {
+        job->value = sum / double(runs);
+        const bool realValued = !job->getProperty().expression.getChild(3).getType().isIntegral();
+        buildHistogram(job->histogram, realValued, uint32_t(histogramBars), histogramWidth, samples,
+                       uint32_t(runs), histogramLabel());
+    }
+    closeCheck(runs);
+    return sendResult(result);
+}
