@@ -411,6 +411,8 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::PROBA_BOX:
     case PropertyKind::PROBA_DIAMOND:
         return buildProbaSearch(*this);
+    case PropertyKind::PROBA_CMP:
+        return buildProbaCompareSearch(*this);
     case PropertyKind::PROBA_EXP:
         return buildProbaExpectationSearch(*this);
     default:

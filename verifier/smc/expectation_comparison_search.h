@@ -5,6 +5,8 @@
 
 #include "verifier/checker/model_checker.h"
 
+// Kind 11: whether the first of two probabilities is at least the second.
+ModelChecker::SearchResult buildProbaCompareSearch(ModelChecker& checker);
 // Kind 12: the expected maximum or minimum of an expression.
 ModelChecker::SearchResult buildProbaExpectationSearch(ModelChecker& checker);
 

@@ -1,0 +1,227 @@
+// Comparisons of two probabilities, run as a query is run: the model
+// checker's check hands them to buildProbaCompareSearch.
+#include "verifier/smc/proba_compare_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../case_name.h"
+#include "base/exceptions.h"
+#include "smc_query.h"
+#include "verifier/checker/common/keys.h"
+#include "verifier/smc/statistical_search.h"
+#include "verifier/system/system.h"
+
+namespace {
+
+using smc_testing::SmcQuery;
+using smc_testing::ticks;
+
+const char* const greater = "(60 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n";
+const char* const less = "(60 runs) Pr(..)/Pr(..) <= 0.9 with confidence 0.95.\n";
+
+// A run of n copies of v.
+std::vector<double> repeat(size_t n, double v)
+{
+    return std::vector<double>(n, v);
+}
+
+std::vector<double> join(std::vector<double> a, const std::vector<double>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct CompareCase
+{
+    const char* name;
+    const char* model;
+    const char* query;
+    bool overTime;
+    double bucketWidth;
+    int32_t result;
+    const char* text;
+    // The value of the last bucket, and the curve: empty for one bucket.
+    double value;
+    std::vector<double> curve;
+    const char* label;
+    double step;
+};
+
+class Comparison : public ::testing::TestWithParam<CompareCase>
+{
+};
+
+// Outcomes that do not vary from run to run fix the pairs each bucket
+// needs: 291 agreeing pairs, or 30 disagreeing ones all one way.
+TEST_P(Comparison, DecidesEveryPrefixOfTheBound)
+{
+    const CompareCase& c = GetParam();
+    server::Options options = smc_testing::statisticalOptions();
+    options.smcparametric = c.overTime;
+    options.bucketWidth = c.bucketWidth;
+    SmcQuery q(c.model, options);
+    const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+    EXPECT_EQ(job->getResult(), c.result);
+    EXPECT_EQ(q.checker->getText(), c.text);
+    EXPECT_EQ(job->value, c.value);
+    EXPECT_EQ(job->comparison.values, c.curve);
+    if (!c.curve.empty()) {
+        EXPECT_EQ(job->comparison.label, c.label);
+        EXPECT_EQ(job->comparison.first, 0);
+        EXPECT_DOUBLE_EQ(job->comparison.step, c.step);
+    }
+    EXPECT_EQ(q.checker->getCompiledSystem()->getTimeClock(), -1);
+}
+
+// Each step waits 2: n counts the steps, and is half the time.
+const char* const slowTicks = "clock x;\nint[0,100] n;\n"
+                              "process P() { state A { x <= 2 }; init A;\n"
+                              "  trans A -> A { guard x >= 2; assign n = n + 1, x = 0; }; }\n"
+                              "system P;\n";
+
+// z is reset at every step, y never.
+const char* const twoClocks = "clock x, y, z;\nint[0,100] n;\n"
+                              "process P() { state A { x <= 1 }; init A;\n"
+                              "  trans A -> A { guard x >= 1; assign n = n + 1, x = 0, z = 0; }; }\n"
+                              "system P;\n";
+
+// n becomes 1 at 40, then nothing can happen: the run is stuck.
+const char* const stuckAt40 = "clock x;\nint[0,100] n;\n"
+                              "process P() { state A { x <= 40 }, B; init A;\n"
+                              "  trans A -> B { guard x >= 40; assign n = 1; }; }\n"
+                              "system P;\n";
+
+const char* const alike =
+    "(582 runs) Pr(..) and Pr(..) are indistinguishable with confidence 0.95.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, Comparison,
+    ::testing::Values(
+        CompareCase{"oneBucket", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", false, 0,
+                    JobResult::HOLDS, greater, 1, {}, "", 0},
+        CompareCase{"swapped", ticks, "Pr[<=10](<> n >= 20) >= Pr[<=10](<> n >= 5)", false, 0,
+                    JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+        CompareCase{"same", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 5)", false, 0,
+                    JobResult::HOLDS, alike, 0.5, {}, "", 0},
+        // Below 5 neither side holds yet.
+        CompareCase{"overTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", true, 0,
+                    JobResult::HOLDS,
+                    "(582 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n", 1,
+                    join(repeat(99, 0.5), repeat(101, 1)), "time", 0.05},
+        // Never violated: the first side holds over the whole bound.
+        CompareCase{"always", ticks, "Pr[<=10]([] n <= 20) >= Pr[<=10]([] n <= 3)", true, 0,
+                    JobResult::HOLDS, greater, 1, repeat(200, 1), "time", 0.05},
+        CompareCase{"unlikeBounds", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=20](<> n >= 30)", true, 0,
+                    JobResult::HOLDS, greater, 1, {}, "", 0},
+        CompareCase{"stepsAndTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true,
+                    0, JobResult::HOLDS, greater, 1, {}, "", 0},
+        // Prefixes of a step bound are judged by the steps a run took,
+        // not by its duration, which is twice as long.
+        CompareCase{"steps", slowTicks, "Pr[#<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true, 0,
+                    JobResult::HOLDS,
+                    "(582 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n", 1,
+                    join(repeat(99, 0.5), repeat(101, 1)), "steps", 0.05},
+        // The first side is measured on z, which never reaches its bound,
+        // the second on y.
+        CompareCase{"clocks", twoClocks, "Pr[z<=10](<> n >= 20) >= Pr[y<=10](<> n >= 20)", false,
+                    0, JobResult::HOLDS, greater, 1, {}, "", 0},
+        CompareCase{"clocksSwapped", twoClocks, "Pr[y<=10](<> n >= 20) >= Pr[z<=10](<> n >= 20)",
+                    false, 0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+        // T = 10, 20, ..., 110: a run stuck at 40 never violated the
+        // formula, yet lasted only up to 40.
+        CompareCase{"stuck", stuckAt40, "Pr[<=100]([] n <= 5) >= Pr[<=100](<> n >= 50)", true,
+                    10, JobResult::HOLDS, alike, 0.5,
+                    join(repeat(4, 1), repeat(7, 0.5)), "time", 10}),
+    korven_test::namedBy(&CompareCase::name));
+
+struct RefusedCase
+{
+    const char* name;
+    server::Options options;
+    const char* message;
+};
+
+server::Options with(void (*change)(server::Options&))
+{
+    server::Options o = smc_testing::statisticalOptions();
+    change(o);
+    return o;
+}
+
+class RefusedComparison : public ::testing::TestWithParam<RefusedCase>
+{
+};
+
+TEST_P(RefusedComparison, LeavesTheModelCheckerReady)
+{
+    const RefusedCase& c = GetParam();
+    SmcQuery q(ticks, c.options);
+    try {
+        q.check("Pr[<=100](<> n >= 5) >= Pr[<=100](<> n >= 20)");
+        ADD_FAILURE() << c.name;
+    } catch (const RuntimeException& e) {
+        EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(q.checker->getCompiledSystem()->getTimeClock(), -1);
+    EXPECT_EQ(q.checker->getRunningStage(), nullptr);
+    const base::ObjectRef<smc_testing::ProbeJob> next = q.check("E[<=10; 1](max: n)");
+    EXPECT_EQ(next->getResult(), JobResult::HOLDS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedComparison,
+    ::testing::Values(
+        RefusedCase{"ratios", with([](server::Options& o) { o.u0 = 1.1; }),
+                    "u0 and u1 must respect u0 < u1"},
+        RefusedCase{"deltas", with([](server::Options& o) {
+                        o.deltaMinus = 0.5;
+                        o.deltaPlus = 0.6;
+                    }),
+                    "Invalid theta-delta = -0.1"},
+        // The parameters are judged before the buckets.
+        RefusedCase{"deltasAndWidth", with([](server::Options& o) {
+                        o.deltaPlus = 1;
+                        o.bucketWidth = 1e-9;
+                    }),
+                    "Invalid theta+delta = 0"},
+        RefusedCase{"width", with([](server::Options& o) { o.bucketWidth = 1e-9; }),
+                    "Too many comparison buckets: 100000000001"}),
+    korven_test::namedBy(&RefusedCase::name));
+
+TEST(ProbabilityComparison, AFaultOfTheModelLeavesNoVerdict)
+{
+    SmcQuery q("clock x;\nint[0,100] n;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n");
+    const base::ObjectRef<smc_testing::ProbeJob> job =
+        q.check("Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)");
+    EXPECT_EQ(job->getResult(), JobResult::ERROR);
+    const std::string text = q.checker->getText();
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("Pr(..)"), std::string::npos);
+    EXPECT_EQ(text.find("runs"), std::string::npos);
+    EXPECT_TRUE(job->comparison.values.empty());
+}
+
+TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
+{
+    SmcQuery q(ticks);
+    const base::ObjectRef<smc_testing::ProbeJob> job =
+        q.prepare("Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)");
+    const bool overTime = true;
+    const ModelChecker::SearchResult found = runStatisticalSearch(
+        *q.checker, std::unique_ptr<StatisticalStage>(ProbaCompareChecker::create(nullptr)), true,
+        [&](pipeline::Connectable& stage) {
+            stage.configure(keys::CMPPARAM, &overTime);
+            stage.configure(keys::FEEDBACK, q.checker->getResultText());
+            stage.configure(keys::STOP, nullptr);
+        });
+    EXPECT_FALSE(found.outcome);
+    EXPECT_EQ(q.checker->getText(), "(0 runs) ");
+    EXPECT_TRUE(job->comparison.values.empty());
+    EXPECT_EQ(job->value, -1);
+}
+
+} // namespace

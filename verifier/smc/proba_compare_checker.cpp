@@ -1,0 +1,101 @@
+#include "verifier/smc/proba_compare_checker.h"
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/job.h"
+
+namespace {
+
+constexpr int32_t alwaysOperator = 69;
+
+} // namespace
+
+ProbaCompareChecker* ProbaCompareChecker::create(FilterConfiguration*)
+{
+    return new ProbaCompareChecker();
+}
+
+ProbaCompareChecker::ProbaCompareChecker() : StatisticalChecker(RunEnd::query) {}
+
+void ProbaCompareChecker::configure(const char* key, const void* value)
+{
+    StatisticalChecker::configure(key, value);
+    auto real = [value] { return *static_cast<const double*>(value); };
+    if (key == keys::DELTAMINUS)
+        parameters_.deltaMinus = real();
+    else if (key == keys::DELTAPLUS)
+        parameters_.deltaPlus = real();
+    else if (key == keys::ALPHA)
+        parameters_.alpha = real();
+    else if (key == keys::BETA)
+        parameters_.beta = real();
+    else if (key == keys::RATIO_U0)
+        parameters_.u0 = real();
+    else if (key == keys::RATIO_U1)
+        parameters_.u1 = real();
+    else if (key == keys::CMPPARAM)
+        compareOverTime_ = *static_cast<const bool*>(value);
+}
+
+bool ProbaCompareChecker::runSide(const ConcreteState& initial, const Side& side, PairSide& found)
+{
+    query->configure(keys::EXPRESSION, side.predicate.get());
+    delay->configure(keys::EXPRESSION, side.predicate.get());
+    const RunBound bound{side.timeBounded, side.bound, side.clock.get()};
+    if (!generateRun(initial, bound))
+        return false;
+    // The predicate of an always formula is its negation: reaching it is a
+    // violation.
+    found = {runOutcome(bound) != side.always, runDuration(bound), side.always};
+    return true;
+}
+
+bool ProbaCompareChecker::put(ConcreteState* initial)
+{
+    PairComparison::checkParameters(parameters_);
+
+    // Property compilation appends the clock of each clock bound, the
+    // first formula's before the second's.
+    const int32_t count = job->getExpressionCount();
+    const bool firstClock = job->boundKind == 2;
+    const bool secondClock = job->secondBoundKind == 2;
+    Side first{job->getExpression(0),
+               firstClock ? job->getExpression(secondClock ? count - 2 : count - 1) : ExpressionRef(),
+               job->boundKind != 0, job->bound, job->firstPathOperator == alwaysOperator};
+    Side second{job->getExpression(1), secondClock ? job->getExpression(count - 1) : ExpressionRef(),
+                job->secondBoundKind != 0, job->secondBound,
+                job->secondPathOperator == alwaysOperator};
+
+    ComparisonBuckets buckets;
+    if (compareOverTime_ && first.bound == second.bound && first.timeBounded == second.timeBounded)
+        buckets = overTimeBuckets(first.bound, histogramWidth, histogramBars);
+    PairComparison test(parameters_, buckets);
+
+    bool result = false;
+    int32_t runs = 0;
+    bool decided = false;
+    while (!stopRequested) {
+        PairSide one;
+        PairSide other;
+        if (!runSide(*initial, first, one) || !runSide(*initial, second, other))
+            break;
+        runs += 2;
+        if (test.addPair(one, other)) {
+            decided = true;
+            break;
+        }
+    }
+    if (decided) {
+        if (test.bucketCount() > 1) {
+            AbstractJob::Comparison& curve = job->comparison;
+            curve.label = first.timeBounded ? "time" : "steps";
+            curve.values = test.curve();
+            curve.first = 0;
+            curve.step = buckets.width;
+        }
+        result = test.holds();
+        // The rendering tells an agreement from a greater probability.
+        job->value = test.value(test.bucketCount() - 1);
+    }
+    closeCheck(runs);
+    return sendResult(result);
+}
