@@ -18,6 +18,7 @@
 #include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/smc/expectation_comparison_search.h"
+#include "verifier/smc/proba_mitl.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -415,6 +416,8 @@ ModelChecker::SearchResult ModelChecker::createSearch()
         return buildProbaCompareSearch(*this);
     case PropertyKind::PROBA_EXP:
         return buildProbaExpectationSearch(*this);
+    case PropertyKind::MITL:
+        return buildProbaMitlSearch(*this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");

@@ -181,5 +181,6 @@ bool ConcreteMitlQuery::put(ConcreteState* state)
         *decided_ = true;
     }
     setPreviousState(*state);
+    ++steps_;
     return *verdict_;
 }

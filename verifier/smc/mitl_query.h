@@ -1,6 +1,7 @@
 #ifndef KORVEN_VERIFIER_SMC_MITL_QUERY_H
 #define KORVEN_VERIFIER_SMC_MITL_QUERY_H
 
+#include <cstdint>
 #include <memory>
 
 #include "base/pipeline.h"
@@ -64,12 +65,20 @@ public:
     void setVerdictFlag(bool* verdict) { verdict_ = verdict; }
     // Where the delay stage leaves the delay of the current step.
     void setDelaySource(const double* delay) { delay_ = delay; }
-    void setFormula(const MitlExprRef& formula) { formula_ = formula; }
+    // Also restarts the count of steps.
+    void setFormula(const MitlExprRef& formula)
+    {
+        formula_ = formula;
+        steps_ = 0;
+    }
     // The query keeps its own copy of the state.
     void setPreviousState(const ConcreteState& state);
 
     const MitlExprRef& getFormula() const { return formula_; }
     const ConcreteState* getPreviousState() const { return previous_.get(); }
+    // Steps progressed since the formula was set: a step that did not reach
+    // this stage shows as a count that did not grow.
+    int32_t getSteps() const { return steps_; }
 
 private:
     bool* decided_ = nullptr;
@@ -78,6 +87,7 @@ private:
     MitlExprRef formula_;
     Alterator alterator_;
     std::unique_ptr<ConcreteState> previous_;
+    int32_t steps_ = 0;
 };
 
 #endif

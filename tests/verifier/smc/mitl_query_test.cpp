@@ -260,6 +260,9 @@ TEST_F(MitlQueryStage, JudgesEachStepOnItsStartState)
         EXPECT_EQ(query.getPreviousState()->getVariables()[0], int32_t(s.p));
         EXPECT_EQ(query.getPreviousState()->getVariables()[1], int32_t(s.q));
     }
+    EXPECT_EQ(query.getSteps(), 2);
+    query.setFormula(formula);
+    EXPECT_EQ(query.getSteps(), 0);
 }
 
 TEST_F(MitlQueryStage, ReportsAFalseVerdictAndLeavesFlagsOfUndecidedSteps)

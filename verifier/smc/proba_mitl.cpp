@@ -1,0 +1,163 @@
+#include "verifier/smc/proba_mitl.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "verifier/checker/common/keys.h"
+#include "verifier/checker/histogram.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/reachability_filter.h"
+#include "verifier/smc/statistical_search.h"
+#include "verifier/system/exceptions.h"
+
+ProbaMitl* ProbaMitl::create(FilterConfiguration*) { return new ProbaMitl(); }
+
+ProbaMitl::ProbaMitl() : StatisticalChecker(RunEnd::none)
+{
+    // The delay draws its seed before the transition.
+    createDelay();
+    createTrans();
+    createProgress();
+    mitlQuery_ = new ConcreteMitlQuery();
+    members.add(mitlQuery_);
+}
+
+void ProbaMitl::configure(const char* key, const void* value)
+{
+    StatisticalChecker::configure(key, value);
+    if (key == keys::EPSILON) {
+        epsilon_ = *static_cast<const double*>(value);
+        haveEpsilon_ = true;
+    } else if (key == keys::ALPHA) {
+        alpha_ = *static_cast<const double*>(value);
+        haveAlpha_ = true;
+    }
+}
+
+void ProbaMitl::configureJob()
+{
+    timeBounded = true;
+    delay->configure(keys::SMCDELAYVARIABLE, &delayCell_);
+    const ExpressionRef expression = job->getExpression(0);
+    formula_ = dynamic_cast<MitlExpr*>(expression.get());
+    if (!formula_)
+        throw Bug("MITL check of a job without a formula");
+}
+
+void ProbaMitl::start()
+{
+    head = silent ? static_cast<pipeline::Sink<ConcreteState>*>(delay) : progress;
+    progress->connect(delay);
+    delay->connect(trans);
+    trans->connect(mitlQuery_);
+    addTimeClock();
+    // No bound: a delay that would last for ever leaves the run stuck.
+    delay->setTimeBound(boundValue);
+    trans->setCandidateValid(delay->getCandidateValid());
+    mitlQuery_->setVerdictFlag(&verdict_);
+    mitlQuery_->setDecidedFlag(&decided_);
+    mitlQuery_->setDelaySource(&delayCell_);
+    members.start();
+}
+
+int32_t ProbaMitl::getStatistic(int32_t id) { return id == 3 ? runTarget_ - runsDone_ : 0; }
+
+bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
+{
+    verdict_ = false;
+    decided_ = false;
+    stuck = false;
+    stepCount = 0;
+    delay->reset();
+    runState = std::make_unique<ConcreteState>(initial);
+    ConcreteState& state = *runState;
+    mitlQuery_->setFormula(formula_);
+    mitlQuery_->setPreviousState(state);
+
+    ZenoGuard zeno;
+    auto globalTime = [&] { return concreteClockValue(nullptr, state); };
+    do {
+        delayCell_ = 0.0;
+        decidedAt = globalTime();
+        const int32_t progressed = mitlQuery_->getSteps();
+        head->put(&state);
+        // A fault of the model ends the check at once: the report is its
+        // answer, and no run after it would be sound.
+        if (aborted)
+            return false;
+        // A run that can never move again has its last step all the same:
+        // the infinite delay closes every window still open. The delay
+        // stage does not pass such a step on when no process is left to
+        // move.
+        if (stuck && !decided_ && mitlQuery_->getSteps() == progressed)
+            mitlQuery_->put(&state);
+        if (!zeno.step(globalTime)) {
+            writeZenoMessage(feedback);
+            aborted = true;
+            return false;
+        }
+    } while (!stuck && !decided_);
+    return true;
+}
+
+bool ProbaMitl::put(ConcreteState* initial)
+{
+    if (!haveEpsilon_ || !haveAlpha_ || !formula_)
+        throw Bug("MITL check started without its parameters");
+    bool result = true;
+    std::vector<double> durations;
+    int32_t successes = 0;
+    runTarget_ = chernoffRunCount(alpha_, epsilon_);
+    runsDone_ = 0;
+
+    while (runsDone_ < runTarget_) {
+        double decidedAt = 0.0;
+        if (!generateMitlRun(*initial, decidedAt)) {
+            result = false;
+            break;
+        }
+        if (verdict_) {
+            durations.push_back(std::isinf(decidedAt) ? DBL_MAX : decidedAt);
+            ++successes;
+        }
+        ++runsDone_;
+    }
+
+    // A check that ended on a fault has no estimate: only its report.
+    if (!aborted && runTarget_ >= 1) {
+        job->value = double(successes) / double(runTarget_);
+        buildHistogram(job->histogram, true, uint32_t(histogramBars), histogramWidth, durations,
+                       uint32_t(runTarget_), "run duration in time");
+    }
+    closeCheck(runsDone_);
+    return sendResult(result);
+}
+
+ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker)
+{
+    const server::Options& options = checker.getOptions();
+    AbstractJob* job = checker.getCurrentJob();
+    const ExpressionRef formula = job->getExpression(0);
+    return runStatisticalSearch(
+        checker,
+        std::unique_ptr<StatisticalStage>(ProbaMitl::create(&checker.getFilterConfiguration())),
+        true, [&](pipeline::Connectable& stage) {
+            stage.configure(keys::EXPRESSION, formula.get());
+            stage.configure(keys::PROBABILITY, &job->value);
+            stage.configure(keys::DELTAMINUS, &options.deltaMinus);
+            stage.configure(keys::DELTAPLUS, &options.deltaPlus);
+            stage.configure(keys::DELTATIME, &options.dt);
+            stage.configure(keys::ALPHA, &options.alpha);
+            stage.configure(keys::BETA, &options.beta);
+            stage.configure(keys::EPSILON, &options.epsilon);
+            stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
+            stage.configure(keys::HISTOBARS, &options.bucketCount);
+            stage.configure(keys::SMCCOVER, &options.coverage);
+            stage.configure(keys::FEEDBACK, checker.getResultText());
+            stage.configure(keys::SMCLOG, &options.sampleLog);
+            stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
+            stage.configure(keys::MEASUREMITLDEPTH, &options.mitlDepth);
+        });
+}

@@ -1,0 +1,62 @@
+// The probability that a random run satisfies a timed formula, estimated
+// over the number of runs the wanted precision calls for. Each run is
+// decided by rewriting the formula after every step; the model time at
+// which the satisfying runs were decided makes the check's histogram.
+#ifndef KORVEN_VERIFIER_SMC_PROBA_MITL_H
+#define KORVEN_VERIFIER_SMC_PROBA_MITL_H
+
+#include <cstdint>
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/statistics.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/smc/mitl_query.h"
+#include "verifier/smc/statistical_checker.h"
+
+class ProbaMitl : public StatisticalChecker, public AbstractStatisticsProvider
+{
+public:
+    // The registry is not used.
+    static ProbaMitl* create(FilterConfiguration* registry);
+
+    ProbaMitl();
+
+    // The common keys, EPSILON and ALPHA; every key also reaches the inner
+    // stages, so the formula of "verifier:EXPRESSION" reaches the query.
+    void configure(const char* key, const void* value) override;
+    // Wires progress -> delay -> transition -> formula query and adds the
+    // global-time clock.
+    void start() override;
+    // The whole check; sends the verdict downstream and returns it: false
+    // when a run met a fault of the model or stopped time, true otherwise.
+    bool put(ConcreteState* initial) override;
+    // 3: the runs the estimate still has to make.
+    int32_t getStatistic(int32_t id) override;
+
+protected:
+    // The runs have no bound of their own: they last until the formula is
+    // decided or nothing can happen any more.
+    void configureJob() override;
+
+private:
+    // One run from a copy of initial. False when the check must end.
+    bool generateMitlRun(const ConcreteState& initial, double& decidedAt);
+
+    ConcreteMitlQuery* mitlQuery_ = nullptr;
+    MitlExprRef formula_;
+    int32_t runTarget_ = 0;
+    int32_t runsDone_ = 0;
+    // Neither has a default: the check needs both keys.
+    double epsilon_ = 0.0;
+    double alpha_ = 0.0;
+    bool haveEpsilon_ = false;
+    bool haveAlpha_ = false;
+    bool decided_ = false;
+    bool verdict_ = false;
+    double delayCell_ = 0.0;
+};
+
+// Kind 44: a timed formula on random runs.
+ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker);
+
+#endif
