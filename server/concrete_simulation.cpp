@@ -351,11 +351,17 @@ void concreteGetSuccessor()
     const Transition transition = readTransition(*system);
     skipToEndMark();
 
-    // Later guards see the locations that earlier edges moved to.
+    // Later guards see the locations that earlier edges moved to. An edge
+    // that leaves another location than its process is in, or a second edge
+    // of a process, is no step of the state: taking it would make up one.
+    std::vector<bool> moved(std::size_t(system->getProcessCount()), false);
     for (Transition e = transition; *e; ++e) {
-        if (!(*e)->evaluateIntegerGuard(&state) || !(*e)->evaluateGuard(&state))
+        const int32_t p = (*e)->getProcess()->getIndex();
+        if (moved[std::size_t(p)] || state.getLocation(p) != (*e)->getSource() ||
+            !(*e)->evaluateIntegerGuard(&state) || !(*e)->evaluateGuard(&state))
             throw ProtocolError("$State_does_not_satisfy_guards_of_transition");
-        state.setLocation((*e)->getProcess()->getIndex(), (*e)->getTarget());
+        moved[std::size_t(p)] = true;
+        state.setLocation(p, (*e)->getTarget());
     }
     system->applyUpdates(&state, transition);
     if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);

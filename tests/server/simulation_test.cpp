@@ -338,6 +338,14 @@ TEST_F(SimulationCommands, AFailureWritesNoPartOfTheReply)
     EXPECT_EQ(run(server::getTransitions, "0\n.\n.\n"), "error: Bad integer value");
 }
 
+// The edge A -> B taken by a process that stands in B would move it again
+// and count n up once more: no state of the model reaches that successor.
+TEST_F(SimulationCommands, AnEdgeIsTakenOnlyFromItsSourceLocation)
+{
+    EXPECT_EQ(run(server::concreteGetSuccessor, "0\n1 1\n3 0 0 3\n1 0 0\n.\n"),
+              "error: $State_does_not_satisfy_guards_of_transition");
+}
+
 // -------------------------------------------------------------------------
 // Reading a symbolic state.
 
