@@ -11,8 +11,16 @@
 //                     error must match; without it standard error is passed
 //                     through
 //   --- status        the expected exit status (0 when absent)
+//   --- setup-file NAME  a file written into the working directory first
+//   --- setup-link NAME  a symbolic link made there first, to the path on
+//                     the section's line; it must still be a link after
+//                     the run
+//   --- file NAME     the expected contents of a file of the working
+//                     directory after the run
+//   --- absent        names, one a line, of files the run must not leave
 // "--- input noeol" and "--- output noeol" drop the section's last newline.
-// Lines before the first section are comments.
+// Lines before the first section are comments. The engine runs in a fresh
+// temporary directory, removed afterwards.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -54,8 +63,8 @@ bool readTranscript(const char* path, Transcript& t)
             std::string head = line.substr(4);
             noeol = false;
             auto sp = head.find(' ');
-            if (sp != std::string::npos) {
-                noeol = head.substr(sp + 1) == "noeol";
+            if (sp != std::string::npos && head.substr(sp + 1) == "noeol") {
+                noeol = true;
                 head = head.substr(0, sp);
             }
             current = head;
@@ -108,6 +117,39 @@ void printDiff(const std::string& expected, const std::string& actual)
         std::cerr << "(lines agree; the difference is a final newline)\n";
 }
 
+// The sections "<kind> NAME" of one kind, by name.
+std::map<std::string, std::string> named(const Transcript& t, const std::string& kind)
+{
+    std::map<std::string, std::string> found;
+    const std::string prefix = kind + ' ';
+    for (const auto& [head, body] : t.sections)
+        if (head.rfind(prefix, 0) == 0) found[head.substr(prefix.size())] = body;
+    return found;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory of the run's own, removed with what the engine left in it.
+struct Scratch {
+    std::filesystem::path dir;
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korven-transcript-XXXXXX").string();
+        if (mkdtemp(pattern.data())) dir = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +166,22 @@ int main(int argc, char** argv)
     int expectedStatus = 0;
     if (t.sections.count("status")) expectedStatus = std::atoi(t.sections["status"].c_str());
 
+    Scratch scratch;
+    if (scratch.dir.empty()) {
+        std::cerr << "cannot make a working directory\n";
+        return 2;
+    }
+    for (const auto& [name, body] : named(t, "setup-file"))
+        std::ofstream(scratch.dir / name, std::ios::binary) << body;
+    for (const auto& [name, body] : named(t, "setup-link")) {
+        std::error_code failed;
+        std::filesystem::create_symlink(splitLines(body).at(0), scratch.dir / name, failed);
+        if (failed) {
+            std::cerr << "cannot link " << name << ": " << failed.message() << "\n";
+            return 2;
+        }
+    }
+
     int toChild[2], fromChild[2], errChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errChild) != 0) return 2;
     std::signal(SIGPIPE, SIG_IGN);
@@ -135,6 +193,7 @@ int main(int argc, char** argv)
         close(toChild[0]); close(toChild[1]);
         close(fromChild[0]); close(fromChild[1]);
         close(errChild[0]); close(errChild[1]);
+        if (chdir(scratch.dir.c_str()) != 0) _exit(126);
         for (const auto& l : splitLines(t.sections["env"]))
             if (!l.empty()) putenv(strdup(l.c_str()));
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
@@ -210,6 +269,30 @@ int main(int argc, char** argv)
     } else {
         std::cerr << errors;
     }
+    for (const auto& [name, expected] : named(t, "file")) {
+        const std::filesystem::path path = scratch.dir / name;
+        if (!std::filesystem::exists(path)) {
+            std::cerr << "the run left no file " << name << "\n";
+            ok = false;
+            continue;
+        }
+        const std::string contents = readFile(path);
+        if (contents != expected) {
+            std::cerr << "file " << name << " differs from the transcript\n";
+            printDiff(expected, contents);
+            ok = false;
+        }
+    }
+    for (const auto& name : splitLines(t.sections.count("absent") ? t.sections.at("absent") : ""))
+        if (!name.empty() && std::filesystem::exists(std::filesystem::symlink_status(scratch.dir / name))) {
+            std::cerr << "the run left a file " << name << "\n";
+            ok = false;
+        }
+    for (const auto& [name, body] : named(t, "setup-link"))
+        if (!std::filesystem::is_symlink(scratch.dir / name)) {
+            std::cerr << "the run replaced the link " << name << "\n";
+            ok = false;
+        }
     if (status != expectedStatus) {
         std::cerr << "exit status " << status << ", expected " << expectedStatus << "\n";
         ok = false;
