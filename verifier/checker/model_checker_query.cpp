@@ -168,6 +168,9 @@ void ModelChecker::compileProperty(AbstractJob* job)
     case PropertyKind::SIMULATE_REACH: {
         AbstractJob::ResultRecord& record = job->resultRecord;
         record.runs = child(0).getValue();
+        // A simulation without a run would have no slot to record into.
+        if (record.runs < 1)
+            throw SystemException("$Invalid_run_value");
         runBound(child(1), constant(child(2)), job->boundKind, job->bound);
         uint32_t n = property.getSize();
         if (kind == PropertyKind::SIMULATE_REACH) {

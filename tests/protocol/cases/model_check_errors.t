@@ -1,6 +1,7 @@
 Faults of a query: no system, several or no properties, errors of the
 query text (the next one is judged on its own), run and bound parameters
-(the query after them is answered), a name that is not declared. A value
+(no run at all, also for a simulation; the query after them is
+answered), a name that is not declared. A value
 leaving its range during the search is the verdict E.
 --- input
 modelCheck
@@ -34,6 +35,9 @@ E<> P.B
 .
 modelCheck
 E[<=10; 0](max: n)
+.
+modelCheck
+simulate 0 [<=3] {n}
 .
 modelCheck
 Pr[<=0](<> true)
@@ -94,6 +98,8 @@ ok
 T
 .
 -1 0 
+error
+$Invalid_run_value.
 error
 $Invalid_run_value.
 error

@@ -153,6 +153,8 @@ TEST(PropertyCompilationErrors, RefusedParameters)
         const char* message;
     } cases[] = {
         {"E[<=10; 0](max: n)", "$Invalid_run_value"},
+        {"simulate 0 [<=10] {n}", "$Invalid_run_value"},
+        {"simulate 0 [<=10] {n} : 1 : n > 1", "$Invalid_run_value"},
         {"Pr[<=0](<> true)", "$Invalid_bound_value"},
         {"Pr[#<=-1](<> true)", "$Invalid_bound_value"},
     };
