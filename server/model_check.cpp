@@ -53,7 +53,9 @@ void appendStatistics(std::string& reply, const AbstractJob& job, const std::str
     const bool histogram = !job.histogram.counts.empty() && job.histogram.width > 0;
     if (kind == PropertyKind::SIMULATE || kind == PropertyKind::SIMULATE_REACH) {
         const AbstractJob::ResultRecord& record = job.resultRecord;
-        if (record.hasStopPredicate)
+        // A simulation cut short by a fault of the model has no interval
+        // to give; what it recorded is still drawn.
+        if (record.hasStopPredicate && job.getResult() != JobResult::ERROR)
             writeConfidenceLine(body, uint32_t(record.accepted), uint32_t(record.tried),
                                 options.alpha);
         writeSimulationPlot(record, body, job);

@@ -19,6 +19,7 @@
 #include "verifier/checker/sinks.h"
 #include "verifier/smc/expectation_comparison_search.h"
 #include "verifier/smc/proba_mitl.h"
+#include "verifier/smc/proba_simulator.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -421,6 +422,9 @@ ModelChecker::SearchResult ModelChecker::createSearch()
         return buildProbaExpectationSearch(*this);
     case PropertyKind::MITL:
         return buildProbaMitlSearch(*this);
+    case PropertyKind::SIMULATE:
+    case PropertyKind::SIMULATE_REACH:
+        return buildSimulationSearch(*this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");

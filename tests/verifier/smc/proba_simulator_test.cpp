@@ -1,0 +1,217 @@
+// Simulation runs through the model checker: what the runs leave in the
+// job's result record, the verdict and the text, and the files written
+// beside a simulation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "verifier/checker/job.h"
+#include "verifier/smc/proba_simulator.h"
+#include "verifier/system/system.h"
+#include "smc_query.h"
+
+namespace {
+
+using smc_testing::SmcQuery;
+using smc_testing::ticks;
+using Runs = std::vector<AbstractJob::Run>;
+
+// Ticks with a second clock that is never reset, to bound runs on.
+const char* const ticksWithWatch = "clock x, y;\nint[0,100] n;\n"
+                                   "process P() { state A { x <= 1 }; init A;\n"
+                                   "  trans A -> A { guard x >= 1; assign n = n + 1, x = 0; }; }\n"
+                                   "system P;\n";
+
+// The staircase of n on Ticks up to the step that starts at `end`: a point
+// at each step start and after each delay.
+AbstractJob::Run staircase(int end)
+{
+    AbstractJob::Run run{{0, 0}};
+    for (int t = 1; t <= end; ++t) {
+        run.emplace_back(t, t - 1);
+        run.emplace_back(t, t);
+    }
+    return run;
+}
+
+struct SimulationCase
+{
+    const char* model;
+    const char* query;
+    int32_t result;
+    // The runs of each series.
+    std::vector<Runs> series;
+    int32_t tried;
+    int32_t accepted;
+    std::string text;
+};
+
+TEST(ProbaSimulator, RecordsTheRunsItKeeps)
+{
+    AbstractJob::Run toBound = staircase(3);
+    toBound.emplace_back(4, 3);
+    AbstractJob::Run toClockBound = staircase(2);
+    toClockBound.emplace_back(3, 2);
+    const std::vector<SimulationCase> cases = {
+        {ticks, "simulate 2 [<=3] {n}", JobResult::HOLDS, {{toBound, toBound}}, 2, 2, ""},
+        {ticks, "simulate 3 [#<=0] {n, x}", JobResult::HOLDS,
+         {{{{0, 0}}, {{0, 0}}, {{0, 0}}}, {{{0, 0}}, {{0, 0}}, {{0, 0}}}}, 3, 3, ""},
+        {ticks, "simulate 1 [#<=3] {n}", JobResult::HOLDS, {{{{0, 0}, {0, 0}, {3, 3}}}}, 1, 1, ""},
+        // Nothing ever happens: the delay's repeat of the first point was
+        // absorbed, and the run ends on it.
+        {"int[0,100] n;\nprocess P() { state A; init A; }\nsystem P;\n", "simulate 1 [#<=3] {n}",
+         JobResult::HOLDS, {{{{0, 0}, {0, 0}}}}, 1, 1, ""},
+        {ticksWithWatch, "simulate 1 [y<=2] {n}", JobResult::HOLDS, {{toClockBound}}, 1, 1, ""},
+        {ticks, "simulate 3 [<=3] {n} : n >= 100", JobResult::DOES_NOT_HOLD, {{}}, 3, 0,
+         "Tried 3 runs in total and found 0 accepting runs."},
+        {ticks, "simulate 10 [<=3] {n} : 2 : n >= 2", JobResult::HOLDS,
+         {{staircase(2), staircase(2)}}, 2, 2, "Tried 2 runs in total and found 2 accepting runs."},
+        {ticks, "simulate 2 [<=3] {n} : n >= 3", JobResult::HOLDS, {{staircase(3), staircase(3)}},
+         2, 2, "Tried 2 runs in total and found 2 accepting runs."},
+    };
+    for (const SimulationCase& c : cases) {
+        SmcQuery q(c.model);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), c.result) << c.query;
+        const AbstractJob::ResultRecord& record = job->resultRecord;
+        ASSERT_EQ(record.series.size(), c.series.size()) << c.query;
+        for (size_t i = 0; i < c.series.size(); ++i)
+            EXPECT_EQ(record.series[i].runs, c.series[i]) << c.query << " series " << i;
+        EXPECT_EQ(record.tried, c.tried) << c.query;
+        EXPECT_EQ(record.accepted, c.accepted) << c.query;
+        EXPECT_EQ(q.checker->getText(), c.text) << c.query;
+        EXPECT_EQ(q.model.getErrors().size(), 0u) << c.query;
+    }
+}
+
+// A fault of the model ends the check with the report as the only text and
+// no verdict; the series keep the run that was cut short.
+TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
+{
+    const struct
+    {
+        const char* model;
+        const char* query;
+        const char* text;
+        Runs runs;
+    } cases[] = {
+        {"clock x;\nint[0,100] n;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
+         "simulate 2 [<=3] {n} : n >= 1", "Location P.A\n[ x=0 #time=0 ]\nn=0 \nis time-locked.\n",
+         {{{0, 0}}}},
+        {"int[0,100] n;\nprocess P() { state A; urgent A; init A;\n"
+         "  trans A -> A { assign n = (n + 1) % 100; }; }\nsystem P;\n",
+         "simulate 2 [<=3] {n}", "Run exceeds 1000000 steps: probably Zeno behavior.\n", {}},
+    };
+    for (const auto& c : cases) {
+        SmcQuery q(c.model);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), JobResult::ERROR) << c.query;
+        EXPECT_EQ(q.checker->getText(), c.text) << c.query;
+        const AbstractJob::ResultRecord& record = job->resultRecord;
+        ASSERT_EQ(record.series.size(), 1u);
+        if (!c.runs.empty()) {
+            EXPECT_EQ(record.series[0].runs, c.runs) << c.query;
+        } else {
+            // The Zeno run recorded its first points at time 0 only.
+            ASSERT_EQ(record.series[0].runs.size(), 1u) << c.query;
+            for (const AbstractJob::Point& p : record.series[0].runs[0])
+                EXPECT_EQ(p.first, 0.0) << c.query;
+        }
+        EXPECT_EQ(record.tried, 0) << c.query;
+        EXPECT_EQ(record.accepted, 0) << c.query;
+    }
+}
+
+// The value overflows at the first step start after time 0; the points of
+// the run before it stay, the slots of the runs never made go.
+TEST(ProbaSimulator, AValueThatIsNotFiniteIsAnErrorOfTheQuery)
+{
+    SmcQuery q(ticks);
+    const base::ObjectRef<smc_testing::ProbeJob> job = q.check("simulate 3 [<=3] {exp(1000.0 * n)}");
+    EXPECT_EQ(job->getResult(), JobResult::ERROR);
+    ASSERT_EQ(q.model.getErrors().size(), 1u);
+    EXPECT_EQ(q.model.getErrors().front().message, "Overflow on observed variable");
+    ASSERT_EQ(job->resultRecord.series.size(), 1u);
+    EXPECT_EQ(job->resultRecord.series[0].runs, (Runs{{{0, 1}, {1, 1}}}));
+}
+
+TEST(ProbaSimulator, ProgressTicksOncePerStepUnlessSilent)
+{
+    for (bool progress : {false, true}) {
+        server::Options options = smc_testing::statisticalOptions();
+        options.progressEnabled = progress;
+        SmcQuery q(ticks, options);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check("simulate 2 [<=3] {n}");
+        // Each run takes the steps that start at 0 to 3.
+        EXPECT_EQ(job->ticks, progress ? 8 : 0) << progress;
+    }
+}
+
+// The files are written into the working directory: each case runs in a
+// directory of its own.
+class InScratchDirectory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "korven-simulate-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("KORVEN_DUMP_STATE");
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    static std::string read(const char* name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(InScratchDirectory, SamplingRowsComeFromTheStepStarts)
+{
+    server::Options options = smc_testing::statisticalOptions();
+    options.samplingTime = 0.5;
+    SmcQuery q(ticks, options);
+    q.check("simulate 2 [<=2] {n, 2 * n}");
+    EXPECT_EQ(read(ProbaSimulator::samplingLogName),
+              "0 0 0\n0.5 0.5 1\n1 1 2\n1.5 1.5 3\n2 2 4\n"
+              "0 0 0\n0.5 0.5 1\n1 1 2\n1.5 1.5 3\n2 2 4\n");
+    EXPECT_FALSE(std::filesystem::exists(ProbaSimulator::tailLogName));
+}
+
+TEST_F(InScratchDirectory, TheTailHoldsTheLastSampleOfEveryRun)
+{
+    ::setenv("KORVEN_DUMP_STATE", "1", 1);
+    SmcQuery q(ticks);
+    // Rejected runs write their line as well; a later simulation rewrites
+    // the file.
+    q.check("simulate 3 [<=3] {n} : n >= 100");
+    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 4 3\n 4 3\n 4 3\n");
+    q.check("simulate 1 [<=2] {n, x}");
+    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 3 2 3 1\n");
+    EXPECT_FALSE(std::filesystem::exists(ProbaSimulator::samplingLogName));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// Simulation queries: random runs whose chosen expressions are recorded as
+// trajectories over model time (or over steps, for a step bound), for the
+// client to draw. With a stop predicate only the runs in which it comes to
+// hold are kept, and the check may end once enough of them are found.
+#ifndef KORVEN_VERIFIER_SMC_PROBA_SIMULATOR_H
+#define KORVEN_VERIFIER_SMC_PROBA_SIMULATOR_H
+
+#include <cstdint>
+#include <vector>
+
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/statistics.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/smc/post_delay.h"
+#include "verifier/smc/statistical_checker.h"
+
+class ProbaSimulator : public StatisticalChecker, public AbstractStatisticsProvider
+{
+public:
+    // The registry is not used.
+    static ProbaSimulator* create(FilterConfiguration* registry);
+
+    ProbaSimulator();
+
+    // The common keys, and SMCRESOLUTION (the number of parts of the bound
+    // within which recorded points may merge) and SMCSAMPLINGTIME (the
+    // step of "sampling.log"; 0 for none).
+    void configure(const char* key, const void* value) override;
+    // Wires delay -> recording -> transition -> query (with a stop
+    // predicate, which then also cuts delays) or nothing.
+    void start() override;
+    // The whole simulation: the runs go into the job's result record with
+    // the counts of tried and accepted runs; sends and returns whether a
+    // run was accepted. After a fault of the model the series keep what
+    // was recorded and the job's result is an error.
+    bool put(ConcreteState* initial) override;
+    // 3: the runs still to try.
+    int32_t getStatistic(int32_t id) override;
+
+    // The files that accompany a simulation in the working directory.
+    static constexpr char samplingLogName[] = "sampling.log";
+    static constexpr char tailLogName[] = "simulation_tail.log";
+
+protected:
+    void configureJob() override;
+
+private:
+    // Model time, on the bound's clock, or the steps taken.
+    double timeOf(ConcreteState& state) const;
+
+    PostDelay* recorder_ = nullptr;
+    SMCDummySink* dummy_ = nullptr;
+    int32_t runTarget_ = 0;
+    int32_t runsDone_ = 0;
+    uint32_t resolutionCount_ = 256;
+    double samplingTime_ = 0.0;
+    bool hasStopPredicate_ = false;
+    Expression* stopPredicate_ = nullptr;
+};
+
+// Kinds 13 and 14: the simulation's checker over one constant false,
+// which is both its predicate and the delay's stop condition, so that
+// neither cuts a delay unless the stop predicate is set at start.
+ModelChecker::SearchResult buildSimulationSearch(ModelChecker& checker);
+
+#endif
