@@ -128,6 +128,22 @@ public:
     // and cleared when it returns; not owned.
     void setRunningStage(pipeline::Connectable* stage) { runningStage_ = stage; }
     pipeline::Connectable* getRunningStage() const { return runningStage_; }
+    // Sets the running stage for one search and clears it however the
+    // search ends, so that a later stop never reaches a finished stage.
+    class RunningStage
+    {
+    public:
+        RunningStage(ModelChecker& checker, pipeline::Connectable* stage) : checker_(checker)
+        {
+            checker_.setRunningStage(stage);
+        }
+        RunningStage(const RunningStage&) = delete;
+        RunningStage& operator=(const RunningStage&) = delete;
+        ~RunningStage() { checker_.setRunningStage(nullptr); }
+
+    private:
+        ModelChecker& checker_;
+    };
     // Where the search records its steps; null when no trace is asked for.
     const base::ObjectRef<MemoryTraceStore>& getTraceStore() const { return traceStore_; }
 

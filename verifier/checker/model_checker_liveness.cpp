@@ -26,19 +26,17 @@ class TraceSearch
 {
 public:
     TraceSearch(ModelChecker& checker, pipeline::Filter<Successor, TraceIndexPair>* stage)
-        : checker_(checker), stage_(stage), sink_(stage)
+        : checker_(checker), stage_(stage), sink_(stage), running_(checker, stage)
     {
         const SystemRef system = checker_.getCompiledSystem();
         initial_ = {system->createInitialState(), emptyTransition(), {}};
         const base::ObjectRef<MemoryTraceStore>& store = checker_.getTraceStore();
         initial_.state->setTraceIndex(store ? store->add(nullptr, -1) : -1);
-        checker_.setRunningStage(stage);
     }
     TraceSearch(const TraceSearch&) = delete;
     TraceSearch& operator=(const TraceSearch&) = delete;
     ~TraceSearch()
     {
-        checker_.setRunningStage(nullptr);
         if (!taken_)
             SymbolicState::recycle(initial_.state);
     }
@@ -68,6 +66,7 @@ private:
     ModelChecker& checker_;
     pipeline::Filter<Successor, TraceIndexPair>* stage_;
     TraceStopSink sink_;
+    ModelChecker::RunningStage running_;
     Successor initial_{};
     bool taken_ = false;
 };

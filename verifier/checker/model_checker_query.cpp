@@ -58,17 +58,6 @@ struct CurrentJob
     ~CurrentJob() { slot = nullptr; }
 };
 
-// Clears the running stage when the search ends, however it ends.
-struct RunningStage
-{
-    ModelChecker& checker;
-    RunningStage(ModelChecker& c, pipeline::Connectable* stage) : checker(c)
-    {
-        checker.setRunningStage(stage);
-    }
-    ~RunningStage() { checker.setRunningStage(nullptr); }
-};
-
 } // namespace
 
 // ---- property compilation --------------------------------------------------
@@ -451,7 +440,7 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
         throw Bug("Cannot handle the requested trace type.");
     }
 
-    RunningStage running(*this, search);
+    ModelChecker::RunningStage running(*this, search);
     AbstractJob* job = job_;
     if (DefaultStatisticsCollector* statistics = job->getStatistics())
         search->configure(keys::STATISTICS, statistics);
@@ -479,7 +468,7 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
     const std::unique_ptr<RobustReachabilityChecker> search(
         createRobustReachabilityChecker(&registry_));
     StopSink sink(search.get(), costs_[0]);
-    RunningStage running(*this, search.get());
+    ModelChecker::RunningStage running(*this, search.get());
     AbstractJob* job = job_;
     if (DefaultStatisticsCollector* statistics = job->getStatistics())
         search->configure(keys::STATISTICS, statistics);

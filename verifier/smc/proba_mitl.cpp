@@ -144,20 +144,7 @@ ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker)
         checker,
         std::unique_ptr<StatisticalStage>(ProbaMitl::create(&checker.getFilterConfiguration())),
         true, [&](pipeline::Connectable& stage) {
-            stage.configure(keys::EXPRESSION, formula.get());
-            stage.configure(keys::PROBABILITY, &job->value);
-            stage.configure(keys::DELTAMINUS, &options.deltaMinus);
-            stage.configure(keys::DELTAPLUS, &options.deltaPlus);
-            stage.configure(keys::DELTATIME, &options.dt);
-            stage.configure(keys::ALPHA, &options.alpha);
-            stage.configure(keys::BETA, &options.beta);
-            stage.configure(keys::EPSILON, &options.epsilon);
-            stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
-            stage.configure(keys::HISTOBARS, &options.bucketCount);
-            stage.configure(keys::SMCCOVER, &options.coverage);
-            stage.configure(keys::FEEDBACK, checker.getResultText());
-            stage.configure(keys::SMCLOG, &options.sampleLog);
-            stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
+            sendEstimationKeys(checker, stage, formula.get());
             stage.configure(keys::MEASUREMITLDEPTH, &options.mitlDepth);
         });
 }

@@ -6,21 +6,6 @@
 #include "verifier/smc/proba_checker.h"
 #include "verifier/system/exceptions.h"
 
-namespace {
-
-// Clears the running stage however the search ends.
-struct RunningStage
-{
-    ModelChecker& checker;
-    RunningStage(ModelChecker& c, pipeline::Connectable* stage) : checker(c)
-    {
-        checker.setRunningStage(stage);
-    }
-    ~RunningStage() { checker.setRunningStage(nullptr); }
-};
-
-} // namespace
-
 ModelChecker::SearchResult runStatisticalSearch(
     ModelChecker& checker, std::unique_ptr<StatisticalStage> stage, bool countEntries,
     const std::function<void(pipeline::Connectable& stage)>& sendKeys)
@@ -33,7 +18,7 @@ ModelChecker::SearchResult runStatisticalSearch(
 
     SimpleStop verdict(false);
     stage->connect(&verdict);
-    RunningStage running(checker, stage.get());
+    ModelChecker::RunningStage running(checker, stage.get());
     const bool silent = !options.progressEnabled;
     stage->configure(keys::SYSTEM, system.get());
     stage->configure(keys::SILENT, &silent);
@@ -58,6 +43,26 @@ ModelChecker::SearchResult runStatisticalSearch(
     return {verdict.getVerdict(), -1, -1};
 }
 
+void sendEstimationKeys(ModelChecker& checker, pipeline::Connectable& stage,
+                        const Expression* expression)
+{
+    const server::Options& options = checker.getOptions();
+    stage.configure(keys::EXPRESSION, expression);
+    stage.configure(keys::PROBABILITY, &checker.getCurrentJob()->value);
+    stage.configure(keys::DELTAMINUS, &options.deltaMinus);
+    stage.configure(keys::DELTAPLUS, &options.deltaPlus);
+    stage.configure(keys::DELTATIME, &options.dt);
+    stage.configure(keys::ALPHA, &options.alpha);
+    stage.configure(keys::BETA, &options.beta);
+    stage.configure(keys::EPSILON, &options.epsilon);
+    stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
+    stage.configure(keys::HISTOBARS, &options.bucketCount);
+    stage.configure(keys::SMCCOVER, &options.coverage);
+    stage.configure(keys::FEEDBACK, checker.getResultText());
+    stage.configure(keys::SMCLOG, &options.sampleLog);
+    stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
+}
+
 ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
 {
     const server::Options& options = checker.getOptions();
@@ -66,20 +71,7 @@ ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
     return runStatisticalSearch(
         checker, std::unique_ptr<StatisticalStage>(ProbaChecker::create(&checker.getFilterConfiguration())),
         true, [&](pipeline::Connectable& stage) {
-            stage.configure(keys::EXPRESSION, predicate.get());
-            stage.configure(keys::PROBABILITY, &job->value);
-            stage.configure(keys::DELTAMINUS, &options.deltaMinus);
-            stage.configure(keys::DELTAPLUS, &options.deltaPlus);
-            stage.configure(keys::DELTATIME, &options.dt);
-            stage.configure(keys::ALPHA, &options.alpha);
-            stage.configure(keys::BETA, &options.beta);
-            stage.configure(keys::EPSILON, &options.epsilon);
-            stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
-            stage.configure(keys::HISTOBARS, &options.bucketCount);
-            stage.configure(keys::SMCCOVER, &options.coverage);
-            stage.configure(keys::FEEDBACK, checker.getResultText());
-            stage.configure(keys::SMCLOG, &options.sampleLog);
-            stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
+            sendEstimationKeys(checker, stage, predicate.get());
             stage.configure(keys::OPTIONTRACE, &options.traceKind);
         });
 }

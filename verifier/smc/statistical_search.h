@@ -26,6 +26,14 @@ ModelChecker::SearchResult runStatisticalSearch(
     ModelChecker& checker, std::unique_ptr<StatisticalStage> stage, bool countEntries,
     const std::function<void(pipeline::Connectable& stage)>& sendKeys);
 
+// The keys that the checkers estimating a probability (kinds 7 to 10 and
+// MITL) share, in the order they are sent: the expression, where the
+// estimate goes, the statistical parameters, the histogram's shape, the
+// coverage flag, the result text and the sample log. Each builder sends its
+// own last key after them.
+void sendEstimationKeys(ModelChecker& checker, pipeline::Connectable& stage,
+                        const Expression* expression);
+
 // Kinds 7 to 10: estimates and hypothesis tests of a probability.
 ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker);
 
