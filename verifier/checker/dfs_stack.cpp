@@ -163,13 +163,5 @@ void DFSStack::forgetTop()
 
 void DFSStack::removeTop(bool recycle)
 {
-    Entry* entry = top_;
-    top_ = entry->below;
-    table_.remove(entry);
-    if (recycle)
-        SymbolicState::recycle(entry->state);
-    entry->state = nullptr;
-    entry->transition = nullptr;
-    entry->constraint = nullptr;
-    pool_.give(entry);
+    removePathTop(top_, table_, pool_, recycle);
 }

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "verifier/system/intrusive_hash_table.h"
+#include "verifier/system/symbolic_state.h"
+
 // Entries of a depth-first path, made in blocks and kept on a free list
 // (linked through their `below` field) once removed, so that a push
 // allocates nothing once the path was that deep before. Each block is twice
@@ -42,5 +45,22 @@ private:
     std::vector<std::unique_ptr<Entry[]>> blocks_;
     std::size_t nextBlockSize_ = 64;
 };
+
+// Takes the top entry off a depth-first path: out of the path's hash table,
+// its state back to the state pool unless the caller keeps it, and the
+// entry onto the free list without references to what it held.
+template <class Entry>
+void removePathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool, bool recycle)
+{
+    Entry* entry = top;
+    top = entry->below;
+    table.remove(entry);
+    if (recycle)
+        SymbolicState::recycle(entry->state);
+    entry->state = nullptr;
+    entry->transition = nullptr;
+    entry->constraint = nullptr;
+    pool.give(entry);
+}
 
 #endif

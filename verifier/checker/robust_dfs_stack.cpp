@@ -321,13 +321,5 @@ void RobustDFSStack::forgetTop()
 
 void RobustDFSStack::removeTop(bool recycle)
 {
-    Entry* entry = top_;
-    top_ = entry->below;
-    table_.remove(entry);
-    if (recycle)
-        SymbolicState::recycle(entry->state);
-    entry->state = nullptr;
-    entry->transition = nullptr;
-    entry->constraint = nullptr;
-    pool_.give(entry);
+    removePathTop(top_, table_, pool_, recycle);
 }
