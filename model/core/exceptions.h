@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/format.hpp>
+#include <boost/format/format_fwd.hpp>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -13,7 +13,7 @@ namespace ZEPH
     {
     public:
         explicit TypeException(const std::string& message) : std::runtime_error(message) {}
-        explicit TypeException(const boost::format& message) : std::runtime_error(message.str()) {}
+        explicit TypeException(const boost::format& message);
     };
 
     // A builder was asked for an operation it does not implement.

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-
-#include <boost/format.hpp>
+#include <string>
 
 #include "dbm/constraints.h"
 #include "verifier/system/exceptions.h"
@@ -43,8 +42,8 @@ inline int32_t largestBound(const ExtrapolationInfo& info, uint32_t clock)
 inline void checkClock(uint32_t clock, uint32_t clockCount)
 {
     if (clock >= clockCount)
-        throw Bug(boost::format("bound on clock %1% of a system with %2% clocks") % clock
-                  % clockCount);
+        throw Bug("bound on clock " + std::to_string(clock) + " of a system with "
+                  + std::to_string(clockCount) + " clocks");
 }
 
 // Every clock of a difference constraint must exist (bounds on single
