@@ -32,9 +32,11 @@ RunSlots::RunSlots(AbstractJob::ResultRecord& record, int32_t runs, int32_t want
     : record_(record), runs_(runs), wanted_(wanted)
 {
     // A run extends the points of its slot, which must not be those of an
-    // earlier check.
-    for (AbstractJob::Series& series : record_.series)
-        series.runs.assign(size_t(runs_), AbstractJob::Run());
+    // earlier check; the capacity an earlier check left goes with them.
+    for (AbstractJob::Series& series : record_.series) {
+        std::vector<AbstractJob::Run>().swap(series.runs);
+        series.runs.emplace_back();
+    }
 }
 
 bool RunSlots::endRun(bool accepted)
@@ -49,6 +51,8 @@ bool RunSlots::endRun(bool accepted)
     const bool done = runsDone_ == runs_ || (wanted_ != 0 && accepted_ == wanted_);
     if (done)
         resizeRuns(record_, accepted_);
+    else if (accepted)
+        resizeRuns(record_, accepted_ + 1);
     return !done;
 }
 

@@ -18,11 +18,13 @@ std::FILE* openLogFile(const char* name);
 
 // The run slots of the recorded series. Run slot r holds the r-th accepted
 // run; a run writes into the slot after the accepted ones, and a rejected
-// run leaves it empty for the next.
+// run leaves it empty for the next. Slots are made as runs are accepted, not
+// for every run allowed: a query may allow far more runs than it makes.
 class RunSlots
 {
 public:
-    // Gives every series of the record exactly `runs` empty slots.
+    // Gives every series of the record one empty slot, the first run's.
+    // runs: the runs after which no further run is made.
     // wanted: the accepted runs after which no further run is made; 0 for
     // no such limit.
     RunSlots(AbstractJob::ResultRecord& record, int32_t runs, int32_t wanted);

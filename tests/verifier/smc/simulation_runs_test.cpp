@@ -221,7 +221,7 @@ TEST(RunSlots, KeepsTheAcceptedRunsInOrder)
         record.series[1].runs.resize(size_t(sc.runs) + 5, AbstractJob::Run{{9, 9}});
         RunSlots slots(record, sc.runs, sc.wanted);
         for (const AbstractJob::Series& s : record.series)
-            ASSERT_EQ(s.runs, std::vector<AbstractJob::Run>(size_t(sc.runs))) << sc.name;
+            ASSERT_EQ(s.runs, std::vector<AbstractJob::Run>(1)) << sc.name;
         for (size_t r = 0; r < sc.script.size(); ++r) {
             const ScriptedRun& run = sc.script[r];
             const size_t slot = size_t(slots.slot());
@@ -237,6 +237,32 @@ TEST(RunSlots, KeepsTheAcceptedRunsInOrder)
         EXPECT_EQ(slots.accepted(), sc.accepted) << sc.name;
         EXPECT_EQ(slots.runsDone(), int32_t(sc.script.size())) << sc.name;
     }
+}
+
+// The slots follow the runs made: a query may allow ten million runs and be
+// done after the first, or reject most of the runs it makes.
+TEST(RunSlots, MakesSlotsAsRunsAreAccepted)
+{
+    const int32_t allowed = 10000000;
+    AbstractJob::ResultRecord record;
+    record.series.resize(2);
+    record.series[0].runs.resize(1000);
+    RunSlots slots(record, allowed, 0);
+    for (const AbstractJob::Series& s : record.series)
+        EXPECT_LE(s.runs.capacity(), 16u);
+    for (int32_t r = 0; r < 100; ++r) {
+        record.series[0].runs[size_t(slots.slot())] = {{0, double(r)}};
+        record.series[1].runs[size_t(slots.slot())] = {{0, double(-r)}};
+        ASSERT_TRUE(slots.endRun(r % 4 == 0));
+    }
+    // 25 accepted runs and the slot of the next.
+    for (const AbstractJob::Series& s : record.series) {
+        EXPECT_EQ(s.runs.size(), 26u);
+        EXPECT_LE(s.runs.capacity(), 64u);
+        EXPECT_TRUE(s.runs.back().empty());
+    }
+    EXPECT_EQ(record.series[0].runs[1], AbstractJob::Run({{0, 4}}));
+    EXPECT_EQ(record.series[1].runs[24], AbstractJob::Run({{0, -96}}));
 }
 
 // A check cut short keeps what was recorded, the run in progress included,
