@@ -1,0 +1,122 @@
+// Memory that grows with a number the client sends, per unit of what was
+// asked for:
+// - BM_SimulationSlots: "simulate N [<=10] {n} : 10 : P.B" on a model in
+//   which every run reaches B, so ten runs are made whatever N allows; the
+//   most heap the check holds above what it held before, per run made.
+// - BM_ArrayReception: receiving a model that declares "int a[R][1000];"
+//   (the XML document read, checked and compiled, and its initial state
+//   made, as newXMLSystem2 does); the most heap held, and the time taken,
+//   per cell of the array.
+#include "model/core/system.h"
+#include "model/typecheck/entry_points.h"
+#include "server/options.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/system/channel.h"
+#include "verifier/system/symbolic_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/heap_bytes.h"
+
+using bench_support::heapPeak;
+using bench_support::resetHeapPeak;
+
+namespace {
+
+class QuietJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string&) override {}
+};
+
+void BM_SimulationSlots(benchmark::State& bench)
+{
+    const int64_t allowed = bench.range(0);
+    clearChannelTable();
+    ZEPH::TimedAutomataSystem model;
+    const char* text = "int[0,100] n;\n"
+                       "process P() { clock x; state A { x <= 1 }, B; init A;\n"
+                       "  trans A -> B { guard x >= 1; assign n = n + 1; }; }\n"
+                       "system P;\n";
+    if (!buildSystemFromTextBuffer(text, &model, true) || model.hasErrors()) {
+        bench.SkipWithError("model does not compile");
+        return;
+    }
+    server::Options options;
+    ModelCheckerRef checker = new ModelChecker(&model, options);
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    const std::string query = "simulate " + std::to_string(allowed) + " [<=10] {n} : 10 : P.B";
+    builder->parse(query.c_str());
+    if (model.hasErrors() || builder->getProperties().size() != 1) {
+        bench.SkipWithError("query does not parse");
+        return;
+    }
+
+    double bytes = 0;
+    double runs = 0;
+    for (auto _ : bench) {
+        base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+        const int64_t before = resetHeapPeak();
+        checker->check(job.get());
+        bytes += double(heapPeak - before);
+        runs += job->resultRecord.tried;
+        if (job->getResult() != JobResult::HOLDS || job->resultRecord.accepted != 10) {
+            bench.SkipWithError("the simulation failed");
+            break;
+        }
+    }
+    bench.counters["bytes/run"] = bytes / runs;
+    bench.counters["runs"] = runs / double(bench.iterations());
+    checker = nullptr;
+    clearChannelTable();
+}
+BENCHMARK(BM_SimulationSlots)
+    ->ArgName("allowed")
+    ->Arg(10)
+    ->Arg(1000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond);
+
+std::string arrayDocument(int64_t rows)
+{
+    return "<nta><declaration>int a[" + std::to_string(rows) +
+           "][1000];</declaration>"
+           "<template><name>P</name><location id=\"a\"><name>A</name></location>"
+           "<init ref=\"a\"/></template><system>system P;</system></nta>";
+}
+
+void BM_ArrayReception(benchmark::State& bench)
+{
+    const int64_t rows = bench.range(0);
+    const std::string document = arrayDocument(rows);
+    double bytes = 0;
+    for (auto _ : bench) {
+        clearChannelTable();
+        const int64_t before = resetHeapPeak();
+        {
+            auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
+            buildSystemFromXmlBuffer(document.c_str(), model.get(), true);
+            ModelCheckerRef checker = new ModelChecker(model.get(), server::Options());
+            if (model->hasErrors() || !checker->getCompiledSystem()) {
+                bench.SkipWithError("model does not compile");
+                break;
+            }
+            SymbolicState::recycle(checker->getCompiledSystem()->createInitialState());
+        }
+        bytes += double(heapPeak - before);
+    }
+    clearChannelTable();
+    const double cells = double(rows) * 1000 * double(bench.iterations());
+    bench.counters["bytes/cell"] = bytes / cells;
+    bench.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ArrayReception)->ArgName("rows")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
