@@ -29,6 +29,95 @@ inline std::string fischer(int32_t n)
            "}\nsystem P;\n";
 }
 
+// A CSMA/CD bus with n stations: a station sends for 808 time units; a
+// second one that starts within 26 of the first collides, and both retry
+// within 52.
+inline std::string csma(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] id_t;\n"
+           "chan begin, end;\nbroadcast chan busy, cd;\n"
+           "process Bus() {\n"
+           "  clock y;\n"
+           "  state idle, active, collision { y < 26 };\n"
+           "  init idle;\n"
+           "  trans idle -> active { sync begin?; assign y = 0; },\n"
+           "        active -> idle { sync end?; assign y = 0; },\n"
+           "        active -> active { guard y >= 26; sync busy!; },\n"
+           "        active -> collision { guard y < 26; sync begin?; assign y = 0; },\n"
+           "        collision -> idle { guard y < 26; sync cd!; assign y = 0; };\n"
+           "}\n"
+           "process Station(const id_t i) {\n"
+           "  clock x;\n"
+           "  state wait, start { x <= 808 }, retry { x < 52 };\n"
+           "  init wait;\n"
+           "  trans wait -> start { sync begin!; assign x = 0; },\n"
+           "        wait -> retry { sync busy?; assign x = 0; },\n"
+           "        start -> wait { guard x == 808; sync end!; assign x = 0; },\n"
+           "        start -> retry { sync cd?; assign x = 0; },\n"
+           "        retry -> start { sync begin!; assign x = 0; },\n"
+           "        retry -> retry { sync cd?; assign x = 0; };\n"
+           "}\nsystem Bus, Station;\n";
+}
+
+// The FDDI token ring with n stations and the ring itself: the station
+// holding the token sends synchronous traffic for SA units, then
+// asynchronous traffic while its token rotation timer is below TTRT. Each
+// station keeps two rotation timers used in turns and one timer of its
+// synchronous traffic: 3n + 1 clocks in all.
+inline std::string fddi(int32_t n)
+{
+    std::string text = "const int N = " + std::to_string(n) +
+                       ";\nconst int SA = 20;\nconst int TTRT = 50 * N;\n"
+                       "typedef int[0,N-1] id_t;\nchan tt[N], rt[N];\n"
+                       "process Station(const id_t i) {\n"
+                       "  clock x, y, z;\n"
+                       "  state idleX, syncX { z <= SA }, asyncX { x <= TTRT },\n"
+                       "        idleY, syncY { z <= SA }, asyncY { y <= TTRT };\n"
+                       "  init idleX;\n"
+                       "  trans idleX -> syncX { sync tt[i]?; assign y = 0, z = 0; },\n"
+                       "        syncX -> asyncX { guard z == SA && x < TTRT; },\n"
+                       "        syncX -> idleY { guard z == SA && x >= TTRT; sync rt[i]!; },\n"
+                       "        asyncX -> idleY { sync rt[i]!; },\n"
+                       "        idleY -> syncY { sync tt[i]?; assign x = 0, z = 0; },\n"
+                       "        syncY -> asyncY { guard z == SA && y < TTRT; },\n"
+                       "        syncY -> idleX { guard z == SA && y >= TTRT; sync rt[i]!; },\n"
+                       "        asyncY -> idleX { sync rt[i]!; };\n"
+                       "}\n"
+                       "process Ring() {\n"
+                       "  clock t;\n"
+                       "  state ";
+    // The token on its way to station k (passed on at once), then held by it.
+    for (int32_t k = 0; k < n; ++k)
+        text += (k ? ", to" : "to") + std::to_string(k) + " { t <= 0 }, at" + std::to_string(k);
+    text += ";\n  init to0;\n  trans ";
+    for (int32_t k = 0; k < n; ++k) {
+        const std::string at = std::to_string(k);
+        text += std::string(k ? ",\n        " : "") + "to" + at + " -> at" + at + " { sync tt[" + at +
+                "]!; }, at" + at + " -> to" + std::to_string((k + 1) % n) + " { sync rt[" + at +
+                "]?; assign t = 0; }";
+    }
+    return text + ";\n}\nsystem Station, Ring;\n";
+}
+
+// Dining philosophers, n of them around n forks: one takes the left fork,
+// then the right one within 5 units or puts the left one back; eating takes
+// between 3 and 10 units.
+inline std::string philosophers(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[0,N-1] id_t;\nbool fork[N];\n"
+           "process Phil(const id_t i) {\n"
+           "  clock x;\n"
+           "  state think, left { x <= 5 }, eat { x <= 10 };\n"
+           "  init think;\n"
+           "  trans think -> left { guard !fork[i]; assign fork[i] = true, x = 0; },\n"
+           "        left -> eat { guard !fork[(i + 1) % N]; assign fork[(i + 1) % N] = true, x = 0; },\n"
+           "        left -> think { guard x >= 5; assign fork[i] = false; },\n"
+           "        eat -> think { guard x >= 3; assign fork[i] = false, fork[(i + 1) % N] = false; };\n"
+           "}\nsystem Phil;\n";
+}
+
 // Counts the states a search reports; an error the search reports ends the
 // benchmark.
 class CountingJob : public AbstractJob

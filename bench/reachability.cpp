@@ -49,37 +49,10 @@
 
 using bench_support::allocations;
 using bench_support::CountingJob;
+using bench_support::csma;
 using bench_support::fischer;
 
 namespace {
-
-std::string csma(int32_t n)
-{
-    return "const int N = " + std::to_string(n) +
-           ";\ntypedef int[1,N] id_t;\n"
-           "chan begin, end;\nbroadcast chan busy, cd;\n"
-           "process Bus() {\n"
-           "  clock y;\n"
-           "  state idle, active, collision { y < 26 };\n"
-           "  init idle;\n"
-           "  trans idle -> active { sync begin?; assign y = 0; },\n"
-           "        active -> idle { sync end?; assign y = 0; },\n"
-           "        active -> active { guard y >= 26; sync busy!; },\n"
-           "        active -> collision { guard y < 26; sync begin?; assign y = 0; },\n"
-           "        collision -> idle { guard y < 26; sync cd!; assign y = 0; };\n"
-           "}\n"
-           "process Station(const id_t i) {\n"
-           "  clock x;\n"
-           "  state wait, start { x <= 808 }, retry { x < 52 };\n"
-           "  init wait;\n"
-           "  trans wait -> start { sync begin!; assign x = 0; },\n"
-           "        wait -> retry { sync busy?; assign x = 0; },\n"
-           "        start -> wait { guard x == 808; sync end!; assign x = 0; },\n"
-           "        start -> retry { sync cd?; assign x = 0; },\n"
-           "        retry -> start { sync begin!; assign x = 0; },\n"
-           "        retry -> retry { sync cd?; assign x = 0; };\n"
-           "}\nsystem Bus, Station;\n";
-}
 
 struct Bench
 {
