@@ -85,6 +85,17 @@ namespace ZEPH
                                "$Must_be_computable_at_compile_time", false);
             }
 
+            // A bound or a number of runs: computable, and a whole number,
+            // for it is evaluated as one when the query is compiled. A value
+            // that is not computable is not judged a second time.
+            bool count(uint32_t child)
+            {
+                const expr_t& value = query.getChild(child);
+                if (!checker.isCompileTimeComputable(value))
+                    return computable(child);
+                return require(child, hasIntegralType(value), "$Integer_expected", false);
+            }
+
             bool condition(uint32_t child, bool stops)
             {
                 return require(child, ZEPH::condition(query.getChild(child)), "$Boolean_expected", stops);
@@ -183,25 +194,25 @@ namespace ZEPH
         }
         case PROBA_BOX_GE:
         case PROBA_DIAMOND_GE:
-            if (!tests.quantity(0) || !tests.computable(1) || !tests.condition(2, true))
+            if (!tests.quantity(0) || !tests.count(1) || !tests.condition(2, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_BOX:
         case PROBA_DIAMOND:
             if (!tests.quantity(0) || (kind == PROBA_DIAMOND && !tests.condition(1, false)) ||
-                !tests.computable(2) || !tests.condition(3, true))
+                !tests.count(2) || !tests.condition(3, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_CMP:
-            if (!tests.quantity(0) || !tests.quantity(4) || !tests.computable(1) ||
-                !tests.condition(3, false) || !tests.computable(5) || !tests.condition(7, true))
+            if (!tests.quantity(0) || !tests.quantity(4) || !tests.count(1) ||
+                !tests.condition(3, false) || !tests.count(5) || !tests.condition(7, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_EXP:
-            if (!tests.quantity(0) || !tests.computable(1) || !tests.computable(2) ||
+            if (!tests.quantity(0) || !tests.count(1) || !tests.count(2) ||
                 !tests.require(3, hasIntegralType(e.getChild(3)) || hasClockType(e.getChild(3)),
                                "$Integer_expected", true))
                 return false;

@@ -139,8 +139,9 @@ void ModelChecker::compileProperty(AbstractJob* job)
         add(child(7), second);
         job->firstPathOperator = child(2).getValue();
         job->secondPathOperator = child(6).getValue();
-        runBound(child(0), child(1).getValue(), job->boundKind, job->bound);
-        runBound(child(4), child(5).getValue(), job->secondBoundKind, job->secondBound);
+        // A bound may be any computable integer, a constant's name too.
+        runBound(child(0), constant(child(1)), job->boundKind, job->bound);
+        runBound(child(4), constant(child(5)), job->secondBoundKind, job->secondBound);
         break;
     }
     case PropertyKind::PROBA_EXP: {

@@ -175,6 +175,23 @@ TEST(PropertyCompilationErrors, RefusedParameters)
     }
 }
 
+TEST(PropertyCompilationBounds, ComparisonBoundsAreEvaluatedLikeAnyOther)
+{
+    // Each bound of a comparison may name a constant or compute one.
+    Checker c("clock x, c;\nconst int N = 12;\nint[0,10] n;\n"
+              "process P() { state A, B; init A; trans A -> B { assign n = 1; }; }\nsystem P;\n",
+              server::Options{});
+    const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
+    builder->parse("Pr[<=N](<> P.B) >= Pr[c<=N + 3]([] n < 3)");
+    ASSERT_FALSE(c.model.hasErrors()) << c.model.getErrors().front().message;
+    base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+    c.checker->compileProperty(job.get());
+    EXPECT_EQ(job->boundKind, 1);
+    EXPECT_EQ(job->bound, 12);
+    EXPECT_EQ(job->secondBoundKind, 2);
+    EXPECT_EQ(job->secondBound, 15);
+}
+
 TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 {
     Checker c("clock x;\nint[0,10] n;\nprocess P() { state A; init A; }\nsystem P;\n",
