@@ -22,6 +22,10 @@
 // Progress/P/N: full exploration with progress records enabled (P 1, the
 // progress stage in the loop; the job only counts) against silent (P 0).
 //
+// Reduction/L/N: A[] not deadlock on Fischer with N processes under
+// reduction level L (0 none to 3 extreme), every level keeping the loop
+// entries that end a search; "states" what the list holds at the end.
+//
 // Successors/M/N: the successors that reach the list (after delay and
 // invariants), per second, in a full breadth-first exploration with the
 // compact representation; the search is assembled as the model checker
@@ -182,6 +186,18 @@ void Progress(benchmark::State& state)
 BENCHMARK(Progress)
     ->ArgsProduct({{0, 1}, {5, 6}})
     ->ArgNames({"P", "N"})
+    ->Unit(benchmark::kMillisecond);
+
+void Reduction(benchmark::State& state)
+{
+    server::Options options = searchOptions(1, 0, true);
+    options.traceKind = 0;
+    options.reduction = int32_t(state.range(0));
+    run(state, fischer(int32_t(state.range(1))), options, "A[] not deadlock");
+}
+BENCHMARK(Reduction)
+    ->ArgsProduct({{0, 2, 3}, {3, 4, 5}})
+    ->ArgNames({"L", "N"})
     ->Unit(benchmark::kMillisecond);
 
 // Counts what passes; stands where the symmetry stage would.

@@ -93,8 +93,9 @@ bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerU
                              !bounds.getDifferenceConstraints().empty();
     const bool noCosts = std::all_of(costs_.begin(), costs_.end(),
                                      [](CostFunction f) { return f == nullptr; });
-    // The extreme reduction keeps only the initial state as passed, so a
-    // kept list would answer the next query from almost nothing.
+    // The extreme reduction keeps only loop entries as passed, not even the
+    // initial state, so a kept list would answer the next query from too
+    // little.
     return !differenceConstraints_ && bounds.equals(bounds_) && noCosts &&
            options_.representation != representationUnder && options_.reuse &&
            lowerUpper == lowerUpper_ && options_.reduction != reductionExtreme;

@@ -56,7 +56,10 @@ bool SuccessorFilter::computeSuccessor(Successor* successor)
     state->getSystem()->applyUpdates(state, transition);
 
     // A successor that is never entered again through a loop entry may be
-    // forgotten once explored; the level says how eagerly.
+    // forgotten once explored; the level says how eagerly. Every cycle of
+    // the state space enters a loop entry of some process, so keeping those
+    // is what lets every level end; the extreme level forgets the initial
+    // state too.
     int32_t keep = 1;
     switch (reductionLevel) {
     case 0:
@@ -66,7 +69,7 @@ bool SuccessorFilter::computeSuccessor(Successor* successor)
             keep = state->leavesNoLoopEntry(transition) ? 0 : 1;
         break;
     case 3:
-        keep = 0;
+        keep = *transition == nullptr || state->leavesNoLoopEntry(transition) ? 0 : 1;
         break;
     default:
         keep = state->leavesNoLoopEntry(transition) ? 0 : 1;

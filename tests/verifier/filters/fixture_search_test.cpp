@@ -140,7 +140,7 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
 
 INSTANTIATE_TEST_SUITE_P(ReductionLevels, FixtureSearch,
                          ::testing::Values(SearchCase{"KeepingEveryState", 0, 4},
-                                           SearchCase{"KeepingOnlyTheInitialState", 3, 1}),
+                                           SearchCase{"ExtremeKeepingTheLoopEntries", 3, 4}),
                          [](const ::testing::TestParamInfo<SearchCase>& info) {
                              return std::string(info.param.name);
                          });
