@@ -191,6 +191,23 @@ private:
     std::vector<StepBackRecorder::Reset>& resets_;
 };
 
+// Narrows the zone to where the condition holds in the state's discrete
+// part. The state lends its zone slot for the evaluation: moving swaps the
+// headers, so the state's own zone is back however the evaluation ends.
+void restrictInState(SymbolicState& state, Expression& condition, dbm::fed_t& zone)
+{
+    dbm::fed_t& own = state.getZone();
+    struct SwapBack
+    {
+        dbm::fed_t& zone;
+        dbm::fed_t& own;
+        ~SwapBack() { zone = std::move(own); }
+    } swapBack{zone, own};
+    own = std::move(zone);
+    if (condition.evaluate(&state) == 0)
+        own.clear();
+}
+
 } // namespace
 
 void System::stepBack(DiscreteState& source, Transition transition, dbm::fed_t& zone,
@@ -209,7 +226,11 @@ void System::stepBack(DiscreteState& source, Transition transition, dbm::fed_t& 
         if (invariant && selected(p, group, mask))
             invariant->evaluate(&recorder);
     }
-    if (extra != nullptr)
+    // The recorder keeps one conjunction: of a disjunction it would keep the
+    // first disjunct alone. On a symbolic source the extra condition narrows
+    // the zone itself instead, below.
+    SymbolicState* symbolic = extra != nullptr ? source.getSymbolicState() : nullptr;
+    if (extra != nullptr && symbolic == nullptr)
         extra->evaluate(&recorder);
     for (int32_t k = 0; transition[k] != nullptr; ++k)
         transition[k]->evaluateGuard(&recorder);
@@ -232,4 +253,6 @@ void System::stepBack(DiscreteState& source, Transition transition, dbm::fed_t& 
     const std::vector<dbm::difference_t>& constraints = recorder.getConstraints();
     if (!constraints.empty())
         zone.restrictAll(constraints.data(), uint32_t(constraints.size()));
+    if (symbolic != nullptr && !zone.isEmpty())
+        restrictInState(*symbolic, *extra, zone);
 }

@@ -446,6 +446,30 @@ TEST_F(StepBack, SelectsTheInvariantsAndAddsTheExtraCondition)
     expectZone(extended, {upper(x, 5), upper(y, 9), {x, y, dbm::boundLS(1)}});
 }
 
+// The condition under which a lower-priority transition fires is often a
+// disjunction: both of its parts lead into the target, and they are read
+// in the source's valuations, before the reset.
+TEST_F(StepBack, KeepsEveryPartOfADisjunctiveExtraCondition)
+{
+    build({}, new Assign(clock(x), new Constant(0)));
+    const ExpressionRef outside =
+        new OrExpr(clockBound(y, 0, 3, true), clockBound(0, y, -5, true));
+    dbm::fed_t zone = zoneOf(3, {upper(x, 0), upper(y, 8)});
+    model.system->stepBack(*source, transition, zone, outside.get(), -1, nullptr);
+    dbm::fed_t expected = zoneOf(3, {upper(x, 5), {y, 0, dbm::boundLS(3)}});
+    expected.uniteWith(zoneOf(3, {upper(x, 5), {0, y, dbm::boundLS(-5)}, upper(y, 8)}));
+    EXPECT_TRUE(zone.includedIn(expected) && expected.includedIn(zone))
+        << zone.describe(SystemClockAccessor(*model.system, source), true);
+    // The source lent its zone for the evaluation and has it back.
+    EXPECT_EQ(source->getZone().compareMembers(zoneOf(3, {})), dbm::EQUAL);
+
+    // A condition that fails outright leaves no predecessor.
+    const ExpressionRef never = new Constant(0);
+    dbm::fed_t none = zoneOf(3, {upper(x, 0)});
+    model.system->stepBack(*source, transition, none, never.get(), -1, nullptr);
+    EXPECT_TRUE(none.isEmpty());
+}
+
 TEST_F(StepBack, UndoesAClockCopy)
 {
     build({}, new CopyClock(x, y));
