@@ -1,0 +1,181 @@
+// Random networks checked under every setting that must not change a
+// verdict: the search order, the two exact state representations, reuse of
+// the passed list between queries, and other names for the processes. Each
+// setting is a client session of its own through the command loop, so the
+// options block, the rebuilding of the model checker and reuse across
+// queries are all on the path.
+//
+// A failure names the seed; the network of a seed is always the same, see
+// tests/generated_model.h. For a longer run (many more seeds) set
+// KORVEN_GENERATED_MODELS to the number of networks and, optionally,
+// KORVEN_GENERATED_FIRST to the first seed.
+#include "server/commands.h"
+
+#include "io_capture.h"
+#include "tests/generated_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korven_test::GeneratedNetwork;
+
+struct Setting
+{
+    int order;          // breadth-first, depth-first, random depth-first
+    int representation; // full zones, or the compact form of stored states
+    bool reuse;
+    // The processes under other names, and the queries in the reverse
+    // order, so reuse meets another history.
+    bool renamed;
+
+    std::string text() const
+    {
+        std::ostringstream out;
+        out << "order " << order << ", representation " << representation << ", reuse "
+            << reuse << (renamed ? ", renamed and reversed" : "");
+        return out.str();
+    }
+};
+
+std::vector<Setting> settings()
+{
+    std::vector<Setting> all;
+    for (bool renamed : {false, true})
+        for (int order : {0, 1, 2})
+            for (int representation : {0, 1})
+                for (bool reuse : {true, false})
+                    all.push_back({order, representation, reuse, renamed});
+    return all;
+}
+
+const std::vector<std::string> plainNames = {"P0", "P1", "P2", "P3", "P4"};
+// Unlike the plain ones in length, case and sorting order.
+const std::vector<std::string> otherNames = {"zeta", "Yak_2", "mid", "B", "Anteater"};
+
+std::string run(const std::string& input)
+{
+    IoCapture io(input);
+    server::runCommandLoop();
+    return io.output();
+}
+
+std::string receive(const GeneratedNetwork& net, const std::vector<std::string>& names)
+{
+    return "newXMLSystem3\n" + net.document(names) + ".\n";
+}
+
+// The letters of the modelCheck replies (without traces) in `replies`; an
+// error reply gives "error: " and its message.
+std::vector<std::string> verdicts(const std::string& replies)
+{
+    std::vector<std::string> found;
+    std::istringstream in(replies);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "error") {
+            std::getline(in, line);
+            found.push_back("error: " + line);
+            continue;
+        }
+        if (line != "ok" || !std::getline(in, line)) {
+            found.push_back("unexpected line: " + line);
+            break;
+        }
+        found.push_back(line);
+        while (std::getline(in, line) && line != ".") {
+        }
+        std::getline(in, line);   // "-1 0 ": no trace
+    }
+    return found;
+}
+
+// The verdicts of every property of `net` in one session under `setting`.
+std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setting,
+                               const std::string& reception)
+{
+    const std::vector<std::string>& names = setting.renamed ? otherNames : plainNames;
+    std::vector<std::string> queries = net.queries(names);
+    if (setting.renamed)
+        std::reverse(queries.begin(), queries.end());
+    std::string input = "setOptions\norder " + std::to_string(setting.order) + "\nrepresentation " +
+                        std::to_string(setting.representation) + "\nreuse " +
+                        (setting.reuse ? "1" : "0") + "\n.\n" + receive(net, names);
+    for (const std::string& q : queries)
+        input += "modelCheck\n" + q + "\n.\n";
+
+    const std::string output = run(input);
+    const std::string head = "ok\n.\n" + reception;
+    if (output.compare(0, head.size(), head) != 0) {
+        ADD_FAILURE() << "seed " << net.seed << ", " << setting.text()
+                      << ": the model's reply differs from a session of its own";
+        return {};
+    }
+    std::vector<std::string> found = verdicts(output.substr(head.size()));
+    if (setting.renamed)
+        std::reverse(found.begin(), found.end());
+    return found;
+}
+
+uint64_t fromEnvironment(const char* name, uint64_t otherwise)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr uint64_t defaultModels = 3;
+#else
+constexpr uint64_t defaultModels = 40;
+#endif
+
+TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultModels);
+    const std::vector<Setting> all = settings();
+    int reported = 0;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const GeneratedNetwork net = korven_test::generateNetwork(seed);
+        const std::string plainReception = run(receive(net, plainNames));
+        const std::string otherReception = run(receive(net, otherNames));
+        ASSERT_EQ(plainReception.substr(0, 7), "ok\n.\n1\n")
+            << "seed " << seed << ": the model is refused\n" << plainReception << "\n"
+            << net.document(plainNames);
+
+        const std::vector<std::string> queries = net.queries(plainNames);
+        const std::vector<std::string> reference = check(net, all[0], plainReception);
+        ASSERT_EQ(reference.size(), queries.size()) << "seed " << seed;
+        bool failed = false;
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            if (reference[q] != "T" && reference[q] != "F") {
+                ADD_FAILURE() << "seed " << seed << ", " << all[0].text() << ": " << queries[q]
+                              << " answers " << reference[q];
+                failed = true;
+            }
+        }
+        for (std::size_t s = 1; s < all.size(); ++s) {
+            const std::vector<std::string> found =
+                check(net, all[s], all[s].renamed ? otherReception : plainReception);
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                const std::string letter = q < found.size() ? found[q] : "no reply";
+                if (letter != reference[q]) {
+                    ADD_FAILURE() << "seed " << seed << ": " << queries[q] << " answers "
+                                  << reference[q] << " under " << all[0].text() << " but "
+                                  << letter << " under " << all[s].text();
+                    failed = true;
+                }
+            }
+        }
+        // The first few networks that fail are shown whole.
+        if (failed && reported++ < 3)
+            ADD_FAILURE() << "seed " << seed << ":\n" << net.document(plainNames);
+    }
+}
+
+}  // namespace
