@@ -24,6 +24,14 @@ constexpr int32_t largest = std::numeric_limits<int32_t>::max();
     throw CompileError(message, at.start, at.end);
 }
 
+// An array holds at least one element. A size below one is the model's
+// fault, found here where its constants are known.
+void refuseEmptyArray(const type_t& type, int32_t lower, int32_t upper)
+{
+    if (upper < lower)
+        refuseType(type, "$Invalid_array_size");
+}
+
 } // namespace
 
 void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)
@@ -41,6 +49,7 @@ void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)
         const auto [lowerBound, upperBound] = type.getArraySize().getRange();
         node->lower = evaluateConstant(lowerBound);
         node->upper = evaluateConstant(upperBound);
+        refuseEmptyArray(type, node->lower, node->upper);
         for (int64_t i = node->lower; i <= node->upper; ++i)
             compileDeclaration(name + "[" + std::to_string(i) + "]", node->firstChild.get());
     } else if (type.is(RECORD)) {
@@ -88,6 +97,7 @@ void Compiler::computeSize(Symbol* node)
         const auto [lowerBound, upperBound] = type.getArraySize().getRange();
         node->lower = evaluateConstant(lowerBound);
         node->upper = evaluateConstant(upperBound);
+        refuseEmptyArray(type, node->lower, node->upper);
         node->offset = 0;
         node->size = int32_t((int64_t(node->upper) - node->lower + 1) * element->size);
     } else if (type.is(PROCESS_SET)) {

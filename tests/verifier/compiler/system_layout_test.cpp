@@ -208,7 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AVariableOutOfItsRange", "int[0,5] v = 2 + 4;", "$Initial_value_out_of_range",
                   "2 + 4"},
         ErrorCase{"ABoundBelowTheOther", "int[4,3] k;",
-                  "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"}),
+                  "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"},
+        // An array has at least one element, whatever its elements are.
+        ErrorCase{"ANegativeArraySize", "int a[-1];", "$Invalid_array_size", "[-1]"},
+        ErrorCase{"AnEmptyArray", "chan ch[0];", "$Invalid_array_size", "[0]"},
+        ErrorCase{"ANegativeClockArray", "const int N = -2;\nclock c[N];",
+                  "$Invalid_array_size", "[N]"},
+        ErrorCase{"ANegativeInnerSize", "bool b[2][-3];", "$Invalid_array_size", "[-3]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- processes
