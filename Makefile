@@ -52,8 +52,9 @@ test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
 
-run: deps
-	@$(MAKE) --no-print-directory build
+# The engine alone: the tests and benchmarks are not needed to run it.
+run: deps $(BUILD)/build.ninja
+	@cmake --build $(BUILD) -j $(JOBS) --target korven-server
 	@echo "--- the engine's replies to examples/demo.session:"
 	@./$(BUILD)/korven-server < examples/demo.session
 

@@ -1,6 +1,7 @@
 #include "model/core/expression.h"
 #include "model/core/symbol.h"
 #include "model/core/type.h"
+#include "tests/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,9 @@ using namespace ZEPH;
 
 namespace
 {
-    // Far deeper than any stack holds frames for.
-    constexpr int levels = 1000000;
+    // Far deeper than the small stack the chains are released on holds
+    // frames for, were each link released by a call of its own.
+    constexpr int levels = 50000;
 
     expr_t num(int32_t v)
     {
@@ -91,7 +93,7 @@ namespace
         for (const Case& c : cases)
         {
             SCOPED_TRACE(c.what);
-            c.build();
+            testing_support::onSmallStack(c.build);
         }
     }
 
@@ -102,11 +104,11 @@ namespace
         expr_t tail = num(7);
         for (int i = 0; i < 1000; ++i)
             tail = expr_t::createUnary(NOT, tail);
-        {
+        testing_support::onSmallStack([&tail] {
             expr_t e = tail;
             for (int i = 0; i < levels; ++i)
                 e = expr_t::createUnary(UNARY_MINUS, e);
-        }
+        });
         expr_t walk = tail;
         int depth = 0;
         while (walk.getKind() == NOT)

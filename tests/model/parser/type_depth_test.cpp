@@ -13,13 +13,15 @@
 
 using namespace ZEPH;
 
-// Chains of type declarations, each built on the one before, far deeper than
-// the stack allows the walks over types to go: the builder refuses the first
-// type beyond its bound with one positioned error, and everything after it,
-// down to the release of the system, survives.
+// Chains of type declarations, each built on the one before, deeper than the
+// builder's bound on the nesting of types: the builder refuses the first type
+// beyond its bound with one positioned error, and everything after it, down
+// to the release of the system, survives.
 namespace
 {
-    constexpr int levels = 1000000;
+    // Each step adds at least one level, so a third of the chain already
+    // passes the bound.
+    constexpr int levels = 3 * int(ExpressionBuilder::maxTypeDepth) + 3;
 
     // A short name for step i of a chain ("T" and letters, no keyword).
     std::string name(int i)
@@ -126,30 +128,20 @@ namespace
         EXPECT_FALSE(z.getType().isConstant());
     }
 
-    // No text of an XML document may pass 10,000,000 bytes, so the chain
-    // runs on through the two other parts that declare globals, as far as
-    // the three hold (the whole million steps but for records).
+    // The chain runs on through the two other parts that declare globals:
+    // the first third goes too deep, the rest builds on it.
     TEST_P(TypeDepthTest, aDeepChainAcrossXmlDeclarationsIsRefusedOnce)
     {
-        const size_t budget = 9500000;
         std::vector<std::string> steps = chain(GetParam(), levels);
+        const std::string variable = steps.back();
         steps.pop_back();
-        std::vector<std::string> parts(3);
-        size_t part = 0;
-        size_t n = 0;
-        for (; n < steps.size(); ++n)
-        {
-            if (parts[part].size() + steps[n].size() > budget && ++part == parts.size())
-                break;
-            parts[part] += steps[n];
-        }
-        ASSERT_GT(n, size_t(900000));
-        parts[std::min(part, parts.size() - 1)] += name(int(n) - 1) + " z;\n";
+        const size_t third = steps.size() / 3;
         std::string document =
-            "<nta><declaration>" + parts[0] +
+            "<nta><declaration>" + join(steps, 0, third) +
             "</declaration><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
             "</template><instantiation>" +
-            parts[1] + "</instantiation><system>" + parts[2] + "system P;</system></nta>";
+            join(steps, third, 2 * third) + "</instantiation><system>" +
+            join(steps, 2 * third, steps.size()) + variable + "system P;</system></nta>";
         TimedAutomataSystem system;
         {
             SystemBuilder builder(&system);

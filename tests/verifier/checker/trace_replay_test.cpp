@@ -10,6 +10,7 @@
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/symbolic_state.h"
+#include "tests/small_stack.h"
 
 namespace {
 
@@ -295,16 +296,19 @@ TEST_F(Append, AnEmptyZoneMakesNoStep)
 
 TEST(Path, AVeryLongChainIsReleasedWithoutDeepRecursion)
 {
-    PathRef last;
-    for (int32_t i = 0; i < 1000000; ++i)
-        last = new Path(last, emptyTransition(), nullptr);
-    const PathRef first = linkTraceSteps(last);
-    EXPECT_FALSE(first->prev);
-    int32_t steps = 1;
-    for (Path* p = first.get(); p->next; p = p->next)
-        ++steps;
-    EXPECT_EQ(steps, 1000000);
-    last = nullptr;
+    const int32_t length = 50000;
+    testing_support::onSmallStack([=] {
+        PathRef last;
+        for (int32_t i = 0; i < length; ++i)
+            last = new Path(last, emptyTransition(), nullptr);
+        const PathRef first = linkTraceSteps(last);
+        EXPECT_FALSE(first->prev);
+        int32_t steps = 1;
+        for (Path* p = first.get(); p->next; p = p->next)
+            ++steps;
+        EXPECT_EQ(steps, length);
+        last = nullptr;
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tests/case_name.h"
 #include "tests/verifier/filters/distance_model.h"
 #include "verifier/system/exceptions.h"
+#include "tests/small_stack.h"
 
 using distance_support::DistanceEnvironment;
 using distance_support::Model;
@@ -172,14 +173,16 @@ TEST(DistanceAnalysis, SecondPropertyOverwritesTheDistances)
 TEST(DistanceAnalysis, LongChainNeedsNoDeepRecursion)
 {
     DistanceEnvironment environment;
-    const int32_t n = 100000;
+    const int32_t n = 20000;
     std::string line = "A:";
     for (int32_t i = 0; i < n; ++i)
         line += " " + std::to_string(i) + ">" + std::to_string(i + 1);
     Model model("", "", {line});
-    DistanceAnalysis analysis(model.system.get());
-    ExpressionRef property(new Property(model.reads("A." + std::to_string(n)), Property::None));
-    ASSERT_TRUE(analysis.computeDistances(property.get()));
+    testing_support::onSmallStack([&] {
+        DistanceAnalysis analysis(model.system.get());
+        ExpressionRef property(new Property(model.reads("A." + std::to_string(n)), Property::None));
+        ASSERT_TRUE(analysis.computeDistances(property.get()));
+    });
     EXPECT_EQ(1 + 3 * (n - 1), model.edge("A", 0)->getDistance());
     EXPECT_EQ(4, model.edge("A", n - 2)->getDistance());
     EXPECT_TRUE(model.system->getProcess(0)->getLocation(n)->getDistanceMark());
