@@ -6,6 +6,7 @@
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/extrapolation_info.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -102,8 +103,25 @@ RobustDFSStack::~RobustDFSStack() { clear(); }
 void RobustDFSStack::configure(const char* key, const void* value)
 {
     members.configure(key, value);
-    if (key == keys::SYSTEM)
+    if (key == keys::SYSTEM) {
         system_ = const_cast<System*>(static_cast<const System*>(value));
+    } else if (key == keys::EXPRESSION_INFO) {
+        unabstracted_.clear();
+        if (!value)
+            return;
+        const ExtrapolationInfo& bounds = *static_cast<const ExtrapolationInfo*>(value);
+        for (const ExtrapolationInfo::BoundMap* map :
+             {&bounds.getLowerBounds(), &bounds.getUpperBounds()}) {
+            for (const auto& [clock, bound] : *map) {
+                if (clock <= 0 || bound < ExtrapolationInfo::neverAbstracted)
+                    continue;
+                const std::size_t word = std::size_t(clock) >> 5;
+                if (unabstracted_.size() <= word)
+                    unabstracted_.resize(word + 1, 0);
+                mark(unabstracted_.data(), uint32_t(clock));
+            }
+        }
+    }
 }
 
 void RobustDFSStack::start()
@@ -193,15 +211,26 @@ bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
     PathRelease release(path_);
     System* system = e->getSystem();
     dbm::fed_t start = e->getZone();
-    for (uint32_t c = 1, n = uint32_t(system->getClockCount()); c < n; ++c)
+    // A clock that extrapolation never abstracts and the cycle never resets
+    // only grows around the cycle; nothing bounds it from above (the clock
+    // test saw to that), so its value says nothing about whether the cycle
+    // repeats, and followed for ever it would keep both fixpoints moving.
+    // The limit leaves it free, on every step of both fixpoints.
+    drifting_.clear();
+    for (uint32_t c = 1, n = uint32_t(system->getClockCount()); c < n; ++c) {
         if (marked(resetClocks_.data(), c))
             start.unconstrainClock(c);
+        else if (std::size_t(c >> 5) < unabstracted_.size() && marked(unabstracted_.data(), c))
+            drifting_.push_back(c);
+    }
+    freeDrifting(start);
     path_.push_back(PathStep{element->transition, element->condition, e, std::move(start)});
     for (Entry* y = top_; y != entry; y = y->below) {
         const PathStep& last = path_.back();
         dbm::fed_t zone = last.zone;
         timePredecessors(zone, last.state, stopped_);
         system->stepBack(*y->state, last.transition, zone, last.constraint.get(), -1, nullptr);
+        freeDrifting(zone);
         path_.push_back(PathStep{y->transition, y->constraint, y->state, std::move(zone)});
     }
 
@@ -259,6 +288,7 @@ bool RobustDFSStack::backwardFixpoint()
             dbm::fed_t bound = p.zone;
             timePredecessors(bound, p.state, stopped_);
             system->stepBack(*s.state, p.transition, bound, p.constraint.get(), -1, nullptr);
+            freeDrifting(bound);
             if (s.zone.includedIn(bound))
                 stable = true;
             s.zone.intersectWith(bound);
@@ -288,12 +318,19 @@ bool RobustDFSStack::forwardFixpoint()
                 pooled.forget();
                 return false;
             }
+            freeDrifting(image->getZone());
             const bool stable = !first && p.zone.includedIn(image->getZone());
             p.zone.intersectWith(image->getZone());
             if (stable)
                 return true;
         }
     }
+}
+
+void RobustDFSStack::freeDrifting(dbm::fed_t& zone) const
+{
+    for (uint32_t c : drifting_)
+        zone.unconstrainClock(c);
 }
 
 void RobustDFSStack::pop()

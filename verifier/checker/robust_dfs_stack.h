@@ -74,7 +74,8 @@ public:
     // Gives every state still on the path back to its pool.
     ~RobustDFSStack() override;
 
-    // Every key goes to the members; "verifier:SYSTEM" is also kept.
+    // Every key goes to the members; "verifier:SYSTEM" is also kept, and
+    // "verifier:EXPRESSION_INFO" tells the clocks never abstracted.
     void configure(const char* key, const void* value) override;
     // Wires the forward steps, puts the extrapolation into drift mode and
     // starts the members.
@@ -117,6 +118,8 @@ private:
     bool clockTest(Entry* entry, RSuccessor* element);
     bool backwardFixpoint();
     bool forwardFixpoint();
+    // Frees the clocks that drift around the cycle being accelerated.
+    void freeDrifting(dbm::fed_t& zone) const;
 
     pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
     pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
@@ -135,6 +138,11 @@ private:
     std::vector<uint32_t> resetClocks_;
     std::vector<uint32_t> upperClocks_;
     StoppedClocks stopped_;
+    // Clocks that extrapolation never abstracts (the time of a fastest
+    // trace): one bit each, like the two clock sets.
+    std::vector<uint32_t> unabstracted_;
+    // Those of them that the cycle being accelerated does not reset.
+    std::vector<uint32_t> drifting_;
     uint64_t backwardPasses_ = 0;
     uint64_t forwardPasses_ = 0;
     uint64_t accelerations_ = 0;

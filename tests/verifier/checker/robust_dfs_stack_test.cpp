@@ -13,6 +13,7 @@
 #include "verifier/lists/css.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/extrapolation_info.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ struct Counter : pipeline::Sink<Successor>
 // stacks around it.
 struct RobustPath
 {
-    explicit RobustPath(const char* text) : m(text)
+    // The bounds, when given, reach the path and its stages before they
+    // start.
+    explicit RobustPath(const char* text, const ExtrapolationInfo* bounds = nullptr) : m(text)
     {
         if (!m.system)
             return;
@@ -61,6 +64,8 @@ struct RobustPath
         dfs = std::make_unique<RobustDFSStack>(passed.get(), &stack, &restart, &m.registry);
         dfs->connect(&after);
         dfs->configure(keys::SYSTEM, m.system.get());
+        if (bounds)
+            dfs->configure(keys::EXPRESSION_INFO, bounds);
         dfs->start();
     }
 
@@ -275,6 +280,32 @@ TEST_P(Acceleration, OfTheCycleTheStateCloses)
 
 INSTANTIATE_TEST_SUITE_P(Table, Acceleration, ::testing::ValuesIn(accelerationCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// t is never reset and never bounded: it only grows around the loop.
+const char* const loopWithTime =
+    "clock x, t;\n"
+    "process P() { state L0 { x <= 5 }; init L0; trans L0 -> L0 { guard x >= 2; assign x := 0; }; }\n"
+    "system P;\n";
+
+// A clock that extrapolation never abstracts (as the time of a fastest
+// trace) grows on every round of the cycle: the limit leaves it free
+// instead of following it for ever.
+TEST(RobustAcceleration, OfACycleWithAClockNeverAbstractedEnds)
+{
+    ExtrapolationInfo bounds;
+    bounds.raiseUpperBound(2, ExtrapolationInfo::neverAbstracted);
+    RobustPath r(loopWithTime, &bounds);
+    ASSERT_NE(r.m.system, nullptr);
+    RSuccessor entry = r.make({{"L0"}, "x <= 5 && t - x == 4"});
+    ASSERT_TRUE(r.dfs->put(&entry));
+    RSuccessor s = r.make({{"L0"}, "x >= 1 && x <= 3 && t - x == 4", 0});
+    EXPECT_TRUE(r.dfs->put(&s));
+    RSuccessor again;
+    ASSERT_TRUE(r.restart.get(&again));
+    EXPECT_TRUE(r.m.same(again.state->getZone(), "x >= 1 && x <= 3 && t - x == 4 || x >= 2 && x <= 5"))
+        << text(again.state);
+    SymbolicState::recycle(again.state);
+}
 
 TEST(RobustDFSStackRemoval, PopFilesAsPassedClearAndDestructionOnlyRecycle)
 {

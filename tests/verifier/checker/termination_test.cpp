@@ -66,6 +66,13 @@ const Case cases[] = {
     {"ExtremeReductionFaultyGuard", "x >= 2", 3, 0, std::string("A[] ") + mutex3,
      JobResult::DOES_NOT_HOLD},
     {"ExtremeReductionUnreachable", "x > 2", 3, 0, "E<> P(1).cs && P(2).cs", JobResult::DOES_NOT_HOLD},
+    // The time clock of the fastest trace is never abstracted; a cycle that
+    // the robust search accelerates lets it grow for ever.
+    {"FastestTraceRobustReachable", "x > 2", 1, 3, "E<>* P(1).cs", JobResult::HOLDS},
+    {"FastestTraceRobustMutualExclusion", "x > 2", 1, 3, std::string("A[]* ") + mutex3,
+     JobResult::HOLDS},
+    {"FastestTraceRobustFaultyGuard", "x >= 2", 1, 3, std::string("A[]* ") + mutex3,
+     JobResult::DOES_NOT_HOLD},
 };
 
 class Termination : public ::testing::TestWithParam<Case>
