@@ -330,12 +330,14 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         }
         if (mustMoveCount > 0 || urgent)
             continue;
+        // Every bounded invariant counts, also that of a process whose
+        // remembered delay is used: time cannot pass beyond it.
+        const double upper = decorator.latest;
+        smallestUpper = std::min(smallestUpper, upper);
         double candidate;
         if (remember && candidateValid_[p]) {
             candidate = candidate_[p];
         } else {
-            const double upper = decorator.latest;
-            smallestUpper = std::min(smallestUpper, upper);
             candidate = drawCandidate(state, p, decorator, upper, stepped);
             if (std::isnan(candidate))
                 return false; // time-lock reported
@@ -360,10 +362,23 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             &state, mustMove_[random_.uniformInt(uint32_t(mustMoveCount - 1))], true};
         return next->put(&successor);
     }
-    if (!stepped && tieCount == 0 && !isInfinite(smallestUpper)) {
-        advance(state, limit, rates_.get());
-        reportTimeLock(state, -1);
-        return false;
+    // No process moves before some invariant ends the delay: a process
+    // whose edges are enabled only past its invariant offers no delay at
+    // all, and one that waits longer than another's invariant allows is too
+    // late. The run stops where time does. A remembered delay may exceed the
+    // invariant by the rounding of the clocks it was counted against.
+    if (limit > smallestUpper + strictShift) {
+        if (stepped) {
+            // Delays here are timed only for one short step: the next one
+            // finds the process on its bound and makes it move, or reports
+            // the time-lock.
+            limit = smallestUpper;
+            tieCount = 0;
+        } else {
+            advance(state, smallestUpper, rates_.get());
+            reportTimeLock(state, -1);
+            return false;
+        }
     }
 
     const ClockValues& clocks = *state.getClockValues();

@@ -60,8 +60,67 @@ INSTANTIATE_TEST_SUITE_P(
                      "chan c; process P() { state A, B; commit A; init A; "
                      "trans A -> B { sync c?; }; } "
                      "process Q() { state A {x <= 3}, B; init A; trans A -> B {}; } system P, Q;",
-                     0, "State\n( P.A Q.A )\n[ x=0 ]\nn=0 \nis time-locked.\n"}),
+                     0, "State\n( P.A Q.A )\n[ x=0 ]\nn=0 \nis time-locked.\n"},
+        // An edge enabled just past the invariant offers no delay: time
+        // stops at the invariant's bound, where the state is shown.
+        TimeLockCase{"clockGuardJustPastTheInvariant",
+                     "process P() { state A {x <= 5}, B; init A; "
+                     "trans A -> B { guard x > 5; }; } system P;",
+                     0, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n"},
+        TimeLockCase{"clockGuardLaterThanTheInvariant",
+                     "process P() { state A {x <= 5}, B; init A; "
+                     "trans A -> B { guard x >= 7; }; } system P;",
+                     1.5, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n"},
+        // Q is due only after P's invariant has ended the delay.
+        TimeLockCase{"anotherProcessDueTooLate",
+                     "process P() { state A {x <= 5}, B; init A; "
+                     "trans A -> B { guard x > 5; }; } "
+                     "process Q() { state A {x <= 8}, B; init A; "
+                     "trans A -> B { guard x >= 7; }; } system P, Q;",
+                     0, "State\n( P.A Q.A )\n[ x=5 ]\nn=0 \nis time-locked.\n"}),
     korven_test::namedBy<TimeLockCase>(&TimeLockCase::name));
+
+// P's delay is remembered from the first step, in which Q moves; in the
+// second Q has nothing left to do and P's invariant still ends the time
+// that may pass.
+TEST(TimeLock, ARememberedDelayStillMeetsItsInvariant)
+{
+    SmcStep step("clock x; int[0,3] n; process P() { state A {x <= 5}, B; init A; "
+                 "trans A -> B { guard x > 5; }; } "
+                 "process Q() { state A {x <= 2}, B; init A; trans A -> B { guard x >= 1; }; } "
+                 "system P, Q;");
+    step.delay.connect(&step.trans);
+    step.delay.setTimeBound(10);
+    auto state = step.initial();
+    step.delay.reset();
+    ASSERT_TRUE(step.delay.put(state.get()));
+    ASSERT_EQ(step.location(*state, "Q"), "B");
+    EXPECT_NE(step.delay.getCandidateValid()[step.process("P")], 0);
+    EXPECT_FALSE(step.delay.put(state.get()));
+    EXPECT_TRUE(step.aborted);
+    EXPECT_EQ(step.feedback, "State\n( P.A Q.B )\n[ x=5 ]\nn=0 \nis time-locked.\n");
+}
+
+// Where delays are timed for one short step only, a step ends at the
+// invariant's bound; the next one forces the process there, and having
+// nothing to take it is time-locked.
+TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
+{
+    SmcStep step("clock x; int[0,3] n; process P() { state A {x <= 5}, B; init A; "
+                 "trans A -> B { guard x > 5; }; } system P;");
+    step.system().setUsesSimulationMaths(true);
+    auto state = step.initial();
+    state->getClockValues()->values[1] = 4.995;
+    ASSERT_TRUE(step.delay.put(state.get()));
+    ASSERT_EQ(step.successors.records.size(), 1u);
+    EXPECT_EQ(step.successors.records[0].process, -1);
+    EXPECT_EQ(state->getClockValues()->values[1], 5.0);
+
+    step.delay.connect(&step.trans);
+    EXPECT_FALSE(step.delay.put(state.get()));
+    EXPECT_TRUE(step.aborted);
+    EXPECT_EQ(step.feedback, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n");
+}
 
 TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
 {
