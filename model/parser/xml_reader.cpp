@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <strings.h>
 
 namespace ZEPH
@@ -134,19 +135,44 @@ namespace ZEPH
 
     XMLReader::TextTooLong::TextTooLong() : std::runtime_error(textTooLongMessage) {}
 
+    namespace
+    {
+        // Longer messages of libxml2 (they may quote names of any length)
+        // are cut, so that the reply stays a short one.
+        constexpr size_t causeLimit = 160;
+
+        // libxml2 also has messages that no reader's handler sees. Standard
+        // error is nobody's channel here: a client that never reads it would
+        // block the engine once its pipe is full.
+        void ignoreGenericError(void*, const char*, ...) {}
+
+        void quietLibxml()
+        {
+            static const bool quiet = (xmlSetGenericErrorFunc(nullptr, ignoreGenericError), true);
+            (void)quiet;
+        }
+    }
+
     // libxml2 reports the limit only as a message, under the code of
-    // exhausted memory (or of a resource limit in later versions). Every
-    // message still goes to standard error, as without a handler.
+    // exhausted memory (or of a resource limit in later versions). The first
+    // error, with its line, is kept as the cause of a walk that fails; the
+    // rest, warnings included, go nowhere.
     template <typename Error>
     void XMLReader::noteError(void* self, Error* error)
     {
         if (error == nullptr || error->message == nullptr)
             return;
+        auto* walker = static_cast<XMLReader*>(self);
         if (error->domain == XML_FROM_PARSER && std::strstr(error->message, "huge text node"))
-            static_cast<XMLReader*>(self)->textTooLong = true;
-        size_t length = std::strlen(error->message);
-        std::fprintf(stderr, "%s%s", error->message,
-                     length > 0 && error->message[length - 1] == '\n' ? "" : "\n");
+            walker->textTooLong = true;
+        if (error->level < XML_ERR_ERROR || !walker->libxmlError.empty())
+            return;
+        std::string cause = "line " + std::to_string(error->line) + ": ";
+        for (const char* c = error->message; *c != '\0' && cause.size() < causeLimit; ++c)
+            cause += std::iscntrl(static_cast<unsigned char>(*c)) ? ' ' : *c;
+        while (cause.back() == ' ')
+            cause.pop_back();
+        walker->libxmlError = cause;
     }
 
     XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax)
@@ -160,11 +186,29 @@ namespace ZEPH
         {
             nextNode();
         }
+        catch (const TextTooLong&)
+        {
+            xmlFreeTextReader(reader);
+            throw;
+        }
+        catch (const std::runtime_error& fault)
+        {
+            std::runtime_error named = withCause(fault);
+            xmlFreeTextReader(reader);
+            throw named;
+        }
         catch (...)
         {
             xmlFreeTextReader(reader);
             throw;
         }
+    }
+
+    std::runtime_error XMLReader::withCause(const std::runtime_error& fault) const
+    {
+        if (libxmlError.empty())
+            return fault;
+        return std::runtime_error(std::string(fault.what()) + ": " + libxmlError);
     }
 
     XMLReader::~XMLReader()
@@ -397,6 +441,12 @@ namespace ZEPH
         }
         catch (const TextTooLong&)
         {
+        }
+        catch (const std::runtime_error& fault)
+        {
+            // What libxml2 could not read, or read only by leaving part of
+            // it out, is most often why the document's structure fails.
+            throw withCause(fault);
         }
     }
 
@@ -1011,11 +1061,13 @@ namespace
 
 int readXmlFile(const char* filename, ZEPH::ParserBuilder* builder, bool newSyntax)
 {
+    ZEPH::quietLibxml();
     return walk(xmlReaderForFile(filename, nullptr, fileOptions), builder, newSyntax);
 }
 
 int readXmlBuffer(const char* buffer, ZEPH::ParserBuilder* builder, bool newSyntax)
 {
+    ZEPH::quietLibxml();
     size_t size = std::strlen(buffer);
     if (size > static_cast<size_t>(INT_MAX))
         return -1;

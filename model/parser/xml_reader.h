@@ -72,7 +72,9 @@ namespace ZEPH
         XMLReader& operator=(const XMLReader&) = delete;
 
         // Walks the whole document. Structural faults raise
-        // std::runtime_error; everything else is reported to the builder. A
+        // std::runtime_error, whose message ends with the first error libxml2
+        // reported ("line N: ...") when there was one; everything else is
+        // reported to the builder. A
         // text over libxml2's size limit is reported at its element and ends
         // the walk there, before the end of the model.
         void readDocument();
@@ -97,6 +99,8 @@ namespace ZEPH
         xmlTextReaderPtr reader;
         // Set by libxml2's error report when a text went over its limit.
         bool textTooLong = false;
+        // The first error libxml2 reported, "line N: message", or empty.
+        std::string libxmlError;
         // Names of the locations, branchpoints and instances of the template
         // or chart being read, by id.
         std::map<std::string, std::string> idNames;
@@ -110,6 +114,9 @@ namespace ZEPH
 
         template <typename Error>
         static void noteError(void* self, Error* error);
+        // The structural fault, naming libxml2's first error when there
+        // was one.
+        std::runtime_error withCause(const std::runtime_error& fault) const;
         void walkDocument();
 
         // Cursor primitives.

@@ -1,7 +1,5 @@
 #include "model/typecheck/typechecker.h"
 
-#include <iostream>
-
 namespace ZEPH
 {
     bool TypeChecker::isCompileTimeComputable(const expr_t& e) const
@@ -104,9 +102,6 @@ namespace ZEPH
             return;
         if (!isCompileTimeComputable(init))
         {
-            // The client shows only the key; the text helps whoever reads
-            // the engine's own output.
-            std::cerr << init.toString() << '\n';
             reportError(init, "$Must_be_computable_at_compile_time");
             return;
         }

@@ -91,7 +91,7 @@ namespace
     {
         const char* title;
         std::string document;
-        const char* message;
+        std::string message;
     };
 
     class XmlFaultTest : public ::testing::TestWithParam<FaultCase>
@@ -118,13 +118,16 @@ namespace
                       "Unknown tag in XML file"},
             FaultCase{"queriesBeforeSystem", nta("<queries/>"), "Unknown tag in XML file"},
             FaultCase{"emptyRoot", "<nta/>", "Unexpected end of XML document"},
-            // libxml2 gives up on a stray end tag.
+            // libxml2 gives up on a stray end tag; its first error, with
+            // its line, says why the document ends.
             FaultCase{"strayEndTag",
                       nta("<template><name>P</name></location><location id=\"a\"/>"
                           "<init ref=\"a\"/></template>"),
-                      "Unexpected end of XML document"},
+                      "Unexpected end of XML document: line 2: Opening and ending tag mismatch: "
+                      "template line 2 and location"},
             FaultCase{"cutOff", "<nta><declaration>int x;</declaration>",
-                      "Unexpected end of XML document"},
+                      "Unexpected end of XML document: line 1: Extra content at the end of the "
+                      "document"},
             FaultCase{"endsBeforeTheSystem", nta(oneLocation + "</template>", ""),
                       "Unexpected end of XML document"},
             FaultCase{"targetBeforeSource",
@@ -158,8 +161,34 @@ namespace
                                         "<location id=\"b\"/><init ref=\"b\"/><transition>"
                                         "<source ref=\"b\"/><target ref=\"a\"/></transition>"
                                         "</template>"),
-                      "Missing reference"}),
+                      "Missing reference"},
+            // The first error libxml2 recovered from names what it left out.
+            FaultCase{"undefinedEntity", "<nta>\n<declaration>&e0;</declaration>\n</nta>",
+                      "Unexpected end of XML document: line 2: Entity 'e0' not defined"},
+            // Its line breaks and other control characters become blanks.
+            FaultCase{"notUtf8", "<nta>\n\n<declaration>int \xff\xfe;</declaration></nta>",
+                      "Unexpected end of XML document: line 3: Input is not proper UTF-8, "
+                      "indicate encoding ! Bytes: 0xFF 0xFE 0x3B 0x3C"},
+            // A message that quotes a long name is cut.
+            FaultCase{"longName", "<nta><" + std::string(300, 'a') + "></nta>",
+                      "Unexpected end of XML document: line 1: Opening and ending tag mismatch: " +
+                          std::string(160 - 41, 'a')}),
         [](const auto& info) { return std::string(info.param.title); });
+
+    TEST(XmlSafetyTest, writesNothingToStandardError)
+    {
+        // A client that does not read standard error would block the
+        // engine once the pipe is full.
+        ::testing::internal::CaptureStderr();
+        for (const std::string document :
+             {"<nta><declaration>&e0;</declaration></nta>", "<nta><x></nta>", "hello", "",
+              "<nta><declaration>int \xff;</declaration></nta>", "<?xml version=\"9\"?><nta/>"})
+        {
+            XmlRecorder builder;
+            EXPECT_NE(readDocument(document, builder), "") << document;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
 
     TEST(XmlDocumentTest, neverReadsPastTheSystem)
     {
@@ -591,7 +620,8 @@ namespace
         XmlRecorder builder;
         // The text reader refuses the expansion, which ends the document
         // before the location is declared.
-        EXPECT_EQ(readDocument(document, builder), "Unexpected end of XML document");
+        EXPECT_EQ(readDocument(document, builder),
+                  "Unexpected end of XML document: line 1: Detected an entity reference loop");
         EXPECT_EQ(builder.callsStartingWith({"procState"}), Calls{});
     }
 }

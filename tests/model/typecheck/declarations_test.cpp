@@ -66,12 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                         {"$This_type_cannot_be_declared_const_or_meta @ meta chan"}}),
     declarationName);
 
-TEST_F(CheckedModel, aNonComputableInitialiserIsWrittenToStandardErrorFirst)
+// The error reaches the client; standard error, which a client may never
+// read, gets nothing.
+TEST_F(CheckedModel, aNonComputableInitialiserIsReportedAndNotWrittenToStandardError)
 {
     ::testing::internal::CaptureStderr();
     readAll(std::string("int x; const int N = x;\n") + tail);
     std::string written = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ("x\n", written);
+    EXPECT_EQ("", written);
     EXPECT_EQ(std::vector<std::string>{"$Must_be_computable_at_compile_time @ x"}, errors());
 }
 

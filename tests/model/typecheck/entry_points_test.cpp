@@ -81,7 +81,8 @@ TEST(EntryPoints, aTypeErrorAloneFailsTheTextEntryButNotTheXmlResult)
 {
     TimedAutomataSystem xml;
     std::string document = nta(typeError);
-    stderrOf([&] { EXPECT_EQ(0, buildSystemFromXmlBuffer(document.c_str(), &xml, true)); });
+    // The error is the client's to show; standard error is nobody's channel.
+    EXPECT_EQ("", stderrOf([&] { EXPECT_EQ(0, buildSystemFromXmlBuffer(document.c_str(), &xml, true)); }));
     EXPECT_EQ(std::vector<std::string>{"$Must_be_computable_at_compile_time"}, checked::messages(xml.getErrors()));
     EXPECT_EQ("/nta/declaration", xml.getErrors()[0].start.path);
 
@@ -130,6 +131,7 @@ TEST(EntryPoints, anXmlFileThatCannotBeOpenedLeavesTheSystemUnchecked)
     int result = 0;
     written = stderrOf([&] { result = buildSystemFromXmlFile("/nonexistent/model.xml", &system, true); });
     EXPECT_EQ(-1, result);
+    EXPECT_EQ("", written);
 }
 
 TEST(EntryPoints, anExpressionAgainstASystemInErrorStaysUntyped)
