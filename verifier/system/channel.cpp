@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/immortal.h"
+
 namespace {
 
 struct ChannelTable
@@ -10,11 +12,9 @@ struct ChannelTable
     int32_t urgentCount = 0;
 };
 
-ChannelTable& table()
-{
-    static ChannelTable instance;
-    return instance;
-}
+constinit base::Immortal<ChannelTable> instance;
+
+ChannelTable& table() { return instance.get(); }
 
 } // namespace
 

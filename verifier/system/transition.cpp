@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/hash.h"
+#include "base/immortal.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/intrusive_hash_table.h"
 #include "verifier/system/system.h"
@@ -13,7 +14,6 @@ namespace {
 // The copy of a transition follows the entry header in one block.
 Edge** entryEdges(IntrusiveEntry* entry) { return reinterpret_cast<Edge**>(entry + 1); }
 
-// Frees what is left at exit, so leak checkers see a clean process.
 struct TransitionTable
 {
     IntrusiveHashTable table;
@@ -29,10 +29,9 @@ struct TransitionTable
             }
         }
     }
-    ~TransitionTable() { freeAll(); }
 };
 
-TransitionTable transitions;
+base::Immortal<TransitionTable> transitions;
 
 } // namespace
 
@@ -49,7 +48,7 @@ Transition internTransition(Transition t)
     int32_t n = transitionLength(t);
     std::size_t bytes = std::size_t(n) * sizeof(Edge*);
     uint32_t h = base::hashBytes(t, uint32_t(bytes), 0);
-    IntrusiveHashTable& table = transitions.table;
+    IntrusiveHashTable& table = transitions.get().table;
     for (IntrusiveEntry* e = table.bucket(table.bucketOf(h)); e != nullptr; e = e->next) {
         if (e->hash == h && equalTransitions(entryEdges(e), t))
             return entryEdges(e);
@@ -67,9 +66,9 @@ Transition emptyTransition()
     return internTransition(terminator);
 }
 
-void clearTransitionTable() { transitions.freeAll(); }
+void clearTransitionTable() { transitions.get().freeAll(); }
 
-int32_t internedTransitionCount() { return transitions.table.getCount(); }
+int32_t internedTransitionCount() { return transitions.get().table.getCount(); }
 
 bool equalTransitions(Transition a, Transition b)
 {
