@@ -352,7 +352,14 @@ namespace ZEPH
         case EXISTS: binder("exists ("); return;
         case SUM: binder("sum ("); return;
         case IDENTIFIER: buffer += expr.getSymbol().getName(); return;
-        case CONSTANT: appendInt(expr.getValue(), buffer); return;
+        case CONSTANT:
+            // A boolean literal reads back as one; as a number it would read
+            // back as an integer.
+            if (expr.getType().is(BOOL))
+                buffer += expr.getValue() != 0 ? "true" : "false";
+            else
+                appendInt(expr.getValue(), buffer);
+            return;
         case DOUBLE: appendDouble(expr.getDouble(), buffer); return;
         case ARRAY:
             printChild(expr, 0, childPrecedence(expr, 0) < 100, flag, buffer);

@@ -24,6 +24,12 @@ namespace
         expr_t id(const std::string& name) { return expr_t::createIdentifier(sym(name)); }
         static expr_t num(int32_t v) { return expr_t::createConstant(v); }
         static expr_t dbl(double v) { return expr_t::createDouble(v); }
+        static expr_t boolean(int32_t v)
+        {
+            expr_t c = expr_t::createConstant(v);
+            c.setType(type_t::createPrimitive(BOOL));
+            return c;
+        }
         static expr_t un(node_kind_t k, expr_t a) { return expr_t::createUnary(k, a); }
         static expr_t bin(node_kind_t k, expr_t a, expr_t b) { return expr_t::createBinary(k, a, b); }
         static expr_t tern(node_kind_t k, expr_t a, expr_t b, expr_t c)
@@ -117,6 +123,12 @@ TEST_F(TextFixture, ExpressionTexts)
         {dbl(0.5), "0.500000"},
         {num(-3), "-3"},
         {num(-2147483647 - 1), "-2147483648"},
+        // Boolean constants read back as booleans; the value of an integer
+        // constant is kept, also when it is 0 or 1.
+        {boolean(1), "true"},
+        {boolean(0), "false"},
+        {bin(AND, boolean(1), un(NOT, boolean(0))), "true && !false"},
+        {bin(PLUS, num(1), num(0)), "1 + 0"},
         {expr_t::createDeadlock(), "deadlock"},
         // Synchronisations.
         {expr_t::createSync(c, SYNC_SEND), "c!"},

@@ -104,10 +104,10 @@ namespace
         ::testing::Values(
             DiagnosticCase{"y + 1",
                            "$Unknown_identifier: y in label at line 1 column 0 to line 1 column 1",
-                           "0 + 1"},
+                           "false + 1"},
             DiagnosticCase{"x +\n  y",
                            "$Unknown_identifier: y in label at line 2 column 2 to line 2 column 3",
-                           "x + 0"},
+                           "x + false"},
             DiagnosticCase{"x(1)",
                            "$Function_expected in label at line 1 column 0 to line 1 column 4",
                            "0"},

@@ -138,7 +138,7 @@ namespace
         builder.exprProbaQuantitative(0, PATH_DIAMOND, false);
         expr_t quantitative = builder.getFragments()[0];
         EXPECT_EQ(quantitative.getKind(), PROBA_DIAMOND);
-        EXPECT_EQ(children(quantitative), "0 1 5 9");
+        EXPECT_EQ(children(quantitative), "0 true 5 9");
         EXPECT_EQ(quantitative.getChild(1).getType().getKind(), BOOL);
         builder.getFragments().pop();
 

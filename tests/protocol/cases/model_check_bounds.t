@@ -1,7 +1,7 @@
 sup and inf: the bound of each expression over the states that meet the
 condition, ' ???' for one that no such state reached. A clock's lowest value
 reached both strictly and non-strictly is the non-strict bound, whatever the
-order in which the states are found. The condition true prints as 1.
+order in which the states are found. The conditions true and false print as such.
 --- input
 newXMLSystem2
 <nta>
@@ -84,7 +84,7 @@ P
 .
 ok
 T
-M sup{1}:
+M sup{true}:
 x < inf
 \
 .
@@ -105,14 +105,14 @@ x >= 2
 -1 0 
 ok
 T
-M sup{1}:
+M sup{true}:
 n <= 1
 \
 .
 -1 0 
 ok
 T
-M sup{0}:
+M sup{false}:
 n ???
 x ???
 \
