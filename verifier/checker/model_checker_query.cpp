@@ -58,6 +58,15 @@ struct CurrentJob
     ~CurrentJob() { slot = nullptr; }
 };
 
+// The threshold a hypothesis test was asked for. The job's value cannot
+// tell: a threshold at or below 0 is answered by an estimate, which leaves
+// the estimate there.
+double testThreshold(const AbstractJob& job)
+{
+    const ZEPH::expr_t r = job.getProperty().expression.getChild(3);
+    return r.getKind() == ZEPH::DOUBLE ? r.getDouble() : double(r.getValue());
+}
+
 } // namespace
 
 // ---- property compilation --------------------------------------------------
@@ -119,8 +128,7 @@ void ModelChecker::compileProperty(AbstractJob* job)
         const ZEPH::expr_t path = child(test ? 2 : 3);
         add(path, always ? pred(path)->negate() : pred(path));
         if (test) {
-            const ZEPH::expr_t r = child(3);
-            job->value = r.getKind() == ZEPH::DOUBLE ? r.getDouble() : double(r.getValue());
+            job->value = testThreshold(*job);
         } else {
             job->value = -1;
             add(child(1), pred(child(1))->negate());
@@ -329,7 +337,10 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
             if (statistical(kind) && kind != PropertyKind::SIMULATE &&
                 kind != PropertyKind::SIMULATE_REACH) {
                 std::ostringstream os;
-                writeStatisticalText(os, kind, verdict, job->value, job->maximum, options_);
+                const bool test =
+                    kind == PropertyKind::PROBA_BOX_GE || kind == PropertyKind::PROBA_DIAMOND_GE;
+                writeStatisticalText(os, kind, verdict, test ? testThreshold(*job) : job->value,
+                                     job->maximum, options_);
                 text_ += os.str();
             }
             break;

@@ -28,11 +28,15 @@ void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, doubl
     switch (kind) {
     case 7:
     case 8:
+        // A threshold at or below 0 holds without a test; the indifference
+        // region around any other stays within [0, 1], or the test refuses
+        // to run.
         if (holds(verdict))
-            os << "H0: Pr(" << path << ") >= " << value + options.deltaPlus
+            os << "H0: Pr(" << path << ") >= "
+               << (value <= 0 ? 0.0 : clampUnit(value + options.deltaPlus))
                << "\nwith confidence " << 1 - options.beta << ".\n";
         else
-            os << "H1: Pr(" << path << ") <= " << value - options.deltaMinus
+            os << "H1: Pr(" << path << ") <= " << clampUnit(value - options.deltaMinus)
                << "\nwith confidence " << 1 - options.alpha << ".\n";
         break;
     case 9:
@@ -43,16 +47,20 @@ void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, doubl
     case 11:
         // The value codes how the last prefix was decided: 0.5 when the
         // agreement test found the probabilities alike, which says nothing
-        // of their ratio.
+        // of their ratio. The ratio test decides on the odds ratio
+        // p1 (1 - p2) / (p2 (1 - p1)), not on p1 / p2. An answer reached
+        // through a test's upper boundary errs with probability alpha at
+        // most, one reached through its lower boundary (alike, or the
+        // ratio below u0) with probability beta.
         if (holds(verdict) && value == 0.5)
-            os << "Pr(..) and Pr(..) are indistinguishable with confidence " << 1 - options.alpha
+            os << "Pr(..) and Pr(..) are indistinguishable with confidence " << 1 - options.beta
                << ".\n";
         else if (holds(verdict))
-            os << "Pr(..)/Pr(..) >= " << options.u1 << " with confidence " << 1 - options.alpha
-               << ".\n";
+            os << "Odds ratio of Pr(..) to Pr(..) >= " << options.u1 << " with confidence "
+               << 1 - options.alpha << ".\n";
         else
-            os << "Pr(..)/Pr(..) <= " << options.u0 << " with confidence " << 1 - options.alpha
-               << ".\n";
+            os << "Odds ratio of Pr(..) to Pr(..) <= " << options.u0 << " with confidence "
+               << 1 - options.beta << ".\n";
         break;
     case 12:
         if (holds(verdict))

@@ -27,8 +27,10 @@ using Verdict = int32_t;
 
 // The text of a statistical kind (7 to 12 and 44) for its verdict; nothing
 // for a verdict that kind does not report, nor for any other kind. `value`
-// is the job's value (kind 11: 0.5 when the two probabilities were found
-// alike) and `maximum` its maximum field (kind 12).
+// is the threshold of a hypothesis test (kinds 7 and 8), otherwise the job's
+// value (kind 11: 0.5 when the two probabilities were found alike), and
+// `maximum` the job's maximum field (kind 12). Each answer states the
+// confidence its own error bound gives, and no probability outside [0, 1].
 void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, double value,
                           int32_t maximum, const server::Options& options);
 

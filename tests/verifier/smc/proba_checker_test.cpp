@@ -90,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Pr[<=3](<> n >= 5) >= 0.9", 0.05, JobResult::DOES_NOT_HOLD,
                   "(15 runs) H1: Pr(<> ...) <= 0.89\nwith confidence 0.95.\n", 0.9, 0, 0, ""},
         CheckCase{"Pr[<=10](<> true) <= 0.25", 0.05, JobResult::DOES_NOT_HOLD,
-                  "(37 runs) H1: Pr([] ...) <= 0.74\nwith confidence 0.95.\n", 0.75, 0, 0, ""}),
+                  "(37 runs) H1: Pr([] ...) <= 0.74\nwith confidence 0.95.\n", 0.75, 0, 0, ""},
+        // A threshold of 0 holds for certain; the estimate run for it is
+        // not the threshold the text states.
+        CheckCase{"Pr[<=4](<> n >= 5) >= 0.0", 0.05, JobResult::HOLDS,
+                  "(738 runs) H0: Pr(<> ...) >= 0\nwith confidence 0.95.\n", 0, 0, 0, ""},
+        CheckCase{"Pr[<=10](<> n >= 5) <= 1.0", 0.05, JobResult::HOLDS,
+                  "(738 runs) H0: Pr([] ...) >= 0\nwith confidence 0.95.\n", 0, 738, 0,
+                  "run duration in time"}),
     korven_test::namedBy(&CheckCase::query));
 
 struct ErrorCase

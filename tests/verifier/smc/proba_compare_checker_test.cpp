@@ -20,8 +20,8 @@ namespace {
 using smc_testing::SmcQuery;
 using smc_testing::ticks;
 
-const char* const greater = "(60 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n";
-const char* const less = "(60 runs) Pr(..)/Pr(..) <= 0.9 with confidence 0.95.\n";
+const char* const greater = "(60 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n";
+const char* const less = "(60 runs) Odds ratio of Pr(..) to Pr(..) <= 0.9 with confidence 0.95.\n";
 
 // A run of n copies of v.
 std::vector<double> repeat(size_t n, double v)
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Below 5 neither side holds yet.
         CompareCase{"overTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", true, 0,
                     JobResult::HOLDS,
-                    "(582 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n", 1,
+                    "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
                     join(repeat(99, 0.5), repeat(101, 1)), "time", 0.05},
         // Never violated: the first side holds over the whole bound.
         CompareCase{"always", ticks, "Pr[<=10]([] n <= 20) >= Pr[<=10]([] n <= 3)", true, 0,
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         // not by its duration, which is twice as long.
         CompareCase{"steps", slowTicks, "Pr[#<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true, 0,
                     JobResult::HOLDS,
-                    "(582 runs) Pr(..)/Pr(..) >= 1.1 with confidence 0.95.\n", 1,
+                    "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
                     join(repeat(99, 0.5), repeat(101, 1)), "steps", 0.05},
         // The first side is measured on z, which never reaches its bound,
         // the second on y.
