@@ -21,6 +21,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -343,13 +344,24 @@ struct ConcretePipeline
 
 void concreteGetSuccessor()
 {
-    const SystemRef system = currentCompiledSystem();
-    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
-    ConcreteState state(system.get());
-    readConcreteState(state);
-    if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);
-    const Transition transition = readTransition(*system);
+    SystemRef system;
+    std::optional<ConcreteState> read;
+    Transition transition = nullptr;
+    try {
+        system = currentCompiledSystem();
+        read.emplace(system.get());
+        readConcreteState(*read);
+        if (!system->checkInvariants(&*read)) throw ProtocolError("%s", violatesInvariant);
+        transition = readTransition(*system);
+    } catch (...) {
+        // What is left of the state and transition belongs to this command,
+        // not to the next ones.
+        skipPastEndMark();
+        throw;
+    }
     skipToEndMark();
+    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
+    ConcreteState& state = *read;
 
     // Later guards see the locations that earlier edges moved to. An edge
     // that leaves another location than its process is in, or a second edge

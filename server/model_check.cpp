@@ -160,11 +160,12 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
 
 void modelCheck()
 {
-    getModelChecker();
-    ModelChecker& checker = currentModelChecker();
-
+    // The property is read before anything can fail, so that none of its
+    // lines is taken for a command.
     std::ostringstream block;
     if (!readBlock(block)) throw ProtocolError("Protocol violation when receiving property");
+    getModelChecker();
+    ModelChecker& checker = currentModelChecker();
 
     const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
     builder->parse(block.str().c_str());

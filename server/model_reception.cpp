@@ -52,8 +52,14 @@ void newXMLSystem(int variant)
     installSystem(std::move(received));
 
     // Compile errors land in the model's error list; anything else the
-    // model checker throws leaves this system current without a checker.
-    getModelChecker();
+    // model checker throws refuses the model: it leaves no system current,
+    // as a model that does not compile does not.
+    try {
+        getModelChecker();
+    } catch (...) {
+        discardSystem();
+        throw;
+    }
     ZEPH::TimedAutomataSystem& model = *currentSystem();
     if (model.hasErrors()) {
         writeFailure(model);

@@ -162,6 +162,9 @@ void applyOption(Option option, std::string_view value)
     }
     case Option::representation: {
         int32_t v = readInteger(value);
+        // A representation no list is made for could only fail later, at
+        // the next model or query.
+        if (v < 0 || v > 3) throw ProtocolError("Invalid representation");
         if (v != options.representation) {
             dropModelChecker();
             options.representation = v;
@@ -239,23 +242,35 @@ const OptionRow* lookupOption(const char* name, std::size_t length)
 void setOptions()
 {
     std::string line;
-    for (;;) {
-        readLine(line, optionLineLimit);
-        if (line == ".") {
-            std::cout << "ok\n.\n";
-            std::cout.flush();
-            return;
+    try {
+        for (;;) {
+            readLine(line, optionLineLimit);
+            if (line == ".") {
+                std::cout << "ok\n.\n";
+                std::cout.flush();
+                return;
+            }
+            std::string_view text = line;
+            std::size_t blank = text.find(' ');
+            std::string_view name = text.substr(0, blank);
+            std::string_view value;
+            if (blank != std::string_view::npos) {
+                value = text.substr(blank);
+                value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+            }
+            if (value.empty()) throw ProtocolError("$syntax_error");
+            if (const OptionRow* row = lookupOption(name.data(), name.size()))
+                applyOption(row->number, value);
         }
-        std::string_view text = line;
-        std::size_t blank = text.find(' ');
-        std::string_view name = text.substr(0, blank);
-        std::string_view value;
-        if (blank != std::string_view::npos) {
-            value = text.substr(blank);
-            value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+    } catch (...) {
+        // The lines after the failing one are this command's: they are read
+        // up to the dot line and not applied, so that none of them is taken
+        // for a command.
+        while (!inputEnded()) {
+            readLine(line, optionLineLimit);
+            if (line == ".") break;
         }
-        if (value.empty()) throw ProtocolError("$syntax_error");
-        if (const OptionRow* row = lookupOption(name.data(), name.size())) applyOption(row->number, value);
+        throw;
     }
 }
 

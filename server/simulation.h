@@ -31,8 +31,9 @@ void writeZone(std::ostream& os, SymbolicState& state);
 // starts from the initial values with every clock valuation. A constraint
 // line holds i and, when the client writes them there, j and b; missing ones
 // follow on the next lines. Raises ProtocolError "Bad integer value" or
-// "$State_inconsistent_with_current_system"; the state is then back in the
-// pool.
+// "$State_inconsistent_with_current_system" once the rest of the state text
+// is skipped by its layout (up to the end of input at most); the state is
+// then back in the pool.
 SymbolicState* readSymbolicState(System& system);
 
 // Splits each successor into one successor per zone and puts them on; the

@@ -123,15 +123,20 @@ double readReal()
     return std::strtod(text.c_str(), nullptr);
 }
 
-void skipToEndMark()
+bool skipPastEndMark()
 {
     bool dot = false;
     for (int c = peek(); c != EOF; c = peek()) {
         take();
-        if (dot && c == '\n') return;
+        if (dot && c == '\n') return true;
         dot = c == '.';
     }
-    throw ProtocolError("%s", badInteger);
+    return false;
+}
+
+void skipToEndMark()
+{
+    if (!skipPastEndMark()) throw ProtocolError("%s", badInteger);
 }
 
 bool parseInteger(const char*& at, int64_t& value)

@@ -3,9 +3,10 @@
 
 // Reading the states and transitions that the simulator commands receive.
 // Numbers are separated by any white space, line breaks included; each read
-// leaves the character after its number in the input, so that what a failed
-// command did not read reaches the command loop as commands. A reader that
-// meets the end of input fails at once rather than wait for more.
+// leaves the character after its number in the input. A command that fails
+// skips the rest of its input by its layout before it answers, so that none
+// of it reaches the command loop as commands. A reader that meets the end of
+// input fails at once rather than wait for more.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,10 @@ double readReal();
 // followed by a line feed. The end of input first: ProtocolError
 // "Bad integer value" (the state was cut short).
 void skipToEndMark();
+
+// As skipToEndMark, for a command that failed and leaves nothing of its
+// input to the next commands: false at the end of input, never an error.
+bool skipPastEndMark();
 
 // Parses an integer as "%d" does from the text at `at`, moving `at` past it.
 // False, leaving `at`, when the text (after white space) does not start

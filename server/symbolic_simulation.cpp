@@ -59,13 +59,39 @@ int64_t nextNumber(const char*& rest)
     return readInteger();
 }
 
-void readZone(SymbolicState& state, uint32_t clocks)
+// How far the reading of a state text got, for skipping the rest of it.
+enum class StatePart { locations, constraint, zone, values, read };
+
+// Skips the rest of a state text from `part` on by its layout alone: the
+// locations up to their end mark, constraint lines each up to its end mark
+// until a dot line, the values up to their end mark. Stops at the end of
+// input; never fails.
+void skipState(StatePart part)
+{
+    if (part == StatePart::read) return;
+    if ((part == StatePart::locations || part == StatePart::constraint) && !skipPastEndMark())
+        return;
+    if (part != StatePart::values) {
+        std::string line;
+        for (;;) {
+            if (inputEnded()) return;
+            readLine(line, zoneLineLimit);
+            if (line == ".") break;
+            if (!skipPastEndMark()) return;
+        }
+    }
+    skipPastEndMark();
+}
+
+void readZone(SymbolicState& state, uint32_t clocks, StatePart& part)
 {
     std::string line;
     for (;;) {
+        part = StatePart::zone;
         if (inputEnded()) throw ProtocolError("Bad integer value");
         readLine(line, zoneLineLimit);
         if (line == ".") return;
+        part = StatePart::constraint;
         const char* rest = line.c_str();
         int64_t i = 0;
         if (!parseInteger(rest, i)) throw ProtocolError("Bad integer value");
@@ -95,7 +121,9 @@ void writeZone(std::ostream& os, SymbolicState& state)
     }
 }
 
-SymbolicState* readSymbolicState(System& system)
+namespace {
+
+SymbolicState* readState(System& system, StatePart& part)
 {
     // Whatever the client does not set keeps its initial value, not what
     // the pool left in the state.
@@ -109,8 +137,9 @@ SymbolicState* readSymbolicState(System& system)
     }
     skipToEndMark();
 
-    readZone(*state, uint32_t(system.getClockCount()));
+    readZone(*state, uint32_t(system.getClockCount()), part);
 
+    part = StatePart::values;
     forEachWrittenVariable(system, [state](Variable& variable) {
         const int64_t value = readInteger();
         if (value < variable.getMin() || value > variable.getMax())
@@ -118,8 +147,22 @@ SymbolicState* readSymbolicState(System& system)
         variable.setValue(state, int32_t(value));
     });
     skipToEndMark();
+    part = StatePart::read;
     guard.release();
     return state;
+}
+
+}  // namespace
+
+SymbolicState* readSymbolicState(System& system)
+{
+    StatePart part = StatePart::locations;
+    try {
+        return readState(system, part);
+    } catch (...) {
+        skipState(part);
+        throw;
+    }
 }
 
 SourceFilter::SourceFilter(System& system, std::ostream& out)
@@ -233,7 +276,14 @@ struct TransitionPipeline
 
 void getTransitions()
 {
-    const SystemRef system = currentCompiledSystem();
+    SystemRef system;
+    try {
+        system = currentCompiledSystem();
+    } catch (...) {
+        // The state sent belongs to this command, not to the next ones.
+        skipState(StatePart::locations);
+        throw;
+    }
     FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
     SymbolicState* state = readSymbolicState(*system);
     StateGuard guard(state);

@@ -86,7 +86,7 @@ TEST(Interactive, GreetsAndAnswersEachCommandWhileInputStaysOpen)
         {"concreteModelCheck\n", "ok\n.\n"},
         {"nope\n", "error\nnope: Unknown command.\n"},
         {"setOptions\norder 1\n.\n", "ok\n.\n"},
-        {"modelCheck\n", "error\nNo system received.\n"},
+        {"modelCheck\nE<> true\n.\n", "error\nNo system received.\n"},
     };
     for (auto& e : exchanges) {
         SCOPED_TRACE(e[0]);

@@ -109,9 +109,8 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"reduction 0", [](Options& o) { o.reduction = 0; }},
         {"reduction 3", [](Options& o) { o.reduction = 3; }},
         {"representation 0", [](Options& o) { o.representation = 0; }},
-        {"representation 17", [](Options& o) { o.representation = 17; }},
-        {"representation 99999999999", [](Options& o) { o.representation = 2147483647; }},
-        {"representation -99999999999", [](Options& o) { o.representation = -2147483647 - 1; }},
+        {"representation 3", [](Options& o) { o.representation = 3; }},
+        {"representation 2\nrepresentation 1", [](Options&) {}},
         {"reuse T", [](Options& o) { o.reuse = true; }},
         {"reuse 1", [](Options& o) { o.reuse = true; }},
         {"reuse Twaddle", [](Options& o) { o.reuse = true; }},
@@ -173,7 +172,8 @@ struct FailCase {
 };
 
 // A failing line throws its message; what was stored before it stays, and
-// the lines after it are left unread for the command loop.
+// the lines after it are read up to the dot line without being applied, so
+// that the next command is the first thing the loop reads.
 TEST(SetOptions, FailingLineKeepsEarlierChanges)
 {
     const FailCase cases[] = {
@@ -223,6 +223,9 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\nreduction -1", "Invalid reduction", [](Options& o) { o.order = 1; }},
         {"order 1\ntrace 4", "Invalid setting for trace option", [](Options& o) { o.order = 1; }},
         {"order 1\ntrace -1", "Invalid setting for trace option", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation 4", "Invalid representation", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation -1", "Invalid representation", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation 99999999999", "Invalid representation", [](Options& o) { o.order = 1; }},
         {"order 1\nzoneFormat 2", "Invalid zone format", [](Options& o) { o.order = 1; }},
         {"order 1\nzoneFormat -1", "Invalid zone format", [](Options& o) { o.order = 1; }},
         {"order 1\nstatistical x", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
@@ -247,7 +250,7 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.lines);
-        IoCapture io(std::string(c.lines) + "\norder 2\n.\n");
+        IoCapture io(std::string(c.lines) + "\norder 2\n.\nnext\n");
         try {
             server::setOptions();
             ADD_FAILURE() << "no error";
@@ -255,11 +258,26 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_EQ(io.output(), "");
-        EXPECT_EQ(io.rest(), "order 2\n.\n");
+        EXPECT_EQ(io.rest(), "next\n");
         Options expected = engineDefaults();
         c.change(expected);
         expectSame(server::options, expected);
     }
+}
+
+// A failing line whose command has no dot line before the end of input
+// fails at once, without waiting for more.
+TEST(SetOptions, AFailureAtTheEndOfInputDoesNotWait)
+{
+    IoCapture io("reduction 9\norder 2");
+    try {
+        server::setOptions();
+        ADD_FAILURE() << "no error";
+    } catch (const server::ProtocolError& e) {
+        EXPECT_STREQ(e.what(), "Invalid reduction");
+    }
+    EXPECT_EQ(io.rest(), "");
+    EXPECT_EQ(server::options.order, 0);
 }
 
 TEST(GetOptionsInfo, WritesTheDescriptionDotDoubled)

@@ -338,6 +338,72 @@ TEST_F(SimulationCommands, AFailureWritesNoPartOfTheReply)
     EXPECT_EQ(run(server::getTransitions, "0\n.\n.\n"), "error: Bad integer value");
 }
 
+// A command that fails has read its whole input by then, wherever the fault
+// is: the next command is the first thing left.
+TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
+{
+    struct Case {
+        const char* name;
+        void (*handler)();
+        const char* input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"location", server::getTransitions, "2\n.\n1 0 10\n.\n.\n0\n.\n", "inconsistent"},
+        {"clock", server::getTransitions, "0\n.\n1 2 0\n.\n1 0 10\n.\n.\n0\n.\n", "inconsistent"},
+        {"bound", server::getTransitions, "0\n.\n1\nx\n.\n.\n0\n.\n", "Bad integer value"},
+        {"zone line", server::getTransitions, "0\n.\nx\n.\n.\n0\n.\n", "Bad integer value"},
+        {"value", server::getTransitions, "0\n.\n.\n4\n.\n", "inconsistent"},
+        {"value text", server::getTransitions, "0\n.\n.\nn\n.\n", "Bad integer value"},
+        {"delay", server::concreteGetSuccessor, "soon\n1 0\n3 0 0 3\n1 0 0\n.\n", "Bad real value"},
+        {"count", server::concreteGetSuccessor, "0\n2 0\n3 0 0 3\n1 0 0\n.\n", "inconsistent"},
+        {"invariant", server::concreteGetSuccessor, "0\n1 0\n3 0 0 6\n1 0 0\n.\n", "violates_invariant"},
+        {"edge", server::concreteGetSuccessor, "0\n1 0\n3 0 0 3\n1 0 1\n.\n", "Invalid location number."},
+        {"guard", server::concreteGetSuccessor, "0\n1 0\n3 0 0 1\n1 0 0\n.\n", "guards_of_transition"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IoCapture io(std::string(c.input) + "next\n");
+        try {
+            c.handler();
+            ADD_FAILURE() << "no error";
+        } catch (const server::ProtocolError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(io.rest(), "next\n");
+    }
+}
+
+// Without a system the input is read by its layout alone; what the end of
+// input cuts short is not waited for.
+TEST(SimulationWithoutSystem, ReadsTheInputByItsLayout)
+{
+    server::discardSystem();
+    struct Case {
+        void (*handler)();
+        const char* input;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {server::getTransitions, "0 1\n.\n1 0 10\n.\n0\n1\n3\n.\n.\n2 3\n.\nnext\n", "next\n"},
+        {server::getTransitions, "0\n.\n.\n", ""},
+        {server::getTransitions, "0\n.\n1 0 10\n", ""},
+        {server::concreteGetSuccessor, "0 1 0 3 0 0 3 1 0 0\n.\nnext\n", "next\n"},
+        {server::concreteGetSuccessor, "0 1 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        IoCapture io(c.input);
+        try {
+            c.handler();
+            ADD_FAILURE() << "no error";
+        } catch (const server::ProtocolError& e) {
+            EXPECT_STREQ(e.what(), "No system received");
+        }
+        EXPECT_EQ(io.rest(), c.rest);
+    }
+}
+
 // The edge A -> B taken by a process that stands in B would move it again
 // and count n up once more: no state of the model reaches that successor.
 TEST_F(SimulationCommands, AnEdgeIsTakenOnlyFromItsSourceLocation)

@@ -1,6 +1,7 @@
 A concrete state or transition that does not fit the current system ends
-"concreteGetSuccessor" with an error reply where it is found, and the rest
-of its input reaches the command loop: process index 1 of one process, edge
+"concreteGetSuccessor" with an error reply once the rest of its input is
+read up to the end mark, so that none of it reaches the command loop:
+process index 1 of one process, edge
 index 1 of one edge, a count of processes or of values that differs, more
 edges than processes, n = 4 outside [0,3], a value that is not finite, a
 negative clock, a reference clock other than 0, x = 6 beyond A's invariant,
@@ -123,95 +124,31 @@ P
 error
 Invalid process number.
 error
-..: Unknown command.
-error
 Invalid location number...
 error
-..: Unknown command.
+$State_inconsistent_with_current_system.
 error
 $State_inconsistent_with_current_system.
 error
- 0: Unknown command.
-error
-3 0 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
+$State_inconsistent_with_current_system.
 error
 $State_inconsistent_with_current_system.
 error
- 0 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
+$State_inconsistent_with_current_system.
 error
 $State_inconsistent_with_current_system.
 error
- 0 0 0 0: Unknown command.
-error
-..: Unknown command.
-error
 $State_inconsistent_with_current_system.
-error
- 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
-error
-$State_inconsistent_with_current_system.
-error
- 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
-error
-$State_inconsistent_with_current_system.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
-error
-$State_inconsistent_with_current_system.
-error
- 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
 error
 $State_violates_invariant.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
 error
 $State_does_not_satisfy_guards_of_transition.
 error
 $State_inconsistent_with_current_system.
 error
-3 0 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
-error
 $State_violates_invariant.
 error
 Bad real value.
-error
-soon: Unknown command.
-error
-1 0: Unknown command.
-error
-3 0 0 3: Unknown command.
-error
-1 0 0: Unknown command.
-error
-..: Unknown command.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- status

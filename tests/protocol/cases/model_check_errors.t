@@ -1,4 +1,5 @@
-Faults of a query: no system, several or no properties, errors of the
+Faults of a query: no system (the property is read all the same), several
+or no properties, errors of the
 query text (the next one is judged on its own), run and bound parameters
 (no run at all, also for a simulation; the query after them is
 answered), a name that is not declared. A value
@@ -73,10 +74,6 @@ ok
 .
 error
 No system received.
-error
-E<> P..B: Unknown command.
-error
-..: Unknown command.
 ok
 .
 1

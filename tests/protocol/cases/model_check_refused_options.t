@@ -1,5 +1,5 @@
-An unsupported representation is refused when the model checker is built;
-the engine goes on. Local extrapolation refuses a model with a constraint
+A representation no passed list is made for is refused on its option line,
+where it is given, and the model that follows is received as usual. Local extrapolation refuses a model with a constraint
 on a clock difference when the query runs.
 --- input
 setOptions
@@ -43,10 +43,19 @@ E<> P.A
 --- output
 ok
 .
+error
+Invalid representation.
 ok
 .
-error
-Representation not supported.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 ok

@@ -90,9 +90,5 @@ $Invalid_array_size.
 0
 error
 No system received.
-error
-E<> P..B: Unknown command.
-error
-..: Unknown command.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...

@@ -44,6 +44,11 @@ newXMLSystem2
 </nta>
 .
 getTransitions
+0 
+.
+.
+0 
+.
 newXMLSystem2
 <nta>
 <declaration>clock x; int[0,3] n;</declaration>

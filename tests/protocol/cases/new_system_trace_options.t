@@ -1,8 +1,10 @@
 The fastest trace adds the hidden clock #tau and the shortest the meta
 variable #depth; the description shows neither. A fastest trace cannot be
-found for a model with clock differences: the model stays current without
-a model checker, and every command that needs one gets the same error until
-the option changes. The engine goes on.
+found for a model with clock differences: sent while that option holds,
+the model is refused and leaves no system. Sent under another option it
+becomes current, and while the option holds every command that needs the
+model checker gets the same error, its input read all the same. The engine
+goes on.
 --- input
 setOptions
 trace 3
@@ -56,11 +58,37 @@ getInitialState
 setOptions
 trace 0
 .
+newXMLSystem2
+<nta>
+<declaration>clock x, y;</declaration>
+<template>
+<name>P</name>
+<location id="a"><name>A</name></location>
+<init ref="a"/>
+<transition><source ref="a"/><target ref="a"/><label kind="guard">x - y &gt; 1</label></transition>
+</template>
+<system>system P;</system>
+</nta>
+.
+setOptions
+trace 3
+.
+getInitialState
+concreteGetInitial
+setOptions
+trace 0
+.
 concreteGetInitial
 setOptions
 trace 3
 .
 getTransitions
+0 
+.
+.
+
+.
+version
 --- output
 ok
 .
@@ -98,6 +126,25 @@ $Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 error
+No system received.
+ok
+.
+ok
+.
+1
+
+.
+t(0) x y 
+.
+P
+P
+.
+.
+ok
+.
+error
+$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+error
 $Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
 ok
 .
@@ -108,3 +155,5 @@ ok
 .
 error
 $Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+(Development) KORVEN version 0..1..0, December 2026 -- server...

@@ -1,10 +1,20 @@
-Commands that need a model answer "No system received" before reading any input;
-a property sent after "modelCheck" then reaches the loop as unknown commands.
+Commands that need a model answer "No system received"; those that take
+input read all of it first (a state, a state and a transition, a property),
+so that none of it reaches the loop as commands.
 --- input
 getInitialState
 getTransitions
+0 
+.
+1 0 10
+.
+.
+0 
+.
 concreteGetInitial
 concreteGetSuccessor
+0 1 0 3 0 0 3 1 0 0
+.
 modelCheck
 E<> P.done
 .
@@ -22,11 +32,5 @@ error
 No system received.
 error
 No system received.
-error
-E<> P..done: Unknown command.
-error
-..: Unknown command.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
---- status
-0

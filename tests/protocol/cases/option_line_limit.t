@@ -21,15 +21,7 @@ ok
 error
 Invalid reduction.
 error
-modest 1: Unknown command.
-error
-..: Unknown command.
-error
 $syntax_error.
-error
-modest 1: Unknown command.
-error
-..: Unknown command.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- status

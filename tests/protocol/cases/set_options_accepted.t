@@ -10,8 +10,9 @@ order   2
 reduction 0
 reduction 3
 reduction 3
-representation 99
-representation -1
+representation 3
+representation 0
+representation 1
 reuse T
 reuse False
 reuse 1xyz

@@ -1,6 +1,6 @@
-A failing line ends "setOptions" with its error; the option lines after it, and the dot
-line, are then answered as unknown commands. The message of each fault is in the option
-parser's own tests.
+A failing line ends "setOptions" with its error once the option lines after it have been
+read up to the dot line, unapplied: none of them is taken for a command. The message of
+each fault is in the option parser's own tests.
 --- input
 setOptions
 order 1
@@ -8,15 +8,19 @@ reduction 7
 modest 1
 .
 version
+setOptions
+representation 7
+.
+version
 --- output
 ok
 .
 error
 Invalid reduction.
+ok
+(Development) KORVEN version 0..1..0, December 2026 -- server...
 error
-modest 1: Unknown command.
-error
-..: Unknown command.
+Invalid representation.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- status

@@ -1,6 +1,7 @@
 A state that does not fit the current system, or text that is not a
-number, ends "getTransitions" with an error reply where it is found; the
-lines of the state not yet read then reach the command loop as commands.
+number, ends "getTransitions" with an error reply once the rest of the
+state is read by its layout (locations, constraints each ended by a dot
+line, a dot line, values), so that none of it reaches the command loop.
 Location 2 of a process with two locations, a negative location, clock
 index 2 of two clocks, n = 4 outside [0,3], a bound beyond the finite
 bounds, a zone line "x" or ". x", a location "y". A command sent after them
@@ -75,6 +76,7 @@ getTransitions
 .
 . x
 .
+.
 0
 .
 getTransitions
@@ -101,89 +103,21 @@ P
 error
 $State_inconsistent_with_current_system.
 error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
+$State_inconsistent_with_current_system.
 error
 $State_inconsistent_with_current_system.
 error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
+$State_inconsistent_with_current_system.
 error
 $State_inconsistent_with_current_system.
 error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
-error
 $State_inconsistent_with_current_system.
-error
- 1: Unknown command.
-error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
-error
-$State_inconsistent_with_current_system.
-error
-..: Unknown command.
-error
-$State_inconsistent_with_current_system.
-error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
 error
 Bad integer value.
 error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
-error
 Bad integer value.
 error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
-error
 Bad integer value.
-error
-y: Unknown command.
-error
-..: Unknown command.
-error
-..: Unknown command.
-error
-0: Unknown command.
-error
-..: Unknown command.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- status
