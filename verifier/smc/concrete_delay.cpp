@@ -22,6 +22,8 @@ constexpr double epsilon = 1e-14;
 // Moves the time of a strict bound off the bound, so that it holds there.
 constexpr double strictShift = 1e-9;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+// Clock values this close to an integer are taken as that integer.
+constexpr double clockSnap = 1e-10;
 // Below this an exponential rate would make the delay overflow.
 constexpr double smallestRate = 0x1p-52;
 // Past the time bound by this much, so that a bound test on the clock sees
@@ -367,9 +369,9 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     // all, and one that waits longer than another's invariant allows is too
     // late. The run stops where time does. A remembered delay may exceed the
     // invariant by the rounding of the clocks it was counted against.
-    if (limit > smallestUpper + strictShift) {
-        if (stepped) {
-            // Delays here are timed only for one short step: the next one
+    if (limit > smallestUpper + clockSnap) {
+        if (stepped && smallestUpper > strictShift) {
+            // Delays here are timed for one short step only: the next step
             // finds the process on its bound and makes it move, or reports
             // the time-lock.
             limit = smallestUpper;
@@ -444,7 +446,7 @@ void ConcreteDelay::advance(ConcreteState& state, double delay, const double* ra
     for (int32_t k = 1; k < clocks.count; ++k) {
         double value = clocks.values[k] + rates[k] * delay;
         const double whole = std::nearbyint(value);
-        if (std::fabs(value - whole) < 1e-10)
+        if (std::fabs(value - whole) < clockSnap)
             value = whole;
         clocks.values[k] = value;
     }

@@ -103,7 +103,8 @@ TEST(TimeLock, ARememberedDelayStillMeetsItsInvariant)
 
 // Where delays are timed for one short step only, a step ends at the
 // invariant's bound; the next one forces the process there, and having
-// nothing to take it is time-locked.
+// nothing to take it is time-locked. A strict bound cannot be reached:
+// the run stops just before it.
 TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
 {
     SmcStep step("clock x; int[0,3] n; process P() { state A {x <= 5}, B; init A; "
@@ -120,6 +121,20 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
     EXPECT_FALSE(step.delay.put(state.get()));
     EXPECT_TRUE(step.aborted);
     EXPECT_EQ(step.feedback, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n");
+
+    SmcStep strict("clock x; int[0,3] n; process P() { state A {x < 5}, B; init A; "
+                   "trans A -> B { guard x > 5; }; } system P;");
+    strict.system().setUsesSimulationMaths(true);
+    strict.delay.connect(&strict.trans);
+    auto run = strict.initial();
+    run->getClockValues()->values[1] = 4.995;
+    int32_t steps = 0;
+    while (steps < 10 && strict.delay.put(run.get()))
+        ++steps;
+    EXPECT_LT(steps, 10);
+    EXPECT_TRUE(strict.aborted);
+    EXPECT_LT(run->getClockValues()->values[1], 5.0);
+    EXPECT_GT(run->getClockValues()->values[1], 5.0 - 1e-8);
 }
 
 TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
