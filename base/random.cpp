@@ -1,23 +1,72 @@
 #include "base/random.h"
 
+#include <unistd.h>
+
 #include <boost/random/mersenne_twister.hpp>
 
+#include <chrono>
 #include <cmath>
+#include <random>
 
 namespace base {
 
-int32_t randomSeed = 42;
+uint64_t randomSeed = 42;
 
 namespace {
 
 constexpr double twoToMinus32 = 1.0 / 4294967296.0;
 constexpr double maxWord = 4294967295.0;
 
+// Advances the state by the golden-ratio increment and returns the mixed
+// value (splitmix64): neighbouring states give unrelated outputs.
+uint64_t splitmix64(uint64_t& state)
+{
+    uint64_t z = (state += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    return z ^ (z >> 31);
+}
+
+// Fills the engine's whole state from a 64-bit seed, in the form the
+// engine's seeding from a sequence asks for.
+struct SeedWords
+{
+    uint64_t state;
+
+    template <typename It>
+    void generate(It first, It last)
+    {
+        for (; first != last; ++first)
+            *first = static_cast<uint32_t>(splitmix64(state) >> 32);
+    }
+};
+
 }  // namespace
+
+uint64_t freshSeed()
+{
+    uint64_t seed = 0;
+    try {
+        std::random_device device;
+        seed = (uint64_t{device()} << 32) ^ device();
+    } catch (...) {
+        // Without a random source the clock and the process id remain.
+    }
+    uint64_t state = static_cast<uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    seed ^= splitmix64(state);
+    state = static_cast<uint64_t>(::getpid());
+    seed ^= splitmix64(state);
+    return seed;
+}
 
 struct RandomGenerator::State
 {
-    explicit State(uint32_t seed) : engine(seed) {}
+    explicit State(uint64_t seed)
+    {
+        SeedWords words{seed};
+        engine.seed(words);
+    }
     boost::random::mt19937 engine;
 
     uint32_t next() { return static_cast<uint32_t>(engine()); }
@@ -36,15 +85,11 @@ struct RandomGenerator::State
     }
 };
 
-RandomGenerator::RandomGenerator()
-    : state(std::make_unique<State>(static_cast<uint32_t>(randomSeed)))
-{
-    randomSeed = static_cast<int32_t>(static_cast<uint32_t>(randomSeed) + 1u);
-}
+RandomGenerator::RandomGenerator() : state(std::make_unique<State>(splitmix64(randomSeed))) {}
 
 RandomGenerator::~RandomGenerator() = default;
 
-void RandomGenerator::setSeed(int32_t seed)
+void RandomGenerator::setSeed(uint64_t seed)
 {
     randomSeed = seed;
 }

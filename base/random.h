@@ -6,10 +6,17 @@
 
 namespace base {
 
-// Seed handed to the next generator created; every construction takes it and
-// adds one, so generators of one process draw different sequences. The
-// process entry sets it from the clock before any generator exists.
-extern int32_t randomSeed;
+// The state of the sequence of seeds that generators are created with: each
+// construction advances it and mixes it (splitmix64) into the generator's
+// seed, so generators of one process draw different sequences, and a seed
+// state near another process's gives no generator that process had. The
+// process entry sets it from a fresh seed before any generator exists.
+extern uint64_t randomSeed;
+
+// A seed that differs between processes, also between processes started in
+// the same instant: the operating system's random source mixed with a
+// high-resolution clock and the process id.
+uint64_t freshSeed();
 
 // A Mersenne twister (MT19937) with the few distributions the verifier draws
 // from. All draws advance the one engine sequence, so a generator's output
@@ -22,10 +29,12 @@ public:
     RandomGenerator(const RandomGenerator&) = delete;
     RandomGenerator& operator=(const RandomGenerator&) = delete;
 
-    // Seed for generators created afterwards.
-    static void setSeed(int32_t seed);
+    // Seed state for generators created afterwards: the same state gives
+    // the same generators.
+    static void setSeed(uint64_t seed);
 
-    // Restarts this generator's sequence from the given seed.
+    // Restarts this generator's sequence from the given seed, in the
+    // engine's own seeding.
     void reseed(int32_t seed);
 
     // Integer in [0, n]; n = 4294967295 gives the engine's output unchanged.

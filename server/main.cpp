@@ -5,14 +5,15 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 
 int main()
 {
     std::atexit(server::releaseModelCheckerAtExit);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
-    base::RandomGenerator::setSeed(static_cast<int32_t>(std::time(nullptr)));
+    // Engines started together must not draw alike.
+    const uint64_t seed = base::freshSeed();
+    std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));
+    base::RandomGenerator::setSeed(seed);
     server::writeStatisticalDefaults(server::options);
 
     // The client waits for the greeting before it sends anything.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,35 +18,64 @@ protected:
     void SetUp() override { saved = base::randomSeed; }
     void TearDown() override { base::randomSeed = saved; }
 
-    int32_t saved = 0;
+    uint64_t saved = 0;
 };
+
+std::vector<uint32_t> firstDraws(base::RandomGenerator& g, int n = 4)
+{
+    std::vector<uint32_t> draws;
+    for (int i = 0; i < n; ++i)
+        draws.push_back(g.uniformInt(0xffffffffu));
+    return draws;
+}
 
 TEST_F(RandomTest, SeedFiveFourEightNineGivesTheReferenceSequence)
 {
-    base::RandomGenerator::setSeed(5489);
     base::RandomGenerator g;
+    g.reseed(5489);
     const uint32_t first[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u};
     for (uint32_t expected : first) EXPECT_EQ(g.uniformInt(0xffffffffu), expected);
     for (int i = 5; i < 9999; ++i) g.uniformInt(0xffffffffu);
     EXPECT_EQ(g.uniformInt(0xffffffffu), 4123659995u);  // the 10000th output
 }
 
-TEST_F(RandomTest, EachGeneratorTakesTheSeedAndAdvancesIt)
+// The generators made after a seed is set are the same each time it is set,
+// and differ from each other.
+TEST_F(RandomTest, ASeedGivesTheSameGeneratorsAgain)
 {
-    base::RandomGenerator::setSeed(1000);
-    base::RandomGenerator a, b;
-    EXPECT_EQ(base::randomSeed, 1002);
-
-    // The first outputs of MT19937 seeded with 1000 and with 1001.
-    EXPECT_EQ(a.uniformInt(0xffffffffu), 2807145907u);
-    EXPECT_EQ(b.uniformInt(0xffffffffu), 1315257197u);
+    for (uint64_t seed : {uint64_t{0}, uint64_t{1000}, std::numeric_limits<uint64_t>::max()}) {
+        base::RandomGenerator::setSeed(seed);
+        base::RandomGenerator a, b;
+        base::RandomGenerator::setSeed(seed);
+        base::RandomGenerator c, d;
+        const std::vector<uint32_t> first = firstDraws(a);
+        EXPECT_EQ(firstDraws(c), first) << seed;
+        EXPECT_EQ(firstDraws(d), firstDraws(b)) << seed;
+        EXPECT_NE(firstDraws(a), firstDraws(b)) << seed;
+    }
 }
 
-TEST_F(RandomTest, SeedWrapsAtTheTopOfTheRange)
+// Neighbouring seeds, as two processes seeded from the clock a second
+// apart would have, share no generator: a generator's seed is mixed, not
+// the process's seed plus its number.
+TEST_F(RandomTest, NeighbouringSeedsShareNoGenerator)
 {
-    base::RandomGenerator::setSeed(std::numeric_limits<int32_t>::max());
-    base::RandomGenerator g;
-    EXPECT_EQ(base::randomSeed, std::numeric_limits<int32_t>::min());
+    std::set<std::vector<uint32_t>> seen;
+    for (uint64_t seed = 1000; seed < 1004; ++seed) {
+        base::RandomGenerator::setSeed(seed);
+        for (int k = 0; k < 4; ++k) {
+            base::RandomGenerator g;
+            EXPECT_TRUE(seen.insert(firstDraws(g)).second) << "seed " << seed << " generator " << k;
+        }
+    }
+}
+
+TEST_F(RandomTest, FreshSeedsDiffer)
+{
+    std::set<uint64_t> seeds;
+    for (int i = 0; i < 100; ++i)
+        seeds.insert(base::freshSeed());
+    EXPECT_EQ(seeds.size(), 100u);
 }
 
 TEST_F(RandomTest, ReseedRestartsTheSequence)

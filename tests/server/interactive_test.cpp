@@ -64,6 +64,15 @@ public:
         return got;
     }
 
+    // Everything the engine writes until it closes standard output.
+    std::string receiveAll()
+    {
+        std::string got;
+        for (std::string part; !(part = receive(1)).empty();)
+            got += part;
+        return got;
+    }
+
     int status()
     {
         int raw = 0;
@@ -97,6 +106,38 @@ TEST(Interactive, GreetsAndAnswersEachCommandWhileInputStaysOpen)
     engine.closeInput();
     EXPECT_EQ(engine.receive(1), "");
     EXPECT_EQ(engine.status(), 0);
+}
+
+// A delay drawn anew at every step, in a model that records it.
+const char* const randomDelays =
+    "newXMLSystem2\n"
+    "<nta><declaration>clock x;</declaration><template><name>P</name>"
+    "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 10</label></location>"
+    "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+    "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+    "</transition></template><system>system P;</system></nta>\n.\n";
+
+// A script that runs one engine per query must get independent answers,
+// also from engines started in the same instant.
+TEST(Interactive, EnginesStartedTogetherDrawDifferentRuns)
+{
+    Engine first;
+    Engine second;
+    ASSERT_GT(first.pid, 0);
+    ASSERT_GT(second.pid, 0);
+    const std::string session = std::string(randomDelays) + "modelCheck\nsimulate 1 [<=100] {x}\n.\n";
+    std::string replies[2];
+    Engine* engines[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        engines[i]->send(session);
+        engines[i]->closeInput();
+    }
+    for (int i = 0; i < 2; ++i) {
+        replies[i] = engines[i]->receiveAll();
+        EXPECT_EQ(engines[i]->status(), 0);
+        ASSERT_NE(replies[i].find("Simulations (1)"), std::string::npos) << replies[i];
+    }
+    EXPECT_NE(replies[0], replies[1]);
 }
 
 }  // namespace
