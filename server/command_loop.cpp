@@ -1,3 +1,4 @@
+#include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/current.h"
 #include "server/protocol.h"
@@ -105,6 +106,11 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
             dropModelChecker();
         }
         std::cout.flush();
+        // Nobody reads the replies any more: as at the end of input.
+        if (clientGone()) {
+            dropModelChecker();
+            return 0;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "server/current.h"
 #include "server/options.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,9 @@
 int main()
 {
     std::atexit(server::releaseModelCheckerAtExit);
+    // A reply to a client that has gone fails instead of ending the engine,
+    // which then ends as at the end of its input.
+    std::signal(SIGPIPE, SIG_IGN);
     // Engines started together must not draw alike.
     const uint64_t seed = base::freshSeed();
     std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));

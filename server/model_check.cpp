@@ -1,4 +1,5 @@
 // "modelCheck": one property against the current system.
+#include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/current.h"
 #include "server/job.h"
@@ -181,7 +182,12 @@ void modelCheck()
 
     const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
     if (options.progressEnabled) job->sampleAndPrint();
-    checker.check(job.get());
+    {
+        const StopWhenClientGoes watch(checker);
+        checker.check(job.get());
+    }
+    // A stopped search leaves nothing to answer, and nobody to answer to.
+    if (clientGone()) return;
     if (options.progressEnabled) job->sampleAndPrint();
 
     std::string reply = "ok\n";

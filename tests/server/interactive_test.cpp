@@ -73,6 +73,22 @@ public:
         return got;
     }
 
+    // The exit status once the engine has ended, or -1 when it is still
+    // running after `seconds`; it is then killed.
+    int statusWithin(int seconds)
+    {
+        for (int waited = 0; waited < seconds * 100; ++waited) {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            usleep(10000);
+        }
+        kill(pid, SIGKILL);
+        return -1;
+    }
+
     int status()
     {
         int raw = 0;
@@ -138,6 +154,45 @@ TEST(Interactive, EnginesStartedTogetherDrawDifferentRuns)
         ASSERT_NE(replies[i].find("Simulations (1)"), std::string::npos) << replies[i];
     }
     EXPECT_NE(replies[0], replies[1]);
+}
+
+// Two counters that take turns: sixteen million states to search.
+const char* const counters =
+    "newXMLSystem2\n"
+    "<nta><declaration>int[0,4000] a; int[0,4000] b;</declaration><template><name>P</name>"
+    "<location id=\"l\"><name>L</name></location><init ref=\"l\"/>"
+    "<transition><source ref=\"l\"/><target ref=\"l\"/>"
+    "<label kind=\"assignment\">a = (a + 1) % 4000</label></transition>"
+    "<transition><source ref=\"l\"/><target ref=\"l\"/>"
+    "<label kind=\"assignment\">b = (b + 1) % 4000</label></transition>"
+    "</template><system>system P;</system></nta>\n.\n";
+
+// A client that dies during a long search closes the read end of the
+// engine's output; the engine stops the search and ends as at the end of
+// its input, without reading the rest of the script, which stays unread in
+// its input.
+TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
+{
+    const struct
+    {
+        const char* name;
+        std::string session;
+    } cases[] = {
+        {"symbolic search", std::string(counters) + "modelCheck\nE<> false\n.\n"},
+        {"simulation", std::string(randomDelays) + "modelCheck\nsimulate 100000000 [<=100] {x}\n.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        engine.send(c.session + "version\n");
+        // The model is answered and the search under way.
+        usleep(500000);
+        close(engine.out);
+        engine.out = -1;
+        EXPECT_EQ(engine.statusWithin(20), 0);
+    }
 }
 
 }  // namespace

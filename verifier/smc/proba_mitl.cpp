@@ -112,7 +112,7 @@ bool ProbaMitl::put(ConcreteState* initial)
     runTarget_ = chernoffRunCount(alpha_, epsilon_);
     runsDone_ = 0;
 
-    while (runsDone_ < runTarget_) {
+    while (runsDone_ < runTarget_ && !stopRequested) {
         double decidedAt = 0.0;
         if (!generateMitlRun(*initial, decidedAt)) {
             result = false;
@@ -125,8 +125,11 @@ bool ProbaMitl::put(ConcreteState* initial)
         ++runsDone_;
     }
 
-    // A check that ended on a fault has no estimate: only its report.
-    if (!aborted && runTarget_ >= 1) {
+    // A check that ended on a fault has no estimate: only its report; one
+    // that was stopped has none either.
+    if (stopRequested) {
+        result = false;
+    } else if (!aborted && runTarget_ >= 1) {
         job->value = double(successes) / double(runTarget_);
         buildHistogram(job->histogram, true, uint32_t(histogramBars), histogramWidth, durations,
                        uint32_t(runTarget_), "run duration in time");
