@@ -13,7 +13,7 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/active_clock_reduction_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/edge.h"

@@ -108,7 +108,7 @@ public:
 
 struct Bench
 {
-    Bench(const std::string& text, const server::Options& options)
+    Bench(const std::string& text, const Options& options)
     {
         if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
             throw std::runtime_error("model refused: " + model.getErrors().front().message);
@@ -136,7 +136,7 @@ struct Bench
 
 void Explore(benchmark::State& state)
 {
-    server::Options options;
+    Options options;
     options.representation = int32_t(state.range(2));
     options.progressEnabled = true;
     Bench b(family(state.range(0), int32_t(state.range(1))), options);
@@ -168,7 +168,7 @@ const char* const livenessQueries[] = {"A<> P(1).x > 2", "P(1).req --> P(1).wait
 
 void Liveness(benchmark::State& state)
 {
-    server::Options options;
+    Options options;
     options.progressEnabled = true; // the reachability search of leads-to counts its states
     Bench b(bench_support::fischer(int32_t(state.range(1))), options);
     const char* query = livenessQueries[state.range(0)];

@@ -156,7 +156,7 @@ void Search(benchmark::State& state)
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
         throw std::runtime_error("the bench model does not compile");
-    server::Options options;
+    Options options;
     options.reuse = false;
     options.progressEnabled = true; // the reachability search counts its states
     base::ObjectRef<BenchChecker> checker = new BenchChecker(&model, options);

@@ -9,7 +9,7 @@
 //   per cell of the array.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
-#include "server/options.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
@@ -22,6 +22,7 @@
 #include <string>
 
 #include "bench/heap_bytes.h"
+#include "verifier/smc/statistical_searches.h"
 
 using bench_support::heapPeak;
 using bench_support::resetHeapPeak;
@@ -49,7 +50,8 @@ void BM_SimulationSlots(benchmark::State& bench)
         bench.SkipWithError("model does not compile");
         return;
     }
-    server::Options options;
+    Options options;
+    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     const std::string query = "simulate " + std::to_string(allowed) + " [<=10] {n} : 10 : P.B";
@@ -103,7 +105,8 @@ void BM_ArrayReception(benchmark::State& bench)
         {
             auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
             buildSystemFromXmlBuffer(document.c_str(), model.get(), true);
-            ModelCheckerRef checker = new ModelChecker(model.get(), server::Options());
+            installStatisticalSearches();
+            ModelCheckerRef checker = new ModelChecker(model.get(), Options());
             if (model->hasErrors() || !checker->getCompiledSystem()) {
                 bench.SkipWithError("model does not compile");
                 break;

@@ -13,7 +13,7 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/priority_filter.h"
 #include "verifier/filters/sorting_filter.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/edge.h"

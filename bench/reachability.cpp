@@ -60,7 +60,7 @@ namespace {
 
 struct Bench
 {
-    Bench(const std::string& text, const server::Options& options)
+    Bench(const std::string& text, const Options& options)
     {
         if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
             throw std::runtime_error("model refused: " + model.getErrors().front().message);
@@ -94,9 +94,9 @@ uint64_t residentBytes()
     return usage.workingSet * 1024;
 }
 
-server::Options searchOptions(int32_t representation, int32_t order, bool progress)
+Options searchOptions(int32_t representation, int32_t order, bool progress)
 {
-    server::Options options;
+    Options options;
     options.representation = representation;
     options.order = order;
     options.traceKind = 1;
@@ -104,7 +104,7 @@ server::Options searchOptions(int32_t representation, int32_t order, bool progre
     return options;
 }
 
-void run(benchmark::State& state, const std::string& text, const server::Options& options,
+void run(benchmark::State& state, const std::string& text, const Options& options,
          const char* query)
 {
     Bench b(text, options);
@@ -156,7 +156,7 @@ BENCHMARK(Explore)
 
 void ReuseLatency(benchmark::State& state)
 {
-    server::Options options;
+    Options options;
     options.reuse = true;
     Bench b(fischer(int32_t(state.range(0))), options);
     b.checker->check(b.job("A[] true").get());
@@ -180,7 +180,7 @@ BENCHMARK(Deadlock)
 
 void Progress(benchmark::State& state)
 {
-    server::Options options = searchOptions(1, 0, state.range(0) != 0);
+    Options options = searchOptions(1, 0, state.range(0) != 0);
     run(state, fischer(int32_t(state.range(1))), options, "E<> false");
 }
 BENCHMARK(Progress)
@@ -190,7 +190,7 @@ BENCHMARK(Progress)
 
 void Reduction(benchmark::State& state)
 {
-    server::Options options = searchOptions(1, 0, true);
+    Options options = searchOptions(1, 0, true);
     options.traceKind = 0;
     options.reduction = int32_t(state.range(0));
     run(state, fischer(int32_t(state.range(1))), options, "A[] not deadlock");
@@ -220,7 +220,7 @@ pipeline::Connectable* createCountingStage(FilterConfiguration*, const char*)
 void Successors(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(1));
-    Bench b(state.range(0) == 0 ? fischer(n) : csma(n), server::Options{});
+    Bench b(state.range(0) == 0 ? fischer(n) : csma(n), Options{});
     base::ObjectRef<CountingJob> job = b.job("E<> false");
     b.checker->check(job.get());
     FilterConfiguration& registry = b.checker->getFilterConfiguration();

@@ -200,7 +200,7 @@ void Search(benchmark::State& state)
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(fischer(n).c_str(), &model, true) || model.hasErrors())
         throw std::runtime_error("the bench model does not compile");
-    server::Options options;
+    Options options;
     const ModelCheckerRef checker = new ModelChecker(&model, options);
     const std::string query = mutualExclusion(n);
     auto job = [&] {

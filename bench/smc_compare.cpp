@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/models.h"
+#include "verifier/smc/statistical_searches.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void BM_Compare(benchmark::State& bench)
         bench.SkipWithError("model does not compile");
         return;
     }
-    server::Options options;
+    Options options;
     options.deltaMinus = 0.01;
     options.deltaPlus = 0.01;
     options.dt = 0.01;
@@ -55,6 +56,7 @@ void BM_Compare(benchmark::State& bench)
     options.resolution = 4000;
     options.smcparametric = buckets > 1;
     options.bucketCount = buckets > 1 ? int32_t(buckets) : 0;
+    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
     const char* query = "Pr[<=10](<> P0.n >= 5) >= Pr[<=10](<> P0.n >= 5)";
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/allocation_count.h"
+#include "verifier/smc/statistical_searches.h"
 
 using bench_support::allocations;
 
@@ -52,7 +53,7 @@ struct Check
         if (!buildSystemFromTextBuffer(ticksText(n, stepped).c_str(), &model, true) ||
             model.hasErrors())
             return;
-        server::Options options;
+        Options options;
         options.deltaMinus = options.deltaPlus = 0.01;
         options.alpha = options.beta = 0.05;
         options.epsilon = 0.5;
@@ -61,6 +62,7 @@ struct Check
         options.u1 = 1.1;
         options.resolution = 4000;
         options.progressEnabled = progress;
+        installStatisticalSearches();
         checker = new ModelChecker(&model, options);
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse("Pr[<=100](<> false)");

@@ -5,11 +5,12 @@
 // whole "simulate 1 [<=B] {...}" check with B chosen for about 20000 steps.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
-#include "server/options.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/system/channel.h"
+#include "verifier/smc/statistical_searches.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,9 +57,10 @@ void BM_Simulate(benchmark::State& bench)
         bench.SkipWithError("model does not compile");
         return;
     }
-    server::Options options;
+    Options options;
     options.dt = 0.01;
     options.resolution = int32_t(bench.range(2));
+    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(queryText(n, expressions).c_str());

@@ -10,7 +10,7 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/system/channel.h"

@@ -16,7 +16,7 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/compiler/expression_analyser.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/filters/symmetry_filter.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/location.h"

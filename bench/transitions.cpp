@@ -10,7 +10,7 @@
 // lists in start, so this must be 0).
 #include "base/pipeline.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"

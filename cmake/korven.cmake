@@ -29,4 +29,18 @@ function(korven_folder dir name)
   target_link_libraries(${name} ${scope} ${deps} Boost::boost)
   set(KORVEN_LIBRARIES ${KORVEN_LIBRARIES} ${name} PARENT_SCOPE)
   set_property(GLOBAL APPEND PROPERTY KORVEN_FOLDERS "${dir}=${name}")
+  # The folders this one may include from: those of the libraries it links,
+  # and everything they may use in turn. Folders are declared bottom up, so
+  # each dependency's set is already known.
+  set(allowed "")
+  foreach(dep ${deps})
+    get_property(depdir GLOBAL PROPERTY KORVEN_DIR_${dep})
+    get_property(depallowed GLOBAL PROPERTY KORVEN_ALLOWED_${dep})
+    list(APPEND allowed ${depdir} ${depallowed})
+  endforeach()
+  list(REMOVE_DUPLICATES allowed)
+  set_property(GLOBAL PROPERTY KORVEN_DIR_${name} ${dir})
+  set_property(GLOBAL PROPERTY KORVEN_ALLOWED_${name} "${allowed}")
+  list(JOIN allowed "," joined)
+  set_property(GLOBAL APPEND PROPERTY KORVEN_LAYERS "${dir}:${joined}")
 endfunction()

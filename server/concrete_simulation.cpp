@@ -9,7 +9,7 @@
 
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"

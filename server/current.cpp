@@ -2,6 +2,7 @@
 
 #include "server/options.h"
 #include "server/protocol.h"
+#include "verifier/smc/statistical_searches.h"
 #include "verifier/system/extrapolation_info.h"
 
 #include <cstdlib>
@@ -46,6 +47,8 @@ void getModelChecker()
 {
     if (modelChecker) return;
     if (!system) throw ProtocolError("No system received");
+    static const bool installed = (installStatisticalSearches(), true);
+    (void)installed;
     modelChecker = new ModelChecker(system.get(), options);
 }
 

@@ -12,7 +12,7 @@
 #include <iosfwd>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/concrete_state.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"

@@ -11,7 +11,7 @@
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 
 #include <iostream>

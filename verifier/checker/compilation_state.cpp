@@ -8,7 +8,7 @@
 
 Variable* depthVariable = nullptr;
 Variable* distVariable = nullptr;
-server::Options activeOptions;
+Options activeOptions;
 SystemRef activeSystem;
 bool sweeplineDisabled = std::getenv("KORVEN_DISABLE_SWEEPLINE") != nullptr;
 bool symmetryDisabled = std::getenv("KORVEN_DISABLE_SYMMETRY") != nullptr;
@@ -36,7 +36,7 @@ int32_t distancePriority(const SymbolicState* state)
     return distVariable->evaluate(const_cast<SymbolicState*>(state));
 }
 
-void setActiveOptions(const server::Options& options) { activeOptions = options; }
+void setActiveOptions(const Options& options) { activeOptions = options; }
 void setActiveSystem(System* system) { activeSystem = system; }
 void setDepthVariable(Variable* variable) { depthVariable = variable; }
 void setDistVariable(Variable* variable) { distVariable = variable; }

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "server/options.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/system/system.h"
 
 class SymbolicState;
@@ -17,7 +17,7 @@ class Variable;
 
 extern Variable* depthVariable;       // "#depth" of the active system, or null
 extern Variable* distVariable;        // "#dist" of the active system, or null
-extern server::Options activeOptions; // the options of the model checker that compiled last
+extern Options activeOptions; // the options of the model checker that compiled last
 extern SystemRef activeSystem;        // the System compiled last, or null
 
 // Presence of KORVEN_DISABLE_SWEEPLINE and KORVEN_DISABLE_SYMMETRY, taken
@@ -39,7 +39,7 @@ int32_t distancePriority(const SymbolicState* state);
 // The same assignments as a compilation makes, for whoever prepares a
 // search by other means. The system gains a reference here and the one it
 // replaces loses one; the variables are plain pointers into it.
-void setActiveOptions(const server::Options& options);
+void setActiveOptions(const Options& options);
 void setActiveSystem(System* system);
 void setDepthVariable(Variable* variable);
 void setDistVariable(Variable* variable);

@@ -16,7 +16,7 @@
 #include "dbm/fed.h"
 #include "verifier/checker/entry_pool.h"
 #include "verifier/checker/time_passage.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/intrusive_hash_table.h"
 #include "verifier/system/system.h"
 

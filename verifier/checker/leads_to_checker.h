@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class LivenessChecker;

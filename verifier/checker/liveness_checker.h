@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class ConvexDelayFilter;
 class DFSStack;

@@ -1,7 +1,7 @@
 #include "verifier/checker/liveness_delay.h"
 
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"

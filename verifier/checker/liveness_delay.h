@@ -7,7 +7,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/time_passage.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
 
 // For an expression without clock constraints, whose truth time cannot

@@ -54,7 +54,7 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 
 } // namespace
 
-ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const server::Options& options)
+ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options)
     : model_(model), options_(options)
 {
     registerDefaultStages(registry_);

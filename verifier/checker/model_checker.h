@@ -9,7 +9,7 @@
 
 #include "base/object.h"
 #include "model/core/system.h"
-#include "server/options.h"
+#include "verifier/checker/common/options.h"
 #include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/trace_store.h"
@@ -20,7 +20,7 @@
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/extrapolation_info.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/system.h"
 
 class AbstractJob;
@@ -35,7 +35,7 @@ public:
     // or a value that cannot be computed at compile time) is not an exception
     // here: the message lands in the model's error list at its position, and
     // the caller finds it there. Anything else passes through.
-    ModelChecker(ZEPH::TimedAutomataSystem* model, const server::Options& options);
+    ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options);
     ~ModelChecker() override;
     ModelChecker(const ModelChecker&) = delete;
     ModelChecker& operator=(const ModelChecker&) = delete;
@@ -71,6 +71,20 @@ public:
     virtual void compileProperty(AbstractJob* job);
     // Runs the search the current job's kind asks for, to its end.
     virtual SearchResult createSearch();
+
+    // The searches of the statistical kinds run random concrete runs; the
+    // library that builds them sits above this one and hands its builders
+    // in once, before the first query. Until then those kinds are refused.
+    using SearchBuilder = SearchResult (*)(ModelChecker&);
+    struct StatisticalSearches
+    {
+        SearchBuilder probability = nullptr;
+        SearchBuilder comparison = nullptr;
+        SearchBuilder expectation = nullptr;
+        SearchBuilder mitl = nullptr;
+        SearchBuilder simulation = nullptr;
+    };
+    static void setStatisticalSearches(const StatisticalSearches& searches);
 
     // Runs one query; the job holds the result code and traces afterwards,
     // the model checker the result text. A compile or evaluation error of
@@ -108,7 +122,7 @@ public:
     // follow; null between queries. Not owned.
     AbstractJob* getCurrentJob() const { return job_; }
     void setCurrentJob(AbstractJob* job) { job_ = job; }
-    const server::Options& getOptions() const { return options_; }
+    const Options& getOptions() const { return options_; }
 
     bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
     bool hasDifferenceConstraints() const { return differenceConstraints_; }
@@ -175,7 +189,7 @@ private:
     AbstractJob* job_ = nullptr;
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
-    server::Options options_;
+    Options options_;
     bool stopRequested_ = false;
     pipeline::Connectable* runningStage_ = nullptr;
     base::ObjectRef<MemoryTraceStore> traceStore_;

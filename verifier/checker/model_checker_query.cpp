@@ -17,10 +17,6 @@
 #include "verifier/checker/robust_checker.h"
 #include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
-#include "verifier/smc/expectation_comparison_search.h"
-#include "verifier/smc/proba_mitl.h"
-#include "verifier/smc/proba_simulator.h"
-#include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -49,6 +45,16 @@ int32_t resultOf(Verdict verdict)
     static constexpr int32_t codes[] = {JobResult::HOLDS, JobResult::MAY_HOLD,
                                         JobResult::MAY_NOT_HOLD, JobResult::DOES_NOT_HOLD};
     return codes[verdict];
+}
+
+ModelChecker::StatisticalSearches statisticalSearches;
+
+// The statistical search of a kind, once its library has handed it in.
+ModelChecker::SearchResult runStatistical(ModelChecker::SearchBuilder build, ModelChecker& checker)
+{
+    if (!build)
+        throw SystemException("Unsupported property type.");
+    return build(checker);
 }
 
 // Forgets the job the check ran, which the caller releases afterwards.
@@ -393,6 +399,11 @@ void ModelChecker::writeBoundsText(AbstractJob* job)
 
 // ---- the searches ----------------------------------------------------------
 
+void ModelChecker::setStatisticalSearches(const StatisticalSearches& searches)
+{
+    statisticalSearches = searches;
+}
+
 ModelChecker::SearchResult ModelChecker::createSearch()
 {
     const int32_t kind = job_->getKind();
@@ -416,16 +427,16 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::PROBA_DIAMOND_GE:
     case PropertyKind::PROBA_BOX:
     case PropertyKind::PROBA_DIAMOND:
-        return buildProbaSearch(*this);
+        return runStatistical(statisticalSearches.probability, *this);
     case PropertyKind::PROBA_CMP:
-        return buildProbaCompareSearch(*this);
+        return runStatistical(statisticalSearches.comparison, *this);
     case PropertyKind::PROBA_EXP:
-        return buildProbaExpectationSearch(*this);
+        return runStatistical(statisticalSearches.expectation, *this);
     case PropertyKind::MITL:
-        return buildProbaMitlSearch(*this);
+        return runStatistical(statisticalSearches.mitl, *this);
     case PropertyKind::SIMULATE:
     case PropertyKind::SIMULATE_REACH:
-        return buildSimulationSearch(*this);
+        return runStatistical(statisticalSearches.simulation, *this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");

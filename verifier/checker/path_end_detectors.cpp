@@ -3,7 +3,7 @@
 #include <string>
 
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 

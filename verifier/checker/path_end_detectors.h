@@ -13,7 +13,7 @@
 #include "dbm/fed.h"
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/time_passage.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/system.h"
 
 class FilterConfiguration;

@@ -12,7 +12,7 @@
 #include "base/pipeline.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/system.h"
 

@@ -12,7 +12,7 @@ double clampUnit(double v) { return std::clamp(v, 0.0, 1.0); }
 bool holds(Verdict verdict) { return verdict == 0 || verdict == 1; }
 
 void writeInterval(std::ostream& os, const char* path, double value,
-                   const server::Options& options)
+                   const Options& options)
 {
     os << "Pr(" << path << ") in [" << clampUnit(value - options.epsilon) << ","
        << clampUnit(value + options.epsilon) << "]\nwith confidence " << 1 - options.alpha
@@ -22,7 +22,7 @@ void writeInterval(std::ostream& os, const char* path, double value,
 } // namespace
 
 void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, double value,
-                          int32_t maximum, const server::Options& options)
+                          int32_t maximum, const Options& options)
 {
     const char* path = (kind == 7 || kind == 9) ? "[] ..." : "<> ...";
     switch (kind) {

@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "server/options.h"
+#include "verifier/checker/common/options.h"
 
 // What a sup or inf query learnt of one of its expressions. A clock's
 // fields are encoded bounds ((value << 1) | 1 for a non-strict one); any
@@ -32,7 +32,7 @@ using Verdict = int32_t;
 // `maximum` the job's maximum field (kind 12). Each answer states the
 // confidence its own error bound gives, and no probability outside [0, 1].
 void writeStatisticalText(std::ostream& os, int32_t kind, Verdict verdict, double value,
-                          int32_t maximum, const server::Options& options);
+                          int32_t maximum, const Options& options);
 
 // "sup{condition}:\n" or "inf{condition}:\n".
 void writeBoundsHeading(std::ostream& os, bool sup, std::string_view condition);

@@ -8,7 +8,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/robust_stages.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class PassedList;

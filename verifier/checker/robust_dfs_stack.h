@@ -18,7 +18,7 @@
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/robust_stages.h"
 #include "verifier/checker/time_passage.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/intrusive_hash_table.h"
 #include "verifier/system/state_decorators.h"
 #include "verifier/system/system.h"

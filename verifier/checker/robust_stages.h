@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 // A successor with what the robust search inherits along its path. It is a
 // Successor first, so every stage that takes a Successor takes a pointer to

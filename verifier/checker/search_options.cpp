@@ -24,7 +24,7 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
     const SystemRef system = checker.getCompiledSystem();
     if (!system)
         throw Bug("A search cannot be configured without a compiled system");
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
 
     const bool compact = options.representation == representationCompact;
     // Held only while the keys go out; the lists that take it keep it.

@@ -11,7 +11,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class SymbolicState;
 

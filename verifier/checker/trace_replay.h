@@ -11,7 +11,7 @@
 
 #include "base/object.h"
 #include "verifier/checker/common/trace_store.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/transition.h"
 

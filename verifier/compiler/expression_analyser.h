@@ -16,6 +16,7 @@
 #include "model/core/statement.h"
 #include "model/core/type.h"
 #include "verifier/compiler/symbol.h"
+#include "verifier/system/compiler_services.h"
 #include "verifier/system/expression.h"
 
 class Variable;
@@ -27,21 +28,6 @@ public:
     explicit UndefinedRangeException(const std::string& message) : std::logic_error(message) {}
 };
 
-// What the analyser needs of the compiler: constant bounds computed by
-// running byte code, the variables behind laid-out names, and the copy of a
-// binder's body for one value of its variable.
-class CompilerServices
-{
-public:
-    virtual ~CompilerServices() = default;
-
-    virtual int32_t evaluateConstant(const ZEPH::expr_t& expression) = 0;
-    virtual Variable* getVariable(int32_t index) = 0;
-    // The expression with every identifier of the symbol replaced by the
-    // constant value.
-    virtual ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression,
-                                          const ZEPH::sym_t& symbol, int32_t value) = 0;
-};
 
 // A storage place: a layout node and the index, in the system's variable
 // list, of its first entry; it covers the node's size entries from there.

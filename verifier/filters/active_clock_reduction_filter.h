@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/system.h"
 

@@ -4,7 +4,7 @@
 #define KORVEN_VERIFIER_FILTERS_DELAY_FILTER_H
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 

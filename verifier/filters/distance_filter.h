@@ -9,7 +9,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/filters/distance_analysis.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/system.h"
 
 class FilterConfiguration;

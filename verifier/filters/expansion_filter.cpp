@@ -2,7 +2,7 @@
 
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"

@@ -14,7 +14,7 @@
 #include "dbm/constraints.h"
 #include "dbm/fed.h"
 #include "verifier/filters/active_clock_reduction_filter.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/system.h"
 

@@ -6,7 +6,7 @@
 #define KORVEN_VERIFIER_FILTERS_LAZY_COPY_FILTER_H
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 

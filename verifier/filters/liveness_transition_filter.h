@@ -11,7 +11,7 @@
 #define KORVEN_VERIFIER_FILTERS_LIVENESS_TRANSITION_FILTER_H
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class LazyCopyFilter;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/edge.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class SymbolicState;

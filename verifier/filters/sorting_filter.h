@@ -15,7 +15,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class SymbolicState;

@@ -9,7 +9,7 @@
 #include "base/object.h"
 #include "base/pipeline.h"
 #include "dbm/fed.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class Edge;
 class FilterConfiguration;

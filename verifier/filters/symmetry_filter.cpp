@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"

@@ -14,7 +14,7 @@
 #include "base/pipeline.h"
 #include "dbm/fed.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/system.h"
 
 class FilterConfiguration;

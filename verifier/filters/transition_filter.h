@@ -21,7 +21,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 class Edge;
 class FilterConfiguration;

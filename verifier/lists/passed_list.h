@@ -14,7 +14,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/lists/bit_table.h"
 #include "verifier/lists/css.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 
 #include <cstdint>
 #include <memory>

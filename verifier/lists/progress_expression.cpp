@@ -1,6 +1,6 @@
 #include "verifier/lists/progress_expression.h"
 
-#include "verifier/filters/progress_vector.h"
+#include "verifier/system/progress_vector.h"
 #include "verifier/system/system.h"
 
 ProgressExpression::ProgressExpression(const ExpressionRef& guard, const ExpressionRef& measure)

@@ -1,7 +1,7 @@
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/lists/css_list_nodes.h"
 #include "verifier/lists/progress_expression.h"
 #include "verifier/system/exceptions.h"

@@ -17,7 +17,7 @@
 #include "base/object.h"
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/statistics.h"
-#include "verifier/filters/progress_vector.h"
+#include "verifier/system/progress_vector.h"
 #include "verifier/lists/css.h"
 #include "verifier/lists/css_passed_waiting_list.h"
 #include "verifier/lists/passed_waiting_list.h"

@@ -8,7 +8,7 @@
 
 ModelChecker::SearchResult buildProbaCompareSearch(ModelChecker& checker)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     return runStatisticalSearch(
         checker,
         std::unique_ptr<StatisticalStage>(
@@ -31,7 +31,7 @@ ModelChecker::SearchResult buildProbaCompareSearch(ModelChecker& checker)
 
 ModelChecker::SearchResult buildProbaExpectationSearch(ModelChecker& checker)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     AbstractJob* job = checker.getCurrentJob();
     const ExpressionRef expression = job->getExpression(0);
     // The checker copies the count as it arrives.

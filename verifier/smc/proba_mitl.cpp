@@ -140,7 +140,7 @@ bool ProbaMitl::put(ConcreteState* initial)
 
 ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     AbstractJob* job = checker.getCurrentJob();
     const ExpressionRef formula = job->getExpression(0);
     return runStatisticalSearch(

@@ -189,7 +189,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
 
 ModelChecker::SearchResult buildSimulationSearch(ModelChecker& checker)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     const ExpressionRef never = new Constant(0);
     return runStatisticalSearch(
         checker,

@@ -14,7 +14,7 @@ ModelChecker::SearchResult runStatisticalSearch(
     AbstractJob* job = checker.getCurrentJob();
     if (!system || !job)
         throw Bug("A statistical search needs a compiled system and a job");
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
 
     SimpleStop verdict(false);
     stage->connect(&verdict);
@@ -46,7 +46,7 @@ ModelChecker::SearchResult runStatisticalSearch(
 void sendEstimationKeys(ModelChecker& checker, pipeline::Connectable& stage,
                         const Expression* expression)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     stage.configure(keys::EXPRESSION, expression);
     stage.configure(keys::PROBABILITY, &checker.getCurrentJob()->value);
     stage.configure(keys::DELTAMINUS, &options.deltaMinus);
@@ -65,7 +65,7 @@ void sendEstimationKeys(ModelChecker& checker, pipeline::Connectable& stage,
 
 ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
 {
-    const server::Options& options = checker.getOptions();
+    const Options& options = checker.getOptions();
     AbstractJob* job = checker.getCurrentJob();
     const ExpressionRef predicate = job->getExpression(0);
     return runStatisticalSearch(

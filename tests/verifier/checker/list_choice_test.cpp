@@ -40,7 +40,7 @@ struct ActiveCompilation
         : savedSweepLine(sweeplineDisabled)
     {
         activeSystem = system;
-        activeOptions = server::Options{};
+        activeOptions = Options{};
         activeOptions.representation = representation;
         activeOptions.order = order;
         sweeplineDisabled = sweepLineOff;
@@ -48,7 +48,7 @@ struct ActiveCompilation
     ~ActiveCompilation()
     {
         activeSystem = nullptr;
-        activeOptions = server::Options{};
+        activeOptions = Options{};
         sweeplineDisabled = savedSweepLine;
     }
     bool savedSweepLine;

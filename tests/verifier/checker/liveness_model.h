@@ -18,7 +18,7 @@
 #include "tests/verifier/compiled_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/lazy_copy_filter.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/lists/css.h"

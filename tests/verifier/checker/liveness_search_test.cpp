@@ -74,7 +74,7 @@ pipeline::Connectable* createRecorder(FilterConfiguration*, const char*) { retur
 class CountingChecker : public ModelChecker
 {
 public:
-    CountingChecker(ZEPH::TimedAutomataSystem* model, const server::Options& options, bool record)
+    CountingChecker(ZEPH::TimedAutomataSystem* model, const Options& options, bool record)
         : ModelChecker(model, options), record_(record)
     {
     }
@@ -107,7 +107,7 @@ private:
 
 struct Session
 {
-    Session(const char* text, const server::Options& options, bool record = false)
+    Session(const char* text, const Options& options, bool record = false)
     {
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
@@ -134,9 +134,9 @@ struct Session
     base::ObjectRef<QuietJob> job;
 };
 
-server::Options withOptions(int32_t trace, int32_t representation = 0, int32_t extrapolation = 0)
+Options withOptions(int32_t trace, int32_t representation = 0, int32_t extrapolation = 0)
 {
-    server::Options options;
+    Options options;
     options.traceKind = trace;
     options.representation = representation;
     options.extrapolation = extrapolation;
@@ -149,7 +149,7 @@ struct QueryRun
 {
     const char* label;
     const char* model;
-    server::Options options;
+    Options options;
     const char* query;
     int32_t result;      // -1: the query raises RuntimeException
     bool traced;         // the job holds a trace

@@ -29,9 +29,9 @@ struct CheckedModel
     ZEPH::TimedAutomataSystem model;
 };
 
-server::Options withTrace(int32_t kind, int32_t criterion, int32_t order = 0)
+Options withTrace(int32_t kind, int32_t criterion, int32_t order = 0)
 {
-    server::Options options;
+    Options options;
     options.traceKind = kind;
     options.traceCriterion = criterion;
     options.order = order;
@@ -41,7 +41,7 @@ server::Options withTrace(int32_t kind, int32_t criterion, int32_t order = 0)
 TEST(ModelChecker, CompilesAtOnceForTheOptionsCopy)
 {
     CheckedModel m(plainModel);
-    server::Options options;
+    Options options;
     options.modest = true;
     ModelCheckerRef checker = new ModelChecker(&m.model, options);
     options.modest = false;  // the checker has its own copy
@@ -88,7 +88,7 @@ TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
     };
     for (const Case& c : cases) {
         CheckedModel m(c.text);
-        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
         ASSERT_EQ(m.model.getErrors().size(), 1u) << c.text;
         EXPECT_EQ(m.model.getErrors()[0].message, c.message);
         EXPECT_EQ(checker->getCompiledSystem(), nullptr);
@@ -153,7 +153,7 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
     struct Case
     {
         const char* text;
-        server::Options options;
+        Options options;
         const char* message;
     };
     const Case cases[] = {
@@ -191,7 +191,7 @@ TEST(ModelChecker, NonZeroClockResetOfTheCompilation)
 {
     CheckedModel m("clock x;\nprocess P() { state a; init a; trans a -> a { assign x = 3; }; }\n"
                    "system P;\n");
-    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     EXPECT_TRUE(checker->hasNonZeroClockReset());
 }
 

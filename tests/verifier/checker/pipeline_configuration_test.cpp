@@ -76,9 +76,9 @@ struct CheckedModel
     ZEPH::TimedAutomataSystem model;
 };
 
-server::Options optionsWith(int32_t traceKind, int32_t criterion, int32_t order, int32_t extrapolation)
+Options optionsWith(int32_t traceKind, int32_t criterion, int32_t order, int32_t extrapolation)
 {
-    server::Options options;
+    Options options;
     options.traceKind = traceKind;
     options.traceCriterion = criterion;
     options.order = order;
@@ -185,7 +185,7 @@ struct Configured
 {
     const char* name;
     const char* model;
-    server::Options options;
+    Options options;
     const char* stage;
     std::type_index made;
     // When given, the factory the name must hold (the class alone does not
@@ -195,8 +195,8 @@ struct Configured
 
 TEST(ConfigurePipeline, ChoosesTheStagesOfModelAndOptions)
 {
-    const server::Options plain{};
-    const server::Options someTrace = optionsWith(1, 0, 0, 0);
+    const Options plain{};
+    const Options someTrace = optionsWith(1, 0, 0, 0);
     const Configured cases[] = {
         {"PriorityCopy", priorityModel, plain, COPY_FILTER, typeid(PriorityFilter)},
         {"PriorityStaysPriority", priorityModel, plain, PRIORITY_FILTER, typeid(PriorityFilter)},
@@ -283,7 +283,7 @@ TEST(ConfigurePipeline, GivesLivenessQueriesTheBlockingStages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
         base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
         ASSERT_NE(job, nullptr);
         compileFor(*checker, job.get());
@@ -298,7 +298,7 @@ TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
 {
     CheckedModel m(scalarsetModel);
     symmetryDisabled = true;
-    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     symmetryDisabled = false;
     EXPECT_EQ(checker->getFilterConfiguration().getFactory(SYMMETRY_FILTER), nullptr);
 }
@@ -306,7 +306,7 @@ TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
 TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
 {
     CheckedModel m(priorityModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     FilterConfiguration& registry = checker->getFilterConfiguration();
     registry.set("own-filter", makeNothing);
     registry.set(DELAY_FILTER, makeNothing);
@@ -321,7 +321,7 @@ TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
 TEST(ConfigurePipeline, AnUndecidedExtrapolationIsABug)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     try {
         checker->configurePipeline(0);
         ADD_FAILURE() << "configured for kind 0";
@@ -350,7 +350,7 @@ TEST(AutomaticExtrapolation, FollowsTheModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
         EXPECT_EQ(checker->getFilterConfiguration().getFactory(EXTRAPOLATION_FILTER),
                   c.extrapolation);
     }
@@ -377,7 +377,7 @@ TEST(AutomaticExtrapolation, FollowsTheQuery)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, server::Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
         base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
         ASSERT_NE(job, nullptr);
         compileFor(*checker, job.get());
@@ -397,25 +397,25 @@ TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
     {
         const char* name;
         const char* model;
-        server::Options options;
+        Options options;
         const char* first;
         const char* second;
         ExtrapolationInfo bounds;
         bool lowerUpper;
         bool kept;
     };
-    server::Options reuse;
+    Options reuse;
     reuse.reuse = true;
-    server::Options noReuse = reuse;
+    Options noReuse = reuse;
     noReuse.reuse = false;
-    server::Options shortest = reuse;
+    Options shortest = reuse;
     shortest.traceKind = 2;
     shortest.traceCriterion = 3;
-    server::Options underApproximation = reuse;
+    Options underApproximation = reuse;
     underApproximation.representation = 2;
-    server::Options extremeReduction = reuse;
+    Options extremeReduction = reuse;
     extremeReduction.reduction = 3;
-    server::Options someTrace = reuse;
+    Options someTrace = reuse;
     someTrace.traceKind = 1;
     const Case cases[] = {
         {"TwoReachabilityQueries", plainModel, reuse, "E<> P.b", "E<> n == 1", {}, true, true},
@@ -473,7 +473,7 @@ TEST(TraceStore, EachCompilationForATraceHoldsAFreshOne)
     traced = nullptr;
     EXPECT_EQ(first->references(), 1);
 
-    ModelCheckerRef untraced = new ModelChecker(&m.model, server::Options{});
+    ModelCheckerRef untraced = new ModelChecker(&m.model, Options{});
     EXPECT_EQ(untraced->getTraceStore(), nullptr);
 }
 

@@ -24,7 +24,7 @@ public:
     void reportError(const std::string& message) override { throw std::runtime_error(message); }
 };
 
-int32_t verdictOf(const char* text, const char* query, const server::Options& options)
+int32_t verdictOf(const char* text, const char* query, const Options& options)
 {
     ZEPH::TimedAutomataSystem model;
     const bool clean = buildSystemFromTextBuffer(text, &model, true);
@@ -149,7 +149,7 @@ TEST_P(PriorityLiveness, FindsNoDeadlockInAPieceOfABlockedZone)
     for (int32_t order : {0, 1}) {
         for (int32_t trace : {0, 1}) {
             SCOPED_TRACE("order " + std::to_string(order) + " trace " + std::to_string(trace));
-            server::Options options;
+            Options options;
             options.order = order;
             options.traceKind = trace;
             EXPECT_EQ(verdictOf(c.model, c.query, options), c.result);

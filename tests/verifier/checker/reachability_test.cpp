@@ -31,7 +31,7 @@ public:
 
 struct Checker
 {
-    Checker(const char* text, const server::Options& options)
+    Checker(const char* text, const Options& options)
     {
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
@@ -55,9 +55,9 @@ struct Checker
     ModelCheckerRef checker;
 };
 
-server::Options reporting(bool reuse)
+Options reporting(bool reuse)
 {
-    server::Options options;
+    Options options;
     options.reuse = reuse;
     options.progressEnabled = true;
     return options;
@@ -88,7 +88,7 @@ TEST(ReachabilitySearch, WithoutReuseTheNextQueryExploresAgain)
 
 TEST(ReachabilitySearch, SilentSearchesTickNothing)
 {
-    server::Options options;
+    Options options;
     Checker c(m1, options);
     const base::ObjectRef<CountingJob> job = c.run("A[] true");
     EXPECT_EQ(job->getResult(), JobResult::HOLDS);
@@ -115,7 +115,7 @@ TEST_P(PropertyCompilation, FillsTheExpressionsAndParameters)
     Checker c("clock x, c;\nint[0,10] n;\nbroadcast chan b;\n"
               "process P() { state A, B; init A; trans A -> B { sync b!; assign n = 1; }; }\n"
               "system P;\n",
-              server::Options{});
+              Options{});
     const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
     builder->parse(GetParam().query);
     ASSERT_FALSE(c.model.hasErrors()) << c.model.getErrors().front().message;
@@ -161,7 +161,7 @@ TEST(PropertyCompilationErrors, RefusedParameters)
     for (const auto& c : cases) {
         Checker checker("int[0,10] n;\nbroadcast chan b;\n"
                         "process P() { state A; init A; trans A -> A { sync b!; }; }\nsystem P;\n",
-                        server::Options{});
+                        Options{});
         const PropertyBuilderRef builder = checker.checker->createPropertyBuilder();
         builder->parse(c.query);
         ASSERT_EQ(builder->getProperties().size(), 1u) << c.query;
@@ -180,7 +180,7 @@ TEST(PropertyCompilationBounds, ComparisonBoundsAreEvaluatedLikeAnyOther)
     // Each bound of a comparison may name a constant or compute one.
     Checker c("clock x, c;\nconst int N = 12;\nint[0,10] n;\n"
               "process P() { state A, B; init A; trans A -> B { assign n = 1; }; }\nsystem P;\n",
-              server::Options{});
+              Options{});
     const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
     builder->parse("Pr[<=N](<> P.B) >= Pr[c<=N + 3]([] n < 3)");
     ASSERT_FALSE(c.model.hasErrors()) << c.model.getErrors().front().message;
@@ -195,7 +195,7 @@ TEST(PropertyCompilationBounds, ComparisonBoundsAreEvaluatedLikeAnyOther)
 TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 {
     Checker c("clock x;\nint[0,10] n;\nprocess P() { state A; init A; }\nsystem P;\n",
-              server::Options{});
+              Options{});
     const PropertyBuilderRef builder = c.checker->createPropertyBuilder();
     builder->parse("sup{true}: x, n");
     base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());

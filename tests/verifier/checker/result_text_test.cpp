@@ -7,9 +7,9 @@
 
 namespace {
 
-server::Options statisticalOptions()
+Options statisticalOptions()
 {
-    server::Options o;
+    Options o;
     o.alpha = 0.05;
     o.beta = 0.1;
     o.epsilon = 0.05;
@@ -55,7 +55,7 @@ TEST(ResultText, StatisticalKindsByVerdict)
         {1, 0, 0.5, 0, ""},
         {13, 0, 0.5, 0, ""},
     };
-    const server::Options options = statisticalOptions();
+    const Options options = statisticalOptions();
     for (const auto& c : cases) {
         std::ostringstream os;
         writeStatisticalText(os, c.kind, c.verdict, c.value, c.maximum, options);

@@ -87,7 +87,7 @@ const std::vector<std::string> optionKeys = {
 struct Case
 {
     const char* name;
-    std::function<void(server::Options&)> set;
+    std::function<void(Options&)> set;
     bool lowerUpper; // the flag of the checker's last compilation
     bool compact, silent, breadthFirst, extrapolateLU;
     // After the option keys: the search order's own.
@@ -98,32 +98,32 @@ struct Case
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
 const Case cases[] = {
-    {"Defaults", [](server::Options&) {}, true, true, true, true, true, {}, nullptr, nullptr,
+    {"Defaults", [](Options&) {}, true, true, true, true, true, {}, nullptr, nullptr,
      nullptr, nullptr},
-    {"AutomaticExtrapolationFollowsTheCompilation", [](server::Options&) {}, false, true, true,
+    {"AutomaticExtrapolationFollowsTheCompilation", [](Options&) {}, false, true, true,
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
     {"FullZonesDepthFirstWithProgress",
-     [](server::Options& o) {
+     [](Options& o) {
          o.representation = 0;
          o.order = 1;
          o.progressEnabled = true;
          o.extrapolation = 4;
      },
      true, false, false, false, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"NoExtrapolation", [](server::Options& o) { o.extrapolation = 1; }, true, true, true, true,
+    {"NoExtrapolation", [](Options& o) { o.extrapolation = 1; }, true, true, true, true,
      false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"DifferenceExtrapolation", [](server::Options& o) { o.extrapolation = 2; }, true, true, true,
+    {"DifferenceExtrapolation", [](Options& o) { o.extrapolation = 2; }, true, true, true,
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LocalExtrapolation", [](server::Options& o) { o.extrapolation = 3; }, false, true, true,
+    {"LocalExtrapolation", [](Options& o) { o.extrapolation = 3; }, false, true, true,
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LowerUpperExtrapolation", [](server::Options& o) { o.extrapolation = 4; }, false, true, true,
+    {"LowerUpperExtrapolation", [](Options& o) { o.extrapolation = 4; }, false, true, true,
      true, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"SomeTraceIsRecordedInTheStore", [](server::Options& o) { o.traceKind = 1; }, true, true,
+    {"SomeTraceIsRecordedInTheStore", [](Options& o) { o.traceKind = 1; }, true, true,
      true, true, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"RandomDepthFirst", [](server::Options& o) { o.order = 2; }, true, true, true, false, true,
+    {"RandomDepthFirst", [](Options& o) { o.order = 2; }, true, true, true, false, true,
      {}, nullptr, nullptr, nullptr, nullptr},
     {"CostOrderRanksByThePruningCost",
-     [](server::Options& o) {
+     [](Options& o) {
          o.order = 3;
          o.traceKind = 2;
          o.traceCriterion = 3;
@@ -131,13 +131,13 @@ const Case cases[] = {
      true, true, true, false, true, {"PRIORITYFUNCTION"}, depthCost, depthCost, depthCost,
      depthCost},
     {"FourthOrderSendsNoPriority",
-     [](server::Options& o) {
+     [](Options& o) {
          o.order = 4;
          o.traceKind = 2;
          o.traceCriterion = 1;
      },
      true, true, true, false, true, {}, earliestTimeCost, nullptr, earliestTimeCost, nullptr},
-    {"DistanceOrderAimsAtTheTarget", [](server::Options& o) { o.order = 5; }, true, true, true,
+    {"DistanceOrderAimsAtTheTarget", [](Options& o) { o.order = 5; }, true, true, true,
      false, true, {"TARGET_ORDER", "PRIORITYFUNCTION"}, nullptr, nullptr, nullptr,
      distancePriority},
 };
@@ -150,7 +150,7 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
 {
     const Case& c = GetParam();
     CheckedModel m(model);
-    server::Options options;
+    Options options;
     options.hashsize = 20;
     options.reduction = 2;
     options.reuse = true;
@@ -172,7 +172,7 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     EXPECT_EQ(stage.at(keys::EXTRAPOLATE_LU).number, c.extrapolateLU);
     EXPECT_EQ(stage.at(keys::PASSEDSIZE).number, 20);
     // Addresses into the checker's own copy: receivers may keep them.
-    const server::Options& copy = checker->getOptions();
+    const Options& copy = checker->getOptions();
     EXPECT_EQ(stage.at(keys::REUSE).value, &copy.reuse);
     EXPECT_EQ(stage.at(keys::REUSE).number, 1);
     EXPECT_EQ(stage.at(keys::SPACEOPT).value, &copy.reduction);
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchOptions, ::testing::ValuesIn(cases),
 TEST(SearchOptionsSet, AStageThatKeepsTheSetIsItsLastHolder)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
     RecordingStage first, second;
     first.keepSet = second.keepSet = true;
     configureSearchPipeline(*checker, &first);
@@ -219,7 +219,7 @@ TEST(SearchOptionsSet, AStageThatKeepsTheSetIsItsLastHolder)
 TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
     checker->clear();
     RecordingStage stage;
     EXPECT_THROW(configureSearchPipeline(*checker, &stage), Bug);
@@ -229,7 +229,7 @@ TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
 TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
 {
     CheckedModel m(model);
-    server::Options options;
+    Options options;
     options.order = 5;
     ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
     ASSERT_NE(distVariable, nullptr);
@@ -255,7 +255,7 @@ struct StopRecorder : pipeline::Connectable
 TEST(ModelCheckerStop, ReachesTheRunningStageOnly)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
     EXPECT_FALSE(checker->isStopRequested());
 
     // No search runs: only the request is noted.
@@ -278,7 +278,7 @@ TEST(ModelCheckerStop, ReachesTheRunningStageOnly)
 TEST(ModuleState, TheActiveSystemIsHeldUntilReplaced)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, server::Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
     SystemRef compiled = checker->getCompiledSystem();
     const int32_t held = compiled->references();
 

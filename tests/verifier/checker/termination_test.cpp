@@ -86,7 +86,7 @@ TEST_P(Termination, AnswersOnFischerWithThreeProcesses)
     ZEPH::TimedAutomataSystem model;
     ASSERT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
     static constexpr int32_t traces[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
-    server::Options options;
+    Options options;
     options.reduction = c.reduction;
     options.traceKind = traces[c.trace][0];
     options.traceCriterion = traces[c.trace][1];

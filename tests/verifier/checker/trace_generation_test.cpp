@@ -50,7 +50,7 @@ struct GenerateTrace : ::testing::Test
     {
         const bool clean = buildSystemFromTextBuffer(text, &parsed, true);
         ASSERT_TRUE(clean && !parsed.hasErrors());
-        checker = new ModelChecker(&parsed, server::Options{});
+        checker = new ModelChecker(&parsed, Options{});
         system = checker->getCompiledSystem();
         ASSERT_NE(system, nullptr);
         start = system->createInitialState();

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"

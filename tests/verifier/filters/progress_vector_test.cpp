@@ -1,4 +1,4 @@
-#include "verifier/filters/progress_vector.h"
+#include "verifier/system/progress_vector.h"
 
 #include <gtest/gtest.h>
 

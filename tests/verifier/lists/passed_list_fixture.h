@@ -16,7 +16,7 @@
 
 #include "base/pipeline.h"
 #include "tests/verifier/system/state_model.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace list_fixture {

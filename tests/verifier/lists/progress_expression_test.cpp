@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/verifier/system/state_model.h"
-#include "verifier/filters/progress_vector.h"
+#include "verifier/system/progress_vector.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 

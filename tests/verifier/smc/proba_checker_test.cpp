@@ -47,7 +47,7 @@ class ProbabilityCheck : public ::testing::TestWithParam<CheckCase>
 TEST_P(ProbabilityCheck, GivesItsVerdictTextAndFindings)
 {
     const CheckCase& c = GetParam();
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.epsilon = c.epsilon;
     SmcQuery q(ticks, options);
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
@@ -118,7 +118,7 @@ class ProbabilityError : public ::testing::TestWithParam<ErrorCase>
 TEST_P(ProbabilityError, LeavesTheModelCheckerReady)
 {
     const ErrorCase& c = GetParam();
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.epsilon = c.epsilon;
     SmcQuery q(c.model, options);
     try {
@@ -160,7 +160,7 @@ TEST(ProbabilityChecker, RepresentationAndExtrapolationLeaveTheVerdict)
         int32_t extrapolation;
     };
     for (const Row r : {Row{3, 0}, Row{2, 4}}) {
-        server::Options options = smc_testing::statisticalOptions();
+        Options options = smc_testing::statisticalOptions();
         options.representation = r.representation;
         options.extrapolation = r.extrapolation;
         options.epsilon = 0.1;
@@ -213,7 +213,7 @@ private:
 
 TEST(ProbabilityChecker, PublishesTheRunsStillToMake)
 {
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.progressEnabled = true;
     options.epsilon = 0.5;
     SmcQuery q(ticks, options);
@@ -273,7 +273,7 @@ protected:
     // Runs a test that accepts after 15 failing runs.
     std::string check(const char* name)
     {
-        server::Options options = smc_testing::statisticalOptions();
+        Options options = smc_testing::statisticalOptions();
         options.sampleLog = true;
         const std::string path = name ? directory.file(name) : std::string();
         options.sampleLogFile = name ? path.c_str() : nullptr;

@@ -60,7 +60,7 @@ class Comparison : public ::testing::TestWithParam<CompareCase>
 TEST_P(Comparison, DecidesEveryPrefixOfTheBound)
 {
     const CompareCase& c = GetParam();
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.smcparametric = c.overTime;
     options.bucketWidth = c.bucketWidth;
     SmcQuery q(c.model, options);
@@ -141,13 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase
 {
     const char* name;
-    server::Options options;
+    Options options;
     const char* message;
 };
 
-server::Options with(void (*change)(server::Options&))
+Options with(void (*change)(Options&))
 {
-    server::Options o = smc_testing::statisticalOptions();
+    Options o = smc_testing::statisticalOptions();
     change(o);
     return o;
 }
@@ -175,20 +175,20 @@ TEST_P(RefusedComparison, LeavesTheModelCheckerReady)
 INSTANTIATE_TEST_SUITE_P(
     Options, RefusedComparison,
     ::testing::Values(
-        RefusedCase{"ratios", with([](server::Options& o) { o.u0 = 1.1; }),
+        RefusedCase{"ratios", with([](Options& o) { o.u0 = 1.1; }),
                     "u0 and u1 must respect u0 < u1"},
-        RefusedCase{"deltas", with([](server::Options& o) {
+        RefusedCase{"deltas", with([](Options& o) {
                         o.deltaMinus = 0.5;
                         o.deltaPlus = 0.6;
                     }),
                     "Invalid theta-delta = -0.1"},
         // The parameters are judged before the buckets.
-        RefusedCase{"deltasAndWidth", with([](server::Options& o) {
+        RefusedCase{"deltasAndWidth", with([](Options& o) {
                         o.deltaPlus = 1;
                         o.bucketWidth = 1e-9;
                     }),
                     "Invalid theta+delta = 0"},
-        RefusedCase{"width", with([](server::Options& o) { o.bucketWidth = 1e-9; }),
+        RefusedCase{"width", with([](Options& o) { o.bucketWidth = 1e-9; }),
                     "Too many comparison buckets: 100000000001"}),
     korven_test::namedBy(&RefusedCase::name));
 

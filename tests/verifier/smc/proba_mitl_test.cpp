@@ -98,7 +98,7 @@ TEST(ProbaMitl, AFaultOfTheModelIsTheWholeAnswer)
 TEST(ProbaMitl, RefusesWhatItCannotRun)
 {
     smc_testing::SmcQuery tight(ticks, [] {
-        server::Options o = smc_testing::statisticalOptions();
+        Options o = smc_testing::statisticalOptions();
         o.epsilon = 1e-6;
         return o;
     }());

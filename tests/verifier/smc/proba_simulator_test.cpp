@@ -145,7 +145,7 @@ TEST(ProbaSimulator, AValueThatIsNotFiniteIsAnErrorOfTheQuery)
 TEST(ProbaSimulator, ProgressTicksOncePerStepUnlessSilent)
 {
     for (bool progress : {false, true}) {
-        server::Options options = smc_testing::statisticalOptions();
+        Options options = smc_testing::statisticalOptions();
         options.progressEnabled = progress;
         SmcQuery q(ticks, options);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check("simulate 2 [<=3] {n}");
@@ -191,7 +191,7 @@ private:
 
 TEST_F(InScratchDirectory, SamplingRowsComeFromTheStepStarts)
 {
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.samplingTime = 0.5;
     SmcQuery q(ticks, options);
     q.check("simulate 2 [<=2] {n, 2 * n}");

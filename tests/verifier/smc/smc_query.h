@@ -14,6 +14,7 @@
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/system/channel.h"
+#include "verifier/smc/statistical_searches.h"
 
 namespace smc_testing {
 
@@ -34,9 +35,9 @@ public:
 };
 
 // The defaults the entry point writes into the options block.
-inline server::Options statisticalOptions()
+inline Options statisticalOptions()
 {
-    server::Options options;
+    Options options;
     options.deltaMinus = 0.01;
     options.deltaPlus = 0.01;
     options.dt = 0.01;
@@ -51,9 +52,10 @@ inline server::Options statisticalOptions()
 
 struct SmcQuery
 {
-    explicit SmcQuery(const char* text, const server::Options& options = statisticalOptions(),
+    explicit SmcQuery(const char* text, const Options& options = statisticalOptions(),
                       int32_t seed = 4711)
     {
+        installStatisticalSearches();
         clearChannelTable();
         base::RandomGenerator::setSeed(seed);
         const bool clean = buildSystemFromTextBuffer(text, &model, true);

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StatisticalRun, ProgressTicksOncePerStepUnlessSilent)
 {
     for (const bool progress : {false, true}) {
-        server::Options options = smc_testing::statisticalOptions();
+        Options options = smc_testing::statisticalOptions();
         options.progressEnabled = progress;
         SmcQuery q(ticks, options);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.prepare("Pr[<=10](<> n >= 5)");
@@ -217,7 +217,7 @@ TEST(StatisticalFrame, NoVerdictSentIsFalse)
 TEST(StatisticalFrame, CountsTheInitialLocationsOnceWithCoverage)
 {
     for (const bool countEntries : {false, true}) {
-        server::Options options = smc_testing::statisticalOptions();
+        Options options = smc_testing::statisticalOptions();
         options.coverage = true;
         SmcQuery q(ticks, options);
         q.prepare("Pr[#<=0](<> n >= 5)");

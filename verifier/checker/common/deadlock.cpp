@@ -3,7 +3,7 @@
 #include "dbm/scratch.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/filters/state_guard.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"

@@ -11,7 +11,7 @@
 
 #include "base/pipeline.h"
 #include "dbm/fed.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/system.h"
 

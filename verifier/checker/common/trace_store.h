@@ -9,7 +9,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
-#include "verifier/filters/successor.h"
+#include "verifier/system/successor.h"
 #include "verifier/system/transition.h"
 
 #include <cstdint>

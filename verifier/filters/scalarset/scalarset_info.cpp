@@ -1,6 +1,6 @@
 #include "verifier/filters/scalarset/scalarset_info.h"
 
-#include "verifier/compiler/expression_analyser.h"
+#include "verifier/system/compiler_services.h"
 #include "verifier/system/exceptions.h"
 
 using namespace ZEPH;

@@ -1,8 +1,8 @@
 // What one search stage hands the next: a state and the transition that
-// leads from it. Header only, so that the lists, which the filters build on,
-// use it without linking the filters.
-#ifndef KORVEN_VERIFIER_FILTERS_SUCCESSOR_H
-#define KORVEN_VERIFIER_FILTERS_SUCCESSOR_H
+// leads from it. The lists and the filters both pass it, so it sits below
+// both.
+#ifndef KORVEN_VERIFIER_SYSTEM_SUCCESSOR_H
+#define KORVEN_VERIFIER_SYSTEM_SUCCESSOR_H
 
 #include "verifier/system/expression.h"
 #include "verifier/system/transition.h"

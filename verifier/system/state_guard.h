@@ -1,7 +1,7 @@
 // Gives a state back to its pool when an exception leaves a stage that
 // still owns it.
-#ifndef KORVEN_VERIFIER_FILTERS_STATE_GUARD_H
-#define KORVEN_VERIFIER_FILTERS_STATE_GUARD_H
+#ifndef KORVEN_VERIFIER_SYSTEM_STATE_GUARD_H
+#define KORVEN_VERIFIER_SYSTEM_STATE_GUARD_H
 
 #include "verifier/system/symbolic_state.h"
 

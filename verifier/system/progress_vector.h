@@ -2,10 +2,9 @@
 // model, in the system's order of measures. The sweep-line lists group their
 // stored states by it and compare two values component by component to tell
 // whether a state lies at, ahead of or behind the sweep line.
-//
-// Header-only: the lists use it, and they must not link the filters.
-#ifndef KORVEN_VERIFIER_FILTERS_PROGRESS_VECTOR_H
-#define KORVEN_VERIFIER_FILTERS_PROGRESS_VECTOR_H
+
+#ifndef KORVEN_VERIFIER_SYSTEM_PROGRESS_VECTOR_H
+#define KORVEN_VERIFIER_SYSTEM_PROGRESS_VECTOR_H
 
 #include "verifier/system/expression.h"
 

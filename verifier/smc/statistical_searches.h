@@ -1,0 +1,10 @@
+// The model checker builds the statistical searches through the builders
+// this library hands it, since the model checker sits below it.
+#ifndef KORVEN_VERIFIER_SMC_STATISTICAL_SEARCHES_H
+#define KORVEN_VERIFIER_SMC_STATISTICAL_SEARCHES_H
+
+// Hands the builders of every statistical kind to the model checker; each
+// program that checks statistical queries calls it once before the first.
+void installStatisticalSearches();
+
+#endif

@@ -1,0 +1,30 @@
+// What the parts that the compiler fills while it lays out a model (the
+// expression analyser, the scalar sets of the symmetry reduction) ask of it
+// in turn. Here, below all of them, so that none looks up to the compiler.
+#ifndef KORVEN_VERIFIER_SYSTEM_COMPILER_SERVICES_H
+#define KORVEN_VERIFIER_SYSTEM_COMPILER_SERVICES_H
+
+#include <cstdint>
+
+#include "model/core/expression.h"
+#include "model/core/symbol.h"
+
+class Variable;
+
+// What the analyser needs of the compiler: constant bounds computed by
+// running byte code, the variables behind laid-out names, and the copy of a
+// binder's body for one value of its variable.
+class CompilerServices
+{
+public:
+    virtual ~CompilerServices() = default;
+
+    virtual int32_t evaluateConstant(const ZEPH::expr_t& expression) = 0;
+    virtual Variable* getVariable(int32_t index) = 0;
+    // The expression with every identifier of the symbol replaced by the
+    // constant value.
+    virtual ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression,
+                                          const ZEPH::sym_t& symbol, int32_t value) = 0;
+};
+
+#endif
