@@ -48,7 +48,7 @@ TEST(StatisticalStop, EndsTheCheckAtItsNextRun)
         "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 5)",
         "MITL ((n >= 0) U[0;10] (n >= 100))",
     };
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.progressEnabled = true;
     options.epsilon = 0.001;
     options.deltaMinus = options.deltaPlus = 0.0001;
@@ -72,7 +72,7 @@ TEST(StatisticalStop, EndsTheCheckAtItsNextRun)
 // would have filled next.
 TEST(StatisticalStop, AStoppedSimulationKeepsItsCompletedRuns)
 {
-    server::Options options = smc_testing::statisticalOptions();
+    Options options = smc_testing::statisticalOptions();
     options.progressEnabled = true;
     SmcQuery q(ticks, options);
     const PropertyBuilderRef builder = q.checker->createPropertyBuilder();
