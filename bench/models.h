@@ -12,8 +12,8 @@ namespace bench_support {
 
 // Fischer's mutual exclusion protocol with n processes, each with a clock
 // of its own: req must be left within 2, cs entered only after more than 2
-// in wait.
-inline std::string fischer(int32_t n)
+// in wait (the guard into cs; "x >= 2" breaks mutual exclusion).
+inline std::string fischer(int32_t n, const std::string& guard = "x > 2")
 {
     return "const int N = " + std::to_string(n) +
            ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
@@ -24,7 +24,7 @@ inline std::string fischer(int32_t n)
            "  trans A -> req { guard id == 0; assign x = 0; },\n"
            "        req -> wait { assign x = 0, id = pid; },\n"
            "        wait -> req { guard id == 0; assign x = 0; },\n"
-           "        wait -> cs { guard x > 2 && id == pid; },\n"
+           "        wait -> cs { guard " + guard + " && id == pid; },\n"
            "        cs -> A { assign id = 0; };\n"
            "}\nsystem P;\n";
 }

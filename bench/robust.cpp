@@ -8,16 +8,23 @@
 // "forward/put" are the passes of the two fixpoints per acceleration;
 // "allocs" the heap allocations per put after warm-up.
 //
-// Search/N: a full A[]* of mutual exclusion that holds, on Fischer's protocol
-// with N processes, through the model checker (compilation included, reuse
-// off). "states" the states the search explores (counted once beforehand
-// by the same search with a query every state satisfies), "states/s" those
-// per second of the timed searches, "allocs" heap allocations per explored
-// state, the compilation's included; of the counting search, "cycles/state"
-// the cycles whose fixpoints ran per explored state, "steps/cycle" their
-// length, "backward/cycle" and "forward/cycle" the passes of the fixpoints.
+// Search/N/F/T: A[]* of mutual exclusion on Fischer's protocol with N
+// processes, through the model checker (compilation included, reuse off):
+// with F 0 it holds and the search explores everything; with F 1 the guard
+// into cs is x >= 2, mutual exclusion fails and the search stops at the
+// first counter-example. T 3 asks for the fastest trace, whose time clock
+// is never abstracted. "states" the states a full search explores (counted
+// once beforehand by the same search with a query every state satisfies),
+// "states/s" those per second of the timed searches, "allocs" heap
+// allocations per explored state, the compilation's included; of the
+// counting search, "cycles/state" the cycles whose fixpoints ran per
+// explored state, "steps/cycle" their length, "backward/cycle" and
+// "forward/cycle" the passes of the fixpoints.
+//
+// Plain/N/F: the same query as A[], the exact search, to compare with.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -193,31 +200,48 @@ int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
     return count.states;
 }
 
+std::unique_ptr<ZEPH::TimedAutomataSystem> compiledModel(int32_t n, bool faulty)
+{
+    clearChannelTable();
+    auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
+    if (!buildSystemFromTextBuffer(fischer(n, faulty ? "x >= 2" : "x > 2").c_str(), model.get(),
+                                   true) ||
+        model->hasErrors())
+        throw std::runtime_error("the bench model does not compile");
+    return model;
+}
+
+base::ObjectRef<CountingJob> makeJob(ModelChecker& checker, ZEPH::TimedAutomataSystem& model,
+                                     const std::string& query)
+{
+    const PropertyBuilderRef builder = checker.createPropertyBuilder();
+    builder->parse(query.c_str());
+    if (model.hasErrors() || builder->getProperties().size() != 1)
+        throw std::runtime_error("the bench query does not parse");
+    return base::ObjectRef<CountingJob>(new CountingJob(builder->getProperties().front()));
+}
+
 void Search(benchmark::State& state)
 {
     const int32_t n = int32_t(state.range(0));
-    clearChannelTable();
-    ZEPH::TimedAutomataSystem model;
-    if (!buildSystemFromTextBuffer(fischer(n).c_str(), &model, true) || model.hasErrors())
-        throw std::runtime_error("the bench model does not compile");
+    const bool faulty = state.range(1) != 0;
+    const auto model = compiledModel(n, faulty);
     Options options;
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    if (state.range(2) == 3) {
+        options.traceKind = 2;
+        options.traceCriterion = 1;
+    }
+    const ModelCheckerRef checker = new ModelChecker(model.get(), options);
     const std::string query = mutualExclusion(n);
-    auto job = [&] {
-        const PropertyBuilderRef builder = checker->createPropertyBuilder();
-        builder->parse(query.c_str());
-        if (model.hasErrors() || builder->getProperties().size() != 1)
-            throw std::runtime_error("the bench query does not parse");
-        return base::ObjectRef<CountingJob>(new CountingJob(builder->getProperties().front()));
-    };
-    checker->check(job().get());
+    checker->check(makeJob(*checker, *model, query).get());
     const int64_t explored = exploredStates(*checker, state);
+    const int32_t expected = faulty ? JobResult::DOES_NOT_HOLD : JobResult::HOLDS;
     const uint64_t before = allocations;
     for (auto _ : state) {
-        const base::ObjectRef<CountingJob> j = job();
+        const base::ObjectRef<CountingJob> j = makeJob(*checker, *model, query);
         checker->check(j.get());
-        if (j->getResult() != JobResult::HOLDS)
-            throw std::runtime_error("mutual exclusion does not hold robustly");
+        if (j->getResult() != expected)
+            throw std::runtime_error("the robust search answers the wrong verdict");
     }
     const double searches = double(state.iterations());
     state.counters["states"] = double(explored);
@@ -225,6 +249,27 @@ void Search(benchmark::State& state)
         benchmark::Counter(double(explored) * searches, benchmark::Counter::kIsRate);
     state.counters["allocs"] = double(allocations - before) / (double(explored) * searches);
 }
-BENCHMARK(Search)->DenseRange(2, 3)->ArgName("N")->Unit(benchmark::kMillisecond);
+BENCHMARK(Search)
+    ->ArgsProduct({{3, 4}, {0, 1}, {0, 3}})
+    ->ArgNames({"N", "F", "T"})
+    ->Unit(benchmark::kMillisecond);
+
+void Plain(benchmark::State& state)
+{
+    const int32_t n = int32_t(state.range(0));
+    const bool faulty = state.range(1) != 0;
+    const auto model = compiledModel(n, faulty);
+    const ModelCheckerRef checker = new ModelChecker(model.get(), Options{});
+    const std::string query = mutualExclusion(n).substr(std::string("A[]* ").size());
+    for (auto _ : state) {
+        const base::ObjectRef<CountingJob> j = makeJob(*checker, *model, "A[] " + query);
+        checker->check(j.get());
+        benchmark::DoNotOptimize(j->getResult());
+    }
+}
+BENCHMARK(Plain)
+    ->ArgsProduct({{3, 4}, {0, 1}})
+    ->ArgNames({"N", "F"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

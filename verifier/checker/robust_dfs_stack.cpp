@@ -1,5 +1,7 @@
 #include "verifier/checker/robust_dfs_stack.h"
 
+#include <algorithm>
+
 #include "base/words.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
@@ -152,33 +154,50 @@ bool RobustDFSStack::put(Successor* successor)
     element->transition = transition;
     const uint32_t hash = discreteHash(*state, locations_);
     uint32_t matches = 0;
-    bool covered = false;
-    try {
-        for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
-            if (e->hash != hash)
-                continue;
-            Entry* entry = static_cast<Entry*>(e);
-            if (!state->equalDiscrete(*entry->state) ||
-                !state->getZone().includedIn(entry->state->getZone()))
-                continue;
-            if (accelerateCycle(entry, element)) {
+    candidates_.clear();
+    for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
+        if (e->hash != hash)
+            continue;
+        Entry* entry = static_cast<Entry*>(e);
+        if (!state->equalDiscrete(*entry->state) ||
+            !state->getZone().includedIn(entry->state->getZone()))
+            continue;
+        candidates_.push_back(entry);
+        if (entry->transition == transition)
+            ++matches;
+    }
+    const bool covered = !candidates_.empty();
+    if (covered) {
+        // Every covering entry heads a cycle, and the longer cycles pass
+        // through the heads of the shorter ones: only the deepest cycle
+        // that can repeat is followed to its limit, so that a path that goes
+        // round the same cycle many times pays for one acceleration per new
+        // state, not one per round.
+        try {
+            Entry* head = cycleHead(element);
+            if (head && accelerateCycle(head, element)) {
                 RSuccessor restart;
                 restart.state = state;
                 restart.transition = emptyTransition();
                 restartStack_->push(restart);
                 return true;
             }
-            if (entry->transition == transition && ++matches >= element->revisitBound) {
-                SymbolicState::recycle(state);
-                return true;
-            }
-            covered = true;
+        } catch (...) {
+            // The state was handed to this stage, and the search that would
+            // have used it is over.
+            SymbolicState::recycle(state);
+            throw;
         }
-    } catch (...) {
-        // The state was handed to this stage, and the search that would
-        // have used it is over.
-        SymbolicState::recycle(state);
-        throw;
+        // Entering a covering entry's state again through the same
+        // transition only goes round that entry's cycle once more. The
+        // bound the path inherits would allow as many rounds as the path
+        // has branches, and each round explores again every branch of the
+        // last: with a few processes that never ends. One round is enough
+        // for the limit, which the acceleration above has taken.
+        if (matches > 0) {
+            SymbolicState::recycle(state);
+            return true;
+        }
     }
     if (!covered && !element->parentOnCycle)
         element->revisitBound += element->siblings - 1;
@@ -189,6 +208,11 @@ bool RobustDFSStack::put(Successor* successor)
     entry->transition = transition;
     entry->constraint = element->condition;
     entry->below = top_;
+    entry->depth = top_ ? top_->depth + 1 : 0;
+    entry->delayDepth = timeCanPass(state) ? int64_t(entry->depth)
+                        : top_          ? top_->delayDepth
+                                        : -1;
+    entry->stepRecorded = false;
     top_ = entry;
     table_.insert(entry);
 
@@ -202,12 +226,6 @@ bool RobustDFSStack::put(Successor* successor)
 bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
 {
     SymbolicState* e = element->state;
-    bool timeCanPassOnCycle = timeCanPass(entry->state);
-    for (Entry* y = top_; y != entry && !timeCanPassOnCycle; y = y->below)
-        timeCanPassOnCycle = timeCanPass(y->state);
-    if (!timeCanPassOnCycle || !clockTest(entry, element))
-        return false;
-
     PathRelease release(path_);
     System* system = e->getSystem();
     dbm::fed_t start = e->getZone();
@@ -251,27 +269,55 @@ bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
     return true;
 }
 
-bool RobustDFSStack::clockTest(Entry* entry, RSuccessor* element)
+RobustDFSStack::Entry* RobustDFSStack::cycleHead(RSuccessor* element)
 {
-    const std::size_t words = std::size_t(element->state->getSystem()->getClockRateWords());
+    System* system = element->state->getSystem();
+    const std::size_t words = std::size_t(system->getClockRateWords());
     if (resetClocks_.size() < words) {
         resetClocks_.resize(words);
         upperClocks_.resize(words);
     }
+    // The element's step leaves from the top; each entry's from the one
+    // below it.
     base::fillWords(resetClocks_.data(), uint32_t(words), 0);
     base::fillWords(upperClocks_.data(), uint32_t(words), 0);
-    System* system = element->state->getSystem();
-    // Each step on the state it leaves from: the new element's from the top,
-    // every entry's from the one below it.
     recordStepClocks(system, top_->state, element->transition, resetClocks_.data(),
                      upperClocks_.data());
-    for (Entry* y = top_; y != entry; y = y->below)
-        recordStepClocks(system, y->below->state, y->transition, resetClocks_.data(),
-                         upperClocks_.data());
-    for (std::size_t w = 0; w < words; ++w)
-        if (upperClocks_[w] & ~resetClocks_[w])
-            return false;
-    return true;
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Entry* a, const Entry* b) { return a->depth > b->depth; });
+    Entry* y = top_;
+    for (Entry* x : candidates_) {
+        for (; y != x; y = y->below) {
+            const uint32_t* step = stepClocks(y, words);
+            for (std::size_t w = 0; w < words; ++w) {
+                resetClocks_[w] |= step[w];
+                upperClocks_[w] |= step[words + w];
+            }
+        }
+        if (top_->delayDepth < int64_t(x->depth))
+            continue;
+        bool resetAll = true;
+        for (std::size_t w = 0; w < words && resetAll; ++w)
+            resetAll = (upperClocks_[w] & ~resetClocks_[w]) == 0;
+        if (resetAll)
+            return x;
+    }
+    return nullptr;
+}
+
+const uint32_t* RobustDFSStack::stepClocks(Entry* entry, std::size_t words)
+{
+    const std::size_t at = 2 * words * entry->depth;
+    if (stepClocks_.size() < at + 2 * words)
+        stepClocks_.resize(std::max(at + 2 * words, 2 * stepClocks_.size()));
+    uint32_t* sets = stepClocks_.data() + at;
+    if (!entry->stepRecorded) {
+        base::fillWords(sets, uint32_t(2 * words), 0);
+        recordStepClocks(entry->state->getSystem(), entry->below->state, entry->transition, sets,
+                         sets + words);
+        entry->stepRecorded = true;
+    }
+    return sets;
 }
 
 bool RobustDFSStack::backwardFixpoint()

@@ -3,8 +3,12 @@
 // covers closes a cycle; when time can pass on the cycle and every clock it
 // bounds from above is reset on it, the cycle is followed again and again
 // (backwards, then forwards with drift) to its limit set, and a state that
-// the limit enlarges goes to the restart stack to be explored again. A
-// revisit bound inherited along the path ends repeated cycling.
+// the limit enlarges goes to the restart stack to be explored again. Of the
+// path states that cover a new state, only the deepest whose cycle can
+// repeat is accelerated, and a new state that enters a covering state
+// through that state's own transition is dropped: a round of a cycle is
+// gone once. A revisit bound is still inherited along the path and handed
+// to the waiting stack.
 #ifndef KORVEN_VERIFIER_CHECKER_ROBUST_DFS_STACK_H
 #define KORVEN_VERIFIER_CHECKER_ROBUST_DFS_STACK_H
 
@@ -62,6 +66,12 @@ public:
         Transition transition;    // interned; the empty one for a root
         ExpressionRef constraint; // the element's extra constraint
         Entry* below;
+        uint32_t depth;           // 0 for the root
+        // Depth of the deepest entry at or below this one whose state
+        // allows delay; -1 when none does.
+        int64_t delayDepth;
+        // Whether the clock sets of the step into this entry are recorded.
+        bool stepRecorded;
     };
 
     // Takes "successor-filter", "delay-filter" and "extrapolation-filter"
@@ -80,14 +90,15 @@ public:
     // Wires the forward steps, puts the extrapolation into drift mode and
     // starts the members.
     void start() override;
-    // Takes an RSuccessor (as a Successor): restarts it when a covering
-    // path state's cycle enlarges it, drops it when it closed a cycle
-    // through the same transition as often as its bound allows, and
-    // otherwise pushes it and passes it on, answering the next stage's
+    // Takes an RSuccessor (as a Successor): restarts it when the cycle of
+    // the deepest covering path state that can repeat enlarges it, drops it
+    // when a covering path state was reached through the same transition,
+    // and otherwise pushes it and passes it on, answering the next stage's
     // answer. An error of an acceleration gives its state back to its pool.
     bool put(Successor* successor) override;
     // Whether the cycle from the covering entry through the path above it,
-    // closed by the element, enlarged the element's zone.
+    // closed by the element, enlarged the element's zone. The clock sets
+    // must hold the cycle's steps (cycleHead leaves them so).
     bool accelerateCycle(Entry* entry, RSuccessor* element);
 
     bool empty() const { return top_ == nullptr; }
@@ -114,8 +125,12 @@ public:
 
 private:
     void removeTop(bool recycle = true);
-    // Both clock sets of the cycle, each of the system's clock words.
-    bool clockTest(Entry* entry, RSuccessor* element);
+    // Of the covering entries (in candidates_), the deepest whose cycle
+    // lets time pass and resets every clock it bounds from above, with the
+    // clock sets left holding that cycle's steps; null when none does.
+    Entry* cycleHead(RSuccessor* element);
+    // The clock sets of the step into the entry, recorded on first use.
+    const uint32_t* stepClocks(Entry* entry, std::size_t words);
     bool backwardFixpoint();
     bool forwardFixpoint();
     // Frees the clocks that drift around the cycle being accelerated.
@@ -137,6 +152,9 @@ private:
     std::vector<PathStep> path_;
     std::vector<uint32_t> resetClocks_;
     std::vector<uint32_t> upperClocks_;
+    // The clock sets of each entry's step by depth: reset, then upper.
+    std::vector<uint32_t> stepClocks_;
+    std::vector<Entry*> candidates_;
     StoppedClocks stopped_;
     // Clocks that extrapolation never abstracts (the time of a fastest
     // trace): one bit each, like the two clock sets.

@@ -135,8 +135,8 @@ const BoundCase boundCases[] = {
      {{"L1"}, "x <= 5", 1, 0, 3, 2, true}, false, 2, false},
     {"ACoveredStateKeepsItsBoundAndMarksItsTransitions", {{{"L0"}, "x <= 5"}},
      {{"L0"}, "x == 5", 0, 0, 3, 2}, false, 2, true},
-    {"OneMatchOfTheSameTransitionUnderBoundTwoIsCovered", {{{"L0"}, "x <= 5", 0}},
-     {{"L0"}, "x == 5", 0, 0, 1, 2}, false, 2, true},
+    {"OneMatchOfTheSameTransitionDropsWhateverTheBound", {{{"L0"}, "x <= 5", 0}},
+     {{"L0"}, "x == 5", 0, 0, 1, 2}, true, 2, false},
     {"OneMatchOfTheSameTransitionUnderBoundOneDrops", {{{"L0"}, "x <= 5", 0}},
      {{"L0"}, "x == 5", 0}, true, 1, false},
     {"TheSecondMatchOfTheSameTransitionDrops",
@@ -279,6 +279,68 @@ TEST_P(Acceleration, OfTheCycleTheStateCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Acceleration, ::testing::ValuesIn(accelerationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two loops on L0: a resets x alone, b resets y alone, and the invariant
+// bounds both, so only the two together reset every clock they bound.
+const char* const twoLoops =
+    "clock x, y;\n"
+    "process P() { state L0 { x <= 2 && y <= 4 }; init L0;\n"
+    "  trans L0 -> L0 { guard x >= 1; assign x := 0; }, L0 -> L0 { guard y >= 1; assign y := 0; }; }\n"
+    "system P;\n";
+
+struct HeadCase
+{
+    const char* name;
+    const char* model;
+    std::vector<RobustPath::Element> path; // bottom first, each covering the element
+    RobustPath::Element element;
+    uint64_t accelerations;
+};
+
+std::ostream& operator<<(std::ostream& os, const HeadCase& c) { return os << c.name; }
+
+const HeadCase headCases[] = {
+    // Both covering entries head a cycle that can repeat: only the
+    // shorter, through the deepest entry, is followed.
+    {"OnlyTheDeepestCycleIsFollowed", lateLoop,
+     {{{"L0"}, "x <= 5"}, {{"L0"}, "x <= 5", 0, 0, 1, 3}},
+     {{"L0"}, "x <= 5", 0, 0, 1, 3}, 1},
+    // The deepest entry's cycle (b alone) leaves x bounded and not reset;
+    // the cycle a, b from the root resets both.
+    {"ADeeperCycleThatCannotRepeatIsPassedOver", twoLoops,
+     {{{"L0"}, "x <= 2 && y <= 4"}, {{"L0"}, "x <= 2 && y <= 4", 0, 0, 1, 3}},
+     {{"L0"}, "x <= 2 && y <= 4", 1, 0, 1, 3}, 1},
+    // Neither a nor a, a resets y.
+    {"NoCycleThatCanRepeat", twoLoops,
+     {{{"L0"}, "x <= 2 && y <= 4"}, {{"L0"}, "x <= 2 && y <= 4", 0, 0, 1, 3}},
+     {{"L0"}, "x <= 2 && y <= 4", 0, 0, 1, 3}, 0},
+};
+
+class CycleHead : public ::testing::TestWithParam<HeadCase>
+{
+};
+
+TEST_P(CycleHead, IsTheDeepestCoveringEntryWhoseCycleCanRepeat)
+{
+    const HeadCase& c = GetParam();
+    RobustPath r(c.model);
+    ASSERT_NE(r.m.system, nullptr);
+    for (const RobustPath::Element& e : c.path) {
+        RSuccessor s = r.make(e);
+        ASSERT_TRUE(r.dfs->put(&s));
+    }
+    ASSERT_EQ(r.depth(), c.path.size());
+    const uint64_t before = r.dfs->accelerations();
+    RSuccessor s = r.make(c.element);
+    EXPECT_TRUE(r.dfs->put(&s));
+    EXPECT_EQ(r.dfs->accelerations() - before, c.accelerations);
+    RSuccessor again;
+    while (r.restart.get(&again))
+        SymbolicState::recycle(again.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CycleHead, ::testing::ValuesIn(headCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // t is never reset and never bounded: it only grows around the loop.

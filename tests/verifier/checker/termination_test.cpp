@@ -73,6 +73,12 @@ const Case cases[] = {
      JobResult::HOLDS},
     {"FastestTraceRobustFaultyGuard", "x >= 2", 1, 3, std::string("A[]* ") + mutex3,
      JobResult::DOES_NOT_HOLD},
+    // Long paths that go round the same cycles many times, and close
+    // each with many path states.
+    {"RobustMutualExclusion", "x > 2", 1, 0, std::string("A[]* ") + mutex3, JobResult::HOLDS},
+    {"RobustFaultyGuard", "x >= 2", 1, 0, std::string("A[]* ") + mutex3,
+     JobResult::DOES_NOT_HOLD},
+    {"RobustReachable", "x > 2", 1, 0, "E<>* P(1).cs && P(3).cs", JobResult::DOES_NOT_HOLD},
 };
 
 class Termination : public ::testing::TestWithParam<Case>
