@@ -8,14 +8,16 @@
 // global and local clocks, bounded integers, binary and broadcast channels,
 // with normal, urgent and committed locations, invariants, clock and integer
 // guards, resets and integer updates, and, now and then, process and channel
-// priorities. Integer updates never leave their variable's range, so no
-// query ends in an evaluation error. Each network comes with a mixed list of
-// E<>, A[], E[], A<> and --> properties over its locations, integers and
+// priorities. Integer updates never leave their variable's range, also
+// where several edges of one synchronisation update the same variable, so
+// no query ends in an evaluation error. Each network comes with a mixed list
+// of E<>, A[], E[], A<> and --> properties over its locations, integers and
 // clocks.
 //
 // Process names are not fixed: the model and its properties are written for
 // a list of names, so the same network can be checked under others.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -55,23 +57,106 @@ namespace korven_test
         uint64_t state_;
     };
 
+    // How a network is written: neither changes what it does.
+    struct Layout
+    {
+        // Each template's edges in the reverse order.
+        bool edgesReversed = false;
+        // The templates and, within each priority level, the processes in
+        // the reverse order. Broadcast receivers update in process order,
+        // so this keeps verdicts only where a network has no broadcast
+        // channel.
+        bool processesReversed = false;
+    };
+
+    // What kind of network to draw.
+    struct Shape
+    {
+        int minProcesses = 3;
+        int maxProcesses = 5;
+        // Only weak clock bounds (<=, >=, ==) and no clock differences, in
+        // the model and in its properties.
+        bool closed = false;
+        // Just one clock, x.
+        bool oneClock = false;
+        // Edges leave each location, 1 to this many.
+        int maxEdges = 2;
+    };
+
     struct GeneratedNetwork
     {
+        struct Integer
+        {
+            std::string name;
+            int max;        // the range is [0, max]
+            int initial;
+        };
+        struct Location
+        {
+            enum Kind { normal, urgent, committed } kind;
+            std::string invariant;   // "" for none
+        };
+        // Texts in the template's scope; "" for none.
+        struct Edge
+        {
+            std::size_t source, target;
+            std::string guard, sync, update;
+        };
+        // Process k is the only instance of template T<k>; its locations are
+        // L0, L1, ..., L0 the initial one.
+        struct Process
+        {
+            std::vector<std::string> clocks;   // local ones
+            std::vector<Integer> ints;         // local ones
+            std::vector<Location> locations;
+            std::vector<Edge> edges;
+        };
+
         uint64_t seed = 0;
-        std::size_t processCount = 0;
+        std::vector<std::string> clocks;
+        std::vector<Integer> ints;
+        std::vector<std::string> binary, broadcast;
+        std::string channelPriority;   // a declaration, or ""
+        std::vector<Process> processes;
+        // The processes by priority level, lowest first.
+        std::vector<std::vector<std::size_t>> levels;
         // Texts in which "@k" (k a digit) stands for the name of process k.
-        std::string declarations;
-        std::vector<std::string> templates;   // <template> elements, T0, T1, ...
-        std::string system;                   // the system section
         std::vector<std::string> properties;
+        bool clockGuardedReceivers = false;
+
+        bool priorities() const { return levels.size() > 1 || !channelPriority.empty(); }
 
         // The document for newXMLSystem2/3, process k named names[k].
-        std::string document(const std::vector<std::string>& names) const
+        std::string document(const std::vector<std::string>& names, const Layout& layout = {}) const
         {
-            std::string xml = "<nta>\n<declaration>" + escaped(named(declarations, names)) +
-                              "</declaration>\n";
-            for (const std::string& t : templates)
-                xml += t;
+            std::string decl = "clock " + joined(clocks, ", ") + ";\n";
+            for (const Integer& v : ints)
+                decl += declaration(v);
+            if (!binary.empty())
+                decl += "chan " + joined(binary, ", ") + ";\n";
+            if (!broadcast.empty())
+                decl += "broadcast chan " + joined(broadcast, ", ") + ";\n";
+            decl += channelPriority;
+            std::string xml = "<nta>\n<declaration>" + escaped(decl) + "</declaration>\n";
+
+            std::vector<std::size_t> order;
+            for (std::size_t p = 0; p < processes.size(); ++p)
+                order.push_back(layout.processesReversed ? processes.size() - 1 - p : p);
+            for (std::size_t p : order)
+                xml += templateElement(p, layout.edgesReversed);
+
+            std::string system;
+            for (std::size_t p : order)
+                system += "@" + std::to_string(p) + " = T" + std::to_string(p) + "();\n";
+            system += "system ";
+            for (std::size_t l = 0; l < levels.size(); ++l) {
+                std::vector<std::size_t> level = levels[l];
+                if (layout.processesReversed)
+                    std::reverse(level.begin(), level.end());
+                for (std::size_t i = 0; i < level.size(); ++i)
+                    system += (i > 0 ? ", @" : l > 0 ? " < @" : "@") + std::to_string(level[i]);
+            }
+            system += ";\n";
             xml += "<system>" + escaped(named(system, names)) + "</system>\n</nta>\n";
             return xml;
         }
@@ -109,14 +194,68 @@ namespace korven_test
             }
             return out;
         }
+
+        static std::string joined(const std::vector<std::string>& parts, const char* separator)
+        {
+            std::string out;
+            for (const std::string& p : parts)
+                out += (out.empty() ? "" : separator) + p;
+            return out;
+        }
+
+    private:
+        static std::string declaration(const Integer& v)
+        {
+            return "int[0," + std::to_string(v.max) + "] " + v.name +
+                   (v.initial ? " = " + std::to_string(v.initial) : "") + ";\n";
+        }
+
+        static std::string label(const char* kind, const std::string& text)
+        {
+            return text.empty() ? "" : "<label kind=\"" + std::string(kind) + "\">" + escaped(text) + "</label>";
+        }
+
+        std::string templateElement(std::size_t p, bool edgesReversed) const
+        {
+            const Process& process = processes[p];
+            const std::string id = "p" + std::to_string(p) + "l";
+            std::string t = "<template>\n<name>T" + std::to_string(p) + "</name>\n";
+            std::string local;
+            if (!process.clocks.empty())
+                local += "clock " + joined(process.clocks, ", ") + ";\n";
+            for (const Integer& v : process.ints)
+                local += declaration(v);
+            if (!local.empty())
+                t += "<declaration>" + escaped(local) + "</declaration>\n";
+            for (std::size_t l = 0; l < process.locations.size(); ++l) {
+                const Location& location = process.locations[l];
+                t += "<location id=\"" + id + std::to_string(l) + "\"><name>L" + std::to_string(l) +
+                     "</name>" + label("invariant", location.invariant);
+                if (location.kind == Location::urgent)
+                    t += "<urgent/>";
+                else if (location.kind == Location::committed)
+                    t += "<committed/>";
+                t += "</location>\n";
+            }
+            t += "<init ref=\"" + id + "0\"/>\n";
+            std::vector<Edge> edges = process.edges;
+            if (edgesReversed)
+                std::reverse(edges.begin(), edges.end());
+            for (const Edge& e : edges)
+                t += "<transition><source ref=\"" + id + std::to_string(e.source) + "\"/><target ref=\"" +
+                     id + std::to_string(e.target) + "\"/>" + label("guard", e.guard) +
+                     label("synchronisation", e.sync) + label("assignment", e.update) + "</transition>\n";
+            return t + "</template>\n";
+        }
     };
 
     namespace generated_detail
     {
+        // A variable as written in its template and in a property.
         struct IntVar
         {
-            std::string name;   // as written in the template ("n0", "k")
-            std::string global; // as written in a property ("n0", "@2.k")
+            std::string name;   // "n0", "k"
+            std::string global; // "n0", "@2.k"
             int max;
         };
 
@@ -130,23 +269,32 @@ namespace korven_test
         {
             std::vector<IntVar> ints;
             std::vector<ClockVar> clocks;
-            std::vector<std::string> binary;
-            std::vector<std::string> broadcast;
         };
 
-        inline std::string clockGuard(Draw& d, const std::vector<ClockVar>& clocks, bool property)
+        inline std::string clockGuard(Draw& d, const std::vector<ClockVar>& clocks, bool property,
+                                      bool closed)
         {
             static const std::vector<std::string> ops = {"<", "<=", ">", ">=", "=="};
+            static const std::vector<std::string> weak = {"<=", ">=", "=="};
+            const std::vector<std::string>& choice = closed ? weak : ops;
             const ClockVar& x = d.pick(clocks);
             const std::string& name = property ? x.global : x.name;
-            if (clocks.size() > 1 && d.chance(12)) {
+            if (!closed && clocks.size() > 1 && d.chance(12)) {
                 const ClockVar* y = &d.pick(clocks);
                 while (y == &x)
                     y = &d.pick(clocks);
-                return name + " - " + (property ? y->global : y->name) + " " + d.pick(ops) + " " +
+                return name + " - " + (property ? y->global : y->name) + " " + d.pick(choice) + " " +
                        std::to_string(d.between(-2, 3));
             }
-            return name + " " + d.pick(ops) + " " + std::to_string(d.between(0, 5));
+            if (!property && d.chance(30)) {
+                // Bounded on both sides: the kind of guard that splits a zone
+                // into a part below and a part above it.
+                const int lo = d.between(0, 4);
+                const int hi = d.between(lo, 5);
+                return name + (closed || d.chance(60) ? " >= " : " > ") + std::to_string(lo) + " && " + name +
+                       (closed || d.chance(60) ? " <= " : " < ") + std::to_string(hi);
+            }
+            return name + " " + d.pick(choice) + " " + std::to_string(d.between(0, 5));
         }
 
         inline std::string intGuard(Draw& d, const IntVar& v, bool property)
@@ -179,87 +327,72 @@ namespace korven_test
             }
         }
 
-        inline std::string atom(Draw& d, const Pools& pools,
-                                const std::vector<std::size_t>& locationCounts)
+        inline std::string atom(Draw& d, const Pools& pools, const GeneratedNetwork& net, bool closed)
         {
             const int kind = d.below(10);
             if (kind < 5) {
-                const std::size_t p = std::size_t(d.below(locationCounts.size()));
+                const std::size_t p = std::size_t(d.below(net.processes.size()));
                 return "@" + std::to_string(p) + ".L" +
-                       std::to_string(d.below(locationCounts[p]));
+                       std::to_string(d.below(net.processes[p].locations.size()));
             }
             if (kind < 8)
                 return intGuard(d, d.pick(pools.ints), true);
-            return clockGuard(d, pools.clocks, true);
+            return clockGuard(d, pools.clocks, true, closed);
         }
 
-        inline std::string formula(Draw& d, const Pools& pools,
-                                   const std::vector<std::size_t>& locationCounts)
+        inline std::string formula(Draw& d, const Pools& pools, const GeneratedNetwork& net, bool closed)
         {
+            auto a = [&] { return atom(d, pools, net, closed); };
             switch (d.below(6)) {
-            case 0:
-                return atom(d, pools, locationCounts) + " && " + atom(d, pools, locationCounts);
-            case 1:
-                return atom(d, pools, locationCounts) + " || " + atom(d, pools, locationCounts);
-            case 2:
-                return "not (" + atom(d, pools, locationCounts) + ")";
-            case 3:
-                return "(not (" + atom(d, pools, locationCounts) + ") || " + atom(d, pools, locationCounts) + ")";
-            default:
-                return atom(d, pools, locationCounts);
+            case 0: {
+                std::string left = a();
+                return left + " && " + a();
             }
-        }
-
-        inline std::string joined(const std::vector<std::string>& parts, const char* separator)
-        {
-            std::string out;
-            for (const std::string& p : parts)
-                out += (out.empty() ? "" : separator) + p;
-            return out;
+            case 1: {
+                std::string left = a();
+                return left + " || " + a();
+            }
+            case 2:
+                return "not (" + a() + ")";
+            case 3: {
+                std::string left = a();
+                return "(not (" + left + ") || " + a() + ")";
+            }
+            default:
+                return a();
+            }
         }
     }
 
-    // The network of `seed` with processCount in [minProcesses, maxProcesses].
-    inline GeneratedNetwork generateNetwork(uint64_t seed, int minProcesses = 3, int maxProcesses = 5)
+    // The network of `seed`.
+    inline GeneratedNetwork generateNetwork(uint64_t seed, const Shape& shape = {})
     {
         using namespace generated_detail;
+        using Location = GeneratedNetwork::Location;
         Draw d(seed * 0x2545f4914f6cdd1dULL + 1);
         GeneratedNetwork net;
         net.seed = seed;
-        net.processCount = std::size_t(d.between(minProcesses, maxProcesses));
+        const std::size_t processCount = std::size_t(d.between(shape.minProcesses, shape.maxProcesses));
 
         Pools global;
-        const int clocks = d.between(1, 2);
-        for (int c = 0; c < clocks; ++c)
-            global.clocks.push_back({c == 0 ? "x" : "y", c == 0 ? "x" : "y"});
-        const int ints = d.between(1, 2);
-        for (int i = 0; i < ints; ++i) {
-            const std::string name = "n" + std::to_string(i);
-            global.ints.push_back({name, name, d.between(1, 3)});
+        net.clocks.push_back("x");
+        if (d.chance(50) && !shape.oneClock)
+            net.clocks.push_back("y");
+        for (const std::string& c : net.clocks)
+            global.clocks.push_back({c, c});
+        for (int i = d.between(1, 2); i > 0; --i) {
+            const std::string name = "n" + std::to_string(net.ints.size());
+            const int max = d.between(1, 3);
+            net.ints.push_back({name, max, d.chance(30) ? d.between(0, max) : 0});
+            global.ints.push_back({name, name, max});
         }
         for (int c = d.between(0, 2); c > 0; --c)
-            global.binary.push_back("a" + std::to_string(global.binary.size()));
+            net.binary.push_back("a" + std::to_string(net.binary.size()));
         if (d.chance(55))
-            global.broadcast.push_back("b0");
-
-        std::string& decl = net.declarations;
-        decl = "clock " + (clocks == 2 ? std::string("x, y") : std::string("x")) + ";\n";
-        for (const IntVar& v : global.ints) {
-            const int initial = d.chance(30) ? d.between(0, v.max) : 0;
-            decl += "int[0," + std::to_string(v.max) + "] " + v.name +
-                    (initial ? " = " + std::to_string(initial) : "") + ";\n";
-        }
-        if (!global.binary.empty())
-            decl += "chan " + joined(global.binary, ", ") + ";\n";
-        if (!global.broadcast.empty())
-            decl += "broadcast chan " + joined(global.broadcast, ", ") + ";\n";
-        std::vector<std::string> channels = global.binary;
-        channels.insert(channels.end(), global.broadcast.begin(), global.broadcast.end());
-        // The deadlock predicate is refused under priorities and with
-        // broadcast receivers that have clock guards.
-        bool deadlockRefused = false;
+            net.broadcast.push_back("b0");
+        std::vector<std::string> channels = net.binary;
+        channels.insert(channels.end(), net.broadcast.begin(), net.broadcast.end());
         if (channels.size() >= 2 && d.chance(35)) {
-            deadlockRefused = true;
             std::vector<std::string> order = channels;
             if (d.chance(40))
                 order.push_back("default");
@@ -267,114 +400,96 @@ namespace korven_test
             std::string line = "chan priority " + order[0];
             for (std::size_t i = 1; i < order.size(); ++i)
                 line += (d.chance(70) ? " < " : ", ") + order[i];
-            decl += line + ";\n";
+            net.channelPriority = line + ";\n";
         }
 
         Pools properties = global;
-        std::vector<std::size_t> locationCounts;
-        for (std::size_t p = 0; p < net.processCount; ++p) {
+        for (std::size_t p = 0; p < processCount; ++p) {
+            GeneratedNetwork::Process& process = net.processes.emplace_back();
             Pools local = global;
-            std::string localDecl;
             const std::string who = "@" + std::to_string(p);
-            if (d.chance(40)) {
+            if (d.chance(40) && !shape.oneClock) {
+                process.clocks.push_back("c");
                 local.clocks.push_back({"c", who + ".c"});
                 properties.clocks.push_back(local.clocks.back());
-                localDecl += "clock c;\n";
             }
             if (d.chance(30)) {
-                local.ints.push_back({"k", who + ".k", d.between(1, 2)});
+                process.ints.push_back({"k", d.between(1, 2), 0});
+                local.ints.push_back({"k", who + ".k", process.ints.back().max});
                 properties.ints.push_back(local.ints.back());
-                localDecl += "int[0," + std::to_string(local.ints.back().max) + "] k;\n";
             }
 
             const std::size_t locations = std::size_t(d.between(2, 4));
-            locationCounts.push_back(locations);
-            std::string t = "<template>\n<name>T" + std::to_string(p) + "</name>\n";
-            if (!localDecl.empty())
-                t += "<declaration>" + GeneratedNetwork::escaped(localDecl) + "</declaration>\n";
             for (std::size_t l = 0; l < locations; ++l) {
-                const std::string id = "p" + std::to_string(p) + "l" + std::to_string(l);
-                t += "<location id=\"" + id + "\"><name>L" + std::to_string(l) + "</name>";
+                Location& location = process.locations.emplace_back();
                 const int kind = d.below(10);
                 if (kind < 7 && d.chance(45)) {
                     const ClockVar& x = d.pick(local.clocks);
-                    t += "<label kind=\"invariant\">" + x.name + (d.chance(70) ? " &lt;= " : " &lt; ") +
-                         std::to_string(d.between(1, 5)) + "</label>";
+                    location.invariant = x.name + (shape.closed || d.chance(70) ? " <= " : " < ") +
+                                         std::to_string(d.between(1, 5));
                 }
-                if (kind == 7 || kind == 8)
-                    t += "<urgent/>";
-                else if (kind == 9)
-                    t += "<committed/>";
-                t += "</location>\n";
+                location.kind = kind == 7 || kind == 8 ? Location::urgent
+                                : kind == 9            ? Location::committed
+                                                       : Location::normal;
             }
-            t += "<init ref=\"p" + std::to_string(p) + "l0\"/>\n";
             for (std::size_t l = 0; l < locations; ++l) {
-                for (int e = d.between(1, 2); e > 0; --e) {
+                for (int e = d.between(1, shape.maxEdges); e > 0; --e) {
                     std::vector<std::string> guards;
                     std::vector<std::string> updates;
                     const bool clockGuarded = d.chance(50);
                     if (clockGuarded)
-                        guards.push_back(clockGuard(d, local.clocks, false));
+                        guards.push_back(clockGuard(d, local.clocks, false, shape.closed));
                     if (d.chance(35))
                         guards.push_back(intGuard(d, d.pick(local.ints), false));
                     std::string sync;
                     if (!channels.empty() && d.chance(45))
                         sync = d.pick(channels) + (d.chance(50) ? "!" : "?");
                     if (sync == "b0?" && clockGuarded)
-                        deadlockRefused = true;
+                        net.clockGuardedReceivers = true;
                     for (const ClockVar& x : local.clocks)
                         if (d.chance(30))
                             updates.push_back(x.name + " = 0");
                     if (d.chance(45))
                         updates.push_back(intUpdate(d, d.pick(local.ints), local.ints));
-                    t += "<transition><source ref=\"p" + std::to_string(p) + "l" + std::to_string(l) +
-                         "\"/><target ref=\"p" + std::to_string(p) + "l" +
-                         std::to_string(d.below(locations)) + "\"/>";
-                    if (!guards.empty())
-                        t += "<label kind=\"guard\">" + GeneratedNetwork::escaped(joined(guards, " && ")) + "</label>";
-                    if (!sync.empty())
-                        t += "<label kind=\"synchronisation\">" + sync + "</label>";
-                    if (!updates.empty())
-                        t += "<label kind=\"assignment\">" + GeneratedNetwork::escaped(joined(updates, ", ")) + "</label>";
-                    t += "</transition>\n";
+                    process.edges.push_back({l, std::size_t(d.below(locations)),
+                                             GeneratedNetwork::joined(guards, " && "), sync,
+                                             GeneratedNetwork::joined(updates, ", ")});
                 }
             }
-            t += "</template>\n";
-            net.templates.push_back(t);
         }
 
-        // The processes, then the system line, with a priority order now and
-        // then: '<' between two processes puts the right one above the left.
-        for (std::size_t p = 0; p < net.processCount; ++p)
-            net.system += "@" + std::to_string(p) + " = T" + std::to_string(p) + "();\n";
-        std::vector<std::string> order;
-        for (std::size_t p = 0; p < net.processCount; ++p)
-            order.push_back("@" + std::to_string(p));
+        // Priority levels now and then: a process is above those of the
+        // levels before its own.
+        std::vector<std::size_t> order;
+        for (std::size_t p = 0; p < processCount; ++p)
+            order.push_back(p);
         const bool priorities = d.chance(35);
         if (priorities)
             d.shuffle(order);
-        bool ordered = false;
-        net.system += "system " + order[0];
+        net.levels.push_back({order[0]});
         for (std::size_t i = 1; i < order.size(); ++i) {
-            const bool above = priorities && d.chance(60);
-            net.system += (above ? " < " : ", ") + order[i];
-            ordered = ordered || above;
+            if (priorities && d.chance(60))
+                net.levels.emplace_back();
+            net.levels.back().push_back(order[i]);
         }
-        net.system += ";\n";
 
         std::vector<std::string>& q = net.properties;
+        auto f = [&] { return formula(d, properties, net, shape.closed); };
         for (int i = 0; i < 3; ++i)
-            q.push_back("E<> " + formula(d, properties, locationCounts));
+            q.push_back("E<> " + f());
         for (int i = 0; i < 2; ++i)
-            q.push_back("A[] " + formula(d, properties, locationCounts));
+            q.push_back("A[] " + f());
         for (int i = 0; i < 2; ++i)
-            q.push_back("E[] " + formula(d, properties, locationCounts));
+            q.push_back("E[] " + f());
         for (int i = 0; i < 2; ++i)
-            q.push_back("A<> " + formula(d, properties, locationCounts));
-        for (int i = 0; i < 2; ++i)
-            q.push_back(formula(d, properties, locationCounts) + " --> " +
-                        formula(d, properties, locationCounts));
-        if (!deadlockRefused && !ordered)
+            q.push_back("A<> " + f());
+        for (int i = 0; i < 2; ++i) {
+            std::string left = f();
+            q.push_back(left + " --> " + f());
+        }
+        // The deadlock predicate is refused under priorities and with
+        // broadcast receivers that have clock guards.
+        if (!net.priorities() && !net.clockGuardedReceivers)
             q.push_back(d.chance(50) ? "E<> deadlock" : "A[] not deadlock");
         d.shuffle(q);
         return net;

@@ -31,15 +31,16 @@ struct Setting
     int order;          // breadth-first, depth-first, random depth-first
     int representation; // full zones, or the compact form of stored states
     bool reuse;
-    // The processes under other names, and the queries in the reverse
-    // order, so reuse meets another history.
+    // The processes under other names and the network written in another
+    // order (see layout()); the queries in the reverse order, so reuse meets
+    // another history.
     bool renamed;
 
     std::string text() const
     {
         std::ostringstream out;
         out << "order " << order << ", representation " << representation << ", reuse "
-            << reuse << (renamed ? ", renamed and reversed" : "");
+            << reuse << (renamed ? ", renamed and reordered" : "");
         return out.str();
     }
 };
@@ -66,9 +67,19 @@ std::string run(const std::string& input)
     return io.output();
 }
 
-std::string receive(const GeneratedNetwork& net, const std::vector<std::string>& names)
+// The other order of a renamed network: edges reversed, and processes too
+// where that keeps the order in which broadcast receivers update.
+korven_test::Layout layout(const GeneratedNetwork& net, bool renamed)
 {
-    return "newXMLSystem3\n" + net.document(names) + ".\n";
+    korven_test::Layout l;
+    l.edgesReversed = renamed;
+    l.processesReversed = renamed && net.broadcast.empty();
+    return l;
+}
+
+std::string receive(const GeneratedNetwork& net, bool renamed)
+{
+    return "newXMLSystem3\n" + net.document(renamed ? otherNames : plainNames, layout(net, renamed)) + ".\n";
 }
 
 // The letters of the modelCheck replies (without traces) in `replies`; an
@@ -105,7 +116,7 @@ std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setti
         std::reverse(queries.begin(), queries.end());
     std::string input = "setOptions\norder " + std::to_string(setting.order) + "\nrepresentation " +
                         std::to_string(setting.representation) + "\nreuse " +
-                        (setting.reuse ? "1" : "0") + "\n.\n" + receive(net, names);
+                        (setting.reuse ? "1" : "0") + "\n.\n" + receive(net, setting.renamed);
     for (const std::string& q : queries)
         input += "modelCheck\n" + q + "\n.\n";
 
@@ -113,7 +124,7 @@ std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setti
     const std::string head = "ok\n.\n" + reception;
     if (output.compare(0, head.size(), head) != 0) {
         ADD_FAILURE() << "seed " << net.seed << ", " << setting.text()
-                      << ": the model's reply differs from a session of its own";
+                      << ": the model's reply differs from a session of its own:\n" << output;
         return {};
     }
     std::vector<std::string> found = verdicts(output.substr(head.size()));
@@ -142,8 +153,8 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
     int reported = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
         const GeneratedNetwork net = korven_test::generateNetwork(seed);
-        const std::string plainReception = run(receive(net, plainNames));
-        const std::string otherReception = run(receive(net, otherNames));
+        const std::string plainReception = run(receive(net, false));
+        const std::string otherReception = run(receive(net, true));
         ASSERT_EQ(plainReception.substr(0, 7), "ok\n.\n1\n")
             << "seed " << seed << ": the model is refused\n" << plainReception << "\n"
             << net.document(plainNames);
