@@ -1,5 +1,6 @@
 #include "verifier/checker/reachability_filter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/system/concrete_state.h"
 #include "verifier/filters/sorting_filter.h"
@@ -143,6 +145,52 @@ bool ReachabilityInf::put(Successor* successor)
     return passWhenSettled(successor, settled);
 }
 
+// ---- clocks that grow for ever ----------------------------------------------
+
+void BoundDrift::prepare(System& system, const ExtrapolationInfo* queryBounds,
+                         const std::vector<uint32_t>& queried)
+{
+    queried_ = queried;
+    counts_.clear();
+    const std::size_t n = std::size_t(system.getClockCount());
+    constants_.assign(n, -dbm::INF_VALUE);
+    if (n > 0)
+        constants_[0] = 0;
+    ExtrapolationInfo model;
+    system.accept(model);
+    auto take = [&](const ExtrapolationInfo::BoundMap& bounds) {
+        for (const auto& [clock, bound] : bounds)
+            if (clock > 0 && std::size_t(clock) < n && bound < ExtrapolationInfo::neverAbstracted)
+                constants_[std::size_t(clock)] = std::max(constants_[std::size_t(clock)], bound);
+    };
+    for (const ExtrapolationInfo* info : {static_cast<const ExtrapolationInfo*>(&model), queryBounds}) {
+        if (!info)
+            continue;
+        take(info->getLowerBounds());
+        take(info->getUpperBounds());
+    }
+}
+
+void BoundDrift::widen(SymbolicState* state)
+{
+    dbm::fed_t abstraction = state->getZone();
+    abstraction.extrapolateMax(constants_.data());
+    pending_ = (uint64_t(discreteHash(*state, locations_)) << 32) | abstraction.hash(0);
+    const auto found = counts_.find(pending_);
+    if (found == counts_.end() || found->second < rounds)
+        return;
+    if (found->second >= 2 * rounds) {
+        state->getZone() = abstraction;
+        return;
+    }
+    dbm::fed_t& zone = state->getZone();
+    for (uint32_t clock : queried_) {
+        const int32_t constant = std::max(constants_[clock], 0);
+        if (zone.largestUpperEntry(clock) > dbm::entry_t((uint32_t(constant) << 1) | 1u))
+            zone.unboundAbove(clock);
+    }
+}
+
 // ---- the search ------------------------------------------------------------
 
 ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
@@ -166,6 +214,10 @@ ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
     members.add(supStage_);
     infStage_ = new ReachabilityInf();
     members.add(infStage_);
+    driftWiden_ = new BoundDriftStage(drift_, true);
+    members.add(driftWiden_);
+    driftCount_ = new BoundDriftStage(drift_, false);
+    members.add(driftCount_);
     observer_ = new pipeline::ObservableFilter<SymbolicState>(sorting_);
     members.add(observer_);
 }
@@ -205,6 +257,8 @@ void ReachabilityFilter::configure(const char* key, const void* value)
         traceStore_ = static_cast<TraceStore*>(const_cast<void*>(value));
     } else if (key == keys::TARGET_ORDER) {
         targetOrder_ = true;
+    } else if (key == keys::EXPRESSION_INFO) {
+        queryBounds_ = static_cast<const ExtrapolationInfo*>(value);
     } else if (key == keys::JOB) {
         job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
         sup_ = job_ && job_->getKind() == PropertyKind::SUP;
@@ -219,6 +273,20 @@ void ReachabilityFilter::start()
         throw Bug("The reachability search lacks its transition stage, delay stage or list");
 
     pipeline::Filter<Successor, Successor>* bound = sup_ ? supStage_ : inf_ ? infStage_ : query_;
+
+    // The clocks whose bounds a sup or inf query asks for.
+    std::vector<uint32_t> queried;
+    if ((sup_ || inf_) && job_ && system_) {
+        for (int32_t i = 1; i < job_->getExpressionCount(); ++i)
+            if (auto* e = dynamic_cast<ClockSupExpr*>(job_->getExpression(i).get()))
+                for (int32_t clock : e->getClocks())
+                    if (clock > 0 && clock < system_->getClockCount())
+                        queried.push_back(uint32_t(clock));
+    }
+    if (queried.empty())
+        drift_ = BoundDrift();
+    else
+        drift_.prepare(*system_, queryBounds_, queried);
 
     // A waiting state: [observer] -> [progress] -> transition.
     pipeline::Sink<SymbolicState>* head = transition_;
@@ -247,11 +315,19 @@ void ReachabilityFilter::start()
     chain.then(canonize_);
     chain.then(symmetry_);
     chain.then(extrapolation_);
+    if (drift_.active())
+        chain.then(driftWiden_);
     chain.tail->connect(list_);
 
     // What the list keeps goes to the property or bound stage, and what that
     // passes to the sink.
-    if (bound) {
+    if (bound && drift_.active()) {
+        list_->connect(driftCount_);
+        driftCount_->connect(bound);
+        bound->connect(next);
+        if (expansion_)
+            expansion_->connect(bound);
+    } else if (bound) {
         list_->connect(bound);
         bound->connect(next);
         if (expansion_)

@@ -7,6 +7,7 @@
 #define KORVEN_VERIFIER_CHECKER_REACHABILITY_FILTER_H
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "base/pipeline.h"
@@ -14,6 +15,7 @@
 #include "verifier/checker/result_text.h"
 #include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
+#include "verifier/system/extrapolation_info.h"
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
@@ -85,6 +87,62 @@ public:
     bool put(Successor* successor) override;
 };
 
+// Finds the queried clocks of a sup or inf query that grow for ever. The
+// query keeps its clocks exact (extrapolation never abstracts them), so a
+// cycle that lets one grow without a reset gives a new state every round and
+// the search would not end. Each newly stored state is counted by its
+// abstraction: its discrete part and its zone extrapolated with the
+// constants of the model and the query's condition, which no round changes.
+// Once one abstraction was stored `rounds` times, a later state of it loses
+// the upper bounds of each queried clock beyond its constants; that covers
+// every further round, and the clock's supremum is then unbounded. Lower
+// bounds stay, so infimums stay exact; should even that not end the rounds,
+// the state is stored abstracted after twice as many.
+class BoundDrift
+{
+public:
+    static constexpr uint32_t rounds = 32;
+
+    // Watches the queried clocks (none: inactive) against the constants of
+    // the model and of the query's own bounds, leaving out the bounds that
+    // keep the queried clocks exact.
+    void prepare(System& system, const ExtrapolationInfo* queryBounds,
+                 const std::vector<uint32_t>& queried);
+    bool active() const { return !queried_.empty(); }
+    // A state about to be offered to the list: widened once its abstraction
+    // was stored often enough. Remembers the abstraction for stored().
+    void widen(SymbolicState* state);
+    // The state widen() saw last was stored.
+    void stored() { ++counts_[pending_]; }
+
+private:
+    std::vector<uint32_t> queried_;
+    std::vector<int32_t> constants_; // per clock; the reference clock's is 0
+    std::unordered_map<uint64_t, uint32_t> counts_;
+    std::vector<int32_t> locations_;
+    uint64_t pending_ = 0;
+};
+
+// Runs a state through a BoundDrift before the list, or tells it the list
+// stored the state.
+class BoundDriftStage : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    BoundDriftStage(BoundDrift& drift, bool beforeList) : drift_(drift), beforeList_(beforeList) {}
+    bool put(Successor* successor) override
+    {
+        if (successor && beforeList_)
+            drift_.widen(successor->state);
+        else if (successor)
+            drift_.stored();
+        return next->put(successor);
+    }
+
+private:
+    BoundDrift& drift_;
+    bool beforeList_;
+};
+
 class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>
 {
 public:
@@ -129,6 +187,10 @@ private:
     pipeline::Filter<Successor, Successor>* canonize_ = nullptr;
     ReachabilitySup* supStage_ = nullptr;
     ReachabilityInf* infStage_ = nullptr;
+    BoundDrift drift_;
+    BoundDriftStage* driftWiden_ = nullptr;
+    BoundDriftStage* driftCount_ = nullptr;
+    const ExtrapolationInfo* queryBounds_ = nullptr; // not owned
     pipeline::Filter<SymbolicState, Successor>* expansion_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
     pipeline::ObservableFilter<SymbolicState>* observer_ = nullptr;

@@ -210,4 +210,85 @@ TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
     EXPECT_FALSE(records[1].seen);
 }
 
+// Bounds of sup and inf queries, with the text the reply carries after its
+// heading line. The queried clocks are never abstracted, so a clock that a
+// cycle lets grow without a reset must be found to grow for ever, and one
+// that only grows beyond the model's constants for a while must still give
+// its exact bound.
+struct BoundCase
+{
+    const char* name;
+    const char* model;
+    const char* query;
+    const char* bounds;
+};
+
+std::ostream& operator<<(std::ostream& os, const BoundCase& c) { return os << c.name; }
+
+// x is reset every time unit; y never.
+const char* const growing = "clock x, y;\n"
+                            "process P() { state L { x <= 1 }; init L; trans L -> L { assign x = 0; }; }\n"
+                            "system P;\n";
+// y reaches 6 over two phases of 3, beyond every constant of the model.
+const char* const twoPhases = "clock x, y;\n"
+                              "process P() { state A { x <= 3 }, B { x <= 3 }; init A;\n"
+                              "  trans A -> B { guard x >= 3; assign x = 0; }; }\n"
+                              "system P;\n";
+// y grows in L for ever and is reset on the way into M, which bounds it.
+const char* const resetBeforeM = "clock x, y;\n"
+                                 "process P() { state L { x <= 1 }, M { y <= 2 }; init L;\n"
+                                 "  trans L -> L { assign x = 0; }, L -> M { assign y = 0; }; }\n"
+                                 "system P;\n";
+// Forty rounds of the loop, then none.
+const char* const counted = "clock x, y;\nint[0,40] n;\n"
+                            "process P() { state L { x <= 1 }; init L;\n"
+                            "  trans L -> L { guard n < 40; assign x = 0, n = n + 1; }; }\n"
+                            "system P;\n";
+// y follows x, which the invariant bounds; y has no constant of its own.
+const char* const following = "clock x, y;\nprocess P() { state A { x <= 3 }; init A; }\nsystem P;\n";
+
+const BoundCase boundCases[] = {
+    {"GrowingSup", growing, "sup: y", "y < inf\n"},
+    {"GrowingSupNeverMet", growing, "sup{false}: y", "y ???\n"},
+    {"GrowingInfNeverMet", growing, "inf{false}: y", "y ???\n"},
+    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n"},
+    {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n"},
+    {"GrowingInf", growing, "inf: y", "y >= 0\n"},
+    {"BoundedAlone", growing, "sup: x", "x <= 1\n"},
+    {"BeyondTheConstants", twoPhases, "sup: y", "y <= 6\n"},
+    {"BeyondTheConstantsInf", twoPhases, "inf{P.B}: y", "y >= 3\n"},
+    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n"},
+    {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n"},
+    {"ManyRoundsThenNone", counted, "sup: y", "y <= 41\n"},
+    {"FollowingABoundedClock", following, "sup: y", "y <= 3\n"},
+};
+
+class BoundQueries : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
+{
+    const BoundCase& c = GetParam();
+    for (int32_t order : {0, 1, 2}) {
+        for (int32_t extrapolation : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE("order " + std::to_string(order) + ", extrapolation " +
+                         std::to_string(extrapolation));
+            Options options;
+            options.order = order;
+            options.extrapolation = extrapolation;
+            Checker checker(c.model, options);
+            const base::ObjectRef<CountingJob> job = checker.run(c.query);
+            // The lower/upper extrapolation makes the letter approximate.
+            EXPECT_EQ(job->getResult(),
+                      extrapolation == 4 ? JobResult::MAY_HOLD : JobResult::HOLDS);
+            const std::string text = checker.checker->getText();
+            EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundQueries, ::testing::ValuesIn(boundCases),
+                         korven_test::namedBy(&BoundCase::name));
+
 } // namespace
