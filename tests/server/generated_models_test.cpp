@@ -13,6 +13,7 @@
 
 #include "io_capture.h"
 #include "tests/generated_model.h"
+#include "tests/one_clock_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +142,10 @@ uint64_t fromEnvironment(const char* name, uint64_t otherwise)
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr uint64_t defaultModels = 3;
+constexpr uint64_t defaultOneClockModels = 20;
 #else
 constexpr uint64_t defaultModels = 40;
+constexpr uint64_t defaultOneClockModels = 300;
 #endif
 
 TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
@@ -184,6 +187,45 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
             }
         }
         // The first few networks that fail are shown whole.
+        if (failed && reported++ < 3)
+            ADD_FAILURE() << "seed " << seed << ":\n" << net.document(plainNames);
+    }
+}
+
+// Settings can only be held against each other; a verdict that is wrong
+// under all of them needs a reading of the model of its own. Networks with
+// one clock have one that is small and exact (see one_clock_graph.h), and
+// two to four processes, so that a transition of one process is often alone
+// to decide what happens, as where priorities cut a zone in two.
+TEST(GeneratedModels, AnswerAsTheStateGraphOfTheirOneClockForm)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultOneClockModels);
+    korven_test::Shape shape;
+    shape.oneClock = true;
+    shape.minProcesses = 2;
+    shape.maxProcesses = 4;
+    int reported = 0;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const GeneratedNetwork net = korven_test::generateNetwork(seed, shape);
+        const std::string reception = run(receive(net, false));
+        ASSERT_EQ(reception.substr(0, 7), "ok\n.\n1\n")
+            << "seed " << seed << ": the model is refused\n" << reception << "\n"
+            << net.document(plainNames);
+        const std::vector<std::string> queries = net.queries(plainNames);
+        const std::vector<std::string> found = check(net, settings()[0], reception);
+        const korven_test::OneClockGraph graph(net, plainNames);
+        bool failed = false;
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            const std::string letter = q < found.size() ? found[q] : "no reply";
+            const std::string expected = graph.verdict(queries[q]);
+            if (letter != expected) {
+                ADD_FAILURE() << "seed " << seed << ": " << queries[q] << " answers " << letter
+                              << " where the state graph of " << graph.size() << " states gives "
+                              << expected;
+                failed = true;
+            }
+        }
         if (failed && reported++ < 3)
             ADD_FAILURE() << "seed " << seed << ":\n" << net.document(plainNames);
     }
