@@ -117,14 +117,16 @@ public:
     // bound of a range that leaves 0 out; lists of those for arrays and
     // records (the node's bounds must be set already).
     ZEPH::expr_t defaultInitialiser(Symbol* node);
-    // Fills the initial values from the node's initialiser (its default
-    // when it has none) and puts the cursor on the first. A reference bound
-    // to a computed value gets constants holding it, and one value: the
-    // index of the first of them.
+    // Fills the initial values from the node's initialiser and puts the
+    // cursor on the first. A reference bound to a computed value gets
+    // constants holding it, and one value: the index of the first of them.
+    // A declaration without initialiser stores nothing: each of its cells
+    // starts with the default of its own type, which its layout knows.
     void computeInitialValues(Symbol* node);
     const std::vector<InitialValue>& getInitialValues() const { return initialValues_; }
-    // The value under the cursor; the cursor moves on.
-    const InitialValue& nextInitialValue();
+    // The value under the cursor, and the cursor moves on; `byDefault` for
+    // a declaration without initialiser.
+    InitialValue nextInitialValue(int32_t byDefault = 0);
     // Lays out the function's frame from the node's absolute offset (which
     // the caller sets to the number of variables of the System): its entry
     // constant, the result-address cell and the cells of its parameters,
@@ -256,6 +258,7 @@ private:
     SymbolRef root_;
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
+    bool defaultInitialValues_ = false;
     // The layout of the System.
     bool layoutInteger(const std::string& name, const ZEPH::type_t& type);
     bool layoutBoolean(const std::string& name, const ZEPH::type_t& type);

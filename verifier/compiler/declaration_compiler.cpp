@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ void refuseEmptyArray(const type_t& type, int32_t lower, int32_t upper)
 {
     if (upper < lower)
         refuseType(type, "$Invalid_array_size");
+}
+
+// Cells are numbered in 32 bits: a declaration with more could never be
+// held, and is refused before any of its cells is made.
+int32_t cellCount(int64_t cells)
+{
+    if (cells > largest)
+        throw std::bad_alloc();
+    return int32_t(cells);
 }
 
 } // namespace
@@ -89,7 +99,7 @@ void Compiler::computeSize(Symbol* node)
         for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get()) {
             computeSize(field);
             field->offset = node->size;
-            node->size += field->size;
+            node->size = cellCount(int64_t(node->size) + field->size);
         }
     } else if (type.is(ARRAY)) {
         Symbol* element = node->firstChild.get();
@@ -99,7 +109,7 @@ void Compiler::computeSize(Symbol* node)
         node->upper = evaluateConstant(upperBound);
         refuseEmptyArray(type, node->lower, node->upper);
         node->offset = 0;
-        node->size = int32_t((int64_t(node->upper) - node->lower + 1) * element->size);
+        node->size = cellCount((int64_t(node->upper) - node->lower + 1) * element->size);
     } else if (type.is(PROCESS_SET)) {
         // One level of nodes per free parameter of the instantiation; the
         // process layout sizes them.
@@ -151,6 +161,11 @@ void Compiler::computeInitialValues(Symbol* node)
 {
     initialValues_.clear();
     initialValueCursor_ = 0;
+    // A list of defaults would take an element and code per cell, which a
+    // large array cannot afford.
+    defaultInitialValues_ = node->value.empty() && !node->isReference;
+    if (defaultInitialValues_)
+        return;
     expr_t initialiser = node->value;
     if (initialiser.empty())
         initialiser = defaultInitialiser(node);
@@ -169,8 +184,10 @@ void Compiler::computeInitialValues(Symbol* node)
         initialValues_.push_back({value, at.start, at.end});
 }
 
-const Compiler::InitialValue& Compiler::nextInitialValue()
+Compiler::InitialValue Compiler::nextInitialValue(int32_t byDefault)
 {
+    if (defaultInitialValues_)
+        return {byDefault, 0, 0};
     if (initialValueCursor_ >= initialValues_.size())
         throw Bug("No initial value left");
     return initialValues_[initialValueCursor_++];

@@ -89,7 +89,6 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
 
 bool Compiler::layoutInteger(const std::string& name, const type_t& type)
 {
-    const InitialValue& initial = nextInitialValue();
     int32_t lower = -2147483647 - 1;
     int32_t upper = 2147483647;
     if (type.is(RANGE)) {
@@ -100,9 +99,11 @@ bool Compiler::layoutInteger(const std::string& name, const type_t& type)
             const position_t& at = type.getPosition();
             throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
         }
-        if (initial.value < lower || initial.value > upper)
-            throw CompileError("$Initial_value_out_of_range", initial.start, initial.end);
     }
+    // A range entirely below or above 0 starts at its lower bound.
+    const InitialValue initial = nextInitialValue(lower > 0 || upper < 0 ? lower : 0);
+    if (initial.value < lower || initial.value > upper)
+        throw CompileError("$Initial_value_out_of_range", initial.start, initial.end);
     if (type.is(CONSTANT)) {
         system_->addConstant(initial.value);
         return false;

@@ -179,13 +179,17 @@ TEST_F(Declarations, InitialValuesFollowTheElementOrder)
     EXPECT_EQ(m.compiler->nextInitialValue().value, 4);
     EXPECT_EQ(m.compiler->nextInitialValue().value, 5);
 
-    // Without initialiser: the default of each element.
+    // Without initialiser nothing is stored per element: each cell takes
+    // the default its layout gives, here the lower bound of 3..7.
     Symbol* plain = m.node("plain");
     m.compiler->computeSize(plain);
     m.compiler->computeInitialValues(plain);
-    ASSERT_EQ(m.compiler->getInitialValues().size(), 2u);
-    EXPECT_EQ(m.compiler->nextInitialValue().value, 3);
-    EXPECT_EQ(m.compiler->nextInitialValue().value, 3);
+    EXPECT_TRUE(m.compiler->getInitialValues().empty());
+    const int32_t first = m.system->getVariableCount();
+    m.compiler->layoutVariables(nullptr, "", plain);
+    ASSERT_EQ(m.system->getVariableCount(), first + 2);
+    for (int32_t k = 0; k < 2; ++k)
+        EXPECT_EQ(m.system->getVariable(first + k)->getInitialValue(), 3) << k;
 }
 
 TEST_F(Declarations, AReferenceToAComputedValueGetsAConstantOfItsOwn)
