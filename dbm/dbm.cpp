@@ -680,6 +680,117 @@ bool dbm_containsRealPoint(const double* point, const entry_t* m, uint32_t n)
     return true;
 }
 
+namespace {
+
+// The scale at which points are chosen: halving an interval of whole units
+// at most this often stays exact.
+constexpr uint32_t pointShift = 20;
+
+// A value strictly between low and high (low < high, both at the scale): the
+// middle, on the coarsest grid of halved units that has a value inside, so
+// that coordinates keep few fraction bits. When none does, the middle.
+int64_t roundMiddle(int64_t low, int64_t high)
+{
+    const int64_t middle = low + ((high - low) >> 1);
+    for (uint32_t bits = pointShift; bits > 0; --bits) {
+        const int64_t step = int64_t(1) << bits;
+        const int64_t candidate = ((middle + (step >> 1)) >> bits) << bits;
+        if (low < candidate && candidate < high)
+            return candidate;
+    }
+    return middle;
+}
+
+}  // namespace
+
+bool dbm_scaledPoint(const entry_t* m, uint32_t n, int32_t* point, uint32_t* shift)
+{
+    dbm::scratch_t<int64_t, 64> p(n);
+    p[0] = 0;
+    const int64_t unit = int64_t(1) << pointShift;
+    // Each clock's values, given those chosen before it, form an interval
+    // that is not empty in a closed non-empty zone; the bound that decides an
+    // end is strict when any bound meeting it there is.
+    for (uint32_t i = 1; i < n; ++i) {
+        int64_t low = INT64_MIN;
+        int64_t high = INT64_MAX;
+        bool lowStrict = false;
+        bool highStrict = false;
+        const entry_t* row = m + size_t(i) * n;
+        const entry_t* column = m + i;
+        for (uint32_t j = 0; j < i; ++j, column += n) {
+            const entry_t above = row[j];
+            if (!dbm::isInfinite(above)) {
+                const int64_t v = p[j] + (int64_t(dbm::boundValue(above)) << pointShift);
+                if (v < high || (v == high && dbm::isStrict(above))) {
+                    highStrict = dbm::isStrict(above) || (v == high && highStrict);
+                    high = v;
+                }
+            }
+            const entry_t below = *column;
+            if (!dbm::isInfinite(below)) {
+                const int64_t v = p[j] - (int64_t(dbm::boundValue(below)) << pointShift);
+                if (v > low || (v == low && dbm::isStrict(below))) {
+                    lowStrict = dbm::isStrict(below) || (v == low && lowStrict);
+                    low = v;
+                }
+            }
+        }
+        int64_t v;
+        if (low == INT64_MIN && high == INT64_MAX)
+            v = 0;
+        else if (low == INT64_MIN)
+            v = high - unit;
+        else if (high == INT64_MAX)
+            v = low - (low & (unit - 1)) + unit; // the next whole value above
+        else if (low >= high)
+            v = low;
+        else
+            v = roundMiddle(low, high);
+        // Strict bounds closer than the scale can tell, and matrices that are
+        // not closed, may leave no value inside.
+        if (v < low || v > high || (v == low && lowStrict) || (v == high && highStrict))
+            return false;
+        p[i] = v;
+    }
+    // The coarsest scale that still holds every coordinate exactly.
+    uint32_t drop = pointShift;
+    for (uint32_t i = 1; i < n; ++i) {
+        if (p[i] != 0)
+            drop = std::min(drop, uint32_t(__builtin_ctzll(uint64_t(p[i]))));
+    }
+    point[0] = 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        const int64_t v = p[i] >> drop;
+        if (v > INT32_MAX || v < INT32_MIN)
+            return false;
+        point[i] = int32_t(v);
+    }
+    *shift = pointShift - drop;
+    return true;
+}
+
+bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const entry_t* m, uint32_t n)
+{
+    // x_i - x_j <= c holds when e * 2^shift >= 2 (x_i - x_j) 2^shift + 2^shift
+    // for e = 2c + 1; x_i - x_j < c when e * 2^shift >= 2 (x_i - x_j) 2^shift + 2
+    // for e = 2c, both sides whole numbers at the scale. An infinite entry is
+    // never short.
+    const int64_t nonStrictMargin = int64_t(1) << shift;
+    const entry_t* ri = m;
+    for (uint32_t i = 0; i < n; ++i, ri += n) {
+        int bad = 0;
+        for (uint32_t j = 0; j < n; ++j) {
+            const entry_t e = ri[j];
+            const int64_t needed = 2 * (int64_t(point[i]) - int64_t(point[j])) +
+                                   ((e & 1) ? nonStrictMargin : 2);
+            bad |= (int64_t(e) << shift) < needed;
+        }
+        if (bad) return false;
+    }
+    return true;
+}
+
 void dbm_hullInto(entry_t* dst, const entry_t* src, uint32_t n)
 {
     if (n <= 1) return;

@@ -102,6 +102,19 @@ bool dbm_containsIntPoint(const int32_t* point, const dbm::entry_t* m, uint32_t 
 // Non-strict bounds may be exceeded by less than 1e-14; a point must stay
 // more than 1e-14 inside a strict bound.
 bool dbm_containsRealPoint(const double* point, const dbm::entry_t* m, uint32_t n);
+// A point of the zone, each coordinate times 2^*shift (point[0], the
+// reference clock, is 0): clock after clock, near the middle of the values
+// that the clocks before it leave (on the coarsest grid of halved units that
+// has a value strictly inside them), or the next whole value above the least
+// of them where nothing bounds it above. It so lies inside the zone rather
+// than on one of its faces, which makes it a good witness that another zone
+// does not hold this one. False when no such point fits in 32-bit
+// coordinates at a shift of at most 20.
+bool dbm_scaledPoint(const dbm::entry_t* m, uint32_t n, int32_t* point, uint32_t* shift);
+// Whether the zone (closed or not) holds the point, coordinates times
+// 2^shift with shift at most 20.
+bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const dbm::entry_t* m,
+                             uint32_t n);
 // dst := entry-wise maximum of dst and src (the closed convex hull).
 void dbm_hullInto(dbm::entry_t* dst, const dbm::entry_t* src, uint32_t n);
 

@@ -389,23 +389,30 @@ relation_t compareFull(const entry_t* m, const encoded_zone_t* z, bool exact)
     return (included ? dbm::SUBSET : dbm::DIFFERENT) | (fullContains(m, z) ? dbm::SUPERSET : dbm::DIFFERENT);
 }
 
-// Inclusion of m in a minimal form: every stored entry is at least m's.
-// Sets *strictlyBelow when some entry of m is below the stored one.
-bool includedInMinimal(const entry_t* m, const encoded_zone_t* z, bool* strictlyBelow)
+// Where m stands against the stored entries of a minimal form: above some
+// (m does not lie inside the stored zone) and below some. A stored entry of a
+// minimal graph is the closed zone's own bound there, so an entry of m below
+// one proves that the stored zone does not lie inside m, without decoding.
+struct MinimalSides
+{
+    bool above = false;
+    bool below = false;
+};
+
+MinimalSides minimalSides(const entry_t* m, const encoded_zone_t* z)
 {
     const MinimalView view(z);
-    *strictlyBelow = false;
-    return view.forEach([&](uint32_t pos, entry_t e) {
-        if (m[pos] > e)
-            return false;
-        if (m[pos] < e)
-            *strictlyBelow = true;
-        return true;
+    MinimalSides sides;
+    view.forEach([&](uint32_t pos, entry_t e) {
+        sides.above |= m[pos] > e;
+        sides.below |= m[pos] < e;
+        return !(sides.above && sides.below);
     });
+    return sides;
 }
 
 relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch,
-                          bool subsetOnly)
+                          bool subsetOnly, const int32_t* point, uint32_t shift)
 {
     const uint32_t h = z[0];
     if (h == 1) {
@@ -428,9 +435,13 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
         }
         return compareFull(m, z, true);
     }
-    bool strictlyBelow;
-    const relation_t inclusion = includedInMinimal(m, z, &strictlyBelow) ? dbm::SUBSET : dbm::DIFFERENT;
-    if (!scratch || strictlyBelow || (subsetOnly && inclusion == dbm::SUBSET))
+    const MinimalSides sides = minimalSides(m, z);
+    const relation_t inclusion = sides.above ? dbm::DIFFERENT : dbm::SUBSET;
+    if (!scratch || sides.below || (subsetOnly && inclusion == dbm::SUBSET))
+        return inclusion;
+    // Whether the stored zone lies inside m is left; a point of it outside m
+    // says no without decoding it.
+    if (point && !dbm_containsScaledPoint(point, shift, m, n))
         return inclusion;
     decodeMinimal(scratch, z);
     return dbm_compare(m, scratch, n);
@@ -580,12 +591,18 @@ bool dbm_equalsEncodedByDecoding(const entry_t* m, uint32_t n, const encoded_zon
 
 relation_t dbm_compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
 {
-    return compareEncoded(m, n, z, scratch, false);
+    return compareEncoded(m, n, z, scratch, false, nullptr, 0);
+}
+
+relation_t dbm_compareEncodedWithPoint(const entry_t* m, uint32_t n, const encoded_zone_t* z,
+                                       entry_t* scratch, const int32_t* point, uint32_t shift)
+{
+    return compareEncoded(m, n, z, scratch, false, point, shift);
 }
 
 relation_t dbm_compareEncodedSubset(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
 {
-    return compareEncoded(m, n, z, scratch, true);
+    return compareEncoded(m, n, z, scratch, true, nullptr, 0);
 }
 
 bool dbm_encodedLowerBoundsZero(const encoded_zone_t* z)

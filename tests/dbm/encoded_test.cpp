@@ -145,6 +145,8 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
 {
     const auto zones = sampleZones();
     std::mt19937 rng(99);
+    int withPoint = 0;
+    int compared = 0;
     for (int k = 0; k < 3000; ++k) {
         const auto& [n, a] = zones[rng() % zones.size()];
         // Mostly pairs of one dimension, related ones often enough.
@@ -179,6 +181,17 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
             if (!(z[0] & dbm::ENCODED_MINIMAL)) {
                 EXPECT_EQ(scratch[0], 0);
             }
+            // A point of the stored zone changes no answer, only the work.
+            std::vector<int32_t> point(n);
+            uint32_t shift;
+            ++compared;
+            if (dbm_scaledPoint(b.data(), n, point.data(), &shift)) {
+                Matrix pointScratch(size_t(n) * n, 0);
+                EXPECT_EQ(dbm_compareEncodedWithPoint(a.data(), n, z.data(), pointScratch.data(),
+                                                      point.data(), shift),
+                          relation);
+                ++withPoint;
+            }
             EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), nullptr), included ? dbm::SUBSET : dbm::DIFFERENT);
             EXPECT_EQ(dbm_compareEncodedSubset(a.data(), n, z.data(), scratch.data()),
                       included ? dbm::SUBSET : relation);
@@ -193,6 +206,8 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
             }
         }
     }
+    // Every sampled zone has a point.
+    EXPECT_EQ(withPoint, compared);
 }
 
 TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)

@@ -1,7 +1,9 @@
 // Tests, inclusion, comparison and point membership of raw matrices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "dbm/dbm.h"
 #include "tests/dbm/raw_support.h"
@@ -167,6 +169,77 @@ TEST(Relation, RealPointTolerance)
     for (const Case& c : cases) {
         const double p[2] = {0, c.x};
         EXPECT_EQ(dbm_containsRealPoint(p, c.z->data(), 2), c.inside) << c.x;
+    }
+}
+
+// The point a zone keeps of itself lies inside, strict bounds included, and
+// away from the faces a neighbouring zone shares with it.
+TEST(Relation, ScaledPointsLieInside)
+{
+    struct Case {
+        const char* name;
+        Matrix z;
+        uint32_t n;
+    };
+    const Case cases[] = {
+        {"a box", zoneOf(3, {{1, 0, le(4)}, {2, 0, le(6)}}), 3},
+        {"strict on both sides", zoneOf(2, {{0, 1, ls(-3)}, {1, 0, ls(4)}}), 2},
+        {"one value", zoneOf(3, {{0, 1, le(-2)}, {1, 0, le(2)}, {2, 1, le(0)}, {1, 2, le(0)}}), 3},
+        {"unbounded above", zoneOf(3, {{0, 1, le(-5)}, {2, 1, ls(0)}}), 3},
+        {"a narrow strict chain",
+         zoneOf(5, {{1, 0, ls(1)}, {2, 1, ls(1)}, {1, 2, ls(0)}, {3, 2, ls(1)}, {2, 3, ls(0)},
+                    {4, 3, ls(1)}, {3, 4, ls(0)}, {4, 0, ls(1)}}),
+         5},
+        {"large constants", zoneOf(3, {{0, 1, le(-40000)}, {1, 0, le(40001)}, {2, 0, ls(90000)}}), 3},
+        {"no clocks", Matrix{dbm::LE_ZERO}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> point(c.n, 7);
+        uint32_t shift = 99;
+        ASSERT_TRUE(dbm_scaledPoint(c.z.data(), c.n, point.data(), &shift)) << c.name;
+        EXPECT_EQ(point[0], 0) << c.name;
+        EXPECT_LE(shift, 20u) << c.name;
+        EXPECT_TRUE(dbm_containsScaledPoint(point.data(), shift, c.z.data(), c.n)) << c.name;
+        std::vector<double> real(c.n);
+        for (uint32_t i = 0; i < c.n; ++i)
+            real[i] = std::ldexp(double(point[i]), -int(shift));
+        EXPECT_TRUE(dbm_containsRealPoint(real.data(), c.z.data(), c.n)) << c.name;
+    }
+
+    // Two orders of the same clocks share the face x1 = x2; each one's point
+    // lies off it.
+    const Matrix below = zoneOf(3, {{1, 2, le(0)}, {2, 0, le(5)}});
+    const Matrix above = zoneOf(3, {{2, 1, le(0)}, {1, 0, le(5)}});
+    int32_t point[3];
+    uint32_t shift;
+    ASSERT_TRUE(dbm_scaledPoint(below.data(), 3, point, &shift));
+    EXPECT_FALSE(dbm_containsScaledPoint(point, shift, above.data(), 3));
+    ASSERT_TRUE(dbm_scaledPoint(above.data(), 3, point, &shift));
+    EXPECT_FALSE(dbm_containsScaledPoint(point, shift, below.data(), 3));
+}
+
+// Membership of a scaled point at the edges of strict and non-strict bounds.
+TEST(Relation, ScaledPointMembership)
+{
+    const Matrix atMost2 = zoneOf(2, {{1, 0, le(2)}});
+    const Matrix below2 = zoneOf(2, {{1, 0, ls(2)}});
+    const Matrix above2 = zoneOf(2, {{0, 1, ls(-2)}});
+    struct Case {
+        const Matrix* z;
+        int32_t x;
+        uint32_t shift;
+        bool inside;
+    };
+    const Case cases[] = {
+        {&atMost2, 2, 0, true},     {&atMost2, 3, 0, false},      {&atMost2, 8, 2, true},
+        {&atMost2, 9, 2, false},    {&below2, 2, 0, false},       {&below2, 1, 0, true},
+        {&below2, (2 << 20) - 1, 20, true}, {&below2, 2 << 20, 20, false},
+        {&above2, 2 << 20, 20, false}, {&above2, (2 << 20) + 1, 20, true},
+    };
+    for (const Case& c : cases) {
+        const int32_t p[2] = {0, c.x};
+        EXPECT_EQ(dbm_containsScaledPoint(p, c.shift, c.z->data(), 2), c.inside)
+            << c.x << " / 2^" << c.shift;
     }
 }
 

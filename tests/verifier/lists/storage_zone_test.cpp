@@ -65,12 +65,12 @@ struct Storage
     }
 
     // Stores z under a handle that shares a's cache slot: a handle that the
-    // slot maps alike is found with a stored filler, which is released so
-    // that z takes its words.
+    // slot maps alike is found with a stored filler of z's dimension (whose
+    // entry has the same head), which is released so that z takes its words.
     uint32_t storeInSlotOf(uint32_t a, const zone_t& z)
     {
         for (int k = 0; k < 4000; ++k) {
-            const uint32_t f = store(interval(0, filler++));
+            const uint32_t f = store(zoneOf(z.dimension(), {le(1, 0, filler++)}));
             if (f % DBMStorage::cacheSlots == a % DBMStorage::cacheSlots) {
                 s->release(f);
                 const uint32_t h = store(z);
@@ -383,6 +383,49 @@ TEST_P(ZoneKinds, UncachedExactRelationGrowsTheScratch)
     st.evict(h);
     EXPECT_EQ(s.relation(&big, h), dbm::EQUAL);
     EXPECT_EQ(s.scratchCapacity(), 17u);
+}
+
+// A minimal graph is decoded (and so cached) only when the stored zone may lie
+// inside the given one: a zone inside it is told by the graph's constraints,
+// and a zone that misses the stored zone's point cannot hold it. The point is
+// made when the zone is first decoded for a zone that may hold it.
+TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
+{
+    // 0 <= x1 <= x2 <= 5.
+    const zone_t stored = zoneOf(3, {le(1, 2, 0), le(2, 0, 5)});
+    struct Case
+    {
+        const char* name;
+        zone_t given;
+        dbm::relation_t relation;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"inside", zoneOf(3, {le(1, 2, 0), le(2, 0, 3)}), dbm::SUBSET, false},
+        {"the other order", zoneOf(3, {le(2, 1, 0), le(1, 0, 5)}), dbm::DIFFERENT, false},
+        {"apart", zoneOf(3, {le(0, 1, -6)}), dbm::DIFFERENT, false},
+        {"holding it", zoneOf(3, {le(2, 0, 5)}), dbm::SUPERSET, true},
+        {"itself", stored, dbm::EQUAL, true},
+        // Looser on every stored constraint and holding the point, yet
+        // tighter elsewhere: only the decoded zone tells.
+        {"holding its point only", zoneOf(3, {le(2, 0, 5), le(2, 1, 4)}), dbm::DIFFERENT, true},
+    };
+    for (int kind : {2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kind == 3 ? " 16-bit" : ""));
+            Storage st(kind);
+            const uint32_t h = st.store(stored);
+            st.evict(h);
+            // Not yet any point: the first zone that may hold the stored one
+            // has it decoded.
+            const zone_t holding = zoneOf(3, {le(2, 0, 7)});
+            EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
+            EXPECT_TRUE(st.s->isCached(h));
+            st.evict(h);
+            EXPECT_EQ(st.s->relation(&c.given, h), c.relation);
+            EXPECT_EQ(st.s->isCached(h), c.decoded);
+        }
+    }
 }
 
 // ---- convex union and merging -----------------------------------------------------------------

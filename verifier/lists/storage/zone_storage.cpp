@@ -6,7 +6,9 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace storage {
 
@@ -19,6 +21,15 @@ constexpr uint32_t HASH_BITS = 0xFFFF0000u;
 constexpr uint32_t COUNT_BITS = 0xFFFFu;
 // Words of an entry in front of the encoded zone: next, back, hash and count.
 constexpr uint32_t ENTRY_HEAD = 3;
+
+// A storage that keeps points has one more word in front of the head: the
+// shift of the zone's point, NO_POINT when it has none, PENDING until it is
+// first needed. The 16-bit coordinates of clocks 1 to n - 1 come before it,
+// in n / 2 words.
+constexpr uint32_t NO_POINT = 0xFF;
+constexpr uint32_t PENDING = 0xFE;
+
+uint32_t pointWords(uint32_t n) { return n / 2; }
 
 relation_t swapSides(relation_t r)
 {
@@ -107,9 +118,10 @@ uint32_t DBMStorage::intern(const entry_t* m, uint32_t n, uint32_t hash, Equal e
         }
         key = z[detail::DoublyLinked::next];
     }
-    uint32_t* entry = write();
-    entry[ENTRY_HEAD - 1] = hashBits | 1;
-    const uint32_t key = allocator_->indexOf(entry + ENTRY_HEAD);
+    uint32_t head = ENTRY_HEAD;
+    uint32_t* entry = write(head);
+    entry[head - 1] = hashBits | 1;
+    const uint32_t key = allocator_->indexOf(entry + head);
     table_.link<detail::DoublyLinked>(*allocator_, key, hash);
     cacheMatrix(key, m, n);
     return key;
@@ -123,9 +135,9 @@ uint32_t DBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
     const entry_t* m = matrixOf(zone);
     return intern(
         m, n, hash, [m, n](const uint32_t* z) { return dbm_equalsEncoded(m, n, z); },
-        [this, m, n] {
+        [this, m, n](uint32_t& head) {
             return dbm_writeEncoded(m, n, false, int16_, allocator_.get(), &base::DataAllocator::allocFunction,
-                                    &base::DataAllocator::freeFunction, ENTRY_HEAD);
+                                    &base::DataAllocator::freeFunction, head);
         });
 }
 
@@ -173,7 +185,8 @@ void DBMStorage::release(uint32_t handle)
     }
     table_.unlink(*allocator_, handle);
     uncache(handle);
-    allocator_->deallocate(z - ENTRY_HEAD, dbm_encodedSize(z) + ENTRY_HEAD);
+    const uint32_t head = headWords(z);
+    allocator_->deallocate(z - head, dbm_encodedSize(z) + head);
 }
 
 void DBMStorage::clear()
@@ -196,6 +209,51 @@ relation_t DBMStorage::compareCached(const entry_t* a, const entry_t* b, uint32_
     return dbm_includedIn(a, b, n) ? dbm::SUBSET : dbm::DIFFERENT;
 }
 
+uint32_t DBMStorage::headWords(const uint32_t* z) const
+{
+    if (!points_)
+        return ENTRY_HEAD;
+    return ENTRY_HEAD + 1 + pointWords(dbm_encodedDimension(z));
+}
+
+relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, entry_t* s)
+{
+    const uint32_t* z = encoded(b);
+    if (!points_)
+        return dbm_compareEncoded(a, n, z, s);
+    uint32_t* word = allocator_->atIndex(b) - ENTRY_HEAD - 1;
+    auto* halves = reinterpret_cast<unsigned char*>(word - pointWords(n));
+    if (point_.size() < n)
+        point_.resize(n);
+    if (*word == PENDING) {
+        // The point is made from the decoded zone the first time a zone may
+        // hold the stored one; most stored zones are never asked.
+        s[0] = 0;
+        const relation_t r = dbm_compareEncoded(a, n, z, s);
+        if (s[0] != dbm::LE_ZERO)
+            return r;
+        uint32_t shift;
+        const bool fits = dbm_scaledPoint(s, n, point_.data(), &shift) &&
+                          std::all_of(point_.begin() + 1, point_.begin() + n,
+                                      [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; });
+        *word = fits ? shift : NO_POINT;
+        for (uint32_t i = 1; fits && i < n; ++i) {
+            const int16_t v = int16_t(point_[i]);
+            std::memcpy(halves + 2 * (i - 1), &v, sizeof v);
+        }
+        return r;
+    }
+    if (*word == NO_POINT)
+        return dbm_compareEncoded(a, n, z, s);
+    point_[0] = 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, halves + 2 * (i - 1), sizeof v);
+        point_[i] = v;
+    }
+    return dbm_compareEncodedWithPoint(a, n, z, s, point_.data(), *word);
+}
+
 relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t b)
 {
     if (!exact_)
@@ -204,7 +262,7 @@ relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t 
     // (0, 0) is then (0, <=): worth caching.
     entry_t* s = scratch(n);
     s[0] = 0;
-    const relation_t r = dbm_compareEncoded(a, n, encoded(b), s);
+    const relation_t r = compareEncoded(a, n, b, s);
     if (s[0] == dbm::LE_ZERO)
         cacheMatrix(b, s, n);
     return r;
@@ -244,7 +302,7 @@ relation_t DBMStorage::relationStored(uint32_t a, uint32_t b)
     if (cb) {
         if (exact_) {
             s[0] = 0;
-            const relation_t r = swapSides(dbm_compareEncoded(cb, n, encoded(a), s));
+            const relation_t r = swapSides(compareEncoded(cb, n, a, s));
             if (s[0] == dbm::LE_ZERO)
                 cacheMatrix(a, s, n);
             return r;
@@ -364,6 +422,7 @@ entry_t* DBMStorage::scratch(uint32_t n)
 MinDBMStorage::MinDBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16)
     : DBMStorage(allocator, shift, int16)
 {
+    points_ = true;
 }
 
 MinDBMStorage::~MinDBMStorage() = default;
@@ -380,10 +439,14 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
     uint32_t count = dbm_findNeededConstraints(m, n, graph);
     return intern(
         m, n, hash, [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
-        [this, m, n, graph, &count] {
-            return dbm_writeEncodedFromGraph(m, n, graph, count, int16_, allocator_.get(),
-                                             &base::DataAllocator::allocFunction, &base::DataAllocator::freeFunction,
-                                             ENTRY_HEAD);
+        [this, m, n, graph, &count](uint32_t& head) {
+            head = ENTRY_HEAD + 1 + pointWords(n);
+            uint32_t* entry = dbm_writeEncodedFromGraph(m, n, graph, count, int16_, allocator_.get(),
+                                                        &base::DataAllocator::allocFunction,
+                                                        &base::DataAllocator::freeFunction, head);
+            std::fill_n(entry, pointWords(n), 0);
+            entry[pointWords(n)] = PENDING;
+            return entry;
         });
 }
 

@@ -112,14 +112,22 @@ public:
 protected:
     const uint32_t* encoded(uint32_t handle) const { return allocator_->atIndex(handle); }
     // The stored entry equal to the zone's matrix (equal(z) decides), or a
-    // new one written by write(); then the counting and caching of a store.
+    // new one written by write(head), which sets head to the words it left in
+    // front of the encoded zone; then the counting and caching of a store.
     template <typename Equal, typename Write>
     uint32_t intern(const dbm::entry_t* m, uint32_t n, uint32_t hash, Equal equal, Write write);
     // The matrix of a non-empty zone of dimension above 1; raises Bug for an
     // empty one.
     static const dbm::entry_t* matrixOf(const dbm::zone_t* zone);
+    // Words of an entry in front of its encoded zone z: the chain link, the
+    // back link and the word of hash bits and count, and before them the
+    // zone's point when the storage keeps points.
+    uint32_t headWords(const uint32_t* z) const;
 
     bool int16_;
+    // Each stored zone keeps room for a point of itself (dbm_scaledPoint) in
+    // front of the entry's head, made when first needed.
+    bool points_ = false;
 
 private:
     // The cached bounds of a handle, or null.
@@ -142,15 +150,26 @@ private:
     // Relation of bounds a to the stored zone b, with the scratch and the
     // caching of b when exact.
     dbm::relation_t compareWithStored(const dbm::entry_t* a, uint32_t n, uint32_t b);
+    // The zone library's relation of bounds a to the stored zone b, given b's
+    // point when it has one.
+    dbm::relation_t compareEncoded(const dbm::entry_t* a, uint32_t n, uint32_t b, dbm::entry_t* s);
 
     bool exact_ = true;
     uint32_t scratchCapacity_ = initialScratchCapacity;
     std::unique_ptr<dbm::entry_t[]> scratch_;
     std::array<uint32_t*, cacheSlots> cache_{};
     std::vector<dbm::entry_t> hull_;
+
+protected:
+    // A point's coordinates, reference clock first.
+    std::vector<int32_t> point_;
 };
 
-// Only the constraints of each zone's minimal graph.
+// Only the constraints of each zone's minimal graph, and a point of the zone:
+// a new zone that does not hold the point cannot hold the stored zone, which
+// then needs no decoding to be compared (a new zone inside a stored one is
+// told by the graph's constraints alone). The point is made from the decoded
+// zone the first time a new zone may hold the stored one.
 class MinDBMStorage : public DBMStorage
 {
 public:
