@@ -39,6 +39,10 @@ void LeadsToChecker::start()
 
 bool LeadsToChecker::put(Successor* initial) { return main_->put(initial); }
 
+void LeadsToChecker::setLowerUpperZones(bool on) { inner_->setLowerUpperZones(on); }
+
+bool LeadsToChecker::deadlockNoted() const { return inner_->deadlockNoted(); }
+
 void LeadsToChecker::finish()
 {
     main_->finish();

@@ -38,6 +38,10 @@ public:
     void finish() override;
 
     LivenessChecker* getInner() const { return inner_; }
+    // LivenessChecker::setLowerUpperZones and deadlockNoted of the inner
+    // search.
+    void setLowerUpperZones(bool on);
+    bool deadlockNoted() const;
 
 private:
     pipeline::Filter<Successor, Successor>* main_; // not owned

@@ -202,6 +202,14 @@ bool LivenessChecker::put(Successor* initial)
     return true;
 }
 
+void LivenessChecker::setLowerUpperZones(bool on)
+{
+    deadlock_->setLowerUpperZones(on);
+    unbounded_->setLowerUpperZones(on);
+}
+
+bool LivenessChecker::deadlockNoted() const { return deadlock_->deadlockNoted(); }
+
 void LivenessChecker::finish()
 {
     stack_->clear();

@@ -77,6 +77,14 @@ public:
 
     const WaitingStack& getWaitingStack() const { return *waiting_; }
     const DFSStack& getStack() const { return *stack_; }
+    // The search's zones come from the lower/upper abstraction, which keeps
+    // every cycle but may widen a zone beyond its invariants and add
+    // valuations that deadlock: the path-end detectors then look at what the
+    // invariants allow, and a deadlock is only noted, for a search under
+    // another abstraction to confirm. Off until set.
+    void setLowerUpperZones(bool on);
+    // A deadlock was noted since start.
+    bool deadlockNoted() const;
 
 private:
     // Between the depth-first stack and the result sink: notes that the

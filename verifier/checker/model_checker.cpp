@@ -181,7 +181,17 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         throw SystemException(
             "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
 
-    configurePipeline(chooseExtrapolation());
+    const int32_t extrapolation = chooseExtrapolation();
+    // A liveness query asks for lower/upper bounds only where they keep its
+    // answer; the choice of the extrapolation by the model has the last word.
+    const bool liveness = job_ && (job_->getKind() == PropertyKind::EG ||
+                                   job_->getKind() == PropertyKind::AF ||
+                                   job_->getKind() == PropertyKind::LEADS_TO);
+    lowerUpperLiveness_ = liveness && lowerUpper_ && extrapolation == extrapolationLowerUpper &&
+                          !system_->hasStopWatches();
+    if (liveness && !lowerUpperLiveness_)
+        lowerUpper_ = false;
+    configurePipeline(extrapolation);
 
     depthVariable = system_->findVariable("#depth");
     distVariable = system_->findVariable("#dist");
@@ -202,6 +212,45 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
 PropertyBuilderRef ModelChecker::createPropertyBuilder()
 {
     return new PropertyBuilder(model_);
+}
+
+// Lower/upper bounds for the liveness searches. Abstractions of zones that
+// lie within the closure under a time-abstract simulation keep Büchi
+// emptiness: a cycle of the abstract zone graph is a cycle of the automaton
+// and every run of the automaton leaves a cycle there (S. Tripakis,
+// "Checking timed Büchi automata emptiness on simulation graphs", ACM TOCL
+// 10(3), 2009; F. Herbreteau, B. Srivathsan, I. Walukiewicz, "Efficient
+// emptiness check for timed Büchi automata", CAV 2010). The lower/upper
+// extrapolation is such an abstraction for diagonal-free automata with
+// lower/upper bounds taken per location (G. Behrmann, P. Bouyer, K. G.
+// Larsen, R. Pelánek, "Lower and upper bounds in zone-based abstractions of
+// timed automata", STTT 8(3), 2006; Herbreteau, Srivathsan, Walukiewicz,
+// "Better abstractions for timed automata", LICS 2012). The search keeps to
+// states where its expression holds; an expression without clock
+// constraints is a set of discrete states, the acceptance condition those
+// results assume. They say nothing of clock constraints in that expression,
+// of stopwatches, of models whose extrapolation the model itself decides
+// otherwise (constraints between clocks, priorities, guarded broadcast
+// receivers, copied clocks), nor of the search's other witnesses: a state
+// that lets time diverge is told exactly once the invariants cut the zone
+// again, but a deadlock may lie only in what the abstraction added, so the
+// search notes it and the query is run again under the local abstraction.
+bool ModelChecker::livenessMayUseLowerUpper(const AbstractJob& job, bool deadlock) const
+{
+    if (options_.extrapolation != extrapolationUndecided || deadlock)
+        return false;
+    switch (job.getKind()) {
+    case PropertyKind::EG:
+    case PropertyKind::AF:
+        return job.getExpression(0)->isTrivial();
+    case PropertyKind::LEADS_TO:
+        // The reachability search of leads-to is one of those that lower
+        // and upper bounds answer exactly; only its inner searches' expression
+        // matters.
+        return job.getExpression(1)->isTrivial();
+    default:
+        return false;
+    }
 }
 
 int32_t ModelChecker::chooseExtrapolation() const

@@ -127,6 +127,9 @@ public:
     bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
     bool hasDifferenceConstraints() const { return differenceConstraints_; }
     bool getLowerUpper() const { return lowerUpper_; }
+    // The liveness search of the current compilation runs over lower/upper
+    // abstracted zones, which decide its question exactly up to deadlocks.
+    bool getLowerUpperLiveness() const { return lowerUpperLiveness_; }
     // 0: the stop sinks' cost, 1: the supremum cost, 2: the pruning bound,
     // 3: consulted when deciding whether a compilation can be kept.
     CostFunction getCostFunction(int index) const { return costs_[std::size_t(index)]; }
@@ -170,6 +173,7 @@ private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;
+    bool livenessMayUseLowerUpper(const AbstractJob& job, bool deadlock) const;
     SearchResult buildReachabilitySearch(bool bounds);
     SearchResult buildLivenessSearch();
     SearchResult buildLeadsToSearch();
@@ -183,6 +187,10 @@ private:
     bool nonZeroClockReset_ = false;
     bool differenceConstraints_ = false;
     bool lowerUpper_ = true;
+    bool lowerUpperLiveness_ = false;
+    // The last liveness search over lower/upper abstracted zones noted a
+    // deadlock, which only a search under the local abstraction can confirm.
+    bool deadlockNoted_ = false;
     std::array<CostFunction, 4> costs_{};
     FilterConfiguration registry_;
     std::string text_;

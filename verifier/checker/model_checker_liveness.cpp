@@ -80,7 +80,10 @@ ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
     search.configure();
     const ExpressionRef property = job_->getExpression(0);
     checker->configure(keys::EXPRESSION, property.get());
-    return search.run();
+    checker->setLowerUpperZones(lowerUpperLiveness_);
+    const SearchResult result = search.run();
+    deadlockNoted_ = checker->deadlockNoted();
+    return result;
 }
 
 ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
@@ -91,5 +94,8 @@ ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
         createLeadsToChecker(reachability_.get(), &registry_));
     TraceSearch search(*this, checker.get());
     search.configure();
-    return search.run();
+    checker->setLowerUpperZones(lowerUpperLiveness_);
+    const SearchResult result = search.run();
+    deadlockNoted_ = checker->deadlockNoted();
+    return result;
 }

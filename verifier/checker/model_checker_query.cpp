@@ -276,7 +276,8 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
             lastCompiledKind_ = -1;
         boundFeedback_.reset();
         text_.clear();
-        const bool lowerUpper = job->isReachabilityProperty() && !deadlock;
+        const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
+                                livenessMayUseLowerUpper(*job, deadlock);
         compileSystem(bounds, lowerUpper);
         if (deadlock)
             lastCompiledKind_ = -1;
@@ -309,7 +310,14 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
             return;
         }
 
-        const SearchResult found = createSearch();
+        SearchResult found = createSearch();
+        if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {
+            // Only a deadlock stood against the property, and it may lie in
+            // what the lower/upper abstraction added: the local one decides.
+            compileSystem(bounds, false);
+            compileProperty(job);
+            found = createSearch();
+        }
         // A statistical check that met a fault of the model has no verdict:
         // its report is the whole text.
         if (job->getResult() == JobResult::ERROR)

@@ -54,7 +54,16 @@ bool UnboundednessDetector::diverges(SymbolicState* state)
         return false;
     if (const dbm::clockBits* stopped = stopped_.of(state))
         return hasMemberUnboundedBeyond(state->getZone(), stopped);
-    return state->getZone().hasUnboundedMember();
+    if (!state->getZone().hasUnboundedMember())
+        return false;
+    if (!lowerUpper_)
+        return true;
+    // The abstraction drops an invariant's bound on a clock that no guard
+    // bounds from below as far; the valuations beyond it were never there.
+    SymbolicState* copy = state->clone();
+    StateGuard guard(copy);
+    copy->getSystem()->checkInvariants(copy);
+    return copy->getZone().hasUnboundedMember();
 }
 
 bool UnboundednessDetector::put(Successor* successor)
@@ -80,16 +89,31 @@ bool DeadlockDetector::removeEnabled(dbm::fed_t* enabled)
     return !remaining_.isEmpty();
 }
 
+void DeadlockDetector::start()
+{
+    noted_ = false;
+    CompoundFilter::start();
+}
+
 bool DeadlockDetector::isDeadlocked(SymbolicState* state)
 {
     SymbolicState* copy = state->clone();
     StateGuard guard(copy);
+    if (lowerUpper_) {
+        // Only the valuations that the invariants allow can be stuck; the
+        // abstraction may have widened the zone beyond them.
+        copy->getSystem()->checkInvariants(copy);
+        remaining_ = copy->getZone();
+        if (remaining_.isEmpty())
+            return false;
+    } else {
+        remaining_ = state->getZone();
+    }
     const bool passes = timeCanPass(copy);
     if (passes) {
         copy->delay();
         copy->getSystem()->checkInvariants(copy);
     }
-    remaining_ = state->getZone();
     try {
         helper_->put(copy);
     } catch (...) {
@@ -114,7 +138,13 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
 
 bool DeadlockDetector::put(Successor* successor)
 {
-    if (isDeadlocked(successor->state))
+    if (!isDeadlocked(successor->state))
+        return true;
+    // The lower/upper abstraction may add valuations that deadlock where no
+    // reachable one does, so such a deadlock proves nothing by itself.
+    if (lowerUpper_)
+        noted_ = true;
+    else
         report(next, successor->state, "The deadlock detector");
     return true;
 }

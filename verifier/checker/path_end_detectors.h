@@ -24,16 +24,22 @@ class UnboundednessDetector
 public:
     // "verifier:SYSTEM" is kept; other keys are ignored.
     void configure(const char* key, const void* value) override;
+    // The zones come from the lower/upper abstraction, which may widen a
+    // zone beyond its invariants.
+    void setLowerUpperZones(bool on) { lowerUpper_ = on; }
     // Reports a state in which time diverges. Always true; the state stays
     // the caller's.
     bool put(Successor* successor) override;
     // Time can pass, and some zone of the state bounds no clock that runs
     // there from above: a stopped clock keeps its bound while time goes on.
+    // Over lower/upper abstracted zones, the zones as the invariants of the
+    // state's locations cut them.
     bool diverges(SymbolicState* state);
 
 private:
     SystemRef system_;
     StoppedClocks stopped_;
+    bool lowerUpper_ = false;
 };
 
 class DeadlockDetector
@@ -46,12 +52,22 @@ public:
     DeadlockDetector(const DeadlockDetector&) = delete;
     DeadlockDetector& operator=(const DeadlockDetector&) = delete;
 
-    // Reports a deadlocked state. Always true; the state stays the caller's.
+    // The zones come from the lower/upper abstraction, which may widen a
+    // zone beyond its invariants and add valuations that deadlock where no
+    // valuation of the model does.
+    void setLowerUpperZones(bool on) { lowerUpper_ = on; }
+    // Forgets a noted deadlock, then starts the members.
+    void start() override;
+    // Reports a deadlocked state; over lower/upper abstracted zones only
+    // notes it. Always true; the state stays the caller's.
     bool put(Successor* successor) override;
-    // Whether some valuation of the state's zone can neither take a
+    // Whether some valuation of the state's zone (over lower/upper
+    // abstracted zones, of the part its invariants allow) can neither take a
     // transition, at once or after a delay, nor let time pass beyond the
     // zone. The state is not changed.
     bool isDeadlocked(SymbolicState* state);
+    // A deadlock was found over lower/upper abstracted zones since start.
+    bool deadlockNoted() const { return noted_; }
     // Takes the enabled part out of what remains; whether something does.
     bool removeEnabled(dbm::fed_t* enabled);
 
@@ -63,6 +79,8 @@ private:
     DeadlockHelper* helper_; // owned by the members
     dbm::fed_t remaining_;
     StoppedClocks stopped_;
+    bool lowerUpper_ = false;
+    bool noted_ = false;
 };
 
 #endif

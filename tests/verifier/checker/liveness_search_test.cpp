@@ -204,6 +204,93 @@ const QueryRun runs[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, LivenessQuery, ::testing::ValuesIn(runs),
                          korven_test::namedBy(&QueryRun::label));
 
+// ---- lower and upper bounds ------------------------------------------------
+
+// L0's invariant bounds x, but no guard does: the lower/upper abstraction
+// drops the bound, so the zone alone would let time pass for ever there.
+const char* const droppedInvariant = "clock x;\n"
+                                     "process P() { state L0 { x <= 2 }, L1; init L0;\n"
+                                     "  trans L0 -> L1 { }; }\n"
+                                     "system P;\n";
+// L1 is entered with x = y + 5 and left by x >= 7 before y passes 3: every
+// valuation gets out, but the abstraction forgets that x is ahead of y and
+// adds valuations that cannot.
+const char* const addedDeadlock = "clock x, y;\n"
+                                  "process P() { state L0 { x <= 5 }, L1 { y <= 3 }, L2; init L0;\n"
+                                  "  trans L0 -> L1 { guard x == 5; assign y = 0; },\n"
+                                  "        L1 -> L2 { guard x >= 7; }; }\n"
+                                  "system P;\n";
+// The same with a guard that x never reaches in L1: a deadlock of the model.
+const char* const realDeadlock = "clock x, y;\n"
+                                 "process P() { state L0 { x <= 5 }, L1 { y <= 3 }, L2; init L0;\n"
+                                 "  trans L0 -> L1 { guard x == 5; assign y = 0; },\n"
+                                 "        L1 -> L2 { guard x >= 9; }; }\n"
+                                 "system P;\n";
+// A loop under channel priorities, which decide the extrapolation by
+// themselves.
+const char* const prioritised = "clock x;\nchan a, b;\nchan priority a < b;\n"
+                                "process P() { state L0, L1; init L0;\n"
+                                "  trans L0 -> L1 { sync a!; }, L1 -> L0 { sync b!; }; }\n"
+                                "process Q() { state M0; init M0;\n"
+                                "  trans M0 -> M0 { sync a?; }, M0 -> M0 { sync b?; }; }\n"
+                                "system P, Q;\n";
+
+struct BoundsRun
+{
+    const char* label;
+    const char* model;
+    int32_t extrapolation;
+    const char* query;
+    int32_t result;
+    // The compilation the query ends with keeps lower and upper bounds apart
+    // for its liveness search (a deadlock noted there leaves a local one).
+    bool lowerUpper;
+};
+
+void PrintTo(const BoundsRun& r, std::ostream* out) { *out << r.label; }
+
+class LowerUpperLiveness : public ::testing::TestWithParam<BoundsRun>
+{
+};
+
+// Where the automatic choice takes lower and upper bounds apart for the
+// liveness search, the answer is the local extrapolation's.
+TEST_P(LowerUpperLiveness, AnswersAsTheLocalExtrapolation)
+{
+    const BoundsRun& r = GetParam();
+    Session s(r.model, withOptions(0, 1, r.extrapolation));
+    EXPECT_EQ(s.run(r.query)->getResult(), r.result);
+    EXPECT_EQ(s.checker->getLowerUpperLiveness(), r.lowerUpper);
+    EXPECT_EQ(s.checker->outOfPool(), 0u);
+    if (r.extrapolation == 0) {
+        Session local(r.model, withOptions(0, 1, 3));
+        EXPECT_EQ(local.run(r.query)->getResult(), r.result);
+        EXPECT_FALSE(local.checker->getLowerUpperLiveness());
+    }
+}
+
+const BoundsRun boundsRuns[] = {
+    {"E[] over locations", m3, 0, "E[] P.L0 || P.L1", JobResult::HOLDS, true},
+    {"A<> refuted by time passing", m1, 0, "A<> n == 3", JobResult::DOES_NOT_HOLD, true},
+    {"leads-to with a clock on the left", m1, 0, "P.L0 && x < 1 --> P.L1", JobResult::HOLDS, true},
+    {"leads-to with a clock on the right", m1, 0, "P.L0 --> P.L1 && x > 3", JobResult::HOLDS, false},
+    {"A<> over a clock", m1, 0, "A<> x > 3", JobResult::HOLDS, false},
+    {"local extrapolation asked for", m3, 3, "E[] true", JobResult::HOLDS, false},
+    // Asked for, it stays an approximation of liveness.
+    {"lower/upper extrapolation asked for", m3, 4, "E[] true", JobResult::MAY_HOLD, false},
+    {"channel priorities", prioritised, 0, "E[] true", JobResult::HOLDS, false},
+    {"an invariant the abstraction drops", droppedInvariant, 0, "A<> P.L1", JobResult::HOLDS, true},
+    {"a dropped invariant in leads-to", droppedInvariant, 0, "P.L0 --> P.L1", JobResult::HOLDS, true},
+    {"a deadlock only the abstraction adds", addedDeadlock, 0, "A<> P.L2", JobResult::HOLDS, false},
+    {"a deadlock of the model", realDeadlock, 0, "A<> P.L2", JobResult::DOES_NOT_HOLD, false},
+    {"a deadlock of the model in leads-to", realDeadlock, 0, "P.L0 --> P.L2", JobResult::DOES_NOT_HOLD,
+     false},
+    {"E[] ending in a deadlock", realDeadlock, 0, "E[] not P.L2", JobResult::HOLDS, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, LowerUpperLiveness, ::testing::ValuesIn(boundsRuns),
+                         korven_test::namedBy(&BoundsRun::label));
+
 // ---- the keys ----------------------------------------------------------------
 
 // What the search options send, in their order.
