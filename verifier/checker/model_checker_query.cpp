@@ -27,6 +27,7 @@ constexpr int32_t traceSome = 1;
 constexpr int32_t traceOptimal = 2;
 constexpr int32_t underApproximation = 2;
 constexpr int32_t overApproximation = 3;
+constexpr int32_t extrapolationNone = 1;
 constexpr int32_t extrapolationLocal = 3;
 constexpr int32_t extrapolationLowerUpper = 4;
 constexpr int32_t alwaysOperator = 69;
@@ -496,6 +497,17 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
 
 ModelChecker::SearchResult ModelChecker::buildRobustSearch()
 {
+    // Every state the exact search reaches is reached robustly too, and the
+    // exact search is far cheaper than following the path's cycles: a
+    // target it reaches answers at once, with a witness that replays. Only
+    // a representation whose states are all reached counts, and only with
+    // extrapolation does that search end.
+    if (reachability_ && options_.representation != overApproximation &&
+        options_.extrapolation != extrapolationNone) {
+        const SearchResult exact = buildReachabilitySearch(false);
+        if (exact.outcome || isStopRequested())
+            return exact;
+    }
     const std::unique_ptr<RobustReachabilityChecker> search(
         createRobustReachabilityChecker(&registry_));
     StopSink sink(search.get(), costs_[0]);

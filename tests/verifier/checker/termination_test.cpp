@@ -85,28 +85,51 @@ class Termination : public ::testing::TestWithParam<Case>
 {
 };
 
+// The verdict of one query on Fischer's protocol with n processes.
+int32_t verdict(int n, const char* guard, int32_t reduction, int32_t trace,
+                const std::string& query)
+{
+    const std::string text = fischer(n, guard);
+    ZEPH::TimedAutomataSystem model;
+    EXPECT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
+    static constexpr int32_t traces[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
+    Options options;
+    options.reduction = reduction;
+    options.traceKind = traces[trace][0];
+    options.traceCriterion = traces[trace][1];
+    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    builder->parse(query.c_str());
+    EXPECT_FALSE(model.hasErrors()) << query;
+    if (builder->getProperties().size() != 1) {
+        ADD_FAILURE() << query;
+        return JobResult::NOT_RUN;
+    }
+    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+    checker->check(job.get());
+    return job->getResult();
+}
+
 TEST_P(Termination, AnswersOnFischerWithThreeProcesses)
 {
     const Case& c = GetParam();
-    const std::string text = fischer(3, c.guard);
-    ZEPH::TimedAutomataSystem model;
-    ASSERT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
-    static constexpr int32_t traces[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
-    Options options;
-    options.reduction = c.reduction;
-    options.traceKind = traces[c.trace][0];
-    options.traceCriterion = traces[c.trace][1];
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
-    const PropertyBuilderRef builder = checker->createPropertyBuilder();
-    builder->parse(c.query.c_str());
-    ASSERT_FALSE(model.hasErrors()) << c.query;
-    ASSERT_EQ(builder->getProperties().size(), 1u);
-    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
-    checker->check(job.get());
-    EXPECT_EQ(job->getResult(), c.result);
+    EXPECT_EQ(verdict(3, c.guard, c.reduction, c.trace, c.query), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Termination, ::testing::ValuesIn(cases),
                          korven_test::namedBy(&Case::name));
+
+// With six processes the robust search would wander long before it met
+// the counter-example that the exact search finds at once; it is robust
+// too, so the answer comes at once.
+TEST(RobustTermination, AnExactCounterExampleAnswersAtOnce)
+{
+    for (int32_t trace : {0, 1}) {
+        SCOPED_TRACE("trace " + std::to_string(trace));
+        EXPECT_EQ(verdict(6, "x >= 2", 1, trace, "A[]* not (P(1).cs && P(2).cs)"),
+                  JobResult::DOES_NOT_HOLD);
+        EXPECT_EQ(verdict(6, "x >= 2", 1, trace, "E<>* P(1).cs && P(2).cs"), JobResult::HOLDS);
+    }
+}
 
 } // namespace
