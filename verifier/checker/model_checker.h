@@ -170,6 +170,11 @@ public:
     PathRef generateTrace(const SymbolicState* start, TraceRef trace, const ExpressionRef& target);
 
 private:
+    void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job);
+    // Drops the reachability search with its list, so that the next query
+    // compiles afresh instead of going on from states a query that ended
+    // early left.
+    void forgetSearch();
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;

@@ -236,6 +236,9 @@ void ModelChecker::check(AbstractJob* job)
 {
     CurrentJob forget{job_};
     clearStopRequest();
+    // Whatever the query's end, its reply must not carry the last one's text.
+    text_.clear();
+    boundFeedback_.reset();
     try {
         // A compilation that failed inside an earlier query left nothing to
         // compile the property against.
@@ -256,11 +259,37 @@ void ModelChecker::check(AbstractJob* job)
 
 void ModelChecker::failQuery(AbstractJob* job, const char* message, TextRange at)
 {
+    // The search may have passed a state whose successors it never made;
+    // a later query must not start from its list.
+    forgetSearch();
     model_->addError(uint32_t(at.first), uint32_t(at.second), message);
     job->setResult(JobResult::ERROR);
 }
 
 void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
+{
+    text_.clear();
+    boundFeedback_.reset();
+    try {
+        runQuery(bounds, job);
+    } catch (...) {
+        // A half-filled list is wrong for a later query and, when memory ran
+        // out, is what the next one needs given back.
+        forgetSearch();
+        throw;
+    }
+    // A search stopped on request has a waiting list nobody will finish.
+    if (isStopRequested())
+        forgetSearch();
+}
+
+void ModelChecker::forgetSearch()
+{
+    reachability_.reset();
+    lastCompiledKind_ = -1;
+}
+
+void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
 {
     const int32_t kind = job->getKind();
     if (system_ && !statistical(kind)) {
@@ -275,8 +304,6 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
         const bool deadlock = containsDeadlock(job->getProperty().expression);
         if (deadlock)
             lastCompiledKind_ = -1;
-        boundFeedback_.reset();
-        text_.clear();
         const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
                                 livenessMayUseLowerUpper(*job, deadlock);
         compileSystem(bounds, lowerUpper);
@@ -486,7 +513,13 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
 
     search->start();
     Successor initial{system_->createInitialState(), emptyTransition(), {}};
-    initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
+    try {
+        initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
+    } catch (...) {
+        // The search never took it.
+        SymbolicState::recycle(initial.state);
+        throw;
+    }
     search->put(&initial);
     search->finish();
 

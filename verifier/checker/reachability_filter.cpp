@@ -370,7 +370,13 @@ bool ReachabilityFilter::put(Successor* initial)
     if (stored) {
         if (!expansion_)
             throw Bug("The reachability search has stored states but no expansion stage");
-        while (!stop_ && takeState(*stored, expansion_, true)) {
+        try {
+            while (!stop_ && takeState(*stored, expansion_, true)) {
+            }
+        } catch (...) {
+            // The initial state was never handed on.
+            SymbolicState::recycle(initial->state);
+            throw;
         }
         if (stop_) {
             // A stored state answered the query: nothing new is explored.

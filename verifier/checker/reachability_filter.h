@@ -35,8 +35,11 @@ public:
     void configure(const char* key, const void* value) override;
     bool put(T* element) override
     {
+        // The state is passed on first: a report that raises (memory may run
+        // out while it samples) must not lose it.
+        const bool taken = this->next->put(element);
         job_->tick();
-        return this->next->put(element);
+        return taken;
     }
 
 private:

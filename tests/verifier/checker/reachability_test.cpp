@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "../../case_name.h"
 #include "base/exceptions.h"
@@ -24,9 +27,16 @@ class CountingJob : public AbstractJob
 {
 public:
     using AbstractJob::AbstractJob;
-    void tick() override { ++ticks; }
+    void tick() override
+    {
+        if (++ticks == endAt)
+            end();
+    }
     void reportError(const std::string& message) override { throw std::runtime_error(message); }
     int32_t ticks = 0;
+    // Called at the endAt-th state the search takes, to end it early.
+    int32_t endAt = 0;
+    std::function<void()> end;
 };
 
 struct Checker
@@ -39,20 +49,25 @@ struct Checker
     }
     ~Checker() { checker = nullptr; }
 
-    // Parses one property and runs it.
-    base::ObjectRef<CountingJob> run(const char* query)
+    // Parses one property and runs it; end, if any, at the endAt-th state.
+    base::ObjectRef<CountingJob> run(const char* query, int32_t endAt = 0,
+                                     std::function<void()> end = {})
     {
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse(query);
         EXPECT_FALSE(model.hasErrors()) << query;
         EXPECT_EQ(builder->getProperties().size(), 1u) << query;
-        base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+        job = new CountingJob(builder->getProperties().front());
+        job->endAt = endAt;
+        job->end = std::move(end);
         checker->check(job.get());
         return job;
     }
 
     ZEPH::TimedAutomataSystem model;
     ModelCheckerRef checker;
+    // The job run last, also when its check raised.
+    base::ObjectRef<CountingJob> job;
 };
 
 Options reporting(bool reuse)
@@ -93,6 +108,68 @@ TEST(ReachabilitySearch, SilentSearchesTickNothing)
     const base::ObjectRef<CountingJob> job = c.run("A[] true");
     EXPECT_EQ(job->getResult(), JobResult::HOLDS);
     EXPECT_EQ(job->ticks, 0);
+}
+
+// A search that ends early leaves a list in which some passed state may
+// never have had its successors made: the next query must not go on from
+// it, and when memory ran out, the memory it holds is given back at once.
+TEST(ReachabilitySearch, AQueryThatEndsEarlyLeavesNoListBehind)
+{
+    // n counts to 3, then B follows; the overflowing model also has an edge
+    // that takes n out of its range at 3, before the one to B.
+    const char* const counter = "int[0,3] n;\n"
+                                "process P() { state A, B, C; init A;\n"
+                                "  trans A -> A { guard n < 3; assign n = n + 1; },\n"
+                                "        A -> B { guard n == 3; }; }\n"
+                                "system P;\n";
+    const char* const overflow = "int[0,3] n;\n"
+                                 "process P() { state A, B, C; init A;\n"
+                                 "  trans A -> A { guard n < 3; assign n = n + 1; },\n"
+                                 "        A -> A { guard n == 3; assign n = n + 1; },\n"
+                                 "        A -> B { guard n == 3; }; }\n"
+                                 "system P;\n";
+    enum End { none, memory, stop };
+    const struct
+    {
+        const char* label;
+        const char* model;
+        const char* first;
+        End end;                // at the second state taken
+        int32_t firstResult;    // -1: raises std::bad_alloc; -2: not looked at
+        const char* next;
+        int32_t nextResult;
+    } cases[] = {
+        {"memory runs out", counter, "A[] true", memory, -1, "E<> P.B", JobResult::HOLDS},
+        {"stop requested", counter, "A[] true", stop, -2, "E<> P.B", JobResult::HOLDS},
+        {"value out of range", overflow, "E<> P.C", none, JobResult::ERROR, "E<> P.B",
+         JobResult::ERROR},
+        {"value out of range, then a state found before it", overflow, "A[] not P.C", none,
+         JobResult::ERROR, "E<> n == 2", JobResult::HOLDS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Checker checker(c.model, reporting(true));
+        ModelChecker* mc = checker.checker.get();
+        std::function<void()> end;
+        if (c.end == memory)
+            end = [] { throw std::bad_alloc(); };
+        else if (c.end == stop)
+            end = [mc] { mc->stop(); };
+        if (c.firstResult == -1) {
+            EXPECT_THROW(checker.run(c.first, 2, end), std::bad_alloc);
+        } else {
+            checker.run(c.first, c.end == none ? 0 : 2, end);
+            if (c.firstResult >= 0) {
+                EXPECT_EQ(checker.job->getResult(), c.firstResult);
+            }
+        }
+        EXPECT_EQ(mc->getReachabilitySearch(), nullptr);
+
+        checker.model.clearErrors();
+        const base::ObjectRef<CountingJob> next = checker.run(c.next);
+        EXPECT_EQ(next->getResult(), c.nextResult) << c.next;
+        EXPECT_GT(next->ticks, 0) << c.next;
+    }
 }
 
 // What property compilation leaves in the job, kind by kind.
