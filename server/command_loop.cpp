@@ -1,3 +1,4 @@
+#include "dbm/zone.h"
 #include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/current.h"
@@ -92,6 +93,11 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
         } catch (const InputError& e) {
             writeError(e.what());
         } catch (const std::bad_alloc&) {
+            // What a search stored when memory ran out is given back, so that
+            // the next command starts with it: the model checker with its
+            // lists, and the zone blocks kept for reuse.
+            dropModelChecker();
+            dbm::releaseZonePools();
             std::cout << "error\n$memory_exhausted\n.\n";
         } catch (const std::logic_error& e) {
             // An internal fault: the engine's state cannot be trusted.

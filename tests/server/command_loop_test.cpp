@@ -1,5 +1,7 @@
 #include "base/exceptions.h"
+#include "dbm/zone.h"
 #include "server/commands.h"
+#include "server/current.h"
 #include "server/protocol.h"
 
 #include "io_capture.h"
@@ -10,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,55 @@ TEST(CommandLoop, AnswersABlockThatDoesNotFitAsExhaustedMemory)
     };
     EXPECT_EQ(server::runCommandLoop(testLookup), 0);
     EXPECT_EQ(io.output(), "error\n$memory_exhausted\n.\nok\n.\n");
+}
+
+// Memory that ran out is given back before the next command: the current
+// model checker goes with the lists of its search, and the zone blocks kept
+// for reuse go back to the system. The client's own faults keep the model
+// checker; any other error of the model or property drops it, since its
+// state may be stale.
+TEST(CommandLoop, ExhaustedMemoryReleasesTheModelCheckerAndTheKeptZones)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> handler;
+        bool dropped;
+        bool zonesReleased;
+    };
+    const Case cases[] = {
+        {"exhausted memory", [] { throw std::bad_alloc(); }, true, true},
+        {"protocol error", [] { throw server::ProtocolError("bad"); }, false, false},
+        {"input error", [] { throw server::InputError("bad"); }, false, false},
+        {"error of the model", [] { throw std::runtime_error("bad"); }, true, false},
+    };
+    // A dimension no model here uses, so its free list is the test's alone.
+    constexpr uint32_t dimension = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            IoCapture io("<nta><declaration>clock x;</declaration><template><name>P</name>"
+                         "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+                         "</template><system>system P;</system></nta>\n.\n");
+            server::newXMLSystem3();
+        }
+        server::getModelChecker();
+        ModelCheckerRef held = &server::currentModelChecker();
+        {
+            const std::vector<dbm::entry_t> origin(dimension * dimension, dbm::LE_ZERO);
+            const dbm::zone_t kept(origin.data(), dimension);
+        }
+        ASSERT_GT(dbm::freeZoneReps(dimension), 0u);
+
+        // "quit" ends the loop without releasing anything itself.
+        IoCapture io("boom\nquit\n");
+        boom = c.handler;
+        EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+        EXPECT_EQ(held->references() == 1, c.dropped);
+        EXPECT_EQ(dbm::freeZoneReps(dimension) == 0, c.zonesReleased);
+        held = nullptr;
+        server::discardSystem();
+    }
 }
 
 TEST(CommandLoop, EndsOnQuitOrEndOfInput)
