@@ -140,28 +140,15 @@ bool DFSStack::closesCycle(Entry* entry, Successor* successor)
 
 void DFSStack::pop()
 {
-    if (!top_)
-        throw Bug("pop on an empty depth-first stack");
-    if (!passed_)
-        throw Bug("The depth-first stack has no passed list");
-    passed_->add(top_->state);
-    removeTop();
+    passPathTop(top_, passed_, table_, pool_, "depth-first stack");
 }
 
 void DFSStack::clear()
 {
-    while (top_)
-        removeTop();
+    clearPath(top_, table_, pool_);
 }
 
 void DFSStack::forgetTop()
 {
-    if (!top_)
-        throw Bug("forgetTop on an empty depth-first stack");
-    removeTop(false);
-}
-
-void DFSStack::removeTop(bool recycle)
-{
-    removePathTop(top_, table_, pool_, recycle);
+    forgetPathTop(top_, table_, pool_, "depth-first stack");
 }

@@ -90,9 +90,6 @@ public:
     std::size_t pathLength() const { return path_.size(); }
 
 private:
-    // Unlinks the top entry, recycles its state unless told not to, and
-    // keeps the entry.
-    void removeTop(bool recycle = true);
 
     IntrusiveHashTable table_;
     Entry* top_ = nullptr;

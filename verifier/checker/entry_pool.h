@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "verifier/system/exceptions.h"
 #include "verifier/system/intrusive_hash_table.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -61,6 +63,37 @@ void removePathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& poo
     entry->transition = nullptr;
     entry->constraint = nullptr;
     pool.give(entry);
+}
+
+// The operations both depth-first paths share: the top entry into the
+// passed list, the top entry gone without its state (the caller keeps
+// it), and the whole path gone. `stack` names the path in the faults.
+template <class Entry, class Passed>
+void passPathTop(Entry*& top, Passed* passed, IntrusiveHashTable& table, EntryPool<Entry>& pool,
+                 const char* stack)
+{
+    if (!top)
+        throw Bug(std::string("pop on an empty ") + stack);
+    if (!passed)
+        throw Bug(std::string("The ") + stack + " has no passed list");
+    passed->add(top->state);
+    removePathTop(top, table, pool, true);
+}
+
+template <class Entry>
+void forgetPathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool,
+                   const char* stack)
+{
+    if (!top)
+        throw Bug(std::string("forgetTop on an empty ") + stack);
+    removePathTop(top, table, pool, false);
+}
+
+template <class Entry>
+void clearPath(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool)
+{
+    while (top)
+        removePathTop(top, table, pool, true);
 }
 
 #endif

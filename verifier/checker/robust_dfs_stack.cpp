@@ -381,28 +381,15 @@ void RobustDFSStack::freeDrifting(dbm::fed_t& zone) const
 
 void RobustDFSStack::pop()
 {
-    if (!top_)
-        throw Bug("pop on an empty robust depth-first stack");
-    if (!passedList_)
-        throw Bug("The robust depth-first stack has no passed list");
-    passedList_->add(top_->state);
-    removeTop();
+    passPathTop(top_, passedList_, table_, pool_, "robust depth-first stack");
 }
 
 void RobustDFSStack::clear()
 {
-    while (top_)
-        removeTop();
+    clearPath(top_, table_, pool_);
 }
 
 void RobustDFSStack::forgetTop()
 {
-    if (!top_)
-        throw Bug("forgetTop on an empty robust depth-first stack");
-    removeTop(false);
-}
-
-void RobustDFSStack::removeTop(bool recycle)
-{
-    removePathTop(top_, table_, pool_, recycle);
+    forgetPathTop(top_, table_, pool_, "robust depth-first stack");
 }

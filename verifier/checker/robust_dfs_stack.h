@@ -124,7 +124,6 @@ public:
     uint64_t cycleSteps() const { return cycleSteps_; }
 
 private:
-    void removeTop(bool recycle = true);
     // Of the covering entries (in candidates_), the deepest whose cycle
     // lets time pass and resets every clock it bounds from above, with the
     // clock sets left holding that cycle's steps; null when none does.

@@ -43,22 +43,34 @@ ModelChecker::SearchResult runStatisticalSearch(
     return {verdict.getVerdict(), -1, -1};
 }
 
+void sendRunKeys(ModelChecker& checker, pipeline::Connectable& stage)
+{
+    const Options& options = checker.getOptions();
+    stage.configure(keys::DELTATIME, &options.dt);
+    stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
+    stage.configure(keys::HISTOBARS, &options.bucketCount);
+    stage.configure(keys::SMCCOVER, &options.coverage);
+    stage.configure(keys::FEEDBACK, checker.getResultText());
+}
+
+void sendTestKeys(ModelChecker& checker, pipeline::Connectable& stage)
+{
+    const Options& options = checker.getOptions();
+    stage.configure(keys::DELTAMINUS, &options.deltaMinus);
+    stage.configure(keys::DELTAPLUS, &options.deltaPlus);
+    stage.configure(keys::ALPHA, &options.alpha);
+    stage.configure(keys::BETA, &options.beta);
+}
+
 void sendEstimationKeys(ModelChecker& checker, pipeline::Connectable& stage,
                         const Expression* expression)
 {
     const Options& options = checker.getOptions();
     stage.configure(keys::EXPRESSION, expression);
     stage.configure(keys::PROBABILITY, &checker.getCurrentJob()->value);
-    stage.configure(keys::DELTAMINUS, &options.deltaMinus);
-    stage.configure(keys::DELTAPLUS, &options.deltaPlus);
-    stage.configure(keys::DELTATIME, &options.dt);
-    stage.configure(keys::ALPHA, &options.alpha);
-    stage.configure(keys::BETA, &options.beta);
+    sendTestKeys(checker, stage);
     stage.configure(keys::EPSILON, &options.epsilon);
-    stage.configure(keys::HISTOWIDTH, &options.bucketWidth);
-    stage.configure(keys::HISTOBARS, &options.bucketCount);
-    stage.configure(keys::SMCCOVER, &options.coverage);
-    stage.configure(keys::FEEDBACK, checker.getResultText());
+    sendRunKeys(checker, stage);
     stage.configure(keys::SMCLOG, &options.sampleLog);
     stage.configure(keys::SMCLOGFILENAME, &options.sampleLogFile);
 }

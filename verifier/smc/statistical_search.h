@@ -26,6 +26,13 @@ ModelChecker::SearchResult runStatisticalSearch(
     ModelChecker& checker, std::unique_ptr<StatisticalStage> stage, bool countEntries,
     const std::function<void(pipeline::Connectable& stage)>& sendKeys);
 
+// The keys every statistical check takes from the options: the time step,
+// the histogram, coverage and the result text.
+void sendRunKeys(ModelChecker& checker, pipeline::Connectable& stage);
+
+// The indifference region and error bounds of the sequential tests.
+void sendTestKeys(ModelChecker& checker, pipeline::Connectable& stage);
+
 // The keys that the checkers estimating a probability (kinds 7 to 10 and
 // MITL) share, in the order they are sent: the expression, where the
 // estimate goes, the statistical parameters, the histogram's shape, the
