@@ -13,6 +13,10 @@ using CostFunction = int32_t (*)(const SymbolicState*);
 
 // The key value that carries the function, and the function a value carries.
 inline const void* costFunctionValue(CostFunction f) { return reinterpret_cast<const void*>(f); }
-inline CostFunction costFunctionOf(const void* value) { return reinterpret_cast<CostFunction>(value); }
+// The const of the value is that of the key interface, not of any data.
+inline CostFunction costFunctionOf(const void* value)
+{
+    return reinterpret_cast<CostFunction>(const_cast<void*>(value));
+}
 
 #endif
