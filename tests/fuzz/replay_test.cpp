@@ -58,6 +58,19 @@ TEST(SessionInput, QueriesComeFirstInTheTextAndLastInTheSession)
               "newXMLSystem2\n<nta/>\n\n.\n"
               "modelCheck\nE<> true\n.\nmodelCheck\nA[] x\n.\n"
               "getInitialState\nconcreteGetInitial\nversion\n");
+    EXPECT_EQ(fuzz::sessionInput("@\nint v;\n\n\nx<2\n\nv>0 && v<3\n\nv = 1\n\nE<> P.B\n"),
+              "setOptions\nstatistical 0.05 0.05 0.2 0.2 0.2 0.9 1.1 0 0 4000 0.01\n.\n"
+              "newXMLSystem2\n<nta>\n<declaration>int v;</declaration>\n"
+              "<template>\n<name>P</name>\n<parameter></parameter>\n<declaration></declaration>\n"
+              "<location id=\"a\"><name>A</name><label kind=\"invariant\">x&lt;2</label></location>\n"
+              "<location id=\"b\"><name>B</name></location>\n<init ref=\"a\"/>\n"
+              "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+              "<label kind=\"guard\">v&gt;0 &amp;&amp; v&lt;3</label>"
+              "<label kind=\"assignment\">v = 1</label></transition>\n"
+              "<transition><source ref=\"b\"/><target ref=\"a\"/></transition>\n"
+              "</template>\n<system>system P;</system>\n</nta>\n.\n"
+              "modelCheck\nE<> P.B\n.\n"
+              "getInitialState\nconcreteGetInitial\nversion\n");
     EXPECT_EQ(fuzz::sessionInput(""),
               "setOptions\nstatistical 0.05 0.05 0.2 0.2 0.2 0.9 1.1 0 0 4000 0.01\n.\n"
               "getInitialState\nconcreteGetInitial\nversion\n");

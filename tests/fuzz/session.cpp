@@ -5,6 +5,7 @@
 #include "server/current.h"
 #include "server/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -32,26 +33,77 @@ void resetEngine()
     base::RandomGenerator::setSeed(1);
 }
 
+// The next line of the text from `at` on, moving `at` past it.
+std::string_view nextLine(std::string_view text, std::size_t& at)
+{
+    std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    at = std::min(end + 1, text.size() + 1);
+    return line;
+}
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string label(const char* kind, std::string_view text)
+{
+    if (text.empty()) return "";
+    return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+}
+
+// The document of the second form; `at` is left at the first query.
+std::string fieldDocument(std::string_view text, std::size_t& at)
+{
+    std::string_view fields[9];
+    for (std::string_view& field : fields) field = nextLine(text, at);
+    std::string document = "<nta>\n<declaration>" + escaped(fields[0]) + "</declaration>\n"
+                           "<template>\n<name>P</name>\n<parameter>" + escaped(fields[1]) +
+                           "</parameter>\n<declaration>" + escaped(fields[2]) + "</declaration>\n"
+                           "<location id=\"a\"><name>A</name>" + label("invariant", fields[3]) +
+                           "</location>\n<location id=\"b\"><name>B</name></location>\n"
+                           "<init ref=\"a\"/>\n<transition><source ref=\"a\"/><target ref=\"b\"/>" +
+                           label("select", fields[4]) + label("guard", fields[5]) +
+                           label("synchronisation", fields[6]) + label("assignment", fields[7]) +
+                           "</transition>\n<transition><source ref=\"b\"/><target ref=\"a\"/>"
+                           "</transition>\n</template>\n<system>" +
+                           escaped(fields[8].empty() ? "system P;" : fields[8]) + "</system>\n</nta>";
+    return document;
+}
+
 }  // namespace
 
 std::string sessionInput(std::string_view text)
 {
     std::string input = cheapStatistics;
     std::string queries;
-    std::size_t count = 0;
+    std::string document;
     std::size_t at = 0;
-    while (at < text.size() && text[at] != '<' && count < queryLimit) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        queries += "modelCheck\n";
-        queries.append(text.substr(at, end - at));
-        queries += "\n.\n";
-        ++count;
-        at = end + 1;
+    const bool fields = text.substr(0, 2) == "@\n";
+    if (fields) {
+        at = 2;
+        document = fieldDocument(text, at);
     }
-    if (at < text.size()) {
+    for (std::size_t count = 0; at < text.size() && (fields || text[at] != '<') && count < queryLimit;
+         ++count) {
+        queries += "modelCheck\n";
+        queries.append(nextLine(text, at));
+        queries += "\n.\n";
+    }
+    if (!fields && at < text.size()) document = text.substr(at);
+    if (!document.empty()) {
         input += "newXMLSystem2\n";
-        input.append(text.substr(at));
+        input += document;
         input += "\n.\n";
     }
     input += queries;

@@ -5,12 +5,24 @@
 // the command loop in this process, for the fuzz target and the replay of
 // its corpus.
 //
-// A case is text: each line before the first line that begins with "<" is a
-// query, and the rest is the model document. The session sends cheap
-// statistical parameters, the model, each query to "modelCheck", asks for
-// the initial states of both simulators and ends with "version". Whatever
-// the text holds, the engine must answer it: an internal fault (the loop's
-// status 1), an exception that leaves the loop, or a crash is a finding.
+// A case is text in one of two forms. In the first, each line before the
+// first line that begins with "<" is a query, and the rest is the model
+// document. In the second, which starts with the line "@", the model is
+// made from a fixed document of one template P (locations A, the initial
+// one, and B; an edge from A to B and one back) whose texts are the lines
+// that follow, escaped for XML, in this order: global declarations,
+// template parameters, local declarations, the invariant of A, and the
+// select, guard, synchronisation and update of the edge to B; then the
+// system line ("system P;" when empty) and the queries, one a line. An empty
+// text leaves its label out. The first form reaches the XML reader and
+// whatever a document can hold; the second keeps the document sound, so
+// that mutations reach the compiler and the checkers.
+//
+// The session sends cheap statistical parameters, the model, each query to
+// "modelCheck", asks for the initial states of both simulators and ends
+// with "version". Whatever the text holds, the engine must answer it: an
+// internal fault (the loop's status 1), an exception that leaves the loop,
+// or a crash is a finding.
 
 #include <string>
 #include <string_view>
