@@ -36,9 +36,13 @@ void resetEngine()
 // The next line of the text from `at` on, moving `at` past it.
 std::string_view nextLine(std::string_view text, std::size_t& at)
 {
+    if (at >= text.size()) {
+        at = text.size();
+        return {};
+    }
     std::size_t end = std::min(text.find('\n', at), text.size());
     const std::string_view line = text.substr(at, end - at);
-    at = std::min(end + 1, text.size() + 1);
+    at = std::min(end + 1, text.size());
     return line;
 }
 
