@@ -183,6 +183,15 @@ CSSSweepLinePassedWaitingList::findLevel(SymbolicState* state)
         ++at;
     if (at != end && !ProgressVector::differs(at->progress, scratch_))
         return at;
+    // Values of several measures need not be comparable, so the levels need
+    // not lie in the order of their values, and a level of this value may
+    // lie outside the part searched. A second level of the same value would
+    // never see the states of the first: a state kept in one would be
+    // stored anew in the other on every sweep, and the search never ends.
+    for (Levels::iterator l = levels_.begin(); l != levels_.end(); ++l) {
+        if (!ProgressVector::differs(l->progress, scratch_))
+            return l;
+    }
     Levels::iterator level = insertLevel(at, scratch_.copy());
     level->start();
     return level;

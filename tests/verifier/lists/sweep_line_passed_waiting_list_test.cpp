@@ -590,6 +590,56 @@ TEST_F(SweepTest, AMeasureThatFailsLeavesNothingBehind)
     EXPECT_TRUE(forwarded.zones.empty());
 }
 
+// Two measures, i and j: (1, 0) and (0, 1) are not comparable, so the level
+// of (1, 0) lies after the current level (0, 1) although a state of it is
+// not ahead of the sweep. A state of that value still belongs to that level:
+// the same state again is covered by the one waiting there. A second level
+// of the same value would store it anew, on every sweep.
+TEST_F(SweepTest, AValueHasOneLevelAlsoWhereMeasuresAreNotComparable)
+{
+    StateModel two{{1}, {"x"}};
+    Variable* i = two.system->addStateVariable("i", bottom, 100, 0);
+    Variable* j = two.system->addStateVariable("j", bottom, 100, 0);
+    two.system->addProgressMeasure({}, i);
+    two.system->addProgressMeasure({}, j);
+    two.finish();
+    base::ObjectRef<CSS> set(new CSS(two.system.get(), false));
+    std::unique_ptr<CSSSweepLinePassedWaitingList> l(CSSSweepLinePassedWaitingList::create());
+    const int32_t queue = 0;
+    l->configure(keys::STATE_ORDER, &queue);
+    l->configure(keys::COLOR_STATE_SET, set.get());
+    l->configure(keys::SYSTEM, two.system.get());
+    l->connect(&forwarded);
+    l->start();
+    auto put = [&](int32_t vi, int32_t vj) {
+        SymbolicState* s = SymbolicState::allocate(two.system.get());
+        s->setLocation(0, two.at(0, 0));
+        s->getVariables()[0] = vi;
+        s->getVariables()[1] = vj;
+        s->setTraceIndex(-1);
+        s->getZone().setUnconstrained();
+        Successor successor{s, nullptr, {}};
+        return l->put(&successor);
+    };
+    SymbolicStateReference* ref = nullptr;
+    ASSERT_TRUE(put(0, 1));
+    ASSERT_TRUE(put(1, 0));
+    ASSERT_EQ(l->levels().size(), 3u);
+    ASSERT_TRUE(l->get(&ref));
+    ref->release(false);
+    EXPECT_FALSE(put(1, 0));
+    EXPECT_EQ(l->levels().size(), 3u);
+    EXPECT_EQ(l->size(), 1u);
+    // The state waiting at (1, 0) comes next, and then none.
+    ASSERT_TRUE(l->get(&ref));
+    SymbolicState* s = SymbolicState::allocate(two.system.get());
+    ref->getState(s);
+    EXPECT_EQ(s->getVariables()[0], 1);
+    SymbolicState::recycle(s);
+    ref->release(false);
+    EXPECT_FALSE(l->get(&ref));
+}
+
 TEST_F(SweepTest, ClearFreesAStateTakenAndNotReleased)
 {
     ASSERT_TRUE(put(state(1, z05)));
