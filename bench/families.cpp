@@ -8,7 +8,12 @@
 // waiting list; both are counts, which a loaded machine does not change.
 //
 // Liveness/Q/N: Q 0 is "A<> P(1).x > 2" and Q 1 "P(1).req --> P(1).wait"
-// on Fischer with N processes, default options; both hold. Counters:
+// on Fischer with N processes, default options; both hold. For comparison
+// with a reachability search over the same abstraction, Q 2 is "A[] true"
+// with the default (lower/upper) extrapolation, which leads-to's
+// reachability search and inner searches use, and Q 3 the same under the
+// local extrapolation ("extrapolation 3"), which the A<> search uses for
+// its clock constraint. Counters:
 // "states" the liveness searches let through their passed list, "reached"
 // states of the reachability search of leads-to, "capped" 1 when the query
 // was stopped after capSeconds of processor time (its time is then the cap,
@@ -164,7 +169,8 @@ BENCHMARK(Explore)
     ->ArgNames({"M", "N", "R"})
     ->Unit(benchmark::kMillisecond);
 
-const char* const livenessQueries[] = {"A<> P(1).x > 2", "P(1).req --> P(1).wait"};
+const char* const livenessQueries[] = {"A<> P(1).x > 2", "P(1).req --> P(1).wait", "A[] true",
+                                       "A[] true"};
 
 void Liveness(benchmark::State& state)
 {
@@ -192,7 +198,7 @@ void Liveness(benchmark::State& state)
     state.counters["capped"] = capped ? 1 : 0;
 }
 BENCHMARK(Liveness)
-    ->ArgsProduct({{0, 1}, {5, 6, 7, 8}})
+    ->ArgsProduct({{0, 1, 2, 3}, {5, 6, 7, 8}})
     ->ArgNames({"Q", "N"})
     ->Unit(benchmark::kMillisecond);
 

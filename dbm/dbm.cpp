@@ -772,19 +772,19 @@ bool dbm_scaledPoint(const entry_t* m, uint32_t n, int32_t* point, uint32_t* shi
 
 bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const entry_t* m, uint32_t n)
 {
-    // x_i - x_j <= c holds when e * 2^shift >= 2 (x_i - x_j) 2^shift + 2^shift
-    // for e = 2c + 1; x_i - x_j < c when e * 2^shift >= 2 (x_i - x_j) 2^shift + 2
-    // for e = 2c, both sides whole numbers at the scale. An infinite entry is
-    // never short.
-    const int64_t nonStrictMargin = int64_t(1) << shift;
+    if (shift == 0)
+        return dbm_containsIntPoint(point, m, n);
+    // x_i - x_j <= c needs c * 2^shift - (x_i - x_j) * 2^shift >= 0, x_i - x_j < c
+    // needs it >= 1, both sides whole numbers at the scale; an infinite
+    // entry's c keeps the difference far above either.
     const entry_t* ri = m;
     for (uint32_t i = 0; i < n; ++i, ri += n) {
+        const int64_t pi = point[i];
         int bad = 0;
         for (uint32_t j = 0; j < n; ++j) {
             const entry_t e = ri[j];
-            const int64_t needed = 2 * (int64_t(point[i]) - int64_t(point[j])) +
-                                   ((e & 1) ? nonStrictMargin : 2);
-            bad |= (int64_t(e) << shift) < needed;
+            const int64_t room = (int64_t(dbm::boundValue(e)) << shift) - (pi - point[j]);
+            bad |= room < int64_t(~e & 1);
         }
         if (bad) return false;
     }

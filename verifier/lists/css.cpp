@@ -269,14 +269,19 @@ bool CSS::memberCovers(const dbm::fed_t* federation, int32_t value, const Node* 
     return false;
 }
 
-int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node)
+int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node, bool removable)
 {
     federation->unshare();
     dbm::fed_rep_t* rep = federation->header();
     dbm::fed_node_t** link = &rep->first;
     while (*link != nullptr) {
         dbm::fed_node_t* member = *link;
-        const dbm::relation_t r = zoneStorage_->relation(&member->zone, node->zone);
+        // Whether the last member covers a node that stays is not needed: it
+        // would only end the walk, which ends anyway.
+        const dbm::relation_t r =
+            removable || member->next != nullptr
+                ? zoneStorage_->relation(&member->zone, node->zone)
+                : (zoneStorage_->includes(&member->zone, node->zone) ? dbm::SUBSET : dbm::DIFFERENT);
         bool covered;
         switch (r) {
         case dbm::DIFFERENT:
@@ -318,8 +323,9 @@ bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const Col
         Node* node = it.node;
         nextSameDiscrete(it);
         if (isMember(relate, node)) {
-            const int32_t r = relateAndEliminate(federation, value, node);
-            if (r == 1 && isMember(removable, node))
+            const bool mayRemove = isMember(removable, node);
+            const int32_t r = relateAndEliminate(federation, value, node, mayRemove);
+            if (r == 1 && mayRemove)
                 removeNode(node);
             else if (r == 2)
                 return true;

@@ -120,8 +120,11 @@ public:
     bool relationWithNode(const dbm::fed_t* federation, int32_t value, const Node* node);
     // Removes the members the node covers. 1 as soon as a member covers the
     // node (members removed before stay removed), 2 when no member is left,
-    // else 0.
-    int32_t relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node);
+    // else 0. A caller that reads 1 only to remove the node says whether it
+    // may (removable): when not, 1 and 0 mean the same for the last member,
+    // which is then only tested for inclusion.
+    int32_t relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* node,
+                               bool removable = true);
     // Relates the federation with every node of the key's discrete state that
     // the search set matches: nodes of the relate set through
     // relateAndEliminate, the covered ones removed when the removable set

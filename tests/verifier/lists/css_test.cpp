@@ -319,6 +319,37 @@ TEST_F(ColourStateSet, RelateAndEliminateAnswersAtTheFirstCoveringMember)
     EXPECT_EQ(h.size(), 1u);
 }
 
+// For a node that may not be removed, 1 and 0 differ only while members are
+// left to eliminate: the last member is only tested for inclusion.
+TEST_F(ColourStateSet, AKeptNodeIsNotAskedWhetherTheLastMemberCoversIt)
+{
+    colours(1);
+    CSS::Node* node = keep(state(0, 0), between(2, 4), 1);
+    struct Case
+    {
+        const char* name;
+        std::vector<dbm::zone_t> members;
+        int32_t removable;
+        int32_t kept;
+        P left;
+    };
+    const Case cases[] = {
+        {"the only member covers it", {between(0, 9)}, 1, 0, {{0, 9}}},
+        {"covering, then covered", {between(0, 9), between(2, 3)}, 1, 1, {{0, 9}, {2, 3}}},
+        {"covered, then covering", {between(3, 4), between(0, 9)}, 1, 0, {{0, 9}}},
+        {"the only member is covered", {between(3, 4)}, 2, 2, {}},
+        {"apart", {between(5, 6)}, 0, 0, {{5, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbm::fed_t f = federation(c.members);
+        EXPECT_EQ(css->relateAndEliminate(&f, 0, node, true), c.removable);
+        dbm::fed_t g = federation(c.members);
+        EXPECT_EQ(css->relateAndEliminate(&g, 0, node, false), c.kept);
+        EXPECT_EQ(bounds(g), c.left);
+    }
+}
+
 TEST_F(ColourStateSet, NodesOutsideTheRelateSetGoOnlyWhenANewMemberCoversThem)
 {
     colours(2);

@@ -282,6 +282,20 @@ relation_t DBMStorage::relation(const dbm::zone_t* zone, uint32_t handle)
     return compareWithStored(m, n, handle);
 }
 
+bool DBMStorage::includes(const dbm::zone_t* zone, uint32_t handle)
+{
+    const entry_t* m = matrixOf(zone);
+    if (!handle)
+        return true;
+    if (!m)
+        return false;
+    const uint32_t n = zone->dimension();
+    assert(n == dimension(handle) && "zones of different dimensions");
+    if (const entry_t* c = cached(handle))
+        return dbm_includedIn(m, c, n);
+    return dbm_compareEncoded(m, n, encoded(handle), nullptr) == dbm::SUBSET;
+}
+
 // A cache slot may serve either zone, so every comparison below is made
 // before the cache is written.
 relation_t DBMStorage::relationStored(uint32_t a, uint32_t b)

@@ -50,6 +50,9 @@ public:
     virtual dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) = 0;
     // The same between two stored zones a and b.
     virtual dbm::relation_t relationStored(uint32_t a, uint32_t b) = 0;
+    // Whether the stored zone holds the zone (relation 2 or 3), told without
+    // the other direction whatever the exact setting.
+    virtual bool includes(const dbm::zone_t* zone, uint32_t handle) = 0;
     // When the union of the zone and the stored zone is convex, the zone
     // becomes that union.
     virtual bool mergeIfConvex(dbm::zone_t* zone, uint32_t handle) = 0;
@@ -98,6 +101,7 @@ public:
     void clear() override;
     dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) override;
     dbm::relation_t relationStored(uint32_t a, uint32_t b) override;
+    bool includes(const dbm::zone_t* zone, uint32_t handle) override;
     bool mergeIfConvex(dbm::zone_t* zone, uint32_t handle) override;
     bool isExact() const override { return exact_; }
     void convexUnion(dbm::zone_t* zone, uint32_t handle) override;
