@@ -412,7 +412,7 @@ MinimalSides minimalSides(const entry_t* m, const encoded_zone_t* z)
 }
 
 relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch,
-                          bool subsetOnly, const int32_t* point, uint32_t shift)
+                          bool subsetOnly, const int16_t* point, uint32_t shift)
 {
     const uint32_t h = z[0];
     if (h == 1) {
@@ -441,8 +441,17 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
         return inclusion;
     // Whether the stored zone lies inside m is left; a point of it outside m
     // says no without decoding it.
-    if (point && !dbm_containsScaledPoint(point, shift, m, n))
-        return inclusion;
+    if (point) {
+        dbm::scratch_t<int32_t, 64> p(n);
+        p[0] = 0;
+        for (uint32_t i = 1; i < n; ++i) {
+            int16_t v;
+            std::memcpy(&v, point + (i - 1), sizeof v);
+            p[i] = v;
+        }
+        if (!dbm_containsScaledPoint(p.get(), shift, m, n))
+            return inclusion;
+    }
     decodeMinimal(scratch, z);
     return dbm_compare(m, scratch, n);
 }
@@ -595,7 +604,7 @@ relation_t dbm_compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t
 }
 
 relation_t dbm_compareEncodedWithPoint(const entry_t* m, uint32_t n, const encoded_zone_t* z,
-                                       entry_t* scratch, const int32_t* point, uint32_t shift)
+                                       entry_t* scratch, const int16_t* point, uint32_t shift)
 {
     return compareEncoded(m, n, z, scratch, false, point, shift);
 }

@@ -87,11 +87,13 @@ bool dbm_equalsEncodedByDecoding(const dbm::entry_t* m, uint32_t n, const dbm::e
 // decoded, the scratch holds it afterwards.
 dbm::relation_t dbm_compareEncoded(const dbm::entry_t* m, uint32_t n, const dbm::encoded_zone_t* z,
                                    dbm::entry_t* scratch);
-// The same, with a point of the encoded zone (dbm_scaledPoint) that refuses
-// most zones not inside the matrix before the encoded zone is decoded.
+// The same, with a point of the encoded zone (dbm_scaledPoint, the
+// coordinates of clocks 1 to n - 1 as 16-bit values, which are only read
+// when needed) that refuses most zones not inside the matrix before the
+// encoded zone is decoded.
 dbm::relation_t dbm_compareEncodedWithPoint(const dbm::entry_t* m, uint32_t n,
                                             const dbm::encoded_zone_t* z, dbm::entry_t* scratch,
-                                            const int32_t* point, uint32_t shift);
+                                            const int16_t* point, uint32_t shift);
 // As dbm_compareEncoded, but an inclusion is SUBSET without the equality test.
 dbm::relation_t dbm_compareEncodedSubset(const dbm::entry_t* m, uint32_t n,
                                          const dbm::encoded_zone_t* z, dbm::entry_t* scratch);

@@ -146,6 +146,7 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
     const auto zones = sampleZones();
     std::mt19937 rng(99);
     int withPoint = 0;
+    int with16 = 0;
     int compared = 0;
     for (int k = 0; k < 3000; ++k) {
         const auto& [n, a] = zones[rng() % zones.size()];
@@ -186,11 +187,19 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
             uint32_t shift;
             ++compared;
             if (dbm_scaledPoint(b.data(), n, point.data(), &shift)) {
-                Matrix pointScratch(size_t(n) * n, 0);
-                EXPECT_EQ(dbm_compareEncodedWithPoint(a.data(), n, z.data(), pointScratch.data(),
-                                                      point.data(), shift),
-                          relation);
                 ++withPoint;
+                // As a storage keeps it: 16-bit coordinates of clocks 1 to n - 1.
+                std::vector<int16_t> point16;
+                for (uint32_t i = 1; i < n; ++i)
+                    if (point[i] == int16_t(point[i]))
+                        point16.push_back(int16_t(point[i]));
+                if (point16.size() + 1 == n || n == 1) {
+                    Matrix pointScratch(size_t(n) * n, 0);
+                    EXPECT_EQ(dbm_compareEncodedWithPoint(a.data(), n, z.data(), pointScratch.data(),
+                                                          point16.data(), shift),
+                              relation);
+                    ++with16;
+                }
             }
             EXPECT_EQ(dbm_compareEncoded(a.data(), n, z.data(), nullptr), included ? dbm::SUBSET : dbm::DIFFERENT);
             EXPECT_EQ(dbm_compareEncodedSubset(a.data(), n, z.data(), scratch.data()),
@@ -206,8 +215,9 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
             }
         }
     }
-    // Every sampled zone has a point.
+    // Every sampled zone has a point, and most points fit in 16 bits.
     EXPECT_EQ(withPoint, compared);
+    EXPECT_GT(with16, compared / 2);
 }
 
 TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)

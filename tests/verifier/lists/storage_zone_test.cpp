@@ -388,7 +388,7 @@ TEST_P(ZoneKinds, UncachedExactRelationGrowsTheScratch)
 // A minimal graph is decoded (and so cached) only when the stored zone may lie
 // inside the given one: a zone inside it is told by the graph's constraints,
 // and a zone that misses the stored zone's point cannot hold it. The point is
-// made when the zone is first decoded for a zone that may hold it.
+// made when the zone is decoded a second time for a zone that may hold it.
 TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
 {
     // 0 <= x1 <= x2 <= 5.
@@ -416,12 +416,14 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
             Storage st(kind);
             const uint32_t h = st.store(stored);
             st.evict(h);
-            // Not yet any point: the first zone that may hold the stored one
-            // has it decoded.
+            // Not yet any point: the first two zones that may hold the
+            // stored one have it decoded.
             const zone_t holding = zoneOf(3, {le(2, 0, 7)});
-            EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
-            EXPECT_TRUE(st.s->isCached(h));
-            st.evict(h);
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
+                EXPECT_TRUE(st.s->isCached(h));
+                st.evict(h);
+            }
             EXPECT_EQ(st.s->relation(&c.given, h), c.relation);
             EXPECT_EQ(st.s->isCached(h), c.decoded);
         }

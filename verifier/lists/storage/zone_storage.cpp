@@ -23,11 +23,12 @@ constexpr uint32_t COUNT_BITS = 0xFFFFu;
 constexpr uint32_t ENTRY_HEAD = 3;
 
 // A storage that keeps points has one more word in front of the head: the
-// shift of the zone's point, NO_POINT when it has none, PENDING until it is
-// first needed. The 16-bit coordinates of clocks 1 to n - 1 come before it,
-// in n / 2 words.
+// shift of the zone's point, NO_POINT when it has none, PENDING until the
+// zone is first decoded for a zone that may hold it, SEEN after that. The
+// 16-bit coordinates of clocks 1 to n - 1 come before it, in n / 2 words.
 constexpr uint32_t NO_POINT = 0xFF;
 constexpr uint32_t PENDING = 0xFE;
+constexpr uint32_t SEEN = 0xFD;
 
 uint32_t pointWords(uint32_t n) { return n / 2; }
 
@@ -222,36 +223,33 @@ relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, 
     if (!points_)
         return dbm_compareEncoded(a, n, z, s);
     uint32_t* word = allocator_->atIndex(b) - ENTRY_HEAD - 1;
-    auto* halves = reinterpret_cast<unsigned char*>(word - pointWords(n));
-    if (point_.size() < n)
-        point_.resize(n);
+    uint32_t* coordinates = word - pointWords(n);
+    if (*word < SEEN)
+        return dbm_compareEncodedWithPoint(a, n, z, s, reinterpret_cast<const int16_t*>(coordinates),
+                                           *word);
+    s[0] = 0;
+    const relation_t r = dbm_compareEncoded(a, n, z, s);
+    if (s[0] != dbm::LE_ZERO || *word == NO_POINT)
+        return r;
+    // The point is made from the decoded zone the second time a zone may
+    // hold the stored one: most stored zones are never asked, many once.
     if (*word == PENDING) {
-        // The point is made from the decoded zone the first time a zone may
-        // hold the stored one; most stored zones are never asked.
-        s[0] = 0;
-        const relation_t r = dbm_compareEncoded(a, n, z, s);
-        if (s[0] != dbm::LE_ZERO)
-            return r;
-        uint32_t shift;
-        const bool fits = dbm_scaledPoint(s, n, point_.data(), &shift) &&
-                          std::all_of(point_.begin() + 1, point_.begin() + n,
-                                      [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; });
-        *word = fits ? shift : NO_POINT;
-        for (uint32_t i = 1; fits && i < n; ++i) {
-            const int16_t v = int16_t(point_[i]);
-            std::memcpy(halves + 2 * (i - 1), &v, sizeof v);
-        }
+        *word = SEEN;
         return r;
     }
-    if (*word == NO_POINT)
-        return dbm_compareEncoded(a, n, z, s);
-    point_[0] = 0;
-    for (uint32_t i = 1; i < n; ++i) {
-        int16_t v;
-        std::memcpy(&v, halves + 2 * (i - 1), sizeof v);
-        point_[i] = v;
+    if (point_.size() < n)
+        point_.resize(n);
+    uint32_t shift;
+    const bool fits = dbm_scaledPoint(s, n, point_.data(), &shift) &&
+                      std::all_of(point_.begin() + 1, point_.begin() + n,
+                                  [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; });
+    *word = fits ? shift : NO_POINT;
+    auto* halves = reinterpret_cast<unsigned char*>(coordinates);
+    for (uint32_t i = 1; fits && i < n; ++i) {
+        const int16_t v = int16_t(point_[i]);
+        std::memcpy(halves + 2 * (i - 1), &v, sizeof v);
     }
-    return dbm_compareEncodedWithPoint(a, n, z, s, point_.data(), *word);
+    return r;
 }
 
 relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t b)

@@ -173,7 +173,7 @@ protected:
 // a new zone that does not hold the point cannot hold the stored zone, which
 // then needs no decoding to be compared (a new zone inside a stored one is
 // told by the graph's constraints alone). The point is made from the decoded
-// zone the first time a new zone may hold the stored one.
+// zone the second time a new zone may hold the stored one.
 class MinDBMStorage : public DBMStorage
 {
 public:
