@@ -67,6 +67,10 @@ namespace korven_test
         // so this keeps verdicts only where a network has no broadcast
         // channel.
         bool processesReversed = false;
+        // Progress measures, which put reachability searches on the
+        // sweep-line lists: the first integer, and it again while process 0
+        // is in L1. Two measures whose values need not be comparable.
+        bool progressMeasures = false;
     };
 
     // What kind of network to draw.
@@ -157,6 +161,8 @@ namespace korven_test
                     system += (i > 0 ? ", @" : l > 0 ? " < @" : "@") + std::to_string(level[i]);
             }
             system += ";\n";
+            if (layout.progressMeasures)
+                system += "progress { " + ints[0].name + "; @0.L1 : " + ints[0].name + "; }\n";
             xml += "<system>" + escaped(named(system, names)) + "</system>\n</nta>\n";
             return xml;
         }

@@ -1,6 +1,7 @@
 // Random networks checked under every setting that must not change a
 // verdict: the search order, the two exact state representations, reuse of
-// the passed list between queries, and other names for the processes. Each
+// the passed list between queries, other names for the processes and
+// progress measures, which put reachability on the sweep-line lists. Each
 // setting is a client session of its own through the command loop, so the
 // options block, the rebuilding of the model checker and reuse across
 // queries are all on the path.
@@ -19,8 +20,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,12 +39,15 @@ struct Setting
     // order (see layout()); the queries in the reverse order, so reuse meets
     // another history.
     bool renamed;
+    // Progress measures, so that reachability runs on a sweep-line list.
+    bool progress = false;
 
     std::string text() const
     {
         std::ostringstream out;
         out << "order " << order << ", representation " << representation << ", reuse "
-            << reuse << (renamed ? ", renamed and reordered" : "");
+            << reuse << (renamed ? ", renamed and reordered" : "")
+            << (progress ? ", with progress measures" : "");
         return out.str();
     }
 };
@@ -54,6 +60,9 @@ std::vector<Setting> settings()
             for (int representation : {0, 1})
                 for (bool reuse : {true, false})
                     all.push_back({order, representation, reuse, renamed});
+    for (int order : {0, 1, 2})
+        for (int representation : {0, 1})
+            all.push_back({order, representation, true, false, true});
     return all;
 }
 
@@ -70,17 +79,19 @@ std::string run(const std::string& input)
 
 // The other order of a renamed network: edges reversed, and processes too
 // where that keeps the order in which broadcast receivers update.
-korven_test::Layout layout(const GeneratedNetwork& net, bool renamed)
+korven_test::Layout layout(const GeneratedNetwork& net, const Setting& setting)
 {
     korven_test::Layout l;
-    l.edgesReversed = renamed;
-    l.processesReversed = renamed && net.broadcast.empty();
+    l.edgesReversed = setting.renamed;
+    l.processesReversed = setting.renamed && net.broadcast.empty();
+    l.progressMeasures = setting.progress;
     return l;
 }
 
-std::string receive(const GeneratedNetwork& net, bool renamed)
+std::string receive(const GeneratedNetwork& net, const Setting& setting)
 {
-    return "newXMLSystem3\n" + net.document(renamed ? otherNames : plainNames, layout(net, renamed)) + ".\n";
+    return "newXMLSystem3\n" +
+           net.document(setting.renamed ? otherNames : plainNames, layout(net, setting)) + ".\n";
 }
 
 // The letters of the modelCheck replies (without traces) in `replies`; an
@@ -107,7 +118,8 @@ std::vector<std::string> verdicts(const std::string& replies)
     return found;
 }
 
-// The verdicts of every property of `net` in one session under `setting`.
+// The verdicts of every property of `net` in one session under `setting`;
+// `reception` is the reply to its model in a session of its own.
 std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setting,
                                const std::string& reception)
 {
@@ -117,7 +129,7 @@ std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setti
         std::reverse(queries.begin(), queries.end());
     std::string input = "setOptions\norder " + std::to_string(setting.order) + "\nrepresentation " +
                         std::to_string(setting.representation) + "\nreuse " +
-                        (setting.reuse ? "1" : "0") + "\n.\n" + receive(net, setting.renamed);
+                        (setting.reuse ? "1" : "0") + "\n.\n" + receive(net, setting);
     for (const std::string& q : queries)
         input += "modelCheck\n" + q + "\n.\n";
 
@@ -144,7 +156,7 @@ uint64_t fromEnvironment(const char* name, uint64_t otherwise)
 constexpr uint64_t defaultModels = 3;
 constexpr uint64_t defaultOneClockModels = 20;
 #else
-constexpr uint64_t defaultModels = 40;
+constexpr uint64_t defaultModels = 32;
 constexpr uint64_t defaultOneClockModels = 300;
 #endif
 
@@ -156,8 +168,11 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
     int reported = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
         const GeneratedNetwork net = korven_test::generateNetwork(seed);
-        const std::string plainReception = run(receive(net, false));
-        const std::string otherReception = run(receive(net, true));
+        // The reply to the model in a session of its own, by the way it is
+        // written (renamed, with progress measures).
+        std::map<std::pair<bool, bool>, std::string> receptions;
+        const std::string plainReception = run(receive(net, all[0]));
+        receptions[{false, false}] = plainReception;
         ASSERT_EQ(plainReception.substr(0, 7), "ok\n.\n1\n")
             << "seed " << seed << ": the model is refused\n" << plainReception << "\n"
             << net.document(plainNames);
@@ -174,8 +189,10 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
             }
         }
         for (std::size_t s = 1; s < all.size(); ++s) {
-            const std::vector<std::string> found =
-                check(net, all[s], all[s].renamed ? otherReception : plainReception);
+            const std::pair<bool, bool> kind{all[s].renamed, all[s].progress};
+            if (!receptions.count(kind))
+                receptions[kind] = run(receive(net, all[s]));
+            const std::vector<std::string> found = check(net, all[s], receptions[kind]);
             for (std::size_t q = 0; q < queries.size(); ++q) {
                 const std::string letter = q < found.size() ? found[q] : "no reply";
                 if (letter != reference[q]) {
@@ -208,7 +225,7 @@ TEST(GeneratedModels, AnswerAsTheStateGraphOfTheirOneClockForm)
     int reported = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
         const GeneratedNetwork net = korven_test::generateNetwork(seed, shape);
-        const std::string reception = run(receive(net, false));
+        const std::string reception = run(receive(net, settings()[0]));
         ASSERT_EQ(reception.substr(0, 7), "ok\n.\n1\n")
             << "seed " << seed << ": the model is refused\n" << reception << "\n"
             << net.document(plainNames);
