@@ -58,6 +58,22 @@ bool LivenessChecker::TransitionGuard::put(SymbolicState* state)
 bool LivenessChecker::ChainEnd::put(Successor* successor)
 {
     LivenessChecker& c = *checker;
+    // The abstraction may have widened the zone beyond where the expression
+    // holds; the valuations it added there were never on a path the search
+    // looks for. The zone keeps what it held before the abstraction.
+    if (c.lowerUpper_ && c.clocked_) {
+        bool left;
+        try {
+            left = c.clocked_->evaluate(successor->state) != 0;
+        } catch (...) {
+            SymbolicState::recycle(successor->state);
+            throw;
+        }
+        if (!left) {
+            SymbolicState::recycle(successor->state);
+            return false;
+        }
+    }
     c.cycleReported_ = false;
     c.lostState_ = nullptr;
     bool answer;
@@ -126,6 +142,7 @@ void LivenessChecker::configure(const char* key, const void* value)
             delay_ = convex_;
         else
             delay_ = restricted_;
+        clocked_ = expression->isTrivial() ? nullptr : const_cast<Expression*>(expression);
     } else if (key == keys::TRACESTORE) {
         traceStore_ = value != nullptr;
     }
@@ -204,6 +221,7 @@ bool LivenessChecker::put(Successor* initial)
 
 void LivenessChecker::setLowerUpperZones(bool on)
 {
+    lowerUpper_ = on;
     deadlock_->setLowerUpperZones(on);
     unbounded_->setLowerUpperZones(on);
 }

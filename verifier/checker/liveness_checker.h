@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
+#include "verifier/system/expression.h"
 #include "verifier/system/successor.h"
 
 class ConvexDelayFilter;
@@ -78,10 +79,12 @@ public:
     const WaitingStack& getWaitingStack() const { return *waiting_; }
     const DFSStack& getStack() const { return *stack_; }
     // The search's zones come from the lower/upper abstraction, which keeps
-    // every cycle but may widen a zone beyond its invariants and add
-    // valuations that deadlock: the path-end detectors then look at what the
-    // invariants allow, and a deadlock is only noted, for a search under
-    // another abstraction to confirm. Off until set.
+    // every cycle but may widen a zone beyond its invariants and beyond
+    // where the expression holds, and add valuations that deadlock: each new
+    // zone is cut by a clock-constrained expression again, the path-end
+    // detectors look at what the invariants allow, and a deadlock is only
+    // noted, for a search under another abstraction to confirm. Off until
+    // set.
     void setLowerUpperZones(bool on);
     // A deadlock was noted since start.
     bool deadlockNoted() const;
@@ -115,6 +118,9 @@ private:
 
     bool stop_ = false;
     bool traceStore_ = false;
+    bool lowerUpper_ = false;
+    // The expression, when it has clock constraints.
+    ExpressionRef clocked_;
     bool cycleReported_ = false;
     SymbolicState* lostState_ = nullptr;
     WaitingStack* waiting_ = nullptr;

@@ -16,6 +16,7 @@
 #include "verifier/filters/successor_filter.h"
 #include "verifier/filters/symmetry_filter.h"
 #include "verifier/system/channel.h"
+#include "verifier/system/clock_expression.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/transition.h"
@@ -214,6 +215,32 @@ PropertyBuilderRef ModelChecker::createPropertyBuilder()
     return new PropertyBuilder(model_);
 }
 
+namespace {
+
+// In every discrete state, the expression holds on a convex set of
+// valuations bounded without constraints between clocks, or on none: no
+// clock constraint, a conjunction of bounds of single clocks, and
+// conjunctions and disjunctions in which one side has no clock constraint.
+bool holdsOnConvexParts(const Expression& e)
+{
+    if (e.isTrivial())
+        return true;
+    if (const auto* clocks = dynamic_cast<const ClockExpr*>(&e)) {
+        for (const ClockConstraint& c : clocks->getConstraints())
+            if (!c.leftClocks.empty() && !c.rightClocks.empty())
+                return false;
+        return true;
+    }
+    if (const auto* both = dynamic_cast<const AndExpr*>(&e))
+        return holdsOnConvexParts(*both->getLeft()) && holdsOnConvexParts(*both->getRight());
+    if (const auto* either = dynamic_cast<const OrExpr*>(&e))
+        return (either->getLeft()->isTrivial() && holdsOnConvexParts(*either->getRight())) ||
+               (either->getRight()->isTrivial() && holdsOnConvexParts(*either->getLeft()));
+    return false;
+}
+
+} // namespace
+
 // Lower/upper bounds for the liveness searches. Abstractions of zones that
 // lie within the closure under a time-abstract simulation keep Büchi
 // emptiness: a cycle of the abstract zone graph is a cycle of the automaton
@@ -228,8 +255,14 @@ PropertyBuilderRef ModelChecker::createPropertyBuilder()
 // "Better abstractions for timed automata", LICS 2012). The search keeps to
 // states where its expression holds; an expression without clock
 // constraints is a set of discrete states, the acceptance condition those
-// results assume. They say nothing of clock constraints in that expression,
-// of stopwatches, of models whose extrapolation the model itself decides
+// results assume. An expression that holds on a convex set of each discrete
+// state, bounded clock by clock, keeps to it like an invariant (a path that
+// leaves a convex set along a delay never comes back), and the simulation
+// keeps such bounds when their constants are among the lower and upper ones,
+// as the query's are; the search cuts each abstracted zone by the expression
+// again, which keeps the abstraction within the simulation's closure. The
+// results say nothing of expressions that hold on several pieces, of
+// stopwatches, of models whose extrapolation the model itself decides
 // otherwise (constraints between clocks, priorities, guarded broadcast
 // receivers, copied clocks), nor of the search's other witnesses: a state
 // that lets time diverge is told exactly once the invariants cut the zone
@@ -242,12 +275,12 @@ bool ModelChecker::livenessMayUseLowerUpper(const AbstractJob& job, bool deadloc
     switch (job.getKind()) {
     case PropertyKind::EG:
     case PropertyKind::AF:
-        return job.getExpression(0)->isTrivial();
+        return holdsOnConvexParts(*job.getExpression(0));
     case PropertyKind::LEADS_TO:
         // The reachability search of leads-to is one of those that lower
         // and upper bounds answer exactly; only its inner searches' expression
         // matters.
-        return job.getExpression(1)->isTrivial();
+        return holdsOnConvexParts(*job.getExpression(1));
     default:
         return false;
     }

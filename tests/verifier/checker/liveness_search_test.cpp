@@ -273,8 +273,17 @@ const BoundsRun boundsRuns[] = {
     {"E[] over locations", m3, 0, "E[] P.L0 || P.L1", JobResult::HOLDS, true},
     {"A<> refuted by time passing", m1, 0, "A<> n == 3", JobResult::DOES_NOT_HOLD, true},
     {"leads-to with a clock on the left", m1, 0, "P.L0 && x < 1 --> P.L1", JobResult::HOLDS, true},
-    {"leads-to with a clock on the right", m1, 0, "P.L0 --> P.L1 && x > 3", JobResult::HOLDS, false},
-    {"A<> over a clock", m1, 0, "A<> x > 3", JobResult::HOLDS, false},
+    {"leads-to with a clock on the right", m1, 0, "P.L0 --> P.L1 && x > 3", JobResult::HOLDS, true},
+    // Not x > 3 bounds x from above, which the abstraction forgets in L1
+    // where nothing else does: time would seem to pass for ever there.
+    {"A<> over a clock", m1, 0, "A<> x > 3", JobResult::HOLDS, true},
+    {"E[] within a clock's bound", m3, 0, "E[] x <= 2 && (P.L0 || P.L1)", JobResult::HOLDS, true},
+    {"E[] that a clock's bound refutes", m3, 0, "E[] x <= 2 && (P.L0 || x >= 1)",
+     JobResult::DOES_NOT_HOLD, true},
+    // Not (x > 3 and x < 5) holds on two pieces of each zone.
+    {"A<> on two pieces of a clock", m1, 0, "A<> x > 3 && x < 5", JobResult::HOLDS, false},
+    {"leads-to on two pieces of a clock", m1, 0, "P.L0 --> x > 1 && x < 3", JobResult::DOES_NOT_HOLD,
+     false},
     {"local extrapolation asked for", m3, 3, "E[] true", JobResult::HOLDS, false},
     // Asked for, it stays an approximation of liveness.
     {"lower/upper extrapolation asked for", m3, 4, "E[] true", JobResult::MAY_HOLD, false},
