@@ -16,6 +16,7 @@
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/constraint_expression.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -90,10 +91,40 @@ void ReachabilitySup::start()
 
 bool ReachabilitySup::meetsCondition(Successor* successor)
 {
-    if (condition_->evaluate(successor->state) != 0)
-        return true;
-    SymbolicState::recycle(successor->state);
-    return false;
+    // Like every stage, this one gives the state back when it fails: an
+    // expression that cannot be evaluated ends the query, not the engine's
+    // pool.
+    StateGuard guard(successor->state);
+    if (condition_->evaluate(successor->state) == 0)
+        return false;
+    guard.release();
+    return true;
+}
+
+void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool upper)
+{
+    StateGuard guard(successor->state);
+    for (std::size_t i = 0; i < bounded_.size(); ++i) {
+        BoundRecord& r = feedback_[i];
+        const int32_t v = bounded_[i].expression->evaluate(successor->state);
+        if (!upper) {
+            if (v >= r.lower) {
+                r.lower = v;
+                r.seen = true;
+            }
+        } else {
+            // A clock's lower bounds are encoded: at equal values the
+            // non-strict one (odd) is the lower, which flipping the
+            // strictness bit orders.
+            const bool lower = bounded_[i].clock ? (v ^ 1) <= (r.upper ^ 1) : v <= r.upper;
+            if (lower) {
+                r.upper = v;
+                r.seen = true;
+            }
+        }
+        settled = settled && r.lower == r.upper;
+    }
+    guard.release();
 }
 
 bool ReachabilitySup::passWhenSettled(Successor* successor, bool settled)
@@ -111,15 +142,7 @@ bool ReachabilitySup::put(Successor* successor)
     if (bounded_.empty())
         return next->put(successor);
     bool settled = true;
-    for (std::size_t i = 0; i < bounded_.size(); ++i) {
-        BoundRecord& r = feedback_[i];
-        const int32_t v = bounded_[i].expression->evaluate(successor->state);
-        if (v >= r.lower) {
-            r.lower = v;
-            r.seen = true;
-        }
-        settled = settled && r.lower == r.upper;
-    }
+    evaluateBounds(successor, settled, false);
     return passWhenSettled(successor, settled);
 }
 
@@ -130,18 +153,7 @@ bool ReachabilityInf::put(Successor* successor)
     if (bounded_.empty())
         return next->put(successor);
     bool settled = true;
-    for (std::size_t i = 0; i < bounded_.size(); ++i) {
-        BoundRecord& r = feedback_[i];
-        const int32_t v = bounded_[i].expression->evaluate(successor->state);
-        // A clock's lower bounds are encoded: at equal values the non-strict
-        // one (odd) is the lower, which flipping the strictness bit orders.
-        const bool lower = bounded_[i].clock ? (v ^ 1) <= (r.upper ^ 1) : v <= r.upper;
-        if (lower) {
-            r.upper = v;
-            r.seen = true;
-        }
-        settled = settled && r.lower == r.upper;
-    }
+    evaluateBounds(successor, settled, true);
     return passWhenSettled(successor, settled);
 }
 

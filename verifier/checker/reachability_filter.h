@@ -69,6 +69,11 @@ protected:
     // Passes the successor on when every record is settled; otherwise
     // recycles its state. False when it was not passed on.
     bool passWhenSettled(Successor* successor, bool settled);
+    // Records the state's values in the feedback, raising the lower ends
+    // (sup) or lowering the upper ends (inf); settled stays true while every
+    // bound is met at both ends. The state goes back to the pool when a
+    // value cannot be evaluated.
+    void evaluateBounds(Successor* successor, bool& settled, bool upper);
 
     struct Bounded
     {

@@ -1,0 +1,55 @@
+// A query whose value cannot be evaluated in some state ends with the
+// verdict E, and the states the search held go back to the system's pool.
+#include "io_capture.h"
+#include "server/commands.h"
+#include "server/current.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// P's parameter range is empty, so there is no P(1) whose clock a query
+// could read: the value fails in the first state.
+const char* const model = R"(<nta>
+<declaration>clock x; int[0,4] i;</declaration>
+<template><name>P</name><parameter>const int[5,1] id</parameter>
+<declaration>clock y;</declaration>
+<location id="a"><name>A</name></location><init ref="a"/></template>
+<template><name>Q</name><location id="q"><name>Q0</name></location><init ref="q"/>
+<transition><source ref="q"/><target ref="q"/><label kind="assignment">i = 1</label></transition>
+</template>
+<system>system P, Q;</system>
+</nta>
+.
+)";
+
+std::string check(const char* query)
+{
+    IoCapture io(std::string(query) + "\n.\n");
+    server::modelCheck();
+    return io.output();
+}
+
+TEST(EvaluationFaults, BoundQueriesGiveTheirStatesBack)
+{
+    {
+        IoCapture io(model);
+        server::newXMLSystem2();
+        ASSERT_NE(server::currentSystem(), nullptr) << io.output();
+    }
+    // A query that ends well leaves every state it took in the pool.
+    EXPECT_EQ(check("sup: i"), "ok\nT\nM sup{true}:\ni <= 1\n\\\n.\n-1 0 \n");
+    const std::size_t pooled = server::currentCompiledSystem()->getFreeStates().size();
+    for (const char* query : {"sup: P(1).y, i", "inf: P(1).y", "sup{P(1).y > 2}: i"}) {
+        SCOPED_TRACE(query);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(check(query), "ok\nE\n.\n-1 0 \n");
+            EXPECT_EQ(server::currentCompiledSystem()->getFreeStates().size(), pooled);
+        }
+    }
+    server::discardSystem();
+}
+
+}  // namespace
