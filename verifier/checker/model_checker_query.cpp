@@ -355,6 +355,15 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
                            traceStore_->createTrace(found.first, found.second));
         if (!approximate && symbolic)
             approximate = system_->hasStoppedClocks();
+        // A bound search that gave up an upper bound to end guessed that the
+        // clock grows for ever: its bounds may be wrong. What it explored
+        // still covers every reachable state, so a condition it never met
+        // is never met.
+        if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && !approximate)
+            if (const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get()))
+                if (search->boundsWidened())
+                    for (int32_t i = 1; i < job->getExpressionCount(); ++i)
+                        approximate = approximate || boundFeedback_[i - 1].seen;
 
         Verdict verdict;
         if (found.outcome)

@@ -163,7 +163,8 @@ void BoundDrift::prepare(System& system, const ExtrapolationInfo* queryBounds,
                          const std::vector<uint32_t>& queried)
 {
     queried_ = queried;
-    counts_.clear();
+    finish();
+    widened_ = false;
     const std::size_t n = std::size_t(system.getClockCount());
     constants_.assign(n, -dbm::INF_VALUE);
     if (n > 0)
@@ -181,26 +182,98 @@ void BoundDrift::prepare(System& system, const ExtrapolationInfo* queryBounds,
         take(info->getLowerBounds());
         take(info->getUpperBounds());
     }
+    keptConstants_ = constants_;
+    for (uint32_t clock : queried_)
+        keptConstants_[clock] = ExtrapolationInfo::neverAbstracted;
+}
+
+void BoundDrift::finish()
+{
+    anchorKeys_ = {};
+    anchorUppers_ = {};
+    paths_ = {};
+    hasParent_ = false;
+    anchorPending_ = false;
+}
+
+uint64_t BoundDrift::identity(const SymbolicState& state)
+{
+    return (uint64_t(discreteHash(state, locations_)) << 32) | state.getZone().hash(0);
+}
+
+void BoundDrift::expanding(const SymbolicState* state)
+{
+    hasParent_ = false;
+    if (!state)
+        return;
+    const auto found = paths_.find(identity(*state));
+    if (found == paths_.end())
+        return; // unknown: its successors start a path of their own
+    parent_ = found->second;
+    hasParent_ = true;
 }
 
 void BoundDrift::widen(SymbolicState* state)
 {
     dbm::fed_t abstraction = state->getZone();
     abstraction.extrapolateMax(constants_.data());
-    pending_ = (uint64_t(discreteHash(*state, locations_)) << 32) | abstraction.hash(0);
-    const auto found = counts_.find(pending_);
-    if (found == counts_.end() || found->second < rounds)
-        return;
-    if (found->second >= 2 * rounds) {
-        state->getZone() = abstraction;
-        return;
-    }
+    const uint64_t key = (uint64_t(discreteHash(*state, locations_)) << 32) | abstraction.hash(0);
     dbm::fed_t& zone = state->getZone();
-    for (uint32_t clock : queried_) {
-        const int32_t constant = std::max(constants_[clock], 0);
-        if (zone.largestUpperEntry(clock) > dbm::entry_t((uint32_t(constant) << 1) | 1u))
-            zone.unboundAbove(clock);
+    const std::size_t q = queried_.size();
+    pendingUppers_.resize(q);
+    for (std::size_t i = 0; i < q; ++i)
+        pendingUppers_[i] = zone.largestUpperEntry(queried_[i]);
+
+    Path path;
+    if (hasParent_) {
+        path = parent_;
+        ++path.depth;
     }
+    // Moving the anchor at every power of two lets a recurrence of any
+    // period and any start meet it.
+    bool anchorHere = path.anchor == none || (path.depth & (path.depth - 1)) == 0;
+    if (path.anchor != none && anchorKeys_[path.anchor / std::max<std::size_t>(q, 1)] == key) {
+        bool grew = false;
+        for (std::size_t i = 0; i < q; ++i)
+            grew = grew || pendingUppers_[i] > anchorUppers_[path.anchor + i];
+        if (grew)
+            ++path.growth;
+        else
+            ++path.recurrences;
+        anchorHere = true;
+    }
+    if (path.recurrences >= 2 * rounds) {
+        // Other clocks grow for ever, as nothing abstracts them: they are
+        // abstracted as the extrapolation would, which changes no bound of
+        // a queried clock.
+        zone.extrapolateMax(keptConstants_.data());
+    }
+    if (path.growth >= rounds) {
+        for (std::size_t i = 0; i < q; ++i) {
+            const uint32_t clock = queried_[i];
+            const int32_t constant = std::max(constants_[clock], 0);
+            if (pendingUppers_[i] > dbm::entry_t((uint32_t(constant) << 1) | 1u)) {
+                zone.unboundAbove(clock);
+                pendingUppers_[i] = zone.largestUpperEntry(clock);
+                widened_ = true;
+            }
+        }
+    }
+    pending_ = path;
+    pendingKey_ = key;
+    anchorPending_ = anchorHere;
+}
+
+void BoundDrift::stored(const SymbolicState& state)
+{
+    Path path = pending_;
+    if (anchorPending_) {
+        path.anchor = uint32_t(anchorUppers_.size());
+        anchorKeys_.push_back(pendingKey_);
+        anchorUppers_.insert(anchorUppers_.end(), pendingUppers_.begin(), pendingUppers_.end());
+    }
+    anchorPending_ = false;
+    paths_[identity(state)] = path;
 }
 
 // ---- the search ------------------------------------------------------------
@@ -369,6 +442,8 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
         SymbolicState::recycle(state);
         throw;
     }
+    if (!fromReuse && drift_.active())
+        drift_.expanding(state);
     into->put(state);
     if (stop_ && checkTrace_)
         checkTrace();
@@ -399,9 +474,12 @@ bool ReachabilityFilter::put(Successor* initial)
     stored.reset();
 
     initial->state->setTraceFlag(1);
+    if (drift_.active())
+        drift_.expanding(nullptr);
     delay_->put(initial);
     while (!stop_ && takeState(*list_, entry_, false)) {
     }
+    drift_.finish();
     return true;
 }
 

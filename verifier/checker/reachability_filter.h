@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
+#include "dbm/constraints.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
 #include "verifier/system/successor.h"
@@ -98,18 +99,28 @@ public:
 // Finds the queried clocks of a sup or inf query that grow for ever. The
 // query keeps its clocks exact (extrapolation never abstracts them), so a
 // cycle that lets one grow without a reset gives a new state every round and
-// the search would not end. Each newly stored state is counted by its
-// abstraction: its discrete part and its zone extrapolated with the
-// constants of the model and the query's condition, which no round changes.
-// Once one abstraction was stored `rounds` times, a later state of it loses
-// the upper bounds of each queried clock beyond its constants; that covers
-// every further round, and the clock's supremum is then unbounded. Lower
-// bounds stay, so infimums stay exact; should even that not end the rounds,
-// the state is stored abstracted after twice as many.
+// the search would not end. A state's abstraction is its discrete part and
+// its zone extrapolated with the constants of the model and the query's
+// condition, which no round changes. Along each path the search remembers
+// one earlier state, its anchor (moved at depths that are powers of two, so
+// a recurrence of any period meets it); a stored state whose abstraction
+// equals its anchor's while a queried clock's upper bound grew beyond it
+// counts one growing round on its path, and becomes the anchor. Once a path
+// counted `rounds` of them, its next states lose the upper bounds of each
+// queried clock beyond its constants, and the clock's supremum is unbounded.
+// Should other clocks grow instead (nothing abstracts them when the options
+// ask for no extrapolation), a path whose abstraction recurred twice as
+// often stores its states with those clocks abstracted.
+//
+// Recurrences across different branches never count: many sibling states
+// with one abstraction and different exact bounds are an ordinary bounded
+// answer. Even along one path the rounds may stop growing later, so the
+// widening is not a proof: a search that widened tells it (widened()), and
+// its answer is given as approximate.
 class BoundDrift
 {
 public:
-    static constexpr uint32_t rounds = 32;
+    static constexpr uint32_t rounds = 16;
 
     // Watches the queried clocks (none: inactive) against the constants of
     // the model and of the query's own bounds, leaving out the bounds that
@@ -117,18 +128,47 @@ public:
     void prepare(System& system, const ExtrapolationInfo* queryBounds,
                  const std::vector<uint32_t>& queried);
     bool active() const { return !queried_.empty(); }
-    // A state about to be offered to the list: widened once its abstraction
-    // was stored often enough. Remembers the abstraction for stored().
+    // Whether a state of the last search lost a bound.
+    bool widened() const { return widened_; }
+    // The successors that follow descend from this stored state, or from
+    // none (the initial state).
+    void expanding(const SymbolicState* state);
+    // A state about to be offered to the list: widened once its path grew
+    // often enough. Remembers its path for stored().
     void widen(SymbolicState* state);
-    // The state widen() saw last was stored.
-    void stored() { ++counts_[pending_]; }
+    // The state widen() saw last was stored, as this one.
+    void stored(const SymbolicState& state);
+    // Lets go of what the paths of the last search held.
+    void finish();
 
 private:
+    static constexpr uint32_t none = ~0u;
+    struct Path
+    {
+        uint32_t anchor = none; // index of its first upper bound in anchorUppers_
+        uint32_t depth = 0;
+        uint32_t growth = 0;
+        uint32_t recurrences = 0; // with no queried clock grown
+    };
+
+    uint64_t identity(const SymbolicState& state);
+
     std::vector<uint32_t> queried_;
     std::vector<int32_t> constants_; // per clock; the reference clock's is 0
-    std::unordered_map<uint64_t, uint32_t> counts_;
+    std::vector<int32_t> keptConstants_; // the same, the queried clocks never abstracted
+    // Per anchor: its abstraction, then the upper bound of each queried clock.
+    std::vector<uint64_t> anchorKeys_;
+    std::vector<dbm::entry_t> anchorUppers_;
+    // Per stored state, by its discrete part and exact zone.
+    std::unordered_map<uint64_t, Path> paths_;
     std::vector<int32_t> locations_;
-    uint64_t pending_ = 0;
+    Path parent_;
+    bool hasParent_ = false;
+    Path pending_;
+    bool anchorPending_ = false;
+    uint64_t pendingKey_ = 0;
+    std::vector<dbm::entry_t> pendingUppers_;
+    bool widened_ = false;
 };
 
 // Runs a state through a BoundDrift before the list, or tells it the list
@@ -142,7 +182,7 @@ public:
         if (successor && beforeList_)
             drift_.widen(successor->state);
         else if (successor)
-            drift_.stored();
+            drift_.stored(*successor->state);
         return next->put(successor);
     }
 
@@ -169,6 +209,9 @@ public:
     // Runs the whole search from the initial successor, whose state it
     // takes; always true. What it found is in the sink.
     bool put(Successor* initial) override;
+    // Whether the last sup or inf search gave up a queried clock's upper
+    // bound to end, which makes its answer approximate.
+    bool boundsWidened() const { return drift_.active() && drift_.widened(); }
 
 private:
     // The stop stands unless the kept state's trace proves spurious; then

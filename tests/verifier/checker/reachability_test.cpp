@@ -291,13 +291,16 @@ TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 // heading line. The queried clocks are never abstracted, so a clock that a
 // cycle lets grow without a reset must be found to grow for ever, and one
 // that only grows beyond the model's constants for a while must still give
-// its exact bound.
+// its exact bound. Finding a clock that grows for ever is a guess, which
+// makes the letter approximate wherever a state met the condition; many
+// states alike that are not one another's successors never make it.
 struct BoundCase
 {
     const char* name;
     const char* model;
     const char* query;
     const char* bounds;
+    bool guessed = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const BoundCase& c) { return os << c.name; }
@@ -323,21 +326,45 @@ const char* const counted = "clock x, y;\nint[0,40] n;\n"
                             "system P;\n";
 // y follows x, which the invariant bounds; y has no constant of its own.
 const char* const following = "clock x, y;\nprocess P() { state A { x <= 3 }; init A; }\nsystem P;\n";
+// Forty-one edges into a location that stops time: y ends at each of 0..40,
+// in states that differ only in y.
+const char* const fanIn = "clock x, y;\n"
+                          "process P() { state A { x <= 40 }, D { x <= 0 }; init A;\n"
+                          "  trans A -> D { select k : int[0,40]; guard x == k; assign x = 0; }; }\n"
+                          "system P;\n";
+// A hundred steps of 1 or 2 time units: a hundred and one states in D that
+// differ only in y, none following another.
+const char* const steps = "clock x, y;\nint[0,100] n;\n"
+                          "process P() { state A { x <= 2 }, D { x <= 0 }; init A;\n"
+                          "  trans A -> A { guard x == 1 && n < 100; assign x = 0, n = n + 1; },\n"
+                          "        A -> A { guard x == 2 && n < 100; assign x = 0, n = n + 1; },\n"
+                          "        A -> D { guard n == 100; assign x = 0; }; }\n"
+                          "system P;\n";
+// The loop grows y once and then repeats: y is reset on its way.
+const char* const growsOnce = "clock x, y;\n"
+                              "process P() { state L { x <= 1 }, M { x <= 2 }; init L;\n"
+                              "  trans L -> M { assign y = 0; }, M -> L { assign x = 0; }; }\n"
+                              "system P;\n";
 
 const BoundCase boundCases[] = {
-    {"GrowingSup", growing, "sup: y", "y < inf\n"},
+    {"GrowingSup", growing, "sup: y", "y < inf\n", true},
     {"GrowingSupNeverMet", growing, "sup{false}: y", "y ???\n"},
     {"GrowingInfNeverMet", growing, "inf{false}: y", "y ???\n"},
-    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n"},
-    {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n"},
+    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n", true},
+    {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n", true},
     {"GrowingInf", growing, "inf: y", "y >= 0\n"},
     {"BoundedAlone", growing, "sup: x", "x <= 1\n"},
     {"BeyondTheConstants", twoPhases, "sup: y", "y <= 6\n"},
     {"BeyondTheConstantsInf", twoPhases, "inf{P.B}: y", "y >= 3\n"},
-    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n"},
-    {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n"},
+    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n", true},
+    {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n", true},
     {"ManyRoundsThenNone", counted, "sup: y", "y <= 41\n"},
     {"FollowingABoundedClock", following, "sup: y", "y <= 3\n"},
+    {"ManyBranchesAlike", fanIn, "sup: y", "y <= 40\n"},
+    {"ManyBranchesAlikeWhereTimeStops", fanIn, "sup{P.D}: y", "y <= 40\n"},
+    {"ManyPathsAlike", steps, "sup{P.D}: y", "y <= 202\n"},
+    {"ManyPathsAlikeInf", steps, "inf{P.D}: y", "y >= 100\n"},
+    {"GrowingOnceAlongALoop", growsOnce, "sup: y", "y <= 3\n"},
 };
 
 class BoundQueries : public ::testing::TestWithParam<BoundCase>
@@ -347,20 +374,24 @@ class BoundQueries : public ::testing::TestWithParam<BoundCase>
 TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
 {
     const BoundCase& c = GetParam();
-    for (int32_t order : {0, 1, 2}) {
-        for (int32_t extrapolation : {0, 1, 2, 3, 4}) {
-            SCOPED_TRACE("order " + std::to_string(order) + ", extrapolation " +
-                         std::to_string(extrapolation));
-            Options options;
-            options.order = order;
-            options.extrapolation = extrapolation;
-            Checker checker(c.model, options);
-            const base::ObjectRef<CountingJob> job = checker.run(c.query);
-            // The lower/upper extrapolation makes the letter approximate.
-            EXPECT_EQ(job->getResult(),
-                      extrapolation == 4 ? JobResult::MAY_HOLD : JobResult::HOLDS);
-            const std::string text = checker.checker->getText();
-            EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
+    for (int32_t representation : {0, 1}) {
+        for (int32_t order : {0, 1, 2}) {
+            for (int32_t extrapolation : {0, 1, 2, 3, 4}) {
+                SCOPED_TRACE("representation " + std::to_string(representation) + ", order " +
+                             std::to_string(order) + ", extrapolation " +
+                             std::to_string(extrapolation));
+                Options options;
+                options.representation = representation;
+                options.order = order;
+                options.extrapolation = extrapolation;
+                Checker checker(c.model, options);
+                const base::ObjectRef<CountingJob> job = checker.run(c.query);
+                // The lower/upper extrapolation makes the letter approximate.
+                EXPECT_EQ(job->getResult(), extrapolation == 4 || c.guessed ? JobResult::MAY_HOLD
+                                                                            : JobResult::HOLDS);
+                const std::string text = checker.checker->getText();
+                EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
+            }
         }
     }
 }
