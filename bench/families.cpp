@@ -10,10 +10,9 @@
 // Liveness/Q/N: Q 0 is "A<> P(1).x > 2" and Q 1 "P(1).req --> P(1).wait"
 // on Fischer with N processes, default options; both hold. For comparison
 // with a reachability search over the same abstraction, Q 2 is "A[] true"
-// with the default (lower/upper) extrapolation, which leads-to's
-// reachability search and inner searches use, and Q 3 the same under the
-// local extrapolation ("extrapolation 3"), which the A<> search uses for
-// its clock constraint. Counters:
+// with the default (lower/upper) extrapolation, which both liveness queries
+// use, and Q 3 the same under the local extrapolation ("extrapolation 3").
+// Counters:
 // "states" the liveness searches let through their passed list, "reached"
 // states of the reachability search of leads-to, "capped" 1 when the query
 // was stopped after capSeconds of processor time (its time is then the cap,

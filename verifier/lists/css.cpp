@@ -323,9 +323,10 @@ bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const Col
         Node* node = it.node;
         nextSameDiscrete(it);
         if (isMember(relate, node)) {
-            const bool mayRemove = isMember(removable, node);
-            const int32_t r = relateAndEliminate(federation, value, node, mayRemove);
-            if (r == 1 && mayRemove)
+            // Without removable colours no node goes, so whether a last
+            // member covers one is not asked.
+            const int32_t r = relateAndEliminate(federation, value, node, !removable.empty());
+            if (r == 1 && isMember(removable, node))
                 removeNode(node);
             else if (r == 2)
                 return true;
