@@ -296,10 +296,15 @@ int32_t ModelChecker::chooseExtrapolation() const
         return extrapolationLocal;
     if (job_ && containsDeadlock(job_->getProperty().expression))
         return extrapolationLocal;
-    if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers() ||
-        system_->hasClockCopies())
+    if (modelRefusesLowerUpper())
         return extrapolationLocal;
     return extrapolationLowerUpper;
+}
+
+bool ModelChecker::modelRefusesLowerUpper() const
+{
+    return system_->hasPriorities() || system_->hasGuardedBroadcastReceivers() ||
+           system_->hasClockCopies();
 }
 
 void ModelChecker::configurePipeline(int32_t extrapolationKind)

@@ -178,6 +178,11 @@ private:
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
     int32_t chooseExtrapolation() const;
+    // Lower/upper bounds miss what this model decides by: priorities and
+    // receivers with clock guards block transitions where other guards
+    // fail, bounds the sets do not hold, and a copied clock takes bounds of
+    // another. The extrapolation it chooses itself is then the local one.
+    bool modelRefusesLowerUpper() const;
     bool livenessMayUseLowerUpper(const AbstractJob& job, bool deadlock) const;
     SearchResult buildReachabilitySearch(bool bounds);
     SearchResult buildLivenessSearch();

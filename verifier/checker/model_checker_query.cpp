@@ -318,7 +318,9 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         } else if (differenceConstraints_ && nonZeroClockReset_)
             inexact = true;
         else if (options_.extrapolation == extrapolationLowerUpper)
-            inexact = !lowerUpper_ || differenceConstraints_;
+            // Asked for, they are used also where the model refuses them,
+            // and may then find states that no run reaches.
+            inexact = !lowerUpper_ || differenceConstraints_ || modelRefusesLowerUpper();
         else if (options_.extrapolation == extrapolationLocal)
             inexact = differenceConstraints_;
 

@@ -399,4 +399,65 @@ TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
 INSTANTIATE_TEST_SUITE_P(Table, BoundQueries, ::testing::ValuesIn(boundCases),
                          korven_test::namedBy(&BoundCase::name));
 
+// Models that decide by where guards fail: the lower/upper bounds do not hold
+// those bounds, so the lower/upper extrapolation, when asked for, may reach
+// states that no run reaches. c follows x (neither is ever reset) and is
+// bounded by the query only; B is reached only once x > 1.
+struct RefusedLowerUpperCase
+{
+    const char* name;
+    const char* model;
+    const char* query;
+    int32_t exact;   // the letter of the other extrapolations
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedLowerUpperCase& c) { return os << c.name; }
+
+const RefusedLowerUpperCase refusedLowerUpperCases[] = {
+    // Q's edge, enabled while x <= 1, is above P's.
+    {"Priorities",
+     "clock x, c;\n"
+     "process P() { state A, B; init A; trans A -> B { }; }\n"
+     "process Q() { state A; init A; trans A -> A { guard x <= 1; }; }\n"
+     "system P < Q;\n",
+     "E<> P.B && c <= 1", JobResult::DOES_NOT_HOLD},
+    {"PrioritiesSafety",
+     "clock x, c;\n"
+     "process P() { state A, B; init A; trans A -> B { }; }\n"
+     "process Q() { state A; init A; trans A -> A { guard x <= 1; }; }\n"
+     "system P < Q;\n",
+     "A[] not (P.B && c == 1)", JobResult::HOLDS},
+    // R joins every send while x <= 1: S sends alone only later.
+    {"GuardedBroadcastReceiver",
+     "clock x, c;\nbroadcast chan b;\n"
+     "process S() { state A, B; init A; trans A -> B { sync b!; }; }\n"
+     "process R() { state A, C; init A; trans A -> C { guard x <= 1; sync b?; }; }\n"
+     "system S, R;\n",
+     "E<> S.B && R.A && c <= 1", JobResult::DOES_NOT_HOLD},
+};
+
+class RefusedLowerUpper : public ::testing::TestWithParam<RefusedLowerUpperCase>
+{
+};
+
+TEST_P(RefusedLowerUpper, AnswersApproximatelyWhenAskedFor)
+{
+    const RefusedLowerUpperCase& c = GetParam();
+    for (int32_t extrapolation : {0, 2, 3, 4}) {
+        SCOPED_TRACE("extrapolation " + std::to_string(extrapolation));
+        Options options;
+        options.extrapolation = extrapolation;
+        Checker checker(c.model, options);
+        const int32_t result = checker.run(c.query)->getResult();
+        if (extrapolation != 4)
+            EXPECT_EQ(result, c.exact);
+        else
+            EXPECT_TRUE(result == JobResult::MAY_HOLD || result == JobResult::MAY_NOT_HOLD)
+                << "letter " << result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedLowerUpper, ::testing::ValuesIn(refusedLowerUpperCases),
+                         korven_test::namedBy(&RefusedLowerUpperCase::name));
+
 } // namespace
