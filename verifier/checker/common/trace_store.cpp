@@ -125,8 +125,16 @@ void TraceStoreFilter::configure(const char* key, const void* value)
 bool TraceStoreFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    // The successor's transition is the producer's buffer; the step outlives it.
-    const int32_t index = store_->add(internTransition(successor->transition), state->getTraceIndex());
+    int32_t index = -1;
+    try {
+        // The successor's transition is the producer's buffer; the step
+        // outlives it.
+        index = store_->add(internTransition(successor->transition), state->getTraceIndex());
+    } catch (...) {
+        // The state is this stage's until it is passed on.
+        SymbolicState::recycle(state);
+        throw;
+    }
     state->setTraceIndex(index);
     if (next->put(successor))
         return true;

@@ -333,6 +333,30 @@ TEST(TraceStoreFilter, KeepsTheStepOfASuccessorOnlyWhenTheNextStageKeepsIt)
     }
 }
 
+TEST(TraceStoreFilter, AStepTheStoreRefusesGivesTheStateBackToThePool)
+{
+    testing_support::StateModel model({1}, {"x"});
+    model.finish();
+    base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
+    store->add(nullptr, -1);
+    TraceStoreFilter filter;
+    filter.configure(keys::TRACESTORE, store.get());
+    Downstream next;
+    filter.connect(&next);
+
+    SymbolicState* state = SymbolicState::allocate(model.system.get());
+    // A parent past the newest step.
+    state->setTraceIndex(1);
+    Successor successor{state, emptyTransition(), {}};
+    EXPECT_THROW(filter.put(&successor), Bug);
+    EXPECT_EQ(next.seen, -2);
+    EXPECT_EQ(store->stepCount(), 1);
+    // The pool hands out the newest free state first.
+    SymbolicState* again = SymbolicState::allocate(model.system.get());
+    EXPECT_EQ(again, state);
+    SymbolicState::recycle(again);
+}
+
 TEST(TraceStoreFilter, ConfigureKeepsItsOwnHandleOfTheStore)
 {
     TraceStoreFilter filter;
