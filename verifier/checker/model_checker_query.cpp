@@ -325,12 +325,13 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
             inexact = differenceConstraints_;
 
         bool approximate = inexact;
+        bool traceChecked = false;
         if (symbolic && options_.representation == overApproximation) {
             // Only the trace check of a stopped reachability search makes
             // what the over-approximation found exact; cost searches never
             // stop, and bounds are taken from every state they pass.
-            const bool traceChecked = traceStore_ && options_.traceKind != traceOptimal &&
-                                      (kind == PropertyKind::AG || kind == PropertyKind::EF);
+            traceChecked = traceStore_ && options_.traceKind != traceOptimal &&
+                           (kind == PropertyKind::AG || kind == PropertyKind::EF);
             approximate = inexact || !traceChecked;
         }
 
@@ -355,6 +356,17 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         if (found.first != -1 && !inexact && traceStore_)
             job->setTraces(traceStore_->getTrace(found.first),
                            traceStore_->createTrace(found.first, found.second));
+        // A trace check vouches for a find only when it rebuilt the path,
+        // and a refinement leaves the list short of states the model may
+        // reach, so finding nothing no longer rules anything out.
+        bool missed = false;
+        if (traceChecked) {
+            const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get());
+            if (found.outcome)
+                approximate = approximate || !search || !search->foundConfirmed();
+            else
+                missed = !search || !search->coversReachable();
+        }
         if (!approximate && symbolic)
             approximate = system_->hasStoppedClocks();
         // A bound search that gave up an upper bound to end guessed that the
@@ -371,7 +383,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         if (found.outcome)
             verdict = approximate ? 1 : 0;
         else
-            verdict = symbolic && options_.representation == underApproximation ? 2 : 3;
+            verdict = (symbolic && options_.representation == underApproximation) || missed ? 2 : 3;
 
         switch (kind) {
         case PropertyKind::AG:

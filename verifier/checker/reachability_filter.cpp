@@ -48,6 +48,15 @@ struct Chain
     }
 };
 
+// The number of steps before the step of a replay.
+int32_t depthOf(const Path* step)
+{
+    int32_t depth = 0;
+    for (const Path* p = step->prev.get(); p; p = p->prev.get())
+        ++depth;
+    return depth;
+}
+
 } // namespace
 
 template <typename T>
@@ -309,6 +318,7 @@ ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
 
 ReachabilityFilter::~ReachabilityFilter()
 {
+    forgetRefuted();
     target_ = nullptr;
     system_ = nullptr;
 }
@@ -446,13 +456,16 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
         drift_.expanding(state);
     into->put(state);
     if (stop_ && checkTrace_)
-        checkTrace();
+        checkTrace(!fromReuse);
     return true;
 }
 
 bool ReachabilityFilter::put(Successor* initial)
 {
     stop_ = false;
+    confirmed_ = false;
+    spuriousStored_ = false;
+    forgetRefuted();
     std::unique_ptr<pipeline::Source<SymbolicStateReference*>> stored = list_->enumerate();
     if (stored) {
         if (!expansion_)
@@ -472,6 +485,14 @@ bool ReachabilityFilter::put(Successor* initial)
         }
     }
     stored.reset();
+    if (spuriousStored_) {
+        // The stored hulls reach the property only spuriously, and what they
+        // were merged from is gone: nothing they hold can be refined without
+        // exploring it again, so the search starts afresh.
+        list_->clear();
+        refined_ = false;
+        forgetRefuted();
+    }
 
     initial->state->setTraceFlag(1);
     if (drift_.active())
@@ -483,7 +504,7 @@ bool ReachabilityFilter::put(Successor* initial)
     return true;
 }
 
-void ReachabilityFilter::checkTrace()
+void ReachabilityFilter::checkTrace(bool mayRefine)
 {
     if (!reached_)
         return;
@@ -493,16 +514,23 @@ void ReachabilityFilter::checkTrace()
     try {
         const TraceRef trace = traceStore_->getTrace(reached_->getTraceIndex());
         const PathRef path = replayTrace(configuration_, start, trace, target_, &l1, &l2);
+        confirmed_ = path != nullptr;
         if (!path && !l1.empty()) {
             // The over-approximation let a state through that no exact step
-            // reaches: refine the list and let the search go on.
-            list_->remove(reached_);
-            for (const PathRef& step : l1)
-                if (step)
-                    list_->replace(step->state);
-            for (const PathRef& step : l2)
-                if (step)
-                    list_->remove(step->state);
+            // reaches: refine the list and let the search go on. A find that
+            // an earlier refinement already took back is only dropped.
+            // Either way the search may now miss states that the model
+            // reaches. The list must not change while its stored states
+            // are walked: a spurious find among them is only noted.
+            if (!mayRefine) {
+                spuriousStored_ = true;
+            } else {
+                refined_ = true;
+                if (!refutedBefore(reached_)) {
+                    refuted_.push_back(reached_->clone());
+                    refine(refuted_.back(), l1, l2);
+                }
+            }
             stop_ = false;
             next->put(nullptr);
         }
@@ -513,6 +541,47 @@ void ReachabilityFilter::checkTrace()
     }
     reached_ = nullptr;
     SymbolicState::recycle(start);
+}
+
+void ReachabilityFilter::refine(SymbolicState* reached, const PathList& l1, const PathList& l2)
+{
+    list_->remove(reached);
+    // The exact states of the replay took the trace's first steps: they go
+    // back into the list under the store's step at their depth, so that the
+    // traces of their successors lead through them (the replay's own states
+    // carry whatever index their pooled memory held).
+    std::vector<int32_t> steps;
+    for (int32_t i = reached->getTraceIndex(); i != -1; i = traceStore_->getParent(i))
+        steps.push_back(i);
+    for (const PathRef& step : l1) {
+        if (!step)
+            continue;
+        const auto depth = std::size_t(depthOf(step.get()));
+        if (depth >= steps.size())
+            throw Bug("A replayed step lies deeper than its trace");
+        step->state->setTraceIndex(steps[steps.size() - 1 - depth]);
+        list_->replace(step->state);
+    }
+    for (const PathRef& step : l2)
+        if (step)
+            list_->remove(step->state);
+}
+
+bool ReachabilityFilter::refutedBefore(const SymbolicState* state) const
+{
+    for (const SymbolicState* refuted : refuted_) {
+        const int32_t r = refuted->relation(*state);
+        if (r == dbm::SUPERSET || r == dbm::EQUAL)
+            return true;
+    }
+    return false;
+}
+
+void ReachabilityFilter::forgetRefuted()
+{
+    for (SymbolicState* refuted : refuted_)
+        SymbolicState::recycle(refuted);
+    refuted_.clear();
 }
 
 pipeline::Connectable* createReachabilityFilter(FilterConfiguration* configuration, const char*)

@@ -14,6 +14,7 @@
 #include "dbm/constraints.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
+#include "verifier/checker/trace_replay.h"
 #include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/extrapolation_info.h"
@@ -213,10 +214,30 @@ public:
     // bound to end, which makes its answer approximate.
     bool boundsWidened() const { return drift_.active() && drift_.widened(); }
 
+    // Whether the last search stopped on a state that the trace check
+    // reached again by exact steps. Only then does an over-approximating
+    // list's find hold for the model.
+    bool foundConfirmed() const { return confirmed_; }
+    // False once a trace check has taken back a spurious trace: the states
+    // it dropped or narrowed may have stood for states the model reaches,
+    // whose successors the list then never makes, so a search that finds
+    // nothing no longer shows that nothing is there. It stays false for as
+    // long as the list keeps its states.
+    bool coversReachable() const { return !refined_; }
+
 private:
     // The stop stands unless the kept state's trace proves spurious; then
-    // the over-approximating list is refined and the search goes on.
-    void checkTrace();
+    // the over-approximating list is refined and the search goes on. While
+    // the stored states are walked the list must not change under the walk.
+    void checkTrace(bool mayRefine);
+    // Takes back a spurious find: the find leaves the list, the exact
+    // states of the replay (l1) stand in for the hulls they were merged
+    // into, and the states of the replay's last layer (l2) leave it.
+    void refine(SymbolicState* reached, const PathList& l1, const PathList& l2);
+    // Whether an earlier refinement of this search already took back a
+    // find that covers the state.
+    bool refutedBefore(const SymbolicState* state) const;
+    void forgetRefuted();
     // Puts a stored state into `into`; false when the list has none.
     bool takeState(pipeline::Source<SymbolicStateReference*>& source,
                    pipeline::Sink<SymbolicState>* into, bool fromReuse);
@@ -252,6 +273,14 @@ private:
     AbstractJob* job_ = nullptr; // not owned
     SortingFilter* sorting_ = nullptr;
     bool checkTrace_ = false;
+    bool confirmed_ = false;
+    bool refined_ = false;
+    // The finds whose traces this search refuted, copies of the list's
+    // hulls. A refinement reopens states whose hulls can widen back into
+    // the same spurious find, so each is refined once only.
+    std::vector<SymbolicState*> refuted_;
+    // Whether a state stored by an earlier query led to a spurious find.
+    bool spuriousStored_ = false;
     SymbolicState* reached_ = nullptr; // the sink's
     TraceStore* traceStore_ = nullptr; // not owned
     FilterConfiguration* configuration_;

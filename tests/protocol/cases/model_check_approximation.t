@@ -2,8 +2,9 @@ Over-approximation (representation 3) gives approximate verdicts unless a
 trace is asked for, which checks a found state: a state that only the
 over-approximation reaches (D: y == 2 lies between the two zones of C, in
 their hull only) is dropped and the search goes on, while a real one keeps
-its trace. An optimal trace is not checked, so its verdict stays
-approximate. Under-approximation (representation 2) answers a safety
+its trace. Having dropped states, the search can no longer rule D out, so
+it answers that D may not be reachable. An optimal trace is not checked,
+so its verdict stays approximate. Under-approximation (representation 2) answers a safety
 property only as 'may hold', and refuses a model that it cannot represent
 exactly (clock differences under the lower/upper extrapolation of a
 deadlock query).
@@ -260,7 +261,7 @@ M
 ok
 .
 ok
-F
+N
 .
 -1 0 
 ok

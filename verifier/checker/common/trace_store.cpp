@@ -34,6 +34,13 @@ void MemoryTraceStore::removeLast()
     --count_;
 }
 
+int32_t MemoryTraceStore::getParent(int32_t i) const
+{
+    if (i < 0 || i >= count_)
+        throw Bug("Invalid argument in call to MemoryTraceStore::getParent");
+    return step(i).parent;
+}
+
 TraceRef MemoryTraceStore::getTrace(int32_t i) const
 {
     if (i == -1)

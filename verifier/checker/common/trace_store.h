@@ -41,6 +41,8 @@ public:
     virtual int32_t add(Transition transition, int32_t parent) = 0;
     // Removes the newest step; its index is given to the next one added.
     virtual void removeLast() = 0;
+    // The step before step i; -1 for a root.
+    virtual int32_t getParent(int32_t i) const = 0;
     // The transitions from the root down to step i (none for a root); -1
     // gives the trace without steps.
     virtual TraceRef getTrace(int32_t i) const = 0;
@@ -68,6 +70,7 @@ public:
 
     int32_t add(Transition transition, int32_t parent) override;
     void removeLast() override;
+    int32_t getParent(int32_t i) const override;
     TraceRef getTrace(int32_t i) const override;
     TraceRef createTrace(int32_t from, int32_t to) const override;
 

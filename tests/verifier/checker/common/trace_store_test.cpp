@@ -148,6 +148,17 @@ TEST_F(Tree, AParentThatIsNoEarlierStepIsRefused)
     EXPECT_THROW(empty.removeLast(), Bug);
 }
 
+TEST_F(Tree, ParentsAreReadBackAndAStepTheStoreLacksIsRefused)
+{
+    const int32_t parents[] = {-1, 0, 1, 2, 0, -1, 5};
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(store->getParent(i), parents[i]) << i;
+    for (int32_t i : {7, -1, -2})
+        EXPECT_THROW(store->getParent(i), Bug) << i;
+    store->removeLast();
+    EXPECT_THROW(store->getParent(6), Bug);
+}
+
 TEST_F(Tree, ATraceStaysAsItWasWhenTheStoreChanges)
 {
     TraceRef trace = store->getTrace(6);
