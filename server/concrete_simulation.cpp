@@ -35,8 +35,8 @@ constexpr const char* violatesInvariant = "$State_violates_invariant";
 template <typename Visit>
 void forEachVariable(System& system, Visit visit)
 {
-    for (int32_t index : system.getStateVariableList()) visit(*system.getVariable(index));
-    for (int32_t index : system.getMetaVariableList()) visit(*system.getVariable(index));
+    for (int32_t index : system.getStateVariableList()) visit(system.variable(index));
+    for (int32_t index : system.getMetaVariableList()) visit(system.variable(index));
 }
 
 int64_t valueCount(const System& system)
@@ -146,7 +146,7 @@ void writeConcreteState(std::ostream& os, ConcreteState& state)
     for (int32_t p = 0; p < system.getProcessCount(); ++p)
         os << state.getLocation(p)->getTemplateNumber() << ' ';
     os << valueCount(system) << ' ';
-    forEachVariable(system, [&](Variable& variable) { os << variable.getValue(&state) << " 0 "; });
+    forEachVariable(system, [&](const VariableHandle& variable) { os << variable.getValue(&state) << " 0 "; });
     os << "0 0 ";
     const ClockValues& clocks = *state.getClockValues();
     os << std::fixed << std::setprecision(6);
@@ -266,7 +266,7 @@ namespace {
 
 // Reads a real value for an integer variable: truncated toward zero, and
 // refused unless it is finite and within the variable's range.
-int32_t readVariableValue(const Variable& variable)
+int32_t readVariableValue(const VariableHandle& variable)
 {
     const double value = std::trunc(readReal());
     if (!std::isfinite(value) || value < variable.getMin() || value > variable.getMax())
@@ -286,7 +286,7 @@ void readConcreteState(ConcreteState& state)
         state.setLocation(p, process.getLocation(int32_t(n)));
     }
     if (readInteger() != valueCount(system)) throw ProtocolError("%s", inconsistent);
-    forEachVariable(system, [&state](Variable& variable) {
+    forEachVariable(system, [&state](const VariableHandle& variable) {
         variable.setValue(&state, readVariableValue(variable));
     });
     const ClockValues& clocks = *state.getClockValues();

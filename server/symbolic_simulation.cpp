@@ -32,9 +32,9 @@ constexpr std::size_t zoneLineLimit = 98;
 template <typename Visit>
 void forEachWrittenVariable(System& system, Visit visit)
 {
-    for (int32_t index : system.getStateVariableList()) visit(*system.getVariable(index));
+    for (int32_t index : system.getStateVariableList()) visit(system.variable(index));
     for (int32_t index : system.getMetaVariableList()) {
-        Variable& variable = *system.getVariable(index);
+        const VariableHandle variable = system.variable(index);
         if (variable.getName().compare(0, 1, "#") != 0) visit(variable);
     }
 }
@@ -140,7 +140,7 @@ SymbolicState* readState(System& system, StatePart& part)
     readZone(*state, uint32_t(system.getClockCount()), part);
 
     part = StatePart::values;
-    forEachWrittenVariable(system, [state](Variable& variable) {
+    forEachWrittenVariable(system, [state](const VariableHandle& variable) {
         const int64_t value = readInteger();
         if (value < variable.getMin() || value > variable.getMax())
             throw ProtocolError("%s", inconsistent);

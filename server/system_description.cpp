@@ -41,9 +41,9 @@ void writeSystemDescription(const System& system, int variant)
     // Names are written as the model has them; only argument texts, which
     // may hold any text, are dot-doubled.
     for (int32_t index : system.getStateVariableList())
-        out << system.getVariable(index)->getName() << ' ';
+        out << system.variable(index).getName() << ' ';
     for (int32_t index : system.getMetaVariableList()) {
-        const std::string name = system.getVariable(index)->getName();
+        const std::string name = system.variable(index).getName();
         if (name.empty() || name[0] != '#') out << name << ' ';
     }
     out << "\n.\n";

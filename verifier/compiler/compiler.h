@@ -174,6 +174,11 @@ public:
     // other than the reference clock, a state or meta variable or a packed
     // boolean array.
     bool layoutVariables(Process* owner, const std::string& prefix, Symbol* node);
+    // Lays out an array of bounded integers, at any depth of arrays, as one
+    // cell block of the System, leaving the nodes as laying it out element
+    // by element would. False, with nothing laid out, for any other node,
+    // and for an array whose cells a scalarset record collects.
+    bool layoutCellBlock(const std::string& name, Symbol* node);
     // One process per combination of values of the declaration's free
     // parameters, the last varying fastest, each named by the declaration's
     // name and the values in parentheses. The node is the level of the next

@@ -132,9 +132,37 @@ KORVEN_SINGLE_COPY int32_t Program::execute(PublicState* state, int32_t entry)
     double* dsp = doubles;
     int32_t frame = 0;
     const VariableRef* const variables = system_ ? system_->getVariables().data() : nullptr;
-    auto value = [&](int32_t k) { return variables[k]->getValue(state); };
-    auto assign = [&](int32_t k, int32_t v) {
+    const int32_t* const access = system_ ? system_->getVariableAccess() : nullptr;
+    // A variable named in the code itself has an object of its own (the
+    // program makes sure of it), read and written through it.
+    auto fixedValue = [&](int32_t k) { return variables[k]->getValue(state); };
+    auto fixedAssign = [&](int32_t k, int32_t v) {
         if (!variables[k]->setValue(state, v))
+            fail("Assignment is out of range", pc);
+    };
+    // At a computed index an integer cell is read and written in place, the
+    // cells of arrays of integers included, which have no object of their
+    // own: at their index stands their block's, with their range.
+    auto value = [&](int32_t k) {
+        const int32_t a = access[k];
+        if (a >= 0)
+            return static_cast<const PublicState*>(state)->getVariables()[a];
+        if (a != -1)
+            return -2 - a;
+        return variables[k]->getValue(state);
+    };
+    auto store = [&](int32_t k, int32_t v) {
+        const int32_t a = access[k];
+        if (a < 0)
+            return variables[k]->setValue(state, v);
+        const Variable& variable = *variables[k];
+        if (v < variable.getMin() || v > variable.getMax())
+            return false;
+        state->getVariables()[a] = v;
+        return true;
+    };
+    auto assign = [&](int32_t k, int32_t v) {
+        if (!store(k, v))
             fail("Assignment is out of range", pc);
     };
 
@@ -162,7 +190,7 @@ dispatch_base:
         NEXT(2);
     }
     HANDLER(lid)
-        PUSH(value(pc[1]));
+        PUSH(fixedValue(pc[1]));
         NEXT(2);
     HANDLER(plus)
         BINARY(arithmetic::plus(x, y));
@@ -223,10 +251,10 @@ dispatch_base:
     }
     HANDLER(storeI)
         PUSH(pc[1]);
-        assign(pc[1], pc[2]);
+        fixedAssign(pc[1], pc[2]);
         NEXT(3);
     HANDLER(storeIPop)
-        assign(pc[1], pc[2]);
+        fixedAssign(pc[1], pc[2]);
         NEXT(3);
     HANDLER(assignN)
     {
@@ -241,7 +269,8 @@ dispatch_base:
     {
         const int32_t delta = tos;
         POP();
-        if (!variables[tos]->addValue(state, delta))
+        // Summed without signed overflow, which would be undefined.
+        if (!store(tos, int32_t(uint32_t(value(tos)) + uint32_t(delta))))
             fail("Assignment is out of range", pc);
         NEXT(1);
     }
@@ -336,7 +365,8 @@ dispatch_base:
         return int32_t(sp - stack);
     HANDLER(call)
     {
-        const int32_t target = value(tos);
+        // A function's entry is a constant of its own.
+        const int32_t target = fixedValue(tos);
         tos = int32_t(pc + 1 - code);
         PUSH(frame);
         frame = int32_t(sp - stack);

@@ -60,6 +60,8 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
     } else if (type.is(RECORD)) {
         for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
             result = layoutVariables(owner, name + ".", field) || result;
+    } else if (type.is(ARRAY) && layoutCellBlock(name, node)) {
+        result = true;
     } else if (type.is(ARRAY)) {
         const type_t indexType = type.getArraySize();
         scalarsets_.enterArray(indexType);
@@ -114,6 +116,62 @@ bool Compiler::layoutInteger(const std::string& name, const type_t& type)
         return true;
     }
     scalarsets_.addVariable(type, system_->addStateVariable(name, lower, upper, initial.value));
+    return true;
+}
+
+bool Compiler::layoutCellBlock(const std::string& name, Symbol* node)
+{
+    if (scalarsets_.isCollecting())
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> dimensions;
+    Symbol* leaf = node;
+    while (leaf != nullptr && leaf->type.is(ARRAY)) {
+        const type_t& array = leaf->type;
+        if (array.getArraySize().is(SCALAR) || array.is(CONSTANT) || array.is(META))
+            return false;
+        dimensions.emplace_back(leaf->lower, int32_t(int64_t(leaf->upper) - leaf->lower + 1));
+        leaf = leaf->firstChild.get();
+    }
+    if (leaf == nullptr || leaf->isReference)
+        return false;
+    const type_t& type = leaf->type;
+    if (!type.is(INT) || type.is(CONSTANT) || type.is(META))
+        return false;
+
+    int32_t lower = -2147483647 - 1;
+    int32_t upper = 2147483647;
+    if (type.is(RANGE)) {
+        const auto [lowerBound, upperBound] = type.getRange();
+        lower = evaluateConstant(lowerBound);
+        upper = evaluateConstant(upperBound);
+        if (upper < lower) {
+            const position_t& at = type.getPosition();
+            throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
+        }
+    }
+    // A range entirely below or above 0 starts at its lower bound.
+    const int32_t fill = lower > 0 || upper < 0 ? lower : 0;
+    std::vector<int32_t> initial;
+    if (!defaultInitialValues_) {
+        initial.reserve(std::size_t(node->size));
+        for (int32_t k = 0; k < node->size; ++k) {
+            const InitialValue value = nextInitialValue();
+            if (value.value < lower || value.value > upper)
+                throw CompileError("$Initial_value_out_of_range", value.start, value.end);
+            initial.push_back(value.value);
+        }
+    }
+    const int32_t first =
+        system_->addCellBlock(name, std::move(dimensions), lower, upper, std::move(initial), fill);
+
+    // Element by element, each level's element node would be left at its
+    // last element.
+    int32_t offset = first;
+    for (Symbol* level = node; level->type.is(ARRAY); level = level->firstChild.get()) {
+        Symbol* element = level->firstChild.get();
+        offset += (level->upper - level->lower) * element->size;
+        element->setOffset(offset);
+    }
     return true;
 }
 

@@ -70,8 +70,16 @@ void Program::append(TextRange position, int32_t word)
     code_.push_back(word);
 }
 
+void Program::fixVariable(int32_t index)
+{
+    if (system_ != nullptr && index >= 0 && index < system_->getVariableCount())
+        system_->getVariable(index);
+}
+
 void Program::emit(TextRange position, Opcode opcode, int32_t a, int32_t b, int32_t c)
 {
+    if (opcode == Opcode::lid || opcode == Opcode::storeI || opcode == Opcode::storeIPop)
+        fixVariable(a);
     const int32_t count = getOperandCount(opcode);
     starts_.push_back(uint32_t(code_.size()));
     append(position, handlerWord(opcode));
@@ -282,6 +290,7 @@ Program::Rewrite Program::optimiseTwo(uint32_t c, uint32_t d)
         const int32_t v = operand(c, 1);
         switch (last) {
         case Opcode::load:
+            fixVariable(v);
             code_[c] = handlerWord(Opcode::lid);
             truncate(int32_t(d));
             return Rewrite::again;

@@ -108,7 +108,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Appends one instruction with its operands (operands beyond the opcode's
-    // count are ignored) and offers the code to the peephole optimiser, which
+    // count are ignored; a variable named by its index gets an object of its
+    // own) and offers the code to the peephole optimiser, which
     // may rewrite the last few instructions appended since the last block
     // boundary. Throws Bug for an opcode outside the instruction set before
     // anything is appended.
@@ -166,6 +167,11 @@ public:
 private:
     int32_t handlerWord(Opcode opcode) const { return handlers_[int32_t(opcode)]; }
     void append(TextRange position, int32_t word);
+    // The variable that an instruction names by its index (lid, storeI,
+    // storeIPop) gets an object of its own, through which the interpreter
+    // reads and writes it: a cell of an array of integers has none until
+    // then.
+    void fixVariable(int32_t index);
     void growStacks();
     // The peephole rules over the last instructions of the window.
     void optimise();

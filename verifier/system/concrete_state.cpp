@@ -36,8 +36,8 @@ std::unique_ptr<ConcreteState> ConcreteState::createInitialState(System* system)
 {
     std::unique_ptr<ConcreteState> state(new ConcreteState(system));
     for (int32_t index : system->getPrintedVariableList()) {
-        Variable* variable = system->getVariable(index);
-        variable->setValue(state.get(), variable->getInitialValue());
+        const VariableHandle v = system->variable(index);
+        v.setValue(state.get(), v.getInitialValue());
     }
     for (int32_t p = 0; p < system->getProcessCount(); ++p)
         state->setLocation(p, system->getProcess(p)->getInitialLocation());

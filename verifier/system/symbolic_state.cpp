@@ -211,11 +211,11 @@ void SymbolicState::write(std::ostream& os, bool minimal)
     os << ".\n";
 
     for (int32_t index : system->getStateVariableList())
-        os << system->getVariable(index)->getValue(this) << ' ';
+        os << system->variable(index).getValue(this) << ' ';
     for (int32_t index : system->getMetaVariableList()) {
-        Variable* variable = system->getVariable(index);
-        if (variable->getName().compare(0, 1, "#") != 0)
-            os << variable->getValue(this) << ' ';
+        const VariableHandle v = system->variable(index);
+        if (v.getName().compare(0, 1, "#") != 0)
+            os << v.getValue(this) << ' ';
     }
     os << "\n.\n";
 }

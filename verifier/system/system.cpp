@@ -48,11 +48,67 @@ void System::accept(ModelVisitor& visitor)
     visitor.visitSystem(*this);
 }
 
+namespace {
+
+// The byte code's access to a variable of its own (getVariableAccess). Only
+// the exact classes: another class may read and write otherwise.
+int32_t accessOf(const Variable& variable)
+{
+    if (typeid(variable) == typeid(StateVariable))
+        return static_cast<const StateVariable&>(variable).getSlot();
+    if (typeid(variable) == typeid(ClockVariable))
+        return -2 - static_cast<const ClockVariable&>(variable).getClockIndex();
+    return -1;
+}
+
+} // namespace
+
 Variable* System::addVariable(Variable* variable)
 {
     variable->setIndex(int32_t(variables_.size()));
     variables_.emplace_back(variable);
+    access_.push_back(accessOf(*variable));
     return variable;
+}
+
+int32_t System::addCellBlock(std::string name,
+                             std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t min,
+                             int32_t max, std::vector<int32_t> initial, int32_t fill)
+{
+    const VariableRef block(new CellBlockVariable(std::move(name), std::move(dimensions), min,
+                                                  max, std::move(initial), fill, integerCells_));
+    const int32_t first = int32_t(variables_.size());
+    const int32_t count = static_cast<CellBlockVariable&>(*block).getCount();
+    block->setIndex(first);
+    // Room for the variables that follow a large block (locations,
+    // constants, the checker's own), which would otherwise double the list;
+    // still geometric, so that many small blocks do not reallocate it each.
+    const std::size_t needed = variables_.size() + std::size_t(count);
+    if (needed > variables_.capacity())
+        variables_.reserve(std::max(2 * variables_.capacity(), needed + needed / 8 + 64));
+    variables_.resize(needed, block);
+    access_.reserve(variables_.capacity());
+    for (int32_t k = 0; k < count; ++k)
+        access_.push_back(integerCells_ + k);
+    integerCells_ += count;
+    stateVariables_.pushRun(first, count);
+    printedVariables_.pushRun(first, count);
+    return first;
+}
+
+Variable* System::getVariable(int32_t i) const
+{
+    Variable* variable = variables_[std::size_t(i)].get();
+    if (!variable->isCellBlock())
+        return variable;
+    const auto& block = static_cast<const CellBlockVariable&>(*variable);
+    const int32_t k = i - block.getIndex();
+    const VariableRef cell(new StateVariable(block.cellInitialValue(k), block.getMin(),
+                                             block.getMax(), block.cellName(k),
+                                             block.cellSlot(i)));
+    cell->setIndex(i);
+    variables_[std::size_t(i)] = cell;
+    return cell.get();
 }
 
 ConstantVariable* System::addConstant(int32_t value)
@@ -107,7 +163,7 @@ ClockVariable* System::addClock(const std::string& name)
 template <typename Bit>
 std::vector<Bit*> System::addBitArray(const std::string& name, int32_t first,
                                       const std::vector<bool>& initial, int32_t& cells,
-                                      std::vector<int32_t>& list)
+                                      IndexList& list)
 {
     std::vector<Bit*> elements;
     elements.reserve(initial.size());
@@ -138,7 +194,11 @@ std::vector<MetaBitVariable*> System::addMetaBitArray(const std::string& name, i
     return addBitArray<MetaBitVariable>(name, first, initial, metaCells_, metaVariables_);
 }
 
-void System::truncateVariables(int32_t n) { variables_.resize(std::size_t(n)); }
+void System::truncateVariables(int32_t n)
+{
+    variables_.resize(std::size_t(n));
+    access_.resize(std::size_t(n));
+}
 
 ConstantVariable* System::addProcess(const ProcessRef& process)
 {
@@ -150,9 +210,28 @@ ConstantVariable* System::addProcess(const ProcessRef& process)
 
 Variable* System::findVariable(const std::string& name) const
 {
-    for (const VariableRef& variable : variables_)
-        if (variable->getName() == name)
-            return variable.get();
+    for (std::size_t i = 0; i < variables_.size(); ++i) {
+        Variable* variable = variables_[i].get();
+        if (!variable->isCellBlock()) {
+            if (variable->getName() == name)
+                return variable;
+            continue;
+        }
+        // A block's cells are named by the block: only a name that begins
+        // with the block's is looked for among them.
+        const auto& block = static_cast<const CellBlockVariable&>(*variable);
+        const std::size_t end = std::size_t(block.getIndex() + block.getCount());
+        if (name.compare(0, block.getName().size(), block.getName()) == 0)
+            for (std::size_t j = i; j < end; ++j) {
+                Variable* cell = variables_[j].get();
+                const std::string cellName = cell->isCellBlock()
+                                                 ? block.cellName(int32_t(j) - block.getIndex())
+                                                 : cell->getName();
+                if (cellName == name)
+                    return getVariable(int32_t(j));
+            }
+        i = end - 1;
+    }
     return nullptr;
 }
 
@@ -167,15 +246,19 @@ Process* System::findProcess(const std::string& name) const
 namespace {
 
 // The variables of exactly the class T among the indices; indices past the
-// list (left by dropped variables) are ignored.
-template <typename T, typename F>
-void forEachExactly(const std::vector<VariableRef>& variables, const VariableSet& indices, F f)
+// list (left by dropped variables) are ignored. The cells of a block are
+// handed to `cell` by their integer cell.
+template <typename T, typename F, typename C>
+void forEachExactly(const std::vector<VariableRef>& variables, const VariableSet& indices, F f,
+                    C cell)
 {
     for (int32_t i : indices) {
         if (i < 0 || std::size_t(i) >= variables.size())
             continue;
         Variable* variable = variables[std::size_t(i)].get();
-        if (typeid(*variable) == typeid(T))
+        if (variable->isCellBlock())
+            cell(static_cast<const CellBlockVariable*>(variable)->cellSlot(i));
+        else if (typeid(*variable) == typeid(T))
             f(static_cast<T*>(variable));
     }
 }
@@ -185,16 +268,18 @@ void forEachExactly(const std::vector<VariableRef>& variables, const VariableSet
 ClockSet System::getClockIndices(const VariableSet& variables) const
 {
     ClockSet clocks;
-    forEachExactly<ClockVariable>(variables_, variables,
-                                  [&](ClockVariable* v) { clocks.insert(v->getClockIndex()); });
+    forEachExactly<ClockVariable>(
+        variables_, variables, [&](ClockVariable* v) { clocks.insert(v->getClockIndex()); },
+        [](int32_t) {});
     return clocks;
 }
 
 std::set<int32_t> System::getStateVariableCells(const VariableSet& variables) const
 {
     std::set<int32_t> cells;
-    forEachExactly<StateVariable>(variables_, variables,
-                                  [&](StateVariable* v) { cells.insert(v->getSlot()); });
+    forEachExactly<StateVariable>(
+        variables_, variables, [&](StateVariable* v) { cells.insert(v->getSlot()); },
+        [&](int32_t slot) { cells.insert(slot); });
     return cells;
 }
 
@@ -214,6 +299,7 @@ void System::removeTimeClock()
         clocks_.size() != std::size_t(timeClock_) + 1 || clocks_.back() != last)
         throw Bug("\"#time\" is no longer the last variable and the last clock");
     variables_.pop_back();
+    access_.pop_back();
     clocks_.pop_back();
     timeClock_ = -1;
 }
@@ -341,4 +427,66 @@ void System::analyseProcesses()
 void System::addProgressMeasure(const ExpressionRef& first, const ExpressionRef& second)
 {
     progressMeasures_.emplace_back(first, second);
+}
+
+// ---- variables by index ------------------------------------------------------
+
+namespace {
+
+// The block at the index, or null for a variable of its own.
+const CellBlockVariable* blockAt(const System& system, int32_t index)
+{
+    const Variable* variable = system.getVariables()[std::size_t(index)].get();
+    return variable->isCellBlock() ? static_cast<const CellBlockVariable*>(variable) : nullptr;
+}
+
+Variable& objectAt(const System& system, int32_t index)
+{
+    return *system.getVariables()[std::size_t(index)];
+}
+
+} // namespace
+
+std::string VariableHandle::getName() const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return block->cellName(index_ - block->getIndex());
+    return objectAt(system_, index_).getName();
+}
+
+int32_t VariableHandle::getMin() const { return objectAt(system_, index_).getMin(); }
+
+int32_t VariableHandle::getMax() const { return objectAt(system_, index_).getMax(); }
+
+int32_t VariableHandle::getInitialValue() const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return block->cellInitialValue(index_ - block->getIndex());
+    return objectAt(system_, index_).getInitialValue();
+}
+
+int32_t VariableHandle::getValue(PublicState* state) const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return static_cast<const PublicState*>(state)->getVariables()[block->cellSlot(index_)];
+    return objectAt(system_, index_).getValue(state);
+}
+
+bool VariableHandle::setValue(PublicState* state, int32_t value) const
+{
+    const CellBlockVariable* block = blockAt(system_, index_);
+    if (block == nullptr)
+        return objectAt(system_, index_).setValue(state, value);
+    if (value < block->getMin() || value > block->getMax())
+        return false;
+    state->getVariables()[block->cellSlot(index_)] = value;
+    return true;
+}
+
+void VariableHandle::describe(std::ostream& os) const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        block->describeCell(os, index_ - block->getIndex());
+    else
+        objectAt(system_, index_).describe(os);
 }

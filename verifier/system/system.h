@@ -17,6 +17,7 @@
 #include "verifier/system/process.h"
 #include "verifier/system/state.h"
 #include "verifier/system/variable.h"
+#include "verifier/system/index_list.h"
 
 namespace dbm {
 class fed_t;
@@ -24,6 +25,29 @@ class fed_t;
 class SymbolicState;
 
 using VariableRef = base::ObjectRef<Variable>;
+class System;
+
+// A variable of the system by index, read and written without making an
+// object for a cell of a block. Valid while the system keeps the variable.
+class VariableHandle
+{
+public:
+    VariableHandle(const System& system, int32_t index) : system_(system), index_(index) {}
+
+    std::string getName() const;
+    int32_t getMin() const;
+    int32_t getMax() const;
+    int32_t getInitialValue() const;
+    int32_t getValue(PublicState* state) const;
+    // False when the value is refused; the state is then unchanged.
+    bool setValue(PublicState* state, int32_t value) const;
+    // The variable's description (Variable::describe).
+    void describe(std::ostream& os) const;
+
+private:
+    const System& system_;
+    int32_t index_;
+};
 
 // Every location of every process. States, processes and edges point at the
 // records, so a record never moves once appended; the count is fixed before
@@ -102,6 +126,14 @@ public:
                                   int32_t initial);
     // The first clock added is the reference clock of every zone.
     ClockVariable* addClock(const std::string& name);
+    // The cells of an array of bounded integers as one block of state
+    // variables with consecutive indices and integer cells, the last index
+    // varying fastest, named "name[i]..[k]" by the dimensions (first index
+    // and length of each, outermost first), all with the range min..max.
+    // Cell k starts at initial[k], or at fill when initial is empty. Returns
+    // the index of the first cell.
+    int32_t addCellBlock(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                         int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill);
     // Packed boolean arrays: up to 32 elements share one cell. The elements
     // are named "name[first + i]".
     std::vector<StateBitVariable*> addStateBitArray(const std::string& name, int32_t first,
@@ -229,11 +261,23 @@ public:
     Process* getProcess(int32_t i) const { return processes_[std::size_t(i)].get(); }
     const std::vector<ProcessRef>& getProcesses() const { return processes_; }
     int32_t getVariableCount() const { return int32_t(variables_.size()); }
-    Variable* getVariable(int32_t i) const { return variables_[std::size_t(i)].get(); }
+    // The variable object; a cell of a block gets one of its own here, kept
+    // for as long as the system, which stands for the cell from then on.
+    // Where every variable is visited, variable() spares those objects.
+    Variable* getVariable(int32_t i) const;
+    VariableHandle variable(int32_t i) const { return VariableHandle(*this, i); }
+    // The list as the byte code sees it: a cell block's object at each of
+    // its cells.
     const std::vector<VariableRef>& getVariables() const { return variables_; }
-    const std::vector<int32_t>& getStateVariableList() const { return stateVariables_; }
-    const std::vector<int32_t>& getMetaVariableList() const { return metaVariables_; }
-    const std::vector<int32_t>& getPrintedVariableList() const { return printedVariables_; }
+    // How the byte code reaches each variable, by index: at or above 0 the
+    // integer cell of a StateVariable or of a block's cell, read and written
+    // in place (in the range of the variable at the index); -1 through the
+    // variable's object; below -1 the value -2 - a, which never changes (a
+    // clock's index).
+    const int32_t* getVariableAccess() const { return access_.data(); }
+    const IndexList& getStateVariableList() const { return stateVariables_; }
+    const IndexList& getMetaVariableList() const { return metaVariables_; }
+    const IndexList& getPrintedVariableList() const { return printedVariables_; }
     // Variable index of each clock's variable, by clock index.
     const std::vector<int32_t>& getClockList() const { return clocks_; }
     int32_t getClockCount() const { return int32_t(clocks_.size()); }
@@ -277,7 +321,7 @@ private:
     template <typename Bit>
     std::vector<Bit*> addBitArray(const std::string& name, int32_t first,
                                   const std::vector<bool>& initial, int32_t& cells,
-                                  std::vector<int32_t>& list);
+                                  IndexList& list);
     bool priorityBit(int32_t a, int32_t b) const;
     void setPriorityBit(int32_t a, int32_t b, bool on);
     bool selected(int32_t process, int32_t group, const char* mask) const;
@@ -296,10 +340,12 @@ private:
     // Declared in reverse order of destruction: the location table, then the
     // expressions, lists and variables, the processes last.
     std::vector<ProcessRef> processes_;
-    std::vector<VariableRef> variables_;
-    std::vector<int32_t> stateVariables_;
-    std::vector<int32_t> metaVariables_;
-    std::vector<int32_t> printedVariables_;
+    // Mutable: asking for a cell's object puts it in the block's place.
+    mutable std::vector<VariableRef> variables_;
+    std::vector<int32_t> access_;
+    IndexList stateVariables_;
+    IndexList metaVariables_;
+    IndexList printedVariables_;
     std::vector<int32_t> clocks_;
     int32_t timeClock_ = -1;
     int32_t integerCells_ = 0;

@@ -27,8 +27,8 @@ SymbolicState* System::createInitialState(const char* mask)
             zone.reset(uint32_t(getClockCount()));
         zone.setOrigin();
         for (int32_t index : printedVariables_) {
-            Variable* variable = getVariable(index);
-            variable->setValue(state, variable->getInitialValue());
+            const VariableHandle v = variable(index);
+            v.setValue(state, v.getInitialValue());
         }
         if (checkInvariants(state, mask))
             return state;

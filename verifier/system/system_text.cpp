@@ -18,8 +18,8 @@ void System::printLocations(const PublicState& state, std::ostream& os, const ch
 void System::printVariables(PublicState& state, std::ostream& os) const
 {
     for (int32_t index : printedVariables_) {
-        Variable* variable = getVariable(index);
-        os << variable->getName() << "=" << variable->getValue(&state) << " ";
+        const VariableHandle v = variable(index);
+        os << v.getName() << "=" << v.getValue(&state) << " ";
     }
 }
 
@@ -33,8 +33,8 @@ void System::printState(PublicState& state, std::ostream& os, const char* mask) 
 
 void System::printVariableDescriptions(std::ostream& os) const
 {
-    for (const VariableRef& variable : variables_) {
-        variable->describe(os);
+    for (int32_t i = 0; i < getVariableCount(); ++i) {
+        variable(i).describe(os);
         os << std::endl;
     }
 }

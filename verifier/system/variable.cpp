@@ -209,6 +209,51 @@ void StaticVariable::describe(std::ostream& os) const
     os << getIndex() << ":static:" << getMin() << ":" << getMax() << ":" << getName();
 }
 
+CellBlockVariable::CellBlockVariable(std::string name,
+                                     std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                     int32_t min, int32_t max, std::vector<int32_t> initial,
+                                     int32_t fill, int32_t slot)
+    : Variable(false, fill, min, max, std::move(name)), dimensions_(std::move(dimensions)),
+      initial_(std::move(initial)), count_(1), slot_(slot)
+{
+    for (const auto& dimension : dimensions_)
+        count_ *= dimension.second;
+    if (!initial_.empty() && int32_t(initial_.size()) != count_)
+        throw Bug("A cell block's initial values do not match its cells");
+}
+
+int32_t CellBlockVariable::getValue(PublicState*)
+{
+    throw Bug("A cell block has no value of its own");
+}
+
+bool CellBlockVariable::setValue(PublicState*, int32_t)
+{
+    throw Bug("A cell block has no value of its own");
+}
+
+std::string CellBlockVariable::cellName(int32_t k) const
+{
+    std::vector<int32_t> indices(dimensions_.size());
+    for (std::size_t d = dimensions_.size(); d-- > 0;) {
+        const auto [lower, length] = dimensions_[d];
+        indices[d] = lower + k % length;
+        k /= length;
+    }
+    std::string text = getName();
+    for (int32_t index : indices)
+        text += "[" + std::to_string(index) + "]";
+    return text;
+}
+
+void CellBlockVariable::describeCell(std::ostream& os, int32_t k) const
+{
+    os << getIndex() + k << ":var:" << getMin() << ":" << getMax() << ":" << cellInitialValue(k)
+       << ":" << slot_ + k << ":" << cellName(k);
+}
+
+void CellBlockVariable::describe(std::ostream& os) const { describeCell(os, 0); }
+
 int32_t IncrementVariable::evaluate(PublicState* state)
 {
     variable_->addValue(state, 1);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "verifier/system/expression.h"
 
@@ -25,6 +27,8 @@ public:
     // False when the value is refused; the state is then unchanged.
     virtual bool setValue(PublicState* state, int32_t value);
     bool addValue(PublicState* state, int32_t delta);
+    // A cell block stands for many variables of the system's list.
+    virtual bool isCellBlock() const { return false; }
     std::string getName() const { return name_; }
     virtual void describe(std::ostream& os) const;
 
@@ -178,6 +182,48 @@ public:
 
 private:
     int32_t current_;
+};
+
+// The cells of an array of bounded integers: consecutive variables of the
+// system's list that are consecutive integer cells of the state, with one
+// range, the last index of the array varying fastest. The one object stands
+// at every cell's place in the list: a million objects, each far larger than
+// the cell it names, would make such an array unaffordable. The byte code
+// reads and writes the cells in place and takes their range from it; the
+// system makes a StateVariable for a cell that is asked for by itself. Its
+// index is its first cell's.
+class CellBlockVariable : public Variable
+{
+public:
+    // Per dimension, outermost first: the first index and the length. Cell k
+    // starts at initial[k], or at fill when initial is empty.
+    CellBlockVariable(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                      int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill,
+                      int32_t slot);
+
+    bool isCellBlock() const override { return true; }
+    // A block has no value of its own: Bug.
+    int32_t getValue(PublicState* state) override;
+    bool setValue(PublicState* state, int32_t value) override;
+    void describe(std::ostream& os) const override;
+
+    int32_t getCount() const { return count_; }
+    // The integer cell of the variable at `index`.
+    int32_t cellSlot(int32_t index) const { return slot_ + (index - getIndex()); }
+    // Cell k (from 0) as "name[i][j]".
+    std::string cellName(int32_t k) const;
+    int32_t cellInitialValue(int32_t k) const
+    {
+        return initial_.empty() ? getInitialValue() : initial_[std::size_t(k)];
+    }
+    // The description of cell k, as its own StateVariable would give it.
+    void describeCell(std::ostream& os, int32_t k) const;
+
+private:
+    std::vector<std::pair<int32_t, int32_t>> dimensions_;
+    std::vector<int32_t> initial_;
+    int32_t count_;
+    int32_t slot_;
 };
 
 // Adds 1 to its variable each time it is evaluated and yields 0; the system

@@ -302,6 +302,41 @@ TEST(MetaVariables, AreWrittenInTheMetaCellsWithinTheirRange)
     EXPECT_EQ(state.metas[0], 3);
 }
 
+// The cells of an array of integers have no objects of their own: code
+// reaches them at computed indices in place, within the array's range, and
+// an instruction that names one by its index gets it an object.
+TEST(CellBlocks, AreReadAndWrittenInPlaceWithinTheirRange)
+{
+    Machine machine;
+    const int32_t base = machine.system->addCellBlock("v", {{0, 4}}, 0, 9, {}, 0);
+    VmState state(machine.system.get());
+    state.values = {4, 5, 6, 1, 2, 3, 8};
+    ProgramRef& program = machine.program;
+    auto run = [&](Code code) {
+        code.push_back(op(Opcode::halt));
+        const int32_t top = program->execute(&state, emitPlain(*program, code));
+        return leftValues(*program, top);
+    };
+
+    EXPECT_EQ(run({push(base), push(2), op(Opcode::plus), op(Opcode::load)}),
+              std::vector<int32_t>{3});
+    run({push(base + 1), push(7), op(Opcode::store), op(Opcode::pop)});
+    EXPECT_EQ(state.values[4], 7);
+    run({push(base + 1), push(2), op(Opcode::increment)});
+    EXPECT_EQ(state.values[4], 9);
+    EXPECT_THROW(run({push(base + 3), push(10), op(Opcode::store)}), CannotEvaluateExpression);
+    EXPECT_THROW(run({push(base + 1), push(1), op(Opcode::increment)}), CannotEvaluateExpression);
+    EXPECT_EQ(state.values, (std::vector<int32_t>{4, 5, 6, 1, 9, 3, 8}));
+
+    Variable* block = machine.system->getVariables()[std::size_t(base) + 2].get();
+    ASSERT_TRUE(block->isCellBlock());
+    EXPECT_EQ(run({op(Opcode::lid, base + 2)}), std::vector<int32_t>{3});
+    EXPECT_FALSE(machine.system->getVariables()[std::size_t(base) + 2]->isCellBlock());
+    run({op(Opcode::storeIPop, base + 3, 4)});
+    EXPECT_EQ(state.values[6], 4);
+    EXPECT_THROW(run({op(Opcode::storeIPop, base, 12)}), CannotEvaluateExpression);
+}
+
 // A variable that counts how often it is read.
 class CountingVariable : public Variable
 {

@@ -77,9 +77,9 @@ struct LaidOutModel
     Texts descriptions() const
     {
         Texts lines;
-        for (const VariableRef& v : system->getVariables()) {
+        for (int32_t i = 0; i < system->getVariableCount(); ++i) {
             std::ostringstream line;
-            v->describe(line);
+            system->variable(i).describe(line);
             lines.push_back(line.str());
         }
         return lines;
@@ -154,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                      {"1:var:0:1:0:0:m[0][0]", "2:var:0:1:0:0:m[0][1]", "3:var:0:1:0:1:m[1][0]",
                       "4:var:0:1:0:1:m[1][1]"},
                      true},
+        VariableCase{"AnArrayOfIntegersRowByRow", "int[0,9] a[2][2] = {{1, 2}, {3, 4}};",
+                     {"1:var:0:9:1:0:a[0][0]", "2:var:0:9:2:1:a[0][1]", "3:var:0:9:3:2:a[1][0]",
+                      "4:var:0:9:4:3:a[1][1]"},
+                     true},
+        VariableCase{"ArraysStartWhereTheirRangesDo", "int[-5,-2] d[2]; int[3,7] e[1];",
+                     {"1:var:-5:-2:-5:0:d[0]", "2:var:-5:-2:-5:1:d[1]", "3:var:3:7:3:2:e[0]"},
+                     true},
+        VariableCase{"MetaAndConstantArrays", "meta int[0,3] m[2]; const int k[2] = {5, 6};",
+                     {"1:meta:0:3:0:0:m[0]", "2:meta:0:3:0:1:m[1]", "3:const:5", "4:const:6"},
+                     true},
         VariableCase{"RecordsAndArraysDepthFirst",
                      "struct { int[0,3] x; int[0,1] y[2]; } r[2] = {{1, {0, 1}}, {2, {1, 0}}};",
                      {"1:var:0:3:1:0:r[0].x", "2:var:0:1:0:1:r[0].y[0]", "3:var:0:1:1:2:r[0].y[1]",
@@ -173,6 +183,31 @@ TEST(GlobalVariables, ANodeRecordsWhereItsCellsBeginAndHowManyThereAre)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getOffset(), 2);
     EXPECT_EQ(b->size, 2);
+}
+
+// The cells of an array of integers share one object of the System, and
+// the layout nodes end where laying the array out element by element would
+// leave them: each level's element node at its last element.
+TEST(GlobalVariables, AnArrayOfIntegersIsOneBlockOfCells)
+{
+    LaidOutModel m(std::string("int[0,3] n;\nint[0,3] a[3][2];\n") + oneProcess);
+    m.layOutGlobals();
+    Symbol* a = m.compiler->getCurrentScope()->firstChild.get();
+    while (a != nullptr && a->name != "a")
+        a = a->next.get();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getOffset(), 2);
+    EXPECT_EQ(a->size, 6);
+    EXPECT_EQ(a->firstChild->getOffset(), 6);
+    EXPECT_EQ(a->firstChild->size, 2);
+    EXPECT_EQ(a->firstChild->firstChild->getOffset(), 7);
+    EXPECT_EQ(a->firstChild->firstChild->size, 1);
+    const std::vector<VariableRef>& list = m.system->getVariables();
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_TRUE(list[2]->isCellBlock());
+    EXPECT_EQ(list[7].get(), list[2].get());
+    EXPECT_FALSE(list[1]->isCellBlock());
+    EXPECT_EQ(m.system->variable(7).getName(), "a[2][1]");
 }
 
 struct ErrorCase
@@ -208,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AVariableOutOfItsRange", "int[0,5] v = 2 + 4;", "$Initial_value_out_of_range",
                   "2 + 4"},
         ErrorCase{"ABoundBelowTheOther", "int[4,3] k;",
+                  "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"},
+        ErrorCase{"AnArrayElementOutOfItsRange", "int[0,5] a[2] = {1, 9};",
+                  "$Initial_value_out_of_range", "{1, 9}"},
+        ErrorCase{"AnArrayOfABoundBelowTheOther", "int[4,3] k[2];",
                   "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"},
         // An array has at least one element, whatever its elements are.
         ErrorCase{"ANegativeArraySize", "int a[-1];", "$Invalid_array_size", "[-1]"},

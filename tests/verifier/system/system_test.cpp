@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "model_builder.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 namespace {
 
@@ -272,6 +275,112 @@ TEST_F(Systems, ShapesTheStatesMadeForIt)
     EXPECT_EQ(state.getProcessCount(), 2);
     EXPECT_EQ(state.getVariableVector().getCount(), 3);
     EXPECT_EQ(state.getMetaVector().getCount(), 1);
+}
+
+// ---- cell blocks -----------------------------------------------------------
+
+// An array of integers a[0..1][1..3] in range 0..9 after a plain variable.
+class CellBlocks : public Systems
+{
+protected:
+    CellBlocks()
+    {
+        system->addStateVariable("v", 0, 5, 2);
+        first = system->addCellBlock("a", {{0, 2}, {1, 3}}, 0, 9, {1, 2, 3, 4, 5, 6}, 0);
+    }
+
+    int32_t first = 0;
+};
+
+TEST_F(CellBlocks, NameDescribeAndStartEachCellAsItsOwnVariableWould)
+{
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(system->getVariableCount(), 8);
+    EXPECT_EQ(system->getIntegerCellCount(), 7);
+    EXPECT_EQ(system->getStateVariableList().size(), 7u);
+    EXPECT_EQ(system->getPrintedVariableList().size(), 7u);
+    const std::vector<std::string> names = {"a[0][1]", "a[0][2]", "a[0][3]",
+                                            "a[1][1]", "a[1][2]", "a[1][3]"};
+    for (int32_t k = 0; k < 6; ++k) {
+        const VariableHandle cell = system->variable(first + k);
+        EXPECT_EQ(cell.getName(), names[std::size_t(k)]);
+        EXPECT_EQ(cell.getInitialValue(), k + 1);
+        std::ostringstream described;
+        cell.describe(described);
+        EXPECT_EQ(described.str(), std::to_string(first + k) + ":var:0:9:" +
+                                       std::to_string(k + 1) + ":" + std::to_string(k + 1) + ":" +
+                                       names[std::size_t(k)]);
+    }
+    std::ostringstream all;
+    system->printVariableDescriptions(all);
+    EXPECT_NE(all.str().find("7:var:0:9:6:6:a[1][3]\n"), std::string::npos) << all.str();
+
+    SymbolicState* initial = system->createInitialState();
+    std::ostringstream values;
+    system->printVariables(*initial, values);
+    EXPECT_EQ(values.str(), "v=2 a[0][1]=1 a[0][2]=2 a[0][3]=3 a[1][1]=4 a[1][2]=5 a[1][3]=6 ");
+    SymbolicState::recycle(initial);
+
+    // Without initial values every cell starts at the fill value.
+    const int32_t d = system->addCellBlock("d", {{0, 3}}, -5, -2, {}, -5);
+    EXPECT_EQ(system->variable(d + 2).getName(), "d[2]");
+    EXPECT_EQ(system->variable(d + 2).getInitialValue(), -5);
+}
+
+TEST_F(CellBlocks, ReadAndWriteCellsInPlaceWithinTheirRange)
+{
+    TestState state(system.get());
+    const VariableHandle cell = system->variable(first + 4);
+    EXPECT_TRUE(cell.setValue(&state, 9));
+    EXPECT_EQ(state.getVariables()[5], 9);
+    EXPECT_EQ(cell.getValue(&state), 9);
+    EXPECT_FALSE(cell.setValue(&state, 10));
+    EXPECT_FALSE(cell.setValue(&state, -1));
+    EXPECT_EQ(state.getVariables()[5], 9);
+    EXPECT_EQ(cell.getMin(), 0);
+    EXPECT_EQ(cell.getMax(), 9);
+}
+
+// A million cells take one object, shared by every cell's place in the
+// list; a cell asked for by itself gets its own, which stays.
+TEST_F(CellBlocks, MakeAnObjectOnlyForACellAskedFor)
+{
+    const int32_t big = system->addCellBlock("m", {{0, 1000}, {0, 1000}}, -3, 3, {}, 0);
+    const std::vector<VariableRef>& list = system->getVariables();
+    ASSERT_EQ(system->getVariableCount(), big + 1000000);
+    Variable* block = list[std::size_t(big)].get();
+    EXPECT_TRUE(block->isCellBlock());
+    EXPECT_EQ(list[std::size_t(big) + 999999].get(), block);
+    EXPECT_EQ(block->references(), 1000000);
+
+    std::ostringstream before;
+    system->variable(big + 1234).describe(before);
+    Variable* cell = system->getVariable(big + 1234);
+    ASSERT_EQ(typeid(*cell), typeid(StateVariable));
+    EXPECT_EQ(cell->getName(), "m[1][234]");
+    EXPECT_EQ(cell->getIndex(), big + 1234);
+    EXPECT_EQ(static_cast<StateVariable*>(cell)->getSlot(), 7 + 1234);
+    std::ostringstream after;
+    cell->describe(after);
+    EXPECT_EQ(after.str(), before.str());
+    EXPECT_EQ(system->getVariable(big + 1234), cell);
+    EXPECT_EQ(list[std::size_t(big) + 1234].get(), cell);
+    EXPECT_EQ(block->references(), 999999);
+    EXPECT_EQ(system->getVariableAccess()[big + 1234], 7 + 1234);
+}
+
+TEST_F(CellBlocks, AreFoundByNameAndMappedToTheirCells)
+{
+    Variable* cell = system->findVariable("a[1][2]");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->getIndex(), first + 4);
+    EXPECT_EQ(system->findVariable("a[2][1]"), nullptr);
+    EXPECT_EQ(system->findVariable("v")->getIndex(), 1);
+    EXPECT_EQ(system->getStateVariableCells({first, first + 5}), std::set<int32_t>({1, 6}));
+    EXPECT_TRUE(system->getClockIndices({first, first + 5}).empty());
+    system->truncateVariables(first + 2);
+    EXPECT_EQ(system->getVariableCount(), first + 2);
+    EXPECT_EQ(system->variable(first + 1).getName(), "a[0][2]");
 }
 
 } // namespace

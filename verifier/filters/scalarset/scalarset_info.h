@@ -54,6 +54,15 @@ public:
     explicit ScalarsetInfo(CompilerServices& compiler);
 
     bool isEmpty() const { return scalarsets_.empty(); }
+    // Whether a level indexed by a scalarset is open: what is laid out now
+    // belongs to one of its elements.
+    bool isCollecting() const
+    {
+        for (const Scalarset* context : contexts_)
+            if (context != nullptr)
+                return true;
+        return false;
+    }
 
     void enterArray(const ZEPH::type_t& indexType);
     // Hands what the innermost level collected to its scalarset's elements;
