@@ -265,6 +265,9 @@ private:
     std::size_t initialValueCursor_ = 0;
     bool defaultInitialValues_ = false;
     // The layout of the System.
+    // The bounds of an integer type, the whole int range without a range;
+    // an empty range is an error of the model at the type.
+    std::pair<int32_t, int32_t> integerRange(const ZEPH::type_t& type);
     bool layoutInteger(const std::string& name, const ZEPH::type_t& type);
     bool layoutBoolean(const std::string& name, const ZEPH::type_t& type);
     void layoutBitArray(const std::string& name, Symbol* node);

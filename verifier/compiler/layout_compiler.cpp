@@ -89,19 +89,23 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
     return owner == nullptr && result;
 }
 
+std::pair<int32_t, int32_t> Compiler::integerRange(const type_t& type)
+{
+    if (!type.is(RANGE))
+        return {-2147483647 - 1, 2147483647};
+    const auto [lowerBound, upperBound] = type.getRange();
+    const int32_t lower = evaluateConstant(lowerBound);
+    const int32_t upper = evaluateConstant(upperBound);
+    if (upper < lower) {
+        const position_t& at = type.getPosition();
+        throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
+    }
+    return {lower, upper};
+}
+
 bool Compiler::layoutInteger(const std::string& name, const type_t& type)
 {
-    int32_t lower = -2147483647 - 1;
-    int32_t upper = 2147483647;
-    if (type.is(RANGE)) {
-        const auto [lowerBound, upperBound] = type.getRange();
-        lower = evaluateConstant(lowerBound);
-        upper = evaluateConstant(upperBound);
-        if (upper < lower) {
-            const position_t& at = type.getPosition();
-            throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
-        }
-    }
+    const auto [lower, upper] = integerRange(type);
     // A range entirely below or above 0 starts at its lower bound.
     const InitialValue initial = nextInitialValue(lower > 0 || upper < 0 ? lower : 0);
     if (initial.value < lower || initial.value > upper)
@@ -138,17 +142,7 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node)
     if (!type.is(INT) || type.is(CONSTANT) || type.is(META))
         return false;
 
-    int32_t lower = -2147483647 - 1;
-    int32_t upper = 2147483647;
-    if (type.is(RANGE)) {
-        const auto [lowerBound, upperBound] = type.getRange();
-        lower = evaluateConstant(lowerBound);
-        upper = evaluateConstant(upperBound);
-        if (upper < lower) {
-            const position_t& at = type.getPosition();
-            throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
-        }
-    }
+    const auto [lower, upper] = integerRange(type);
     // A range entirely below or above 0 starts at its lower bound.
     const int32_t fill = lower > 0 || upper < 0 ? lower : 0;
     std::vector<int32_t> initial;
