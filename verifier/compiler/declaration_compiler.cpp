@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/host_statistics.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/exceptions.h"
 
@@ -33,11 +34,32 @@ void refuseEmptyArray(const type_t& type, int32_t lower, int32_t upper)
         refuseType(type, "$Invalid_array_size");
 }
 
-// Cells are numbered in 32 bits: a declaration with more could never be
-// held, and is refused before any of its cells is made.
+// What a laid-out cell costs at the least: its place in the state and its
+// share of the block that names it.
+constexpr uint64_t bytesPerCell = 16;
+
+// The most cells the machine could hold. Memory is handed out lazily, so a
+// declaration far beyond it would not fail where it is made but take the
+// machine's memory page by page until the process is killed.
+int64_t cellsThatFit()
+{
+    static const int64_t cells = [] {
+        base::HostMemoryInfo memory;
+        base::getHostMemory(memory);
+        uint64_t limit = memory.totalPageFile;
+        if (memory.totalVirtual != 0 && (limit == 0 || memory.totalVirtual < limit))
+            limit = memory.totalVirtual;
+        return limit == 0 ? int64_t(largest) : int64_t(limit / bytesPerCell);
+    }();
+    return cells;
+}
+
+// Cells are numbered in 32 bits, and must fit in the machine's memory: a
+// declaration with more could never be held, and is refused before any of
+// its cells is made.
 int32_t cellCount(int64_t cells)
 {
-    if (cells > largest)
+    if (cells > largest || cells > cellsThatFit())
         throw std::bad_alloc();
     return int32_t(cells);
 }
