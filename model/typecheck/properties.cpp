@@ -92,7 +92,7 @@ namespace ZEPH
             {
                 const expr_t& value = query.getChild(child);
                 if (!checker.isCompileTimeComputable(value))
-                    return computable(child);
+                    return require(child, false, "$Must_be_computable_at_compile_time", false);
                 return require(child, hasIntegralType(value), "$Integer_expected", false);
             }
 

@@ -23,6 +23,12 @@ AbstractJob::~AbstractJob()
     resultRecord.stopPredicate = nullptr;
 }
 
+bool AbstractJob::isLivenessProperty() const
+{
+    return property_.kind == PropertyKind::EG || property_.kind == PropertyKind::AF ||
+           property_.kind == PropertyKind::LEADS_TO;
+}
+
 bool AbstractJob::isReachabilityProperty() const
 {
     switch (property_.kind) {

@@ -100,6 +100,8 @@ public:
     void setProperty(const ZEPH::expr_t& expression) { property_.expression = expression; }
     // Kinds 0, 1, 5 and 6: the searches for a reachable state.
     bool isReachabilityProperty() const;
+    // E[], A<> and leads-to: the searches for cycles.
+    bool isLivenessProperty() const;
 
     DefaultStatisticsCollector* getStatistics() const { return statistics_.get(); }
 

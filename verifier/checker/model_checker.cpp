@@ -185,9 +185,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     const int32_t extrapolation = chooseExtrapolation();
     // A liveness query asks for lower/upper bounds only where they keep its
     // answer; the choice of the extrapolation by the model has the last word.
-    const bool liveness = job_ && (job_->getKind() == PropertyKind::EG ||
-                                   job_->getKind() == PropertyKind::AF ||
-                                   job_->getKind() == PropertyKind::LEADS_TO);
+    const bool liveness = job_ && job_->isLivenessProperty();
     lowerUpperLiveness_ = liveness && lowerUpper_ && extrapolation == extrapolationLowerUpper &&
                           !system_->hasStopWatches();
     if (liveness && !lowerUpperLiveness_)
@@ -337,9 +335,7 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
     // condition under which it is taken.
     const bool priorities = system_->hasPriorities();
     const bool broadcast = system_->hasGuardedBroadcastReceivers();
-    if (job_ && (priorities || broadcast) &&
-        (job_->getKind() == PropertyKind::EG || job_->getKind() == PropertyKind::AF ||
-         job_->getKind() == PropertyKind::LEADS_TO)) {
+    if (job_ && (priorities || broadcast) && job_->isLivenessProperty()) {
         registry_.set(TRANSITION_FILTER_LIVENESS,
                       priorities && broadcast ? createLivenessTransitionFilterPriorityBroadcast
                       : priorities            ? createLivenessTransitionFilterPriority

@@ -360,8 +360,8 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         // and a refinement leaves the list short of states the model may
         // reach, so finding nothing no longer rules anything out.
         bool missed = false;
+        const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get());
         if (traceChecked) {
-            const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get());
             if (found.outcome)
                 approximate = approximate || !search || !search->foundConfirmed();
             else
@@ -373,11 +373,10 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         // clock grows for ever: its bounds may be wrong. What it explored
         // still covers every reachable state, so a condition it never met
         // is never met.
-        if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && !approximate)
-            if (const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get()))
-                if (search->boundsWidened())
-                    for (int32_t i = 1; i < job->getExpressionCount(); ++i)
-                        approximate = approximate || boundFeedback_[i - 1].seen;
+        if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && !approximate && search &&
+            search->boundsWidened())
+            for (int32_t i = 1; i < job->getExpressionCount(); ++i)
+                approximate = approximate || boundFeedback_[i - 1].seen;
 
         Verdict verdict;
         if (found.outcome)

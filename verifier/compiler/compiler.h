@@ -268,6 +268,12 @@ private:
     // The bounds of an integer type, the whole int range without a range;
     // an empty range is an error of the model at the type.
     std::pair<int32_t, int32_t> integerRange(const ZEPH::type_t& type);
+    // The value an integer of the range starts at without an initialiser:
+    // 0, or its lower bound when the range lies entirely above or below 0.
+    static int32_t defaultIntegerValue(int32_t lower, int32_t upper)
+    {
+        return lower > 0 || upper < 0 ? lower : 0;
+    }
     bool layoutInteger(const std::string& name, const ZEPH::type_t& type);
     bool layoutBoolean(const std::string& name, const ZEPH::type_t& type);
     void layoutBitArray(const std::string& name, Symbol* node);

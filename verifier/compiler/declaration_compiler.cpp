@@ -156,13 +156,8 @@ expr_t Compiler::defaultInitialiser(Symbol* node)
     if (type.is(INT) || type.is(SCALAR)) {
         int32_t value = 0;
         const auto [lowerBound, upperBound] = type.getRange();
-        if (!lowerBound.empty()) {
-            const int32_t lower = evaluateConstant(lowerBound);
-            const int32_t upper = evaluateConstant(upperBound);
-            // A range entirely below 0 starts at its lower bound.
-            if (lower > 0 || upper < 0)
-                value = lower;
-        }
+        if (!lowerBound.empty())
+            value = defaultIntegerValue(evaluateConstant(lowerBound), evaluateConstant(upperBound));
         return expr_t::createConstant(value);
     }
     std::vector<expr_t> elements;

@@ -106,8 +106,7 @@ std::pair<int32_t, int32_t> Compiler::integerRange(const type_t& type)
 bool Compiler::layoutInteger(const std::string& name, const type_t& type)
 {
     const auto [lower, upper] = integerRange(type);
-    // A range entirely below or above 0 starts at its lower bound.
-    const InitialValue initial = nextInitialValue(lower > 0 || upper < 0 ? lower : 0);
+    const InitialValue initial = nextInitialValue(defaultIntegerValue(lower, upper));
     if (initial.value < lower || initial.value > upper)
         throw CompileError("$Initial_value_out_of_range", initial.start, initial.end);
     if (type.is(CONSTANT)) {
@@ -143,8 +142,7 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node)
         return false;
 
     const auto [lower, upper] = integerRange(type);
-    // A range entirely below or above 0 starts at its lower bound.
-    const int32_t fill = lower > 0 || upper < 0 ? lower : 0;
+    const int32_t fill = defaultIntegerValue(lower, upper);
     std::vector<int32_t> initial;
     if (!defaultInitialValues_) {
         initial.reserve(std::size_t(node->size));
