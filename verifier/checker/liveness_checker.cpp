@@ -101,6 +101,7 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
 }
 
 LivenessChecker::LivenessChecker(FilterConfiguration* configuration)
+    : stopToken_(configuration->context().stop)
 {
     relay_.checker = this;
     end_.checker = this;
@@ -133,7 +134,7 @@ void LivenessChecker::configure(const char* key, const void* value)
 {
     members.configure(key, value);
     if (key == keys::STOP) {
-        stop_ = true;
+        found_ = true;
     } else if (key == keys::EXPRESSION) {
         const auto* expression = static_cast<const Expression*>(value);
         if (expression == nullptr)
@@ -188,11 +189,11 @@ bool LivenessChecker::put(Successor* initial)
         SymbolicState::recycle(initial->state);
         throw Bug("The liveness search was started before an expression chose its delay stage");
     }
-    stop_ = false;
+    found_ = false;
     Successor current{nullptr, emptyTransition(), {}};
     try {
         delay_->put(initial);
-        while (!stop_) {
+        while (!found_ && !stopToken_.requested()) {
             if (!waiting_->get(&current)) {
                 while (!stack_->empty())
                     stack_->pop();

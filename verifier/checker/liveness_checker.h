@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
+#include "verifier/checker/common/stop_token.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/successor.h"
 
@@ -116,7 +117,9 @@ private:
         LivenessChecker* checker;
     };
 
-    bool stop_ = false;
+    const StopToken& stopToken_;
+    // The sink kept what the query looks for.
+    bool found_ = false;
     bool traceStore_ = false;
     bool lowerUpper_ = false;
     // The expression, when it has clock constraints.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/default_stages.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
@@ -308,7 +307,7 @@ bool ModelChecker::modelRefusesLowerUpper() const
 void ModelChecker::configurePipeline(int32_t extrapolationKind)
 {
     using namespace stages;
-    registry_ = FilterConfiguration();
+    registry_.clear();
     registerDefaultStages(registry_);
     registry_.set(PROGRESS_FILTER, createJobProgressFilter);
 
@@ -366,14 +365,6 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
 
     registry_.set(PASSED_WAITING_LIST, createPassedWaitingList);
     registry_.set(PASSED_LIST, createPassedList);
-}
-
-void ModelChecker::stop()
-{
-    stopRequested_ = true;
-    static const bool stopValue = true;
-    if (runningStage_)
-        runningStage_->configure(keys::STOP, &stopValue);
 }
 
 PathRef ModelChecker::generateTrace(const SymbolicState* start, TraceRef trace,

@@ -18,6 +18,7 @@
 #include "verifier/checker/result_text.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/search_context.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/successor.h"
@@ -135,31 +136,35 @@ public:
     CostFunction getCostFunction(int index) const { return costs_[std::size_t(index)]; }
     const ExtrapolationInfo& getExtrapolationBounds() const { return bounds_; }
 
-    // Asks the search being run to end early: sets the stop request and
-    // sends "verifier:STOP" to the running stage when there is one. A query
-    // clears the request before it starts.
-    void stop();
-    bool isStopRequested() const { return stopRequested_; }
-    void clearStopRequest() { stopRequested_ = false; }
-    // The stage whose put runs the current search, set by whoever starts it
-    // and cleared when it returns; not owned.
+    // Asks the search being run to end early. A query resets the request
+    // before it starts.
+    void stop() { context_.stop.request(); }
+    bool isStopRequested() const { return context_.stop.requested(); }
+    void clearStopRequest() { context_.stop.reset(); }
+    // What the stages of this checker's searches share.
+    SearchContext& getSearchContext() { return context_; }
+    // The stage whose put runs the current search, set by whoever starts it;
+    // not owned.
     void setRunningStage(pipeline::Connectable* stage) { runningStage_ = stage; }
     pipeline::Connectable* getRunningStage() const { return runningStage_; }
-    // Sets the running stage for one search and clears it however the
-    // search ends, so that a later stop never reaches a finished stage.
+    // Sets the running stage for one search and puts back the one it
+    // replaced however the search ends, so that an outer search nesting an
+    // inner one is the running stage again once the inner one returns.
     class RunningStage
     {
     public:
-        RunningStage(ModelChecker& checker, pipeline::Connectable* stage) : checker_(checker)
+        RunningStage(ModelChecker& checker, pipeline::Connectable* stage)
+            : checker_(checker), replaced_(checker.getRunningStage())
         {
             checker_.setRunningStage(stage);
         }
         RunningStage(const RunningStage&) = delete;
         RunningStage& operator=(const RunningStage&) = delete;
-        ~RunningStage() { checker_.setRunningStage(nullptr); }
+        ~RunningStage() { checker_.setRunningStage(replaced_); }
 
     private:
         ModelChecker& checker_;
+        pipeline::Connectable* replaced_;
     };
     // Where the search records its steps; null when no trace is asked for.
     const base::ObjectRef<MemoryTraceStore>& getTraceStore() const { return traceStore_; }
@@ -202,13 +207,13 @@ private:
     // deadlock, which only a search under the local abstraction can confirm.
     bool deadlockNoted_ = false;
     std::array<CostFunction, 4> costs_{};
-    FilterConfiguration registry_;
+    SearchContext context_;
+    FilterConfiguration registry_{context_};
     std::string text_;
     AbstractJob* job_ = nullptr;
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     Options options_;
-    bool stopRequested_ = false;
     pipeline::Connectable* runningStage_ = nullptr;
     base::ObjectRef<MemoryTraceStore> traceStore_;
     std::unique_ptr<BoundRecord[]> boundFeedback_;

@@ -288,7 +288,7 @@ void BoundDrift::stored(const SymbolicState& state)
 // ---- the search ------------------------------------------------------------
 
 ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
-    : configuration_(configuration)
+    : stopToken_(configuration->context().stop), configuration_(configuration)
 {
     take(configuration, members, canonize_, stages::CANONIZE_FILTER);
     take(configuration, members, extrapolation_, stages::EXTRAPOLATION_FILTER);
@@ -326,7 +326,7 @@ ReachabilityFilter::~ReachabilityFilter()
 void ReachabilityFilter::configure(const char* key, const void* value)
 {
     if (key == keys::STOP) {
-        stop_ = true;
+        found_ = true;
     } else if (key == keys::EXPRESSION) {
         target_ = static_cast<Expression*>(const_cast<void*>(value));
     } else if (key == keys::REACHEDSTATE) {
@@ -455,14 +455,14 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
     if (!fromReuse && drift_.active())
         drift_.expanding(state);
     into->put(state);
-    if (stop_ && checkTrace_)
+    if (found_ && checkTrace_)
         checkTrace(!fromReuse);
     return true;
 }
 
 bool ReachabilityFilter::put(Successor* initial)
 {
-    stop_ = false;
+    found_ = false;
     confirmed_ = false;
     spuriousStored_ = false;
     forgetRefuted();
@@ -471,15 +471,16 @@ bool ReachabilityFilter::put(Successor* initial)
         if (!expansion_)
             throw Bug("The reachability search has stored states but no expansion stage");
         try {
-            while (!stop_ && takeState(*stored, expansion_, true)) {
+            while (!found_ && !stopToken_.requested() && takeState(*stored, expansion_, true)) {
             }
         } catch (...) {
             // The initial state was never handed on.
             SymbolicState::recycle(initial->state);
             throw;
         }
-        if (stop_) {
-            // A stored state answered the query: nothing new is explored.
+        if (found_ || stopToken_.requested()) {
+            // A stored state answered the query, or the query is to end:
+            // nothing new is explored.
             SymbolicState::recycle(initial->state);
             return true;
         }
@@ -498,7 +499,7 @@ bool ReachabilityFilter::put(Successor* initial)
     if (drift_.active())
         drift_.expanding(nullptr);
     delay_->put(initial);
-    while (!stop_ && takeState(*list_, entry_, false)) {
+    while (!found_ && !stopToken_.requested() && takeState(*list_, entry_, false)) {
     }
     drift_.finish();
     return true;
@@ -531,7 +532,7 @@ void ReachabilityFilter::checkTrace(bool mayRefine)
                     refine(refuted_.back(), l1, l2);
                 }
             }
-            stop_ = false;
+            found_ = false;
             next->put(nullptr);
         }
     } catch (...) {

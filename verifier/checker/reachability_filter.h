@@ -12,6 +12,7 @@
 
 #include "base/pipeline.h"
 #include "dbm/constraints.h"
+#include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
 #include "verifier/checker/trace_replay.h"
@@ -248,7 +249,9 @@ private:
     bool sup_ = false;
     bool inf_ = false;
     pipeline::Sink<SymbolicState>* entry_ = nullptr;
-    bool stop_ = false;
+    const StopToken& stopToken_;
+    // The sink kept a state that meets the query.
+    bool found_ = false;
     pipeline::Filter<SymbolicState, SymbolicState>* progress_ = nullptr;
     pipeline::Filter<Successor, Successor>* successor_ = nullptr;
     pipeline::Filter<Successor, Successor>* traceStoreStage_ = nullptr;

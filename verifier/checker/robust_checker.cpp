@@ -32,6 +32,7 @@ bool RobustReachabilityChecker::TransitionGuard::put(SymbolicState* state)
 }
 
 RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* configuration)
+    : stopToken_(configuration->context().stop)
 {
     guard_.checker = this;
     members.add(configuration->create(passedList_, stages::PASSED_LIST));
@@ -55,7 +56,7 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
 void RobustReachabilityChecker::configure(const char* key, const void* value)
 {
     if (key == keys::STOP)
-        stop_ = true;
+        found_ = true;
     else if (key == keys::TRACESTORE)
         tracing_ = value != nullptr;
     members.configure(key, value);
@@ -102,7 +103,7 @@ void RobustReachabilityChecker::start()
 
 bool RobustReachabilityChecker::put(Successor* initial)
 {
-    stop_ = false;
+    found_ = false;
     RSuccessor current;
     current.state = initial->state;
     current.transition =
@@ -114,7 +115,7 @@ bool RobustReachabilityChecker::put(Successor* initial)
     try {
         delayStage_->put(&current);
         for (;;) {
-            while (!stop_ && stack_->get(&current)) {
+            while (!found_ && !stopToken_.requested() && stack_->get(&current)) {
                 // Back to the state the transition leaves from.
                 while (dfsStack_->empty() || dfsStack_->top() != current.state) {
                     if (dfsStack_->empty())
@@ -127,7 +128,7 @@ bool RobustReachabilityChecker::put(Successor* initial)
             }
             while (!dfsStack_->empty())
                 dfsStack_->pop();
-            if (stop_ || !restartStack_->get(&current))
+            if (found_ || stopToken_.requested() || !restartStack_->get(&current))
                 break;
             // Delay and extrapolation made the enlarged zone already; the
             // passed list decides whether anything of it is new.

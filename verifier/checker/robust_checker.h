@@ -7,6 +7,7 @@
 #define KORVEN_VERIFIER_CHECKER_ROBUST_CHECKER_H
 
 #include "base/pipeline.h"
+#include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/robust_stages.h"
 #include "verifier/system/successor.h"
 
@@ -60,7 +61,9 @@ private:
     // Gives every state of the stacks and of the path back to its pool.
     void drop();
 
-    bool stop_ = false;
+    const StopToken& stopToken_;
+    // The sink kept what the query looks for.
+    bool found_ = false;
     bool tracing_ = false;
     RWaitingStack* stack_ = nullptr;
     RWaitingStack* restartStack_ = nullptr;

@@ -122,7 +122,7 @@ bool ProbaChecker::put(ConcreteState* initial)
     const RunBound bound = jobBound();
     double ratio = 0.0;
     for (;;) {
-        if (stopRequested || (estimate && runsDone_ >= targetRuns_))
+        if (stopRequested() || (estimate && runsDone_ >= targetRuns_))
             break;
         if (!generateRun(*initial, bound)) {
             result = false;

@@ -73,7 +73,7 @@ bool ProbaCompareChecker::put(ConcreteState* initial)
     bool result = false;
     int32_t runs = 0;
     bool decided = false;
-    while (!stopRequested) {
+    while (!stopRequested()) {
         PairSide one;
         PairSide other;
         if (!runSide(*initial, first, one) || !runSide(*initial, second, other))

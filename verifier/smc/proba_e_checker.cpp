@@ -45,7 +45,7 @@ bool ProbaEChecker::put(ConcreteState* initial)
     int32_t runs = 0;
     double sum = 0.0;
     const RunBound bound = jobBound();
-    while (runs < runCount_ && !stopRequested) {
+    while (runs < runCount_ && !stopRequested()) {
         counted_ = false;
         if (!generateRun(*initial, bound)) {
             result = false;

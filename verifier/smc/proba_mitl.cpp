@@ -112,7 +112,7 @@ bool ProbaMitl::put(ConcreteState* initial)
     runTarget_ = chernoffRunCount(alpha_, epsilon_);
     runsDone_ = 0;
 
-    while (runsDone_ < runTarget_ && !stopRequested) {
+    while (runsDone_ < runTarget_ && !stopRequested()) {
         double decidedAt = 0.0;
         if (!generateMitlRun(*initial, decidedAt)) {
             result = false;
@@ -127,7 +127,7 @@ bool ProbaMitl::put(ConcreteState* initial)
 
     // A check that ended on a fault has no estimate: only its report; one
     // that was stopped has none either.
-    if (stopRequested) {
+    if (stopRequested()) {
         result = false;
     } else if (!aborted && runTarget_ >= 1) {
         job->value = double(successes) / double(runTarget_);

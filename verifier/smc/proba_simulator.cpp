@@ -92,7 +92,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
     RunSlots slots(record, runTarget_, record.wanted);
 
     try {
-        for (bool more = true; more && !aborted && !stopRequested;) {
+        for (bool more = true; more && !aborted && !stopRequested();) {
             for (TrajectorySample& sample : samples)
                 sample.recorded = true;
             const size_t slot = size_t(slots.slot());
@@ -173,7 +173,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
         // to it is still drawn, and the report stays the text.
         slots.abandon();
         job->setResult(JobResult::ERROR);
-    } else if (stopRequested) {
+    } else if (stopRequested()) {
         slots.abandon();
     }
     record.tried = runsDone_;

@@ -105,8 +105,6 @@ void StatisticalChecker::configure(const char* key, const void* value)
     } else if (key == keys::JOB) {
         job = static_cast<AbstractJob*>(const_cast<void*>(value));
         configureJob();
-    } else if (key == keys::STOP) {
-        stopRequested = true;
     } else if (key == keys::FEEDBACK) {
         feedback = static_cast<std::string*>(const_cast<void*>(value));
     } else if (key == keys::HISTOWIDTH) {

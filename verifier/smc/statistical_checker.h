@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/pipeline.h"
+#include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_query.h"
@@ -128,6 +129,8 @@ public:
     // Removes the global-time clock when this checker added it, then
     // finishes the members.
     void finish() override;
+    // The query's stop token, which the check reads before each run.
+    void watch(const StopToken& token) { stopToken_ = &token; }
 
 protected:
     explicit StatisticalChecker(RunEnd end);
@@ -181,7 +184,8 @@ protected:
     bool timeBounded = true;
     int32_t boundValue = 0;
     AbstractJob* job = nullptr;
-    bool stopRequested = false;
+    // Whether the query is to end; read between two runs.
+    bool stopRequested() const { return stopToken_ && stopToken_->requested(); }
     bool aborted = false;
     bool stuck = false;
     int32_t stepCount = 0;
@@ -208,6 +212,7 @@ protected:
 
 private:
     bool timeClockAdded_ = false;
+    const StopToken* stopToken_ = nullptr; // not owned
 };
 
 #endif

@@ -19,6 +19,7 @@ ModelChecker::SearchResult runStatisticalSearch(
     SimpleStop verdict(false);
     stage->connect(&verdict);
     ModelChecker::RunningStage running(checker, stage.get());
+    stage->watch(checker.getSearchContext().stop);
     const bool silent = !options.progressEnabled;
     stage->configure(keys::SYSTEM, system.get());
     stage->configure(keys::SILENT, &silent);

@@ -9,12 +9,13 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/model_checker.h"
+#include "verifier/smc/statistical_checker.h"
 #include "verifier/system/concrete_state.h"
 
-using StatisticalStage = pipeline::Filter<ConcreteState, bool>;
+using StatisticalStage = StatisticalChecker;
 
 // The common frame: connects the checker to a sink of booleans, makes it
-// the running stage, sends SYSTEM, SILENT and JOB, then the builder's own
+// the running stage, hands it the query's stop token, sends SYSTEM, SILENT and JOB, then the builder's own
 // keys through sendKeys, then STATISTICS; starts it, puts a new initial
 // concrete state (counting the entry of its locations first when
 // countEntries and the coverage flag are set) and finishes it. The verdict

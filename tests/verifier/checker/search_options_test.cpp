@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -241,38 +242,45 @@ TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
     SymbolicState::recycle(state);
 }
 
-// Stands for the stage of a running search.
-struct StopRecorder : pipeline::Connectable
-{
-    void configure(const char* key, const void* value) override
-    {
-        if (key == keys::STOP)
-            stops.push_back(*static_cast<const bool*>(value));
-    }
-    std::vector<bool> stops;
-};
-
-TEST(ModelCheckerStop, ReachesTheRunningStageOnly)
+// A stop only sets the query's token, which the stages read; it walks no
+// stage, so the client watch may make it from its timer.
+TEST(ModelCheckerStop, SetsTheQueryTokenOnly)
 {
     CheckedModel m(model);
     ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    const StopToken& token = checker->getSearchContext().stop;
     EXPECT_FALSE(checker->isStopRequested());
+    EXPECT_FALSE(token.requested());
 
-    // No search runs: only the request is noted.
-    checker->stop();
-    EXPECT_TRUE(checker->isStopRequested());
-    checker->clearStopRequest();
-    EXPECT_FALSE(checker->isStopRequested());
-
-    StopRecorder running;
+    pipeline::Connectable running;
     checker->setRunningStage(&running);
     checker->stop();
+    EXPECT_TRUE(token.requested());
     EXPECT_TRUE(checker->isStopRequested());
-    EXPECT_EQ(running.stops, std::vector<bool>{true});
-
+    checker->clearStopRequest();
+    EXPECT_FALSE(token.requested());
     checker->setRunningStage(nullptr);
-    checker->stop();
-    EXPECT_EQ(running.stops.size(), 1u);
+}
+
+// An inner search run inside an outer one hands the running stage back to
+// the outer one when it ends, also by an exception.
+TEST(ModelCheckerStop, ARunningStageRestoresTheOneItReplaced)
+{
+    CheckedModel m(model);
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    pipeline::Connectable outer;
+    pipeline::Connectable inner;
+    {
+        ModelChecker::RunningStage a(*checker, &outer);
+        try {
+            ModelChecker::RunningStage b(*checker, &inner);
+            EXPECT_EQ(checker->getRunningStage(), &inner);
+            throw std::runtime_error("inner search failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(checker->getRunningStage(), &outer);
+    }
+    EXPECT_EQ(checker->getRunningStage(), nullptr);
 }
 
 TEST(ModuleState, TheActiveSystemIsHeldUntilReplaced)

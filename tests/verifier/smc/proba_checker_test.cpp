@@ -238,7 +238,7 @@ TEST(ProbabilityChecker, AStopBeforeTheFirstRunSendsFalseAfterNoRun)
             stage.configure(keys::EXPRESSION, predicate.get());
             stage.configure(keys::PROBABILITY, &theta);
             stage.configure(keys::FEEDBACK, q.checker->getResultText());
-            stage.configure(keys::STOP, nullptr);
+            q.checker->stop();
         });
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");

@@ -216,7 +216,7 @@ TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
         [&](pipeline::Connectable& stage) {
             stage.configure(keys::CMPPARAM, &overTime);
             stage.configure(keys::FEEDBACK, q.checker->getResultText());
-            stage.configure(keys::STOP, nullptr);
+            q.checker->stop();
         });
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");

@@ -136,7 +136,7 @@ TEST(ExpectedValue, NoRunGivesNoValue)
                 stage.configure(keys::NBRUNS, &r.runs);
                 stage.configure(keys::FEEDBACK, q.checker->getResultText());
                 if (r.stop)
-                    stage.configure(keys::STOP, nullptr);
+                    q.checker->stop();
             });
         EXPECT_TRUE(found.outcome) << r.runs;
         EXPECT_EQ(q.checker->getText(), "(0 runs) ") << r.runs;

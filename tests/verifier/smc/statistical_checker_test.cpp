@@ -74,7 +74,7 @@ ModelChecker::SearchResult probe(SmcQuery& q, RunRecord& record, double shift = 
                                     stage.configure(keys::EXPRESSION, predicate.get());
                                     stage.configure(keys::FEEDBACK, q.checker->getResultText());
                                     if (stop)
-                                        stage.configure(keys::STOP, nullptr);
+                                        q.checker->stop();
                                 });
 }
 

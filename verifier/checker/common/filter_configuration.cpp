@@ -20,6 +20,13 @@ std::span<const char* const> all()
 
 } // namespace stages
 
+FilterConfiguration::FilterConfiguration()
+    : own_(std::make_unique<SearchContext>()), context_(own_.get())
+{
+}
+
+FilterConfiguration::FilterConfiguration(SearchContext& context) : context_(&context) {}
+
 void FilterConfiguration::set(const char* name, Factory factory)
 {
     factories_[name] = factory;

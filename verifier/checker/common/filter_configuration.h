@@ -7,8 +7,10 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
+#include "verifier/checker/common/search_context.h"
 
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -51,6 +53,18 @@ public:
     // the caller owns it. May answer null.
     using Factory = pipeline::Connectable* (*)(FilterConfiguration* configuration, const char* name);
 
+    // A registry with a context of its own.
+    FilterConfiguration();
+    // A registry whose stages share the caller's context, which must
+    // outlive the registry and every stage made from it.
+    explicit FilterConfiguration(SearchContext& context);
+    FilterConfiguration(const FilterConfiguration&) = delete;
+    FilterConfiguration& operator=(const FilterConfiguration&) = delete;
+
+    SearchContext& context() const { return *context_; }
+    // Forgets every factory; the context stays.
+    void clear() { factories_.clear(); }
+
     // Registers the factory under the name, replacing an entry of the same
     // characters.
     void set(const char* name, Factory factory);
@@ -77,6 +91,8 @@ public:
     Factory getFactory(const char* name) const;
 
 private:
+    std::unique_ptr<SearchContext> own_;
+    SearchContext* context_;
     // Names are kept as copies, so a caller's name need not outlive the
     // registry; lookups compare characters without making one.
     std::map<std::string, Factory, std::less<>> factories_;
