@@ -157,6 +157,57 @@ namespace ZEPH
     // exhausted memory (or of a resource limit in later versions). The first
     // error, with its line, is kept as the cause of a walk that fails; the
     // rest, warnings included, go nowhere.
+    namespace
+    {
+        // "line N: message", control characters as blanks, cut.
+        std::string describeError(int line, const char* message)
+        {
+            std::string cause = "line " + std::to_string(line) + ": ";
+            for (const char* c = message; *c != '\0' && cause.size() < causeLimit; ++c)
+                cause += std::iscntrl(static_cast<unsigned char>(*c)) ? ' ' : *c;
+            while (cause.back() == ' ')
+                cause.pop_back();
+            return cause;
+        }
+
+        template <typename Error>
+        void noteFirstError(void* data, Error* error)
+        {
+            auto* first = static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(data)->_private);
+            if (error != nullptr && error->message != nullptr && error->level >= XML_ERR_ERROR &&
+                first->empty())
+                *first = describeError(error->line, error->message);
+        }
+
+        // The text reader reads ahead in chunks, so the first error it
+        // reports for a document cut short or holding a NUL byte is about
+        // the end of the chunk ("Extra content at the end of the
+        // document"), not about what is wrong. The document parsed at once
+        // gives libxml2's own first error. Only a walk that fails pays for
+        // this second parse.
+        std::string firstErrorOfText(std::string_view document, int options)
+        {
+            std::string first;
+            if (document.size() > static_cast<size_t>(INT_MAX))
+                return first;
+            xmlParserCtxtPtr context = xmlNewParserCtxt();
+            if (context == nullptr)
+                return first;
+            context->_private = &first;
+            xmlStructuredErrorFunc handler = noteFirstError;
+            context->sax->serror = handler;
+            xmlDocPtr tree = xmlCtxtReadMemory(context, document.data(), static_cast<int>(document.size()),
+                                               nullptr, nullptr, options);
+            xmlFreeDoc(tree);
+            xmlFreeParserCtxt(context);
+            return first;
+        }
+
+        // Client documents are outside input: no network, no external subset,
+        // no entity substitution, and libxml2's size limits stay in force.
+        const int bufferOptions = XML_PARSE_RECOVER | XML_PARSE_NOCDATA | XML_PARSE_NONET;
+    }
+
     template <typename Error>
     void XMLReader::noteError(void* self, Error* error)
     {
@@ -167,17 +218,13 @@ namespace ZEPH
             walker->textTooLong = true;
         if (error->level < XML_ERR_ERROR || !walker->libxmlError.empty())
             return;
-        std::string cause = "line " + std::to_string(error->line) + ": ";
-        for (const char* c = error->message; *c != '\0' && cause.size() < causeLimit; ++c)
-            cause += std::iscntrl(static_cast<unsigned char>(*c)) ? ' ' : *c;
-        while (cause.back() == ' ')
-            cause.pop_back();
-        walker->libxmlError = cause;
+        walker->libxmlError = describeError(error->line, error->message);
     }
 
-    XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax)
-        : reader(reader), builder(builder), newSyntax(newSyntax), pathStack(1), rootIsNta(true),
-          prechartLocation(-1)
+    XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax,
+                         std::string_view document)
+        : reader(reader), document(document), builder(builder), newSyntax(newSyntax), pathStack(1),
+          rootIsNta(true), prechartLocation(-1)
     {
         xmlStructuredErrorFunc handler = noteError;
         xmlTextReaderSetStructuredErrorHandler(reader, handler, this);
@@ -208,7 +255,10 @@ namespace ZEPH
     {
         if (libxmlError.empty())
             return fault;
-        return std::runtime_error(std::string(fault.what()) + ": " + libxmlError);
+        std::string cause = document.empty() ? std::string() : firstErrorOfText(document, bufferOptions);
+        if (cause.empty())
+            cause = libxmlError;
+        return std::runtime_error(std::string(fault.what()) + ": " + cause);
     }
 
     XMLReader::~XMLReader()
@@ -222,8 +272,17 @@ namespace ZEPH
     {
         int32_t tag = lookupTag(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
         if (tag < 0)
-            fail("Unknown tag in XML file");
+            throw std::runtime_error("Unknown tag in XML file: " + currentName());
         return static_cast<xml_tag_t>(tag);
+    }
+
+    std::string XMLReader::currentName()
+    {
+        const xmlChar* name = xmlTextReaderConstLocalName(reader);
+        std::string text = name == nullptr ? "" : reinterpret_cast<const char*>(name);
+        if (text.size() > causeLimit)
+            text.resize(causeLimit);
+        return text;
     }
 
     bool XMLReader::isElement()
@@ -250,6 +309,10 @@ namespace ZEPH
     void XMLReader::nextNode()
     {
         int type = xmlTextReaderNodeType(reader);
+        // Whatever is sought after the end of the root is not there.
+        if (pathStack.size() == 2 &&
+            (type == NODE_END_ELEMENT || (type == NODE_ELEMENT && isEmptyElement())))
+            throw RootEnded();
         if (type == NODE_END_ELEMENT || (type == NODE_ELEMENT && isEmptyElement()))
         {
             // The element ends: its children's level goes, and the level
@@ -272,6 +335,16 @@ namespace ZEPH
         }
         if (isElement())
         {
+            // The root says what the document is before its name is looked
+            // up among the elements of a model.
+            if (pathStack.size() == 1)
+            {
+                const int32_t root =
+                    lookupTag(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
+                if (root != TAG_NTA && root != TAG_PROJECT)
+                    throw std::runtime_error("Missing nta or project element: the root element is " +
+                                             currentName());
+            }
             xml_tag_t tag = currentTag();
             Level& level = pathStack.back();
             level.last = tag;
@@ -442,6 +515,15 @@ namespace ZEPH
         catch (const TextTooLong&)
         {
         }
+        catch (const RootEnded&)
+        {
+            // The root closes before the model is whole: a model without a
+            // system, unless libxml2 left out part of the document.
+            if (!libxmlError.empty())
+                throw withCause(std::runtime_error("Unexpected end of XML document"));
+            elementPosition(buildXPath(rootIsNta ? TAG_NTA : TAG_PROJECT));
+            builder->reportError("%s", "$Missing_system_tag");
+        }
         catch (const std::runtime_error& fault)
         {
             // What libxml2 could not read, or read only by leaving part of
@@ -452,20 +534,11 @@ namespace ZEPH
 
     void XMLReader::walkDocument()
     {
-        // The root: anything before it is passed over, and so is an empty
-        // root, after which the document ends.
-        for (;;)
-        {
-            if (isElement())
-            {
-                xml_tag_t tag = currentTag();
-                if (tag != TAG_NTA && tag != TAG_PROJECT)
-                    fail("Missing nta or project element");
-                if (!isEmptyElement())
-                    break;
-            }
+        // The root (nta or project, as the cursor made sure): anything
+        // before it is passed over. An empty root is a model without a
+        // system.
+        while (!isElement())
             nextNode();
-        }
         rootIsNta = currentTag() == TAG_NTA;
 
         nextNode();
@@ -1044,16 +1117,14 @@ namespace ZEPH
 
 namespace
 {
-    // Client documents are outside input: no network, no external subset,
-    // no entity substitution, and libxml2's size limits stay in force.
-    const int bufferOptions = XML_PARSE_RECOVER | XML_PARSE_NOCDATA | XML_PARSE_NONET;
-    const int fileOptions = bufferOptions | XML_PARSE_NOBLANKS;
+    const int fileOptions = ZEPH::bufferOptions | XML_PARSE_NOBLANKS;
 
-    int walk(xmlTextReaderPtr reader, ZEPH::ParserBuilder* builder, bool newSyntax)
+    int walk(xmlTextReaderPtr reader, ZEPH::ParserBuilder* builder, bool newSyntax,
+             std::string_view document = {})
     {
         if (reader == nullptr)
             return -1;
-        ZEPH::XMLReader walker(reader, builder, newSyntax);
+        ZEPH::XMLReader walker(reader, builder, newSyntax, document);
         walker.readDocument();
         return 0;
     }
@@ -1065,12 +1136,12 @@ int readXmlFile(const char* filename, ZEPH::ParserBuilder* builder, bool newSynt
     return walk(xmlReaderForFile(filename, nullptr, fileOptions), builder, newSyntax);
 }
 
-int readXmlBuffer(const char* buffer, ZEPH::ParserBuilder* builder, bool newSyntax)
+int readXmlBuffer(std::string_view buffer, ZEPH::ParserBuilder* builder, bool newSyntax)
 {
     ZEPH::quietLibxml();
-    size_t size = std::strlen(buffer);
-    if (size > static_cast<size_t>(INT_MAX))
+    if (buffer.size() > static_cast<size_t>(INT_MAX))
         return -1;
-    return walk(xmlReaderForMemory(buffer, static_cast<int>(size), nullptr, nullptr, bufferOptions),
-                builder, newSyntax);
+    return walk(xmlReaderForMemory(buffer.data(), static_cast<int>(buffer.size()), nullptr, nullptr,
+                                   ZEPH::bufferOptions),
+                builder, newSyntax, buffer);
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ZEPH
@@ -65,7 +66,10 @@ namespace ZEPH
     public:
         // Takes ownership of the libxml2 reader and moves onto the first
         // node of the document.
-        XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax);
+        // The document's text, when it is in memory, lets a failing walk
+        // name the first fault of the text itself.
+        XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax,
+                  std::string_view document = {});
         virtual ~XMLReader();
 
         XMLReader(const XMLReader&) = delete;
@@ -96,11 +100,18 @@ namespace ZEPH
             TextTooLong();
         };
 
+        // The cursor reached the end of the root element while it sought
+        // the rest of the model.
+        struct RootEnded
+        {
+        };
+
         xmlTextReaderPtr reader;
         // Set by libxml2's error report when a text went over its limit.
         bool textTooLong = false;
         // The first error libxml2 reported, "line N: message", or empty.
         std::string libxmlError;
+        std::string_view document;
         // Names of the locations, branchpoints and instances of the template
         // or chart being read, by id.
         std::map<std::string, std::string> idNames;
@@ -122,6 +133,8 @@ namespace ZEPH
         // Cursor primitives.
         void nextNode();
         xml_tag_t currentTag();
+        // The current element's name, cut to a length a message can quote.
+        std::string currentName();
         bool isElement();
         bool isEmptyElement();
         bool isText();
@@ -171,8 +184,9 @@ namespace ZEPH
     };
 }
 
-// Read a model document from a file or from a NUL-terminated text into the
-// builder. Both return -1 when libxml2 cannot open the document, otherwise
-// 0; faults of the document are in the builder's system or raised.
+// Read a model document from a file or from a text (all of it, NUL bytes
+// included) into the builder. Both return -1 when libxml2 cannot open the
+// document, otherwise 0; faults of the document are in the builder's system
+// or raised.
 int readXmlFile(const char* filename, ZEPH::ParserBuilder* builder, bool newSyntax);
-int readXmlBuffer(const char* buffer, ZEPH::ParserBuilder* builder, bool newSyntax);
+int readXmlBuffer(std::string_view buffer, ZEPH::ParserBuilder* builder, bool newSyntax);

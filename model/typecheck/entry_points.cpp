@@ -18,7 +18,7 @@ namespace
     }
 }
 
-int buildSystemFromXmlBuffer(const char* buffer, TimedAutomataSystem* system, bool newSyntax)
+int buildSystemFromXmlBuffer(std::string_view buffer, TimedAutomataSystem* system, bool newSyntax)
 {
     SystemBuilder builder(system);
     int result = readXmlBuffer(buffer, &builder, newSyntax);

@@ -10,9 +10,12 @@
 #include "model/core/system.h"
 
 #include <cstdio>
+#include <string_view>
 
 // The XML reader's result: 0, or -1 when no reader could be created.
-int buildSystemFromXmlBuffer(const char* buffer, ZEPH::TimedAutomataSystem* system, bool newSyntax);
+// The whole buffer is the document, NUL bytes included.
+int buildSystemFromXmlBuffer(std::string_view buffer, ZEPH::TimedAutomataSystem* system,
+                             bool newSyntax);
 int buildSystemFromXmlFile(const char* filename, ZEPH::TimedAutomataSystem* system, bool newSyntax);
 
 // True when the system holds no error afterwards.

@@ -110,14 +110,14 @@ namespace
         Structure, XmlFaultTest,
         ::testing::Values(
             FaultCase{"templateAsRoot", "<template><name>P</name></template>",
-                      "Missing nta or project element"},
-            FaultCase{"unknownRoot", "<foo><nta/></foo>", "Unknown tag in XML file"},
+                      "Missing nta or project element: the root element is template"},
+            FaultCase{"unknownRoot", "<foo><nta/></foo>",
+                      "Missing nta or project element: the root element is foo"},
             FaultCase{"unknownInLocation",
                       nta("<template><name>P</name><location id=\"a\"><color/></location>"
                           "</template>"),
-                      "Unknown tag in XML file"},
-            FaultCase{"queriesBeforeSystem", nta("<queries/>"), "Unknown tag in XML file"},
-            FaultCase{"emptyRoot", "<nta/>", "Unexpected end of XML document"},
+                      "Unknown tag in XML file: color"},
+            FaultCase{"queriesBeforeSystem", nta("<queries/>"), "Unknown tag in XML file: queries"},
             // libxml2 gives up on a stray end tag; its first error, with
             // its line, says why the document ends.
             FaultCase{"strayEndTag",
@@ -125,11 +125,19 @@ namespace
                           "<init ref=\"a\"/></template>"),
                       "Unexpected end of XML document: line 2: Opening and ending tag mismatch: "
                       "template line 2 and location"},
+            // The text reader's first error would be about the end of the
+            // chunk it read ahead ("Extra content at the end of the
+            // document"); the cause is libxml2's first error on the text.
             FaultCase{"cutOff", "<nta><declaration>int x;</declaration>",
-                      "Unexpected end of XML document: line 1: Extra content at the end of the "
-                      "document"},
-            FaultCase{"endsBeforeTheSystem", nta(oneLocation + "</template>", ""),
-                      "Unexpected end of XML document"},
+                      "Unexpected end of XML document: line 1: Premature end of data in tag nta "
+                      "line 1"},
+            FaultCase{"cutOffInAText", "<nta><declaration>int x;\n",
+                      "Unexpected end of XML document: line 2: Premature end of data in tag "
+                      "declaration line 1"},
+            FaultCase{"emptyDocument", "\n",
+                      "Unexpected end of XML document: line 2: Start tag expected, '<' not found"},
+            FaultCase{"nulByte", std::string("<nta><declaration>int x;\0</declaration></nta>", 45),
+                      "Unexpected end of XML document: line 1: Char 0x0 out of allowed range"},
             FaultCase{"targetBeforeSource",
                       nta(oneLocation +
                           "<transition><target ref=\"a\"/><source ref=\"a\"/></transition>"
@@ -232,23 +240,30 @@ namespace
         Positions, XmlDiagnosticTest,
         ::testing::Values(
             DiagnosticCase{"labelOfTheThirdEdge", nta(secondTemplate, "<system>system P;</system>"),
-                           {"$syntax_error: $unexpected T_MULT in "
+                           {"$syntax_error: $unexpected '*' in "
                             "/nta/template[2]/transition[3]/label[2] at line 2 column 6 to line 2 "
                             "column 7"}},
             DiagnosticCase{"globalDeclaration",
                            nta("<declaration>\nint x;\n  int y</declaration>",
                                "<system>system P;</system>"),
-                           {"$syntax_error: $unexpected $end, $expecting ';' $or ',' in "
+                           {"$syntax_error: $unexpected end of text, $expecting ';' $or ',' in "
                             "/nta/declaration at line 3 column 6 to line 3 column 7"}},
             DiagnosticCase{"systemLine", nta("", "<system>system P</system>"),
-                           {"$syntax_error: $unexpected $end, $expecting ';' $or ',' $or T_LT in "
+                           {"$syntax_error: $unexpected end of text, $expecting ';' $or ',' $or '<' in "
                             "/nta/system at line 1 column 7 to line 1 column 8"}},
             // An empty text fails at its own start, not at the last token
             // of the text read before it.
             DiagnosticCase{"emptySystem", nta("<declaration>int x;</declaration>"),
-                           {"$syntax_error: $unexpected $end in /nta/system at line 1 column 0 to "
+                           {"$syntax_error: $unexpected end of text in /nta/system at line 1 column 0 to "
                             "line 1 column 0"}},
             DiagnosticCase{"missingSystem", nta(oneLocation + "</template>", "<imports/>"),
+                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            // A root that ends before the system is a model without one.
+            DiagnosticCase{"emptyRoot", "<nta/>",
+                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"endsBeforeTheSystem", nta(oneLocation + "</template>", ""),
+                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"onlyDeclarations", "<nta><declaration>int v;</declaration></nta>",
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
             DiagnosticCase{"missingSystemOfAProject",
                            "<project><declaration>int x;</declaration><template/><imports/></project>",
@@ -268,7 +283,7 @@ namespace
                                "<system>system P;</system>"),
                            {"$Missing_initial_location in /nta/template[1] at line 1 column 0 to "
                             "line 1 column 1",
-                            "$syntax_error: $unexpected $end in /nta/template[1]/transition[1]/label[1] "
+                            "$syntax_error: $unexpected end of text in /nta/template[1]/transition[1]/label[1] "
                             "at line 1 column 2 to line 1 column 3"}},
             DiagnosticCase{"locationInvariant",
                            nta("<template><name>P</name><location id=\"a\"/><location id=\"b\">"
@@ -276,7 +291,7 @@ namespace
                                "<label kind=\"invariant\">\n\n x &lt;</label></location>"
                                "<init ref=\"a\"/></template>",
                                "<system>system P;</system>"),
-                           {"$syntax_error: $unexpected $end in /nta/template[1]/location[2]/label[2] "
+                           {"$syntax_error: $unexpected end of text in /nta/template[1]/location[2]/label[2] "
                             "at line 3 column 3 to line 3 column 4"}},
             DiagnosticCase{"initWithoutRef",
                            nta("<template><name>P</name><location id=\"a\"/><init/></template>",
@@ -331,7 +346,7 @@ namespace
         Calls errors;
         if (*GetParam().error)
             errors.push_back(GetParam().error);
-        errors.push_back("$syntax_error: $unexpected $end");  // the empty system part
+        errors.push_back("$syntax_error: $unexpected end of text");  // the empty system part
         EXPECT_EQ(builder.errors, errors);
     }
 
@@ -367,7 +382,7 @@ namespace
                          "procEdgeBegin(_a, _b, true, SKIP)", "procEdgeEnd(_a, _b)", "procEnd()",
                          "endOfModel()"}));
         // The system text follows a comment, so it is not read.
-        EXPECT_EQ(builder.errors, Calls{"$syntax_error: $unexpected $end"});
+        EXPECT_EQ(builder.errors, Calls{"$syntax_error: $unexpected end of text"});
     }
 
     struct LabelCase
@@ -409,7 +424,7 @@ namespace
                       {}},
             LabelCase{"badInvariant", "<label kind=\"invariant\">x +</label>",
                       {"exprId(x)", "procState(_a, false, false)"},
-                      {"$syntax_error: $unexpected $end"}},
+                      {"$syntax_error: $unexpected end of text"}},
             // Both invariants hold: they are joined.
             LabelCase{"twoInvariants",
                       "<label kind=\"invariant\">x</label><label kind=\"invariant\">y</label>",

@@ -62,7 +62,7 @@ inline std::string readDocument(const std::string& document, ZEPH::ParserBuilder
 {
     try
     {
-        if (readXmlBuffer(document.c_str(), &builder, true) != 0)
+        if (readXmlBuffer(document, &builder, true) != 0)
             return "no reader";
     }
     catch (std::exception& e)

@@ -75,7 +75,7 @@ ok
 0 
 .
 error
-Unknown tag in XML file.
+Missing nta or project element: the root element is foo.
 ok
 0 
 .

@@ -29,7 +29,7 @@ Unexpected end of XML document: line 2: Input is not proper UTF-8, indicate enco
 error
 Unexpected end of XML document: line 1: Opening and ending tag mismatch: template line 1 and location.
 error
-Unexpected end of XML document: line 1: Document is empty.
+Unexpected end of XML document: line 1: Start tag expected, '<' not found.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- stderr-pattern
