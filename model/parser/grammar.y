@@ -49,6 +49,11 @@ int zeph_lex();
 static const char* translate(const char* text);
 #define YY_(text) translate(text)
 
+// Tokens are named in syntax errors by what the user wrote, not by the
+// grammar's symbol names.
+static std::ptrdiff_t tokenText(char* target, const char* symbolName);
+#define yytnamerr tokenText
+
 // A rule's range runs from its first to its last symbol; an empty rule
 // sits at the end of the symbol before it.
 #define YYLLOC_DEFAULT(Current, Rhs, N)                           \
@@ -1359,7 +1364,9 @@ namespace
 
     const Translation translations[] = {
         {"syntax error", "$syntax_error"},
-        {"memory exhausted", "$memory_exhausted"},
+        // The stacks never grow, so they run out only on text nested too
+        // deeply, whatever memory is left.
+        {"memory exhausted", "$Expression_is_nested_too_deeply"},
         {"syntax error, unexpected %s", "$syntax_error: $unexpected %s"},
         {"syntax error: cannot back up", "$syntax_error: $cannot_back_up"},
         {"syntax error, unexpected %s, expecting %s",
@@ -1371,6 +1378,97 @@ namespace
         {"syntax error, unexpected %s, expecting %s or %s or %s or %s",
          "$syntax_error: $unexpected %s, $expecting %s $or %s $or %s $or %s"},
     };
+}
+
+namespace
+{
+    // What each terminal stands for in the text, by the grammar's name of
+    // it. Spellings are quoted like single characters; classes of words
+    // are named. Start tokens of the document parts never reach a message
+    // (nothing expects them) but are named all the same.
+    struct TokenWords
+    {
+        const char* symbol;
+        const char* words;
+    };
+
+    const TokenWords tokenWords[] = {
+        {"\"$end\"", "end of text"}, {"\"invalid token\"", "unknown symbol"},
+        {"T_ERROR", "unknown symbol"}, {"'\\n'", "end of line"}, {"'\\''", "apostrophe"},
+        {"'\\\\'", "'\\'"},
+        {"T_ASSIGNMENT", "'='"}, {"T_ASSPLUS", "'+='"}, {"T_ASSMINUS", "'-='"},
+        {"T_ASSMULT", "'*='"}, {"T_ASSDIV", "'/='"}, {"T_ASSMOD", "'%='"},
+        {"T_ASSOR", "'|='"}, {"T_ASSAND", "'&='"}, {"T_ASSXOR", "'^='"},
+        {"T_ASSLSHIFT", "'<<='"}, {"T_ASSRSHIFT", "'>>='"}, {"T_EXCLAM", "'!'"},
+        {"T_INCREMENT", "'++'"}, {"T_DECREMENT", "'--'"}, {"T_PLUS", "'+'"},
+        {"T_MINUS", "'-'"}, {"T_MULT", "'*'"}, {"T_DIV", "'/'"}, {"T_MOD", "'%'"},
+        {"T_OR", "'|'"}, {"T_XOR", "'^'"}, {"T_LSHIFT", "'<<'"}, {"T_RSHIFT", "'>>'"},
+        {"T_BOOL_AND", "'&&'"}, {"T_BOOL_OR", "'||'"}, {"T_KW_AND", "'and'"},
+        {"T_KW_OR", "'or'"}, {"T_KW_IMPLY", "'imply'"}, {"T_KW_NOT", "'not'"},
+        {"T_MIN", "'<?'"}, {"T_MAX", "'>?'"}, {"T_LT", "'<'"}, {"T_LEQ", "'<='"},
+        {"T_EQ", "'=='"}, {"T_NEQ", "'!='"}, {"T_GEQ", "'>='"}, {"T_GT", "'>'"},
+        {"T_FOR", "'for'"}, {"T_WHILE", "'while'"}, {"T_DO", "'do'"},
+        {"T_BREAK", "'break'"}, {"T_CONTINUE", "'continue'"}, {"T_SWITCH", "'switch'"},
+        {"T_IF", "'if'"}, {"T_ELSE", "'else'"}, {"T_CASE", "'case'"},
+        {"T_DEFAULT", "'default'"}, {"T_RETURN", "'return'"}, {"T_ASSERT", "'assert'"},
+        {"T_PRIORITY", "'priority'"}, {"T_TYPEDEF", "'typedef'"}, {"T_STRUCT", "'struct'"},
+        {"T_CONST", "'const'"}, {"T_OLDCONST", "'const'"}, {"T_URGENT", "'urgent'"},
+        {"T_BROADCAST", "'broadcast'"}, {"T_TRUE", "'true'"}, {"T_FALSE", "'false'"},
+        {"T_META", "'meta'"}, {"T_SYSTEM", "'system'"}, {"T_PROCESS", "'process'"},
+        {"T_STATE", "'state'"}, {"T_BRANCH", "'branch'"}, {"T_COMMIT", "'commit'"},
+        {"T_INIT", "'init'"}, {"T_TRANS", "'trans'"}, {"T_SELECT", "'select'"},
+        {"T_GUARD", "'guard'"}, {"T_SYNC", "'sync'"}, {"T_ASSIGN", "'assign'"},
+        {"T_BEFORE", "'before_update'"}, {"T_AFTER", "'after_update'"},
+        {"T_PROGRESS", "'progress'"}, {"T_ARROW", "'->'"}, {"T_UNCONTROL_ARROW", "'-u->'"},
+        {"T_IO", "'IO'"}, {"T_DEADLOCK", "'deadlock'"}, {"T_EF", "'E<>'"},
+        {"T_EG", "'E[]'"}, {"T_AF", "'A<>'"}, {"T_AG", "'A[]'"}, {"T_LEADSTO", "'-->'"},
+        {"T_RESULTSET", "result set"}, {"T_EF_PLUS", "'E<>+'"}, {"T_AG_PLUS", "'A[]+'"},
+        {"T_EF_MULT", "'E<>*'"}, {"T_AG_MULT", "'A[]*'"}, {"T_SCENARIO", "'sat'"},
+        {"T_GANTT", "'gantt'"}, {"T_PMAX", "'Pmax'"}, {"T_PROBA", "'Pr'"},
+        {"T_DIAMOND", "'<>'"}, {"T_BOX", "'[]'"}, {"T_HASH", "'#'"},
+        {"T_SIMULATE", "'simulate'"}, {"T_CONTROL", "'control'"},
+        {"T_CONTROL_T", "'control_t'"}, {"T_SIMULATION", "'simulation'"},
+        {"T_CONSISTENCY", "'consistency'"}, {"T_REFINEMENT", "'refinement'"},
+        {"T_SPECIFICATION", "'specification'"}, {"T_IMPLEMENTATION", "'implementation'"},
+        {"T_SUP", "'sup'"}, {"T_INF", "'inf'"}, {"T_MITL", "'MITL'"},
+        {"T_MITL_AND", "'/\\'"}, {"T_MITL_OR", "'\\/'"}, {"T_MITL_NEXT", "'X'"},
+        {"T_FORALL", "'forall'"}, {"T_EXISTS", "'exists'"}, {"T_SUM", "'sum'"},
+        {"T_COS", "'cos'"}, {"T_SIN", "'sin'"}, {"T_EXP", "'exp'"}, {"T_LOG", "'log'"},
+        {"T_SQRT", "'sqrt'"}, {"T_RANDOM", "'random'"}, {"T_LABELS", "'LABELS'"},
+        {"T_ID", "identifier"}, {"T_TYPENAME", "type name"}, {"T_NAT", "number"},
+        {"T_POS_NEG_MAX", "number too large"}, {"T_FLOATING", "real number"},
+        {"T_BOOL", "'bool'"}, {"T_INT", "'int'"}, {"T_CHAN", "'chan'"},
+        {"T_CLOCK", "'clock'"}, {"T_VOID", "'void'"}, {"T_SCALAR", "'scalar'"},
+    };
+}
+
+// Fills in a token's words the way the generated parser fills in a name:
+// with no target, only the length is wanted.
+static std::ptrdiff_t tokenText(char* target, const char* symbolName)
+{
+    const char* words = nullptr;
+    for (const TokenWords& entry : tokenWords)
+        if (strcmp(entry.symbol, symbolName) == 0)
+            words = entry.words;
+    // Single characters are named by themselves, quoted; anything else that
+    // is not in the table starts a document part.
+    if (words == nullptr)
+        words = symbolName[0] == '\'' ? symbolName : "start of text";
+    const size_t length = strlen(words);
+    if (target != nullptr)
+        memcpy(target, words, length + 1);
+    return static_cast<std::ptrdiff_t>(length);
+}
+
+std::vector<std::string> zeph_token_texts()
+{
+    std::vector<std::string> texts;
+    for (int symbol = 0; symbol < YYNTOKENS; ++symbol) {
+        std::string text(static_cast<size_t>(tokenText(nullptr, yytname[symbol])), ' ');
+        tokenText(text.data(), yytname[symbol]);
+        texts.push_back(text);
+    }
+    return texts;
 }
 
 static const char* translate(const char* text)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ZEPH
 {
@@ -73,6 +74,10 @@ void zeph_error(const char* message);
 // Keeps a NUL-terminated copy of a name until the next parse starts, so that
 // tokens and rules can pass names on as plain pointers.
 const char* zeph_keep_name(const char* text, size_t length);
+
+// The words by which syntax errors name each terminal, in the grammar's
+// order of terminals.
+std::vector<std::string> zeph_token_texts();
 
 // Input buffers of the scanner: a copy of a text up to its first NUL, or an
 // open file read in blocks; the entry points delete the current one after

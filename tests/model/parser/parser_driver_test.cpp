@@ -146,12 +146,12 @@ namespace
             ExpressionRecoveryCase{"(@ + @) + 1",
                          0,
                          {"exprFalse()", "exprNar(1)", "exprBinary(PLUS)"},
-                         {"$Unknown_symbol", "$syntax_error: $unexpected T_ERROR", "$Unknown_symbol"}},
+                         {"$Unknown_symbol", "$syntax_error: $unexpected unknown symbol", "$Unknown_symbol"}},
             // The end of input while discarding ends the parse.
             ExpressionRecoveryCase{"f(1 + ",
                          -1,
                          {"exprId(f)", "exprCallBegin()", "exprNar(1)"},
-                         {"$syntax_error: $unexpected $end"}},
+                         {"$syntax_error: $unexpected end of text"}},
             // No rule can take an error outside brackets.
             ExpressionRecoveryCase{"1 + ) + 3", -1, {"exprNar(1)"}, {"$syntax_error: $unexpected ')'"}},
             ExpressionRecoveryCase{"a[1 +] + 2",
@@ -341,7 +341,7 @@ namespace
         RecordingBuilder next;
         EXPECT_EQ(parseTextPart("x", &next, true, 21, ""), -1);
         EXPECT_EQ(next.calls, Calls{});
-        EXPECT_EQ(next.errors, std::vector<std::string>{"$syntax_error: $unexpected T_ID"});
+        EXPECT_EQ(next.errors, std::vector<std::string>{"$syntax_error: $unexpected identifier"});
     }
 }
 

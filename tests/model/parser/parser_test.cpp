@@ -1,4 +1,5 @@
 #include "model/parser/parser.h"
+#include "model/parser/scanner.h"
 #include "recording_builder.h"
 #include "tests/case_name.h"
 
@@ -133,18 +134,25 @@ namespace
     INSTANTIATE_TEST_SUITE_P(
         Parts, SyntaxErrorTest,
         ::testing::Values(
-            ErrorCase{"1 +", 12, -1, {"$syntax_error: $unexpected $end"}},
-            ErrorCase{"", 9, -1, {"$syntax_error: $unexpected $end"}},
-            ErrorCase{"x ==", 9, -1, {"$syntax_error: $unexpected $end"}},
-            ErrorCase{"x", 21, -1, {"$syntax_error: $unexpected T_ID"}},
-            ErrorCase{"x - 2147483648", 12, -1, {"$syntax_error: $unexpected T_POS_NEG_MAX"}},
-            ErrorCase{"(2147483648)", 12, 0, {"$syntax_error: $unexpected T_POS_NEG_MAX"}},
+            ErrorCase{"1 +", 12, -1, {"$syntax_error: $unexpected end of text"}},
+            ErrorCase{"", 9, -1, {"$syntax_error: $unexpected end of text"}},
+            ErrorCase{"x ==", 9, -1, {"$syntax_error: $unexpected end of text"}},
+            ErrorCase{"x", 21, -1, {"$syntax_error: $unexpected identifier"}},
+            ErrorCase{"x - 2147483648", 12, -1, {"$syntax_error: $unexpected number too large"}},
+            ErrorCase{"(2147483648)", 12, 0, {"$syntax_error: $unexpected number too large"}},
             ErrorCase{"x @ y", 12, -1,
-                      {"$Unknown_symbol", "$syntax_error: $unexpected T_ERROR, $expecting $end"}},
-            ErrorCase{"2147483649", 12, -1, {"$Overflow", "$syntax_error: $unexpected T_ERROR"}},
+                      {"$Unknown_symbol", "$syntax_error: $unexpected unknown symbol, $expecting end of text"}},
+            ErrorCase{"2147483649", 12, -1, {"$Overflow", "$syntax_error: $unexpected number too large"}},
             ErrorCase{"f(1 +) + 2", 12, 0, {"$syntax_error: $unexpected ')'"}},
-            ErrorCase{"LABELS", 12, -1, {"$syntax_error: $unexpected T_LABELS"}},
-            ErrorCase{"a b", 12, -1, {"$syntax_error: $unexpected T_ID, $expecting $end"}}),
+            ErrorCase{"LABELS", 12, -1, {"$syntax_error: $unexpected 'LABELS'"}},
+            ErrorCase{"a b", 12, -1, {"$syntax_error: $unexpected identifier, $expecting end of text"}},
+            // Tokens are named in the user's words, the expected one too.
+            ErrorCase{"E<> [] true", 14, -1, {"$syntax_error: $unexpected '[]'"}},
+            ErrorCase{"simulate 2147483648 [<=10] {x}", 14, -1,
+                      {"$syntax_error: $unexpected number too large"}},
+            ErrorCase{"1.5 1", 12, -1, {"$syntax_error: $unexpected number, $expecting end of text"}},
+            ErrorCase{"x = = 1", 12, -1, {"$syntax_error: $unexpected '='"}},
+            ErrorCase{"- - 1 int", 12, -1, {"$syntax_error: $unexpected 'int', $expecting end of text"}}),
         korven_test::namedBy(&ErrorCase::text));
 
     TEST(Parser, nestingDepthIsBoundedByTheStack)
@@ -162,8 +170,23 @@ namespace
             else
             {
                 EXPECT_EQ(result, -1);
-                EXPECT_EQ(builder.errors, std::vector<std::string>{"$memory_exhausted"});
+                EXPECT_EQ(builder.errors, std::vector<std::string>{"$Expression_is_nested_too_deeply"});
             }
+        }
+    }
+
+    // No syntax error names a token by the grammar's name for it.
+    TEST(Parser, namesEveryTokenInTheUsersWords)
+    {
+        const std::vector<std::string> texts = zeph_token_texts();
+        ASSERT_GT(texts.size(), 150u);
+        for (const std::string& text : texts)
+        {
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(text.empty());
+            EXPECT_EQ(text.find("T_"), std::string::npos);
+            EXPECT_EQ(text.find('$'), std::string::npos);
+            EXPECT_EQ(text.find('"'), std::string::npos);
         }
     }
 

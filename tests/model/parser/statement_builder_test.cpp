@@ -69,7 +69,7 @@ namespace
     {
         ASSERT_EQ(declare("int a; int b c; int d;"), 0);
         ASSERT_EQ(system.getErrors().size(), 1u);
-        EXPECT_EQ(located(0), "$syntax_error: $unexpected T_ID, $expecting ';' $or ',' in decl "
+        EXPECT_EQ(located(0), "$syntax_error: $unexpected identifier, $expecting ';' $or ',' in decl "
                               "at line 1 column 13 to line 1 column 14");
         EXPECT_TRUE(declared("a"));
         EXPECT_TRUE(declared("b"));

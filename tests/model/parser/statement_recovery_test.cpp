@@ -60,7 +60,7 @@ namespace
             // it ends the body, and the loop variable is gone after it.
             RecoveryCase{"int g; void f() { for (i : int[0,3]) { { int x y; } g = i; } "
                          "int h() { return i; }",
-                         {"$syntax_error: $unexpected T_ID, $expecting ';' $or ',' at line 1 "
+                         {"$syntax_error: $unexpected identifier, $expecting ';' $or ',' at line 1 "
                           "column 47 to line 1 column 48",
                           "$Unknown_identifier: i at line 1 column 56 to line 1 column 57",
                           "$Unknown_identifier: i at line 1 column 78 to line 1 column 79"}},
@@ -75,13 +75,13 @@ namespace
             // statement lands in it and the then statement does not.
             RecoveryCase{"int g; void f() { if (g) g = 1; else while (g) { int x y; } ) g = 2; } "
                          "int h() { return x; }",
-                         {"$syntax_error: $unexpected T_ID, $expecting ';' $or ',' at line 1 "
+                         {"$syntax_error: $unexpected identifier, $expecting ';' $or ',' at line 1 "
                           "column 55 to line 1 column 56",
                           "$Unknown_identifier: x at line 1 column 88 to line 1 column 89"}},
             // The brace meant for the inner block ends the outer one, whose
             // name k must then be gone.
             RecoveryCase{"int g; void f() { { int k; { int x y; } g = k; } int h() { return k; }",
-                         {"$syntax_error: $unexpected T_ID, $expecting ';' $or ',' at line 1 "
+                         {"$syntax_error: $unexpected identifier, $expecting ';' $or ',' at line 1 "
                           "column 35 to line 1 column 36",
                           "$Unknown_identifier: k at line 1 column 44 to line 1 column 45",
                           "$Unknown_identifier: k at line 1 column 66 to line 1 column 67"}}),
@@ -124,7 +124,7 @@ namespace
         builder.procEnd();
         EXPECT_EQ(located(),
                   (std::vector<std::string>{
-                      "$syntax_error: $unexpected T_ID, $expecting ';' $or ',' in decl at line 1 "
+                      "$syntax_error: $unexpected identifier, $expecting ';' $or ',' in decl at line 1 "
                       "column 21 to line 1 column 22",
                       "$Unknown_identifier: p in label at line 1 column 0 to line 1 column 1",
                       "$Unknown_identifier: x in label at line 1 column 4 to line 1 column 5"}));

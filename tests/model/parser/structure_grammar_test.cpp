@@ -51,7 +51,7 @@ namespace
                            "exprId(y)", "exprStatement()", "declFuncEnd()"}},
             // Declarations come before the statements of a block.
             StructureCase{"void f() { { x = 1; int y; } }", ZEPH::S_DECLARATION, true, 0,
-                          {"$syntax_error: $unexpected T_INT"},
+                          {"$syntax_error: $unexpected 'int'"},
                           {"typeVoid()", "declFuncBegin(f)", "blockBegin()", "exprId(x)",
                            "exprNar(1)", "exprAssignment(ASSIGN)", "exprStatement()", "blockEnd()",
                            "declFuncEnd()"}},
@@ -69,7 +69,7 @@ namespace
                            "typeClock()", "typeStruct(0, 0)", "typeDuplicate()",
                            "declVar(s, false)", "typePop()", "typeInt(0)", "typeDuplicate()",
                            "declVar(y, false)", "typePop()"}},
-            StructureCase{"", ZEPH::S_PARAMETERS, true, -1, {"$syntax_error: $unexpected $end"}, {}},
+            StructureCase{"", ZEPH::S_PARAMETERS, true, -1, {"$syntax_error: $unexpected end of text"}, {}},
             StructureCase{"int a, bool b", ZEPH::S_PARAMETERS, true, 0, {},
                           {"typeInt(0)", "declParameter(a, false)", "typeBool(0)",
                            "declParameter(b, false)"}}),
@@ -81,14 +81,14 @@ namespace
             // Branchpoints come right after the locations.
             StructureCase{"process P() { state a; commit a; branch b; init a; }",
                           ZEPH::S_DECLARATION, true, -1,
-                          {"$syntax_error: $unexpected T_BRANCH, $expecting T_URGENT $or "
-                           "T_COMMIT $or T_INIT"},
+                          {"$syntax_error: $unexpected 'branch', $expecting 'urgent' $or "
+                           "'commit' $or 'init'"},
                           {"procBegin(P, true, , )", "procState(a, false, false)",
                            "procStateCommit(a)"}},
             StructureCase{"process P { state s; branch b; init s; }", ZEPH::S_DECLARATION, false,
                           -1,
-                          {"$syntax_error: $unexpected T_BRANCH, $expecting T_URGENT $or "
-                           "T_COMMIT $or T_INIT"},
+                          {"$syntax_error: $unexpected 'branch', $expecting 'urgent' $or "
+                           "'commit' $or 'init'"},
                           {"procBegin(P, true, , )", "procState(s, false, false)"}},
             StructureCase{"process P { state s; init s; } process Q() { state s; init s; }",
                           ZEPH::S_DECLARATION, false, 0, {},
@@ -116,12 +116,12 @@ namespace
             StructureCase{"system P; progress { x; } gantt { }", ZEPH::S_SYSTEM, true, 0, {},
                           {"process(P)", "exprId(x)", "declProgress(false)"}},
             StructureCase{"system P; gantt { } progress { x; }", ZEPH::S_SYSTEM, true, -1,
-                          {"$syntax_error: $unexpected T_PROGRESS, $expecting $end"},
+                          {"$syntax_error: $unexpected 'progress', $expecting end of text"},
                           {"process(P)"}},
             StructureCase{"progress { x; } system P;", ZEPH::S_SYSTEM, true, -1,
-                          {"$syntax_error: $unexpected T_PROGRESS"}, {}},
+                          {"$syntax_error: $unexpected 'progress'"}, {}},
             StructureCase{"IO P { a! } system P;", ZEPH::S_SYSTEM, true, -1,
-                          {"$syntax_error: $unexpected T_IO"}, {}},
+                          {"$syntax_error: $unexpected 'IO'"}, {}},
             StructureCase{"system P; IO P { a } IO Q(int i, int j) { d[i]? }", ZEPH::S_SYSTEM,
                           true, 0, {},
                           {"process(P)", "exprId(a)", "exprSync(2)", "declIO(P, 0, 1)",

@@ -130,7 +130,7 @@ namespace
         RecordingBuilder builder;
         EXPECT_EQ(parseTextPart("const N = 5;", &builder, false, 1, ""), 0);
         ASSERT_EQ(builder.errors.size(), 1u);
-        EXPECT_EQ(builder.errors[0].rfind("$syntax_error: $unexpected T_ASSIGNMENT", 0), 0u);
+        EXPECT_EQ(builder.errors[0].rfind("$syntax_error: $unexpected '='", 0), 0u);
     }
 
     TEST(TemplateGrammar, systemSections)
@@ -162,7 +162,7 @@ namespace
 
         RecordingBuilder failing;
         EXPECT_EQ(parseModelText("int x;", &failing, true), -1);
-        EXPECT_EQ(failing.errors, std::vector<std::string>{"$syntax_error: $unexpected $end"});
+        EXPECT_EQ(failing.errors, std::vector<std::string>{"$syntax_error: $unexpected end of text"});
 
         RecordingBuilder trailing;
         EXPECT_EQ(parseModelText("system P; int x;", &trailing, true), -1);

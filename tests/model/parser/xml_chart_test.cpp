@@ -199,7 +199,7 @@ namespace
                 instances + message("i0", "i1", "1") +
                     message("i1", "i0", "2", "<label kind=\"message\">a +</label>"),
                 "<name>C</name>",
-                {"$syntax_error: $unexpected $end in /nta/lscTemplate[1]/message[2]/label[1] "
+                {"$syntax_error: $unexpected end of text in /nta/lscTemplate[1]/message[2]/label[1] "
                  "at line 1 column 2 to line 1 column 3"}},
             ChartDiagnosticCase{"messageWithoutLabel", instances + message("i0", "i1", "1", ""),
                                 "<name>C</name>",
@@ -234,11 +234,11 @@ namespace
                                 // the element the search for a name stopped on.
                                 {"$Instance_name_is_required in /nta/lscTemplate[1]/instance[1] "
                                  "at line 1 column 0 to line 1 column 1",
-                                 "$syntax_error: $unexpected $end in /nta/lscTemplate[1]/instance[2] "
+                                 "$syntax_error: $unexpected end of text in /nta/lscTemplate[1]/instance[2] "
                                  "at line 1 column 0 to line 1 column 0",
                                  "$Instance_name_is_required in /nta/lscTemplate[1]/instance[2] "
                                  "at line 1 column 0 to line 1 column 1",
-                                 "$syntax_error: $unexpected $end in /nta/system at line 1 column 0 "
+                                 "$syntax_error: $unexpected end of text in /nta/system at line 1 column 0 "
                                  "to line 1 column 0"}},
             ChartDiagnosticCase{"instanceWithoutId",
                                 "<instance><name>G</name></instance>",

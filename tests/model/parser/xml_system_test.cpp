@@ -235,7 +235,7 @@ namespace
                 "<template><name>R</name><location id=\"b\"/><init ref=\"b\"/></template>"
                 "<system>system R;</system>");
         ASSERT_EQ(read(document), "");
-        EXPECT_EQ(messages(), (Texts{"$syntax_error: $unexpected $end, $expecting '}'"}));
+        EXPECT_EQ(messages(), (Texts{"$syntax_error: $unexpected end of text, $expecting '}'"}));
         EXPECT_EQ(templ("R").locations.size(), 1u);
         sym_t b;
         EXPECT_FALSE(system.getGlobals().frame.resolve("b", b));
@@ -249,7 +249,7 @@ namespace
             "<location id=\"a\"><name>L</name><label kind=\"invariant\">k &gt; 0</label>"
             "</location><init ref=\"a\"/></template><system>system P;</system>");
         ASSERT_EQ(read(document), "");
-        EXPECT_EQ(messages(), (Texts{"$syntax_error: $unexpected $end, $expecting '}'"}));
+        EXPECT_EQ(messages(), (Texts{"$syntax_error: $unexpected end of text, $expecting '}'"}));
         automaton_t& p = templ("P");
         ASSERT_EQ(p.locations.size(), 1u);
         EXPECT_EQ(p.locations.at(0).uid.getName(), "L");
