@@ -31,10 +31,11 @@ ZEPH::TimedAutomataSystem* currentSystem()
     return system.get();
 }
 
-void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> received)
+void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> received, ModelCheckerRef checker)
 {
     dropModelChecker();
     system = std::move(received);
+    modelChecker = checker;
 }
 
 void discardSystem()
@@ -43,13 +44,18 @@ void discardSystem()
     system.reset();
 }
 
+ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block)
+{
+    static const bool installed = (installStatisticalSearches(), true);
+    (void)installed;
+    return new ModelChecker(&model, block);
+}
+
 void getModelChecker()
 {
     if (modelChecker) return;
     if (!system) throw ProtocolError("No system received");
-    static const bool installed = (installStatisticalSearches(), true);
-    (void)installed;
-    modelChecker = new ModelChecker(system.get(), options);
+    modelChecker = buildModelChecker(*system, options);
 }
 
 ModelChecker& currentModelChecker()

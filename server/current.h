@@ -17,12 +17,19 @@ bool oldSyntax();
 
 // The current system, or null.
 ZEPH::TimedAutomataSystem* currentSystem();
-// Makes the system current, destroying the previous one. The model checker
-// must have been dropped.
-void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> system);
+// Makes the system current, destroying the previous one, with the model
+// checker built from it (or none). The previous model checker must have been
+// dropped.
+void installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> system,
+                   ModelCheckerRef checker = nullptr);
 // Drops the model checker and destroys the current system: no system is
 // current afterwards.
 void discardSystem();
+
+// A model checker for the system, from a copy of the block; what its
+// constructor throws passes through. Only one model checker may live at a
+// time: the current one must have been dropped.
+ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block);
 
 // Makes sure the current model checker exists, building it from the current
 // system and a copy of the options block. Throws ProtocolError

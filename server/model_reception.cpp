@@ -2,9 +2,11 @@
 // checker built from it.
 #include "server/commands.h"
 #include "server/current.h"
+#include "server/options.h"
 #include "server/system_description.h"
 #include "server/protocol.h"
 
+#include "base/exceptions.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -41,45 +43,55 @@ void newXMLSystem(int variant)
     std::ostringstream document;
     if (!readBlock(document)) throw ProtocolError("Protocol violation when receiving system");
 
-    // A document the reader cannot read at all throws, and this system goes
-    // with the exception: the previous one stays current.
+    // The received model stays apart until every check has passed: a load
+    // refused at any step (errors of the model, an undefined initial state,
+    // exhausted memory) leaves the previous system current, as a model with
+    // errors does. The model checker reads the model, so it is declared
+    // after it and goes first.
     auto received = std::make_unique<ZEPH::TimedAutomataSystem>();
-    buildSystemFromXmlBuffer(document.str().c_str(), received.get(), !oldSyntax());
+    buildSystemFromXmlBuffer(document.str(), received.get(), !oldSyntax());
     if (received->hasErrors()) {
         writeFailure(*received);
         return;
     }
-    installSystem(std::move(received));
 
-    // Compile errors land in the model's error list; anything else the
-    // model checker throws refuses the model: it leaves no system current,
-    // as a model that does not compile does not.
+    ModelCheckerRef checker;
+    bool servesOptions = true;
     try {
-        getModelChecker();
-    } catch (...) {
-        discardSystem();
-        throw;
+        checker = buildModelChecker(*received, options);
+    } catch (const SystemException&) {
+        if (options.traceCriterion == 0) throw;
+        // A trace the model cannot give refuses the queries that would give
+        // it, not the model: it is received as under the other options, and
+        // the first command that needs the model checker reports the trace,
+        // as when the option is set after the model.
+        Options plain = options;
+        plain.traceKind = 0;
+        plain.traceCriterion = 0;
+        checker = buildModelChecker(*received, plain);
+        servesOptions = false;
     }
-    ZEPH::TimedAutomataSystem& model = *currentSystem();
-    if (model.hasErrors()) {
-        writeFailure(model);
-        discardSystem();
+    if (received->hasErrors()) {
+        writeFailure(*received);
         return;
     }
 
-    const SystemRef compiled = currentModelChecker().getCompiledSystem();
+    const SystemRef compiled = checker->getCompiledSystem();
     try {
         SymbolicState::recycle(compiled->createInitialState());
     } catch (const InitialStateUndefinedException&) {
         writeInitialStateUndefined();
-        discardSystem();
         return;
     }
 
+    const ZEPH::TimedAutomataSystem& model = *received;
+    installSystem(std::move(received), checker);
+    checker = nullptr;
     std::cout << "ok\n";
     writeDiagnostics("warning", model.getWarnings());
     std::cout << ".\n1\n";
     writeSystemDescription(*compiled, variant);
+    if (!servesOptions) dropModelChecker();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 Compile errors are errors of the model, and an initial state that violates
 an invariant is reported as one fixed item, without the model's warnings:
-in both cases the model is discarded and no system is current any more.
+in both cases the model is refused and, as after a model with errors, the
+system received before it stays current, or none when there was none.
 --- input
 newXMLSystem2
 <nta>
@@ -96,8 +97,16 @@ error
 Division by zero.
 .
 0
-error
-No system received.
+ok
+0 
+.
+0 1 0
+.
+1 0 10
+.
+.
+0 
+.
 ok
 .
 1
@@ -116,8 +125,35 @@ error
 $Initial_value_out_of_range.
 .
 0
-error
-No system received.
+ok
+0
+0 
+.
+0 1 0
+.
+.
+0 
+.
+1 0 1
+
+.
+1 
+.
+0 1 0
+.
+.
+0 
+.
+1
+0 
+.
+0 1 -9
+.
+.
+0 
+.
+
+.
 ok
 .
 1
@@ -136,5 +172,13 @@ error
 $The_initial_state_is_undefined.
 .
 0
-error
-No system received.
+ok
+0 
+.
+0 1 0
+.
+1 0 10
+.
+.
+0 
+.

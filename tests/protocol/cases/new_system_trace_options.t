@@ -1,10 +1,9 @@
 The fastest trace adds the hidden clock #tau and the shortest the meta
 variable #depth; the description shows neither. A fastest trace cannot be
-found for a model with clock differences: sent while that option holds,
-the model is refused and leaves no system. Sent under another option it
-becomes current, and while the option holds every command that needs the
-model checker gets the same error, its input read all the same. The engine
-goes on.
+found for a model with clock differences: the model is received all the
+same, whether the option is set before it or after it, and while the option
+holds every command that needs the model checker gets that error, its input
+read all the same. The engine goes on.
 --- input
 setOptions
 trace 3
@@ -121,12 +120,21 @@ P
 .
 ok
 .
-error
-$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+.
+1
+
+.
+t(0) x y 
+.
+P
+P
+.
+.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 error
-No system received.
+$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
 ok
 .
 ok
