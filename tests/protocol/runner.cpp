@@ -3,6 +3,9 @@
 // A transcript is a text file of sections, each opened by a line "--- NAME":
 //   --- env           KEY=VALUE lines added to the engine's environment
 //   --- input         the bytes fed to standard input
+//   --- input-file    instead of input: a path, relative to the transcript's
+//                     folder, of a file whose bytes are fed (a session kept
+//                     elsewhere in the repository, played as it stands)
 //   --- output        the bytes expected on standard output
 //   --- output-pattern  instead of output: a regular expression (ECMAScript)
 //                     that the whole of standard output must match, for
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -182,6 +186,18 @@ int main(int argc, char** argv)
         }
     }
 
+    std::string input = t.sections["input"];
+    if (t.sections.count("input-file")) {
+        const std::filesystem::path from = std::filesystem::path(argv[2]).parent_path() /
+                                           splitLines(t.sections["input-file"]).at(0);
+        std::ifstream file(from, std::ios::binary);
+        if (!file) {
+            std::cerr << "cannot read " << from << "\n";
+            return 2;
+        }
+        input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     int toChild[2], fromChild[2], errChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errChild) != 0) return 2;
     std::signal(SIGPIPE, SIG_IGN);
@@ -205,7 +221,6 @@ int main(int argc, char** argv)
     close(errChild[1]);
 
     // Feed input from a thread so that a large reply cannot deadlock the pipes.
-    std::string input = t.sections["input"];
     std::thread feeder([&] {
         size_t off = 0;
         while (off < input.size()) {
