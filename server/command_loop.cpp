@@ -84,6 +84,8 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
         readLine(line, commandLineLimit);
         if (line.empty()) continue;
         try {
+            // A NUL would cut the line short wherever it is read as a C text.
+            if (line.find('\0') != std::string::npos) throw ProtocolError("Command line holds a NUL byte");
             const Command* command = lookup(line.data(), line.size());
             if (!command) throw ProtocolError("%s: Unknown command", line.c_str());
             if (!command->handler) return 0;

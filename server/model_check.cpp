@@ -165,11 +165,14 @@ void modelCheck()
     // lines is taken for a command.
     std::ostringstream block;
     if (!readBlock(block)) throw ProtocolError("Protocol violation when receiving property");
+    // The parser reads the property as a C text, which a NUL would end.
+    const std::string property = block.str();
+    if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
     getModelChecker();
     ModelChecker& checker = currentModelChecker();
 
     const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
-    builder->parse(block.str().c_str());
+    builder->parse(property.c_str());
     ZEPH::TimedAutomataSystem& model = *checker.getModel();
     if (model.hasErrors()) {
         const std::string message = model.getErrors().front().message;

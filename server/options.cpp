@@ -5,6 +5,8 @@
 #include "server/protocol.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -72,24 +74,35 @@ constexpr OptionRow optionTable[optionSlots] = {
 // Option lines are read up to this many characters.
 constexpr std::size_t optionLineLimit = 98;
 
-// Reads an integer the way "%d" does: leading white space and a sign, then
-// digits up to the first non-digit. Values beyond the int32 range saturate.
-int32_t readInteger(std::string_view text)
+std::string_view trimmed(std::string_view text)
 {
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The whole value (white space around it aside) is one decimal integer
+// within the int32 range, or the option is refused by its name: a prefix
+// read as a number ("1e3" as 1, "0x10" as 0) would set what the client did
+// not ask for.
+int32_t readInteger(std::string_view value, const char* option)
+{
+    const std::string_view text = trimmed(value);
     std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
-        throw ProtocolError("Bad integer value");
     const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()}
                                    : int64_t{std::numeric_limits<int32_t>::max()};
-    int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) value = limit;
+    int64_t magnitude = 0;
+    bool fits = i < text.size();
+    for (; i < text.size() && fits; ++i) {
+        fits = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        magnitude = magnitude * 10 + (text[i] - '0');
+        fits = fits && magnitude <= limit;
     }
-    return static_cast<int32_t>(negative ? -value : value);
+    if (!fits) throw ProtocolError("Bad integer value for option %s", option);
+    return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 bool readBoolean(std::string_view text)
@@ -101,13 +114,49 @@ bool readBoolean(std::string_view text)
     }
 }
 
+// One decimal number, wholly: a sign, digits with a fraction, an exponent.
+// Hexadecimal, "inf" and "nan", which stream extraction also takes, are not
+// numbers a client writes.
+bool isDecimal(std::string_view text)
+{
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
 // Reads the eleven statistical parameters in order, storing each as soon as
-// it passes its test, so a failing one leaves those before it changed.
+// it passes its test, so a failing one leaves those before it changed. Each
+// must be wholly a decimal number within the range that "getOptionsInfo"
+// announces for it (and that the checkers can work with).
 void setStatistical(std::string_view text)
 {
     std::istringstream in{std::string(text)};
-    auto next = [&in](double& v) { return static_cast<bool>(in >> v); };
-    auto inUnit = [](double v) { return v > 0.0 && v < 1.0; };
+    // False when the values have run out; throws when the next is no number.
+    auto next = [&in](double& v, const char* message) {
+        std::string word;
+        if (!(in >> word)) return false;
+        if (!isDecimal(word)) throw ProtocolError("%s", message);
+        v = std::strtod(word.c_str(), nullptr);
+        return true;
+    };
+    auto within = [](double v, double low, double high) { return v >= low && v <= high; };
+    auto whole = [](double v) { return v == std::floor(v); };
     double v = 0.0;
 
     struct Probability { double* field; const char* message; };
@@ -119,33 +168,42 @@ void setStatistical(std::string_view text)
         {&options.epsilon, "Bad value for statistical parameter epsilon"},
     };
     for (const Probability& p : probabilities) {
-        if (!next(v) || !inUnit(v)) throw ProtocolError("%s", p.message);
+        if (!next(v, p.message) || !within(v, 1e-99, 1.0) || v == 1.0) throw ProtocolError("%s", p.message);
         *p.field = v;
     }
-    if (!next(v) || !(v > 0.0)) throw ProtocolError("Bad value for statistical parameter u0");
+    const char* const u0 = "Bad value for statistical parameter u0";
+    if (!next(v, u0) || !within(v, 1e-99, 1e99)) throw ProtocolError("%s", u0);
     options.u0 = v;
-    if (!next(v) || !(v > 0.0)) throw ProtocolError("Bad value for statistical parameter u1");
+    // The comparison test needs an indifference region between the ratios.
+    const char* const u1 = "Bad value for statistical parameter u1";
+    if (!next(v, u1) || !within(v, 1e-99, 1e99)) throw ProtocolError("%s", u1);
+    if (!(v > options.u0)) throw ProtocolError("Bad value for statistical parameter u1: not above u0");
     options.u1 = v;
-    if (!next(v) || !(v >= 0.0))
-        throw ProtocolError("Bad value for statistical parameter histogram bucket width");
+    const char* const width = "Bad value for statistical parameter histogram bucket width";
+    if (!next(v, width) || !within(v, 0.0, 1e9)) throw ProtocolError("%s", width);
     options.bucketWidth = v;
-    // The count is truncated into an int32; a value past its range is refused
-    // rather than converted with undefined result.
-    if (!next(v) || !(v >= 0.0) || !(v < 2147483648.0))
-        throw ProtocolError("Bad value for statistical parameter histogram bucket count");
+    const char* const count = "Bad value for statistical parameter histogram bucket count";
+    if (!next(v, count) || !within(v, 0.0, 2000.0) || !whole(v)) throw ProtocolError("%s", count);
     options.bucketCount = static_cast<int32_t>(v);
-    if (!next(v) || !(v >= 256.0 && v <= 20000.0))
-        throw ProtocolError("Resolution should be between 256 and 20000");
+    const char* const resolution = "Resolution should be a whole number between 256 and 20000";
+    if (!next(v, resolution) || !within(v, 256.0, 20000.0) || !whole(v))
+        throw ProtocolError("%s", resolution);
     options.resolution = static_cast<int32_t>(v);
-    if (next(v) && v > 0.0) options.dt = v;
+    // The time step may be left out; a value that is given must be good.
+    const char* const dt = "Bad value for statistical parameter dt";
+    if (next(v, dt)) {
+        if (!within(v, 1e-10, 0.1)) throw ProtocolError("%s", dt);
+        options.dt = v;
+    }
 }
 
-void applyOption(Option option, std::string_view value)
+void applyOption(const OptionRow& row, std::string_view value)
 {
-    switch (option) {
+    const char* const name = row.name;
+    switch (row.number) {
     case Option::order: {
-        int32_t v = readInteger(value);
-        if (v != 1 && v != 2) v = 0;
+        int32_t v = readInteger(value, name);
+        if (v < 0 || v > 2) throw ProtocolError("Invalid setting for order option");
         if (v != options.order) {
             dropModelChecker();
             options.order = v;
@@ -153,7 +211,7 @@ void applyOption(Option option, std::string_view value)
         break;
     }
     case Option::reduction: {
-        int32_t v = readInteger(value);
+        int32_t v = readInteger(value, name);
         if (v == options.reduction) break;
         if (v < 0 || v > 3) throw ProtocolError("Invalid reduction");
         dropModelChecker();
@@ -161,7 +219,7 @@ void applyOption(Option option, std::string_view value)
         break;
     }
     case Option::representation: {
-        int32_t v = readInteger(value);
+        int32_t v = readInteger(value, name);
         // A representation no list is made for could only fail later, at
         // the next model or query.
         if (v < 0 || v > 3) throw ProtocolError("Invalid representation");
@@ -181,7 +239,7 @@ void applyOption(Option option, std::string_view value)
     }
     case Option::trace: {
         static constexpr int32_t kinds[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
-        int32_t v = readInteger(value);
+        int32_t v = readInteger(value, name);
         if (v < 0 || v > 3) throw ProtocolError("Invalid setting for trace option");
         if (kinds[v][0] != options.traceKind || kinds[v][1] != options.traceCriterion) {
             options.traceKind = kinds[v][0];
@@ -191,15 +249,16 @@ void applyOption(Option option, std::string_view value)
         break;
     }
     case Option::extrapolation: {
-        int32_t v = readInteger(value);
-        if (v >= 0 && v <= 4 && v != options.extrapolation) {
+        int32_t v = readInteger(value, name);
+        if (v < 0 || v > 4) throw ProtocolError("Invalid setting for extrapolation option");
+        if (v != options.extrapolation) {
             dropModelChecker();
             options.extrapolation = v;
         }
         break;
     }
     case Option::zoneFormat: {
-        int32_t v = readInteger(value);
+        int32_t v = readInteger(value, name);
         if (v == zoneFormat) break;
         if (v < 0 || v > 1) throw ProtocolError("Invalid zone format");
         dropModelChecker();
@@ -207,11 +266,10 @@ void applyOption(Option option, std::string_view value)
         break;
     }
     case Option::hashsize: {
-        int32_t v = readInteger(value);
-        if (v >= 5 && v <= 32) {
-            dropModelChecker();
-            options.hashsize = v;
-        }
+        int32_t v = readInteger(value, name);
+        if (v < 5 || v > 32) throw ProtocolError("Invalid setting for hashsize option");
+        dropModelChecker();
+        options.hashsize = v;
         break;
     }
     case Option::statistical:
@@ -250,6 +308,7 @@ void setOptions()
                 std::cout.flush();
                 return;
             }
+            if (line.find('\0') != std::string::npos) throw ProtocolError("Option line holds a NUL byte");
             std::string_view text = line;
             std::size_t blank = text.find(' ');
             std::string_view name = text.substr(0, blank);
@@ -260,7 +319,7 @@ void setOptions()
             }
             if (value.empty()) throw ProtocolError("$syntax_error");
             if (const OptionRow* row = lookupOption(name.data(), name.size()))
-                applyOption(row->number, value);
+                applyOption(*row, value);
         }
     } catch (...) {
         // The lines after the failing one are this command's: they are read

@@ -101,11 +101,8 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"", [](Options&) {}},
         {"order 1", [](Options& o) { o.order = 1; }},
         {"order 2", [](Options& o) { o.order = 2; }},
-        {"order 2\norder 4", [](Options&) {}},
-        {"order -1", [](Options&) {}},
-        {"order 1x", [](Options& o) { o.order = 1; }},
         {"order \t+2", [](Options& o) { o.order = 2; }},
-        {"order 99999999999999999999", [](Options&) {}},
+        {"order 1 \r", [](Options& o) { o.order = 1; }},
         {"reduction 0", [](Options& o) { o.reduction = 0; }},
         {"reduction 3", [](Options& o) { o.reduction = 3; }},
         {"representation 0", [](Options& o) { o.representation = 0; }},
@@ -121,12 +118,8 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"trace 3", [](Options& o) { o.traceKind = 2; o.traceCriterion = 1; }},
         {"trace 3\ntrace 0", [](Options&) {}},
         {"extrapolation 4", [](Options& o) { o.extrapolation = 4; }},
-        {"extrapolation 4\nextrapolation 5", [](Options& o) { o.extrapolation = 4; }},
-        {"extrapolation -1", [](Options&) {}},
         {"hashsize 5", [](Options& o) { o.hashsize = 5; }},
         {"hashsize 32", [](Options& o) { o.hashsize = 32; }},
-        {"hashsize 33", [](Options&) {}},
-        {"hashsize 4", [](Options&) {}},
         {"smcparametric 0", [](Options& o) { o.smcparametric = false; }},
         {"smcparametric F\nsmcparametric T", [](Options&) {}},
         {"modest 1", [](Options& o) { o.modest = true; }},
@@ -134,21 +127,25 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"zoneFormat 0\nzoneFormat 1", [](Options&) {}, 1},
         {"unknown 3\n order 1\nOrder 1", [](Options&) {}},
         {"order     1", [](Options& o) { o.order = 1; }},
-        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 1.5 10.9 300.7 0.25",
+        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 1.5 10 300.0 0.1",
          [](Options& o) {
              o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
              o.u0 = 2; o.u1 = 3; o.bucketWidth = 1.5; o.bucketCount = 10; o.resolution = 300;
-             o.dt = 0.25;
+             o.dt = 0.1;
          }},
-        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 0 2147483647.9 20000",
+        // Each at the edge of the range that "getOptionsInfo" announces.
+        {"statistical 1e-99 0.99 0.3 0.4 0.5 1e-99 1e99 1e9 2000 20000 1e-10",
          [](Options& o) {
-             o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
-             o.u0 = 2; o.u1 = 3; o.bucketWidth = 0; o.bucketCount = 2147483647; o.resolution = 20000;
+             o.deltaMinus = 1e-99; o.deltaPlus = 0.99; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
+             o.u0 = 1e-99; o.u1 = 1e99; o.bucketWidth = 1e9; o.bucketCount = 2000; o.resolution = 20000;
+             o.dt = 1e-10;
          }},
-        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256 -3",
-         [](Options& o) { o.resolution = 256; }},
-        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.5 junk 7",
-         [](Options& o) { o.dt = 0.5; }},
+        {"statistical +0.1 .2 3e-1 0.4 0.5 2 3 0 0 256", [](Options& o) {
+             o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
+             o.u0 = 2; o.u1 = 3; o.resolution = 256;
+         }},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.05 junk 7",
+         [](Options& o) { o.dt = 0.05; }},
     };
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -184,12 +181,12 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"modest 1\nreuse yes", "Protocol violation: T, F, 0 or 1 expected",
          [](Options& o) { o.modest = true; }},
         {"hashsize", "$syntax_error", [](Options&) {}},
-        {"hashsize x0", "Bad integer value", [](Options&) {}},
+        {"hashsize x0", "Bad integer value for option hashsize", [](Options&) {}},
         {"statistical 0.02 0.03 0.04 0.06 1.5 1 1 0 0 4000",
          "Bad value for statistical parameter epsilon",
          [](Options& o) { o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; }},
-        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 255.9 0.5",
-         "Resolution should be between 256 and 20000",
+        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 255.9 0.05",
+         "Resolution should be a whole number between 256 and 20000",
          [](Options& o) {
              o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
              o.u0 = 1; o.u1 = 2; o.bucketWidth = 3; o.bucketCount = 4;
@@ -210,11 +207,26 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\n", "$syntax_error", [](Options& o) { o.order = 1; }},
         {"order 1\norder\t1", "$syntax_error", [](Options& o) { o.order = 1; }},
         {"order 1\n.\r", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\norder x", "Bad integer value", [](Options& o) { o.order = 1; }},
-        {"order 1\nhashsize -", "Bad integer value", [](Options& o) { o.order = 1; }},
-        {"order 1\nzoneFormat +", "Bad integer value", [](Options& o) { o.order = 1; }},
-        {"order 1\ntrace \r", "Bad integer value", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation ten", "Bad integer value", [](Options& o) { o.order = 1; }},
+        {"order 1\norder x", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
+        {"order 1\nhashsize -", "Bad integer value for option hashsize", [](Options& o) { o.order = 1; }},
+        {"order 1\nzoneFormat +", "Bad integer value for option zoneFormat", [](Options& o) { o.order = 1; }},
+        {"order 1\ntrace \r", "Bad integer value for option trace", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation ten", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
+        // Only a whole number: no prefix of the value is taken for it.
+        {"order 1\nrepresentation 1e3", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation 0x10", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
+        {"order 1\norder 1x", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
+        {"order 1\norder 2.0", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
+        {"order 1\norder 1 2", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
+        {"order 1\nhashsize 99999999999999999999", "Bad integer value for option hashsize", [](Options& o) { o.order = 1; }},
+        {"order 1\nextrapolation 2147483648", "Bad integer value for option extrapolation", [](Options& o) { o.order = 1; }},
+        // Values outside the choices are refused, not replaced or ignored.
+        {"order 2\norder 4", "Invalid setting for order option", [](Options& o) { o.order = 2; }},
+        {"order 1\norder -1", "Invalid setting for order option", [](Options& o) { o.order = 1; }},
+        {"extrapolation 4\nextrapolation 5", "Invalid setting for extrapolation option", [](Options& o) { o.extrapolation = 4; }},
+        {"order 1\nextrapolation -1", "Invalid setting for extrapolation option", [](Options& o) { o.order = 1; }},
+        {"order 1\nhashsize 33", "Invalid setting for hashsize option", [](Options& o) { o.order = 1; }},
+        {"order 1\nhashsize 4", "Invalid setting for hashsize option", [](Options& o) { o.order = 1; }},
         {"order 1\nreuse t", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
         {"order 1\nreuse true", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
         {"order 1\nsmcparametric 2", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
@@ -225,7 +237,7 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\ntrace -1", "Invalid setting for trace option", [](Options& o) { o.order = 1; }},
         {"order 1\nrepresentation 4", "Invalid representation", [](Options& o) { o.order = 1; }},
         {"order 1\nrepresentation -1", "Invalid representation", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation 99999999999", "Invalid representation", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation 99999999999", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
         {"order 1\nzoneFormat 2", "Invalid zone format", [](Options& o) { o.order = 1; }},
         {"order 1\nzoneFormat -1", "Invalid zone format", [](Options& o) { o.order = 1; }},
         {"order 1\nstatistical x", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
@@ -240,13 +252,29 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 -0.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2147483648", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1e300", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 255.9", "Resolution should be between 256 and 20000", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 20000.5", "Resolution should be between 256 and 20000", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Resolution should be between 256 and 20000", [](Options& o) { o.order = 1; }},
+        // Outside the announced ranges, or not wholly a number of their kind.
+        {"order 1\nstatistical 1e-320", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0x0.1p1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05x", "Bad value for statistical parameter alpha", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 inf", "Bad value for statistical parameter u0", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1e100", "Bad value for statistical parameter u0", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = 1; o.u0 = 1.1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 2 1.5", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = 1; o.u0 = 2; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 1e10", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2001", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 1e-11", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 0.2", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 -3", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 dt", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 255.9", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 20000.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
         // The resolution lies beyond the 98 characters of a line that are read.
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0"
          "                                                   4000 0.01",
-         "Resolution should be between 256 and 20000", [](Options& o) { o.order = 1; }},
+         "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -262,6 +290,25 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         Options expected = engineDefaults();
         c.change(expected);
         expectSame(server::options, expected);
+    }
+}
+
+// A NUL byte would cut the line short: "or\0der 2" would be an unknown
+// option, ignored, and "order 2\0junk" would pass for "order 2".
+TEST(SetOptions, RefusesALineHoldingANulByte)
+{
+    using namespace std::string_literals;
+    for (const std::string& line : {"or\0der 2"s, "order 2\0junk"s, "\0"s}) {
+        SCOPED_TRACE(line);
+        IoCapture io("order 1\n" + line + "\norder 2\n.\nnext\n");
+        try {
+            server::setOptions();
+            ADD_FAILURE() << "no error";
+        } catch (const server::ProtocolError& e) {
+            EXPECT_STREQ(e.what(), "Option line holds a NUL byte");
+        }
+        EXPECT_EQ(io.rest(), "next\n");
+        EXPECT_EQ(server::options.order, 1);
     }
 }
 

@@ -4,8 +4,9 @@ With one bucket the pairs decide on the plain outcomes: 30 disagreeing
 pairs, or 291 agreeing ones (the probabilities are then indistinguishable).
 Over the prefixes of a shared bound each prefix decides on its own and the
 curve shows them; unlike bounds, or steps against time, give one bucket.
-Refused parameters and bucket counts are error replies before any run; a
-time-lock is the answer E with its report alone.
+Refused parameters and bucket counts are error replies before any run
+(equal ratios u0 and u1 already on the option line, which stores u0 alone);
+a time-lock is the answer E with its report alone.
 --- input
 setOptions
 smcparametric 0
@@ -177,8 +178,8 @@ M (60 runs) Odds ratio of Pr(....) to Pr(....) >= 1..1 with confidence 0..95..
 \
 .
 -1 0 
-ok
-.
+error
+Bad value for statistical parameter u1: not above u0.
 error
 u0 and u1 must respect u0 < u1.
 ok

@@ -1,11 +1,11 @@
-Lines that "setOptions" accepts or ignores without a reply of their own; each command ends at
-its dot line with "ok" and ".".
+Lines that "setOptions" accepts, or ignores without a reply of their own
+(options it does not know); each command ends at its dot line with "ok"
+and ".".
 --- input
 setOptions
 .
 setOptions
 order 1
-order 4
 order   2
 reduction 0
 reduction 3
@@ -23,8 +23,6 @@ trace 2
 trace 3
 trace 3
 extrapolation 4
-extrapolation 9
-extrapolation -1
 zoneFormat 1
 zoneFormat 0
 zoneFormat 0
@@ -32,23 +30,18 @@ hashsize 27
 hashsize 27
 hashsize 5
 hashsize 32
-hashsize 40
-hashsize 4
 smcparametric 0
 smcparametric T
 modest 1
 modest F
 order +1
-order -2
 order 	 2
 order 1
 reuse T
 statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.01
-statistical 0.5 0.5 0.5 0.5 0.5 100 200 2.5 10.9 300.7 0.5 trailing words
+statistical 0.5 0.5 0.5 0.5 0.5 100 200 2.5 10 300 0.05 trailing words
 statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000
-statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 -1
-statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256 x
-statistical 1e-5	0.2	0.01 0.01 0.01 1e3 1e-3 1e9 2147483647 20000 1e-10
+statistical 1e-5	0.2	0.01 0.01 0.01 1e-3 1e3 1e9 2000 20000 1e-10
 unknownOption 5
 Order 1
 x y
