@@ -147,10 +147,15 @@ private:
     static constexpr uint32_t none = ~0u;
     struct Path
     {
-        uint32_t anchor = none; // index of its first upper bound in anchorUppers_
+        uint32_t anchor = none; // index of its first bound in anchorUppers_ and anchorLowers_
         uint32_t depth = 0;
         uint32_t growth = 0;
+        // Rounds of growth that are certain to go on for ever: see widen().
+        uint32_t proven = 0;
         uint32_t recurrences = 0; // with no queried clock grown
+        // No lower bound of a queried clock fell since the anchor: none was
+        // reset on the way.
+        bool monotone = true;
     };
 
     uint64_t identity(const SymbolicState& state);
@@ -161,6 +166,7 @@ private:
     // Per anchor: its abstraction, then the upper bound of each queried clock.
     std::vector<uint64_t> anchorKeys_;
     std::vector<dbm::entry_t> anchorUppers_;
+    std::vector<dbm::entry_t> anchorLowers_; // the entries (0, clock)
     // Per stored state, by its discrete part and exact zone.
     std::unordered_map<uint64_t, Path> paths_;
     std::vector<int32_t> locations_;
@@ -170,6 +176,11 @@ private:
     bool anchorPending_ = false;
     uint64_t pendingKey_ = 0;
     std::vector<dbm::entry_t> pendingUppers_;
+    std::vector<dbm::entry_t> pendingLowers_;
+    std::vector<dbm::entry_t> parentLowers_;
+    // Without constraints between clocks a recurring abstraction can be
+    // followed again from where it recurs, which widen() relies on.
+    bool recurrencesRepeat_ = false;
     bool widened_ = false;
 };
 

@@ -340,6 +340,13 @@ const char* const steps = "clock x, y;\nint[0,100] n;\n"
                           "        A -> A { guard x == 2 && n < 100; assign x = 0, n = n + 1; },\n"
                           "        A -> D { guard n == 100; assign x = 0; }; }\n"
                           "system P;\n";
+// z grows in L, one time unit each round, and is reset on the way into M,
+// which bounds it.
+const char* const forcedRounds = "clock x, y, z;\n"
+                                 "process P() { state L { x <= 1 }, M { z <= 3 }; init L;\n"
+                                 "  trans L -> L { guard x == 1; assign x = 0; }, L -> M { assign z = 0; },\n"
+                                 "        M -> L { guard z >= 2; assign x = 0; }; }\n"
+                                 "system P;\n";
 // The loop grows y once and then repeats: y is reset on its way.
 const char* const growsOnce = "clock x, y;\n"
                               "process P() { state L { x <= 1 }, M { x <= 2 }; init L;\n"
@@ -365,6 +372,11 @@ const BoundCase boundCases[] = {
     {"ManyPathsAlike", steps, "sup{P.D}: y", "y <= 202\n"},
     {"ManyPathsAlikeInf", steps, "inf{P.D}: y", "y >= 100\n"},
     {"GrowingOnceAlongALoop", growsOnce, "sup: y", "y <= 3\n"},
+    // Rounds that force time to pass and reset no queried clock grow it
+    // for ever: giving up its bound there is no guess.
+    {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n"},
+    {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n"},
+    {"GrowingInForcedRoundsInf", forcedRounds, "inf{P.M}: z, y", "z >= 0\ny >= 0\n"},
 };
 
 class BoundQueries : public ::testing::TestWithParam<BoundCase>
