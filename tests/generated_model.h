@@ -85,6 +85,10 @@ namespace korven_test
         bool oneClock = false;
         // Edges leave each location, 1 to this many.
         int maxEdges = 2;
+        // Nothing that makes the model itself refuse lower and upper bounds
+        // apart: no priorities, no clock guards on broadcast receivers and
+        // no clock differences.
+        bool lowerUpperFit = false;
     };
 
     struct GeneratedNetwork
@@ -275,17 +279,18 @@ namespace korven_test
         {
             std::vector<IntVar> ints;
             std::vector<ClockVar> clocks;
+            bool differences = true;
         };
 
         inline std::string clockGuard(Draw& d, const std::vector<ClockVar>& clocks, bool property,
-                                      bool closed)
+                                      bool closed, bool differences = true)
         {
             static const std::vector<std::string> ops = {"<", "<=", ">", ">=", "=="};
             static const std::vector<std::string> weak = {"<=", ">=", "=="};
             const std::vector<std::string>& choice = closed ? weak : ops;
             const ClockVar& x = d.pick(clocks);
             const std::string& name = property ? x.global : x.name;
-            if (!closed && clocks.size() > 1 && d.chance(12)) {
+            if (!closed && differences && clocks.size() > 1 && d.chance(12)) {
                 const ClockVar* y = &d.pick(clocks);
                 while (y == &x)
                     y = &d.pick(clocks);
@@ -343,7 +348,7 @@ namespace korven_test
             }
             if (kind < 8)
                 return intGuard(d, d.pick(pools.ints), true);
-            return clockGuard(d, pools.clocks, true, closed);
+            return clockGuard(d, pools.clocks, true, closed, pools.differences);
         }
 
         inline std::string formula(Draw& d, const Pools& pools, const GeneratedNetwork& net, bool closed)
@@ -381,6 +386,7 @@ namespace korven_test
         const std::size_t processCount = std::size_t(d.between(shape.minProcesses, shape.maxProcesses));
 
         Pools global;
+        global.differences = !shape.lowerUpperFit;
         net.clocks.push_back("x");
         if (d.chance(50) && !shape.oneClock)
             net.clocks.push_back("y");
@@ -406,7 +412,8 @@ namespace korven_test
             std::string line = "chan priority " + order[0];
             for (std::size_t i = 1; i < order.size(); ++i)
                 line += (d.chance(70) ? " < " : ", ") + order[i];
-            net.channelPriority = line + ";\n";
+            if (!shape.lowerUpperFit)
+                net.channelPriority = line + ";\n";
         }
 
         Pools properties = global;
@@ -444,13 +451,15 @@ namespace korven_test
                     std::vector<std::string> updates;
                     const bool clockGuarded = d.chance(50);
                     if (clockGuarded)
-                        guards.push_back(clockGuard(d, local.clocks, false, shape.closed));
+                        guards.push_back(clockGuard(d, local.clocks, false, shape.closed, local.differences));
                     if (d.chance(35))
                         guards.push_back(intGuard(d, d.pick(local.ints), false));
                     std::string sync;
                     if (!channels.empty() && d.chance(45))
                         sync = d.pick(channels) + (d.chance(50) ? "!" : "?");
-                    if (sync == "b0?" && clockGuarded)
+                    if (sync == "b0?" && clockGuarded && shape.lowerUpperFit)
+                        guards.erase(guards.begin());
+                    else if (sync == "b0?" && clockGuarded)
                         net.clockGuardedReceivers = true;
                     for (const ClockVar& x : local.clocks)
                         if (d.chance(30))
@@ -469,7 +478,7 @@ namespace korven_test
         std::vector<std::size_t> order;
         for (std::size_t p = 0; p < processCount; ++p)
             order.push_back(p);
-        const bool priorities = d.chance(35);
+        const bool priorities = d.chance(35) && !shape.lowerUpperFit;
         if (priorities)
             d.shuffle(order);
         net.levels.push_back({order[0]});
