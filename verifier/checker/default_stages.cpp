@@ -1,7 +1,6 @@
 #include "verifier/checker/default_stages.h"
 
 #include "verifier/checker/common/trace_store.h"
-#include "verifier/checker/reachability_filter.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/distance_filter.h"
 #include "verifier/filters/expansion_filter.h"
@@ -33,6 +32,5 @@ void registerDefaultStages(FilterConfiguration& registry)
     registry.set(QUERY_FILTER, createQueryFilter);
     registry.set(EXPANSION_FILTER, createExpansionFilter);
     registry.set(CANONIZE_FILTER, createCanonizeZoneFilter);
-    registry.set(REACHABILITY_FILTER, createReachabilityFilter);
     registry.set(DISTANCE_FILTER, createDistanceFilter);
 }

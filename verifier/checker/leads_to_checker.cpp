@@ -17,7 +17,6 @@ void LeadsToChecker::configure(const char* key, const void* value)
 {
     if (key == keys::JOB) {
         const auto* job = static_cast<const AbstractJob*>(value);
-        main_->configure(keys::SUP_FEEDBACK, nullptr);
         const ExpressionRef p = job->getExpression(0);
         main_->configure(keys::EXPRESSION, p.get());
         const ExpressionRef notQ = job->getExpression(1);

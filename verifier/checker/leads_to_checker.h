@@ -23,9 +23,9 @@ public:
     LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
                    FilterConfiguration* configuration);
 
-    // "verifier:JOB" first gives the main search "verifier:SUP_FEEDBACK"
-    // (no value) and the job's expression 0, p, and the inner search
-    // expression 1, not q. Then every key reaches both searches.
+    // "verifier:JOB" first gives the main search the job's expression 0, p,
+    // and the inner search expression 1, not q. Then every key reaches both
+    // searches.
     void configure(const char* key, const void* value) override;
     // Main search into the inner one, the inner one into the result sink;
     // then starts the main search and the inner one. Bug without a result

@@ -57,6 +57,8 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options)
     : model_(model), options_(options)
 {
+    context_.options = &options_;
+    context_.bounds = &bounds_;
     registerDefaultStages(registry_);
     try {
         compileSystem(ExtrapolationInfo(), true);
@@ -77,6 +79,7 @@ void ModelChecker::clear()
     reachability_.reset();
     compiler_ = nullptr;
     system_ = nullptr;
+    context_.system = nullptr;
     activeSystem = nullptr;
     tauClockIndex = -1;
     clearChannelTable();
@@ -103,8 +106,8 @@ bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerU
 
 void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 {
-    const int32_t kind = job_ ? job_->getKind() : -1;
-    if (job_ && system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
+    const int32_t kind = context_.job ? context_.job->getKind() : -1;
+    if (context_.job && system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
         keepsCompilation(bounds, lowerUpper))
         return;
 
@@ -184,7 +187,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     const int32_t extrapolation = chooseExtrapolation();
     // A liveness query asks for lower/upper bounds only where they keep its
     // answer; the choice of the extrapolation by the model has the last word.
-    const bool liveness = job_ && job_->isLivenessProperty();
+    const bool liveness = context_.job && context_.job->isLivenessProperty();
     lowerUpperLiveness_ = liveness && lowerUpper_ && extrapolation == extrapolationLowerUpper &&
                           !system_->hasStopWatches();
     if (liveness && !lowerUpperLiveness_)
@@ -200,11 +203,17 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         traceStore_ = new MemoryTraceStore;
     else
         traceStore_ = nullptr;
+    context_.system = system_.get();
+    context_.traceStore = traceStore_.get();
 
-    pipeline::Filter<Successor, Successor>* search = nullptr;
-    reachability_.reset(registry_.create(search, stages::REACHABILITY_FILTER));
-    if (search)
-        configureSearchPipeline(*this, search);
+    reachability_ = std::make_unique<ReachabilityFilter>(&registry_);
+    configureSearchPipeline(*this, reachability_.get());
+}
+
+void ModelChecker::setCurrentJob(AbstractJob* job)
+{
+    context_.job = job;
+    context_.statistics = job ? job->getStatistics() : nullptr;
 }
 
 PropertyBuilderRef ModelChecker::createPropertyBuilder()
@@ -289,9 +298,9 @@ int32_t ModelChecker::chooseExtrapolation() const
         return options_.extrapolation;
     if (differenceConstraints_)
         return extrapolationDifference;
-    if (job_ && job_->getKind() > PropertyKind::LEADS_TO)
+    if (context_.job && context_.job->getKind() > PropertyKind::LEADS_TO)
         return extrapolationLocal;
-    if (job_ && containsDeadlock(job_->getProperty().expression))
+    if (context_.job && containsDeadlock(context_.job->getProperty().expression))
         return extrapolationLocal;
     if (modelRefusesLowerUpper())
         return extrapolationLocal;
@@ -334,7 +343,7 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
     // condition under which it is taken.
     const bool priorities = system_->hasPriorities();
     const bool broadcast = system_->hasGuardedBroadcastReceivers();
-    if (job_ && (priorities || broadcast) && job_->isLivenessProperty()) {
+    if (context_.job && (priorities || broadcast) && context_.job->isLivenessProperty()) {
         registry_.set(TRANSITION_FILTER_LIVENESS,
                       priorities && broadcast ? createLivenessTransitionFilterPriorityBroadcast
                       : priorities            ? createLivenessTransitionFilterPriority

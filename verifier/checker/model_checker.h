@@ -25,6 +25,7 @@
 #include "verifier/system/system.h"
 
 class AbstractJob;
+class ReachabilityFilter;
 
 // The engine's object for one received model: it owns the compiled form of
 // the model and a copy of the options it was built with, and recompiles the
@@ -101,7 +102,7 @@ public:
     // expression; null for other queries.
     const BoundRecord* getBoundFeedback() const { return boundFeedback_.get(); }
     // The reachability search of this compilation; null when cleared.
-    pipeline::Filter<Successor, Successor>* getReachabilitySearch() const
+    ReachabilityFilter* getReachabilitySearch() const
     {
         return reachability_.get();
     }
@@ -121,8 +122,9 @@ public:
     FilterConfiguration& getFilterConfiguration() { return registry_; }
     // The query being run, which the compilation and the stage choice
     // follow; null between queries. Not owned.
-    AbstractJob* getCurrentJob() const { return job_; }
-    void setCurrentJob(AbstractJob* job) { job_ = job; }
+    AbstractJob* getCurrentJob() const { return context_.job; }
+    // Also the job's statistics, which the stages of its search feed.
+    void setCurrentJob(AbstractJob* job);
     const Options& getOptions() const { return options_; }
 
     bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
@@ -210,7 +212,6 @@ private:
     SearchContext context_;
     FilterConfiguration registry_{context_};
     std::string text_;
-    AbstractJob* job_ = nullptr;
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     Options options_;
@@ -219,7 +220,7 @@ private:
     std::unique_ptr<BoundRecord[]> boundFeedback_;
     // Kept across queries while the compilation is, with the states its
     // list stored.
-    std::unique_ptr<pipeline::Filter<Successor, Successor>> reachability_;
+    std::unique_ptr<ReachabilityFilter> reachability_;
 };
 
 using ModelCheckerRef = base::ObjectRef<ModelChecker>;

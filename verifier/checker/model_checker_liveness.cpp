@@ -10,6 +10,7 @@
 #include "verifier/checker/job.h"
 #include "verifier/checker/leads_to_checker.h"
 #include "verifier/checker/liveness_checker.h"
+#include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/system/exceptions.h"
@@ -78,7 +79,7 @@ ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
     const std::unique_ptr<LivenessChecker> checker(createLivenessChecker(&registry_));
     TraceSearch search(*this, checker.get());
     search.configure();
-    const ExpressionRef property = job_->getExpression(0);
+    const ExpressionRef property = context_.job->getExpression(0);
     checker->configure(keys::EXPRESSION, property.get());
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = search.run();

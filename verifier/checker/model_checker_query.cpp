@@ -58,11 +58,17 @@ ModelChecker::SearchResult runStatistical(ModelChecker::SearchBuilder build, Mod
     return build(checker);
 }
 
-// Forgets the job the check ran, which the caller releases afterwards.
+// Forgets the job the check ran, which the caller releases afterwards,
+// with what the context held of it.
 struct CurrentJob
 {
-    AbstractJob*& slot;
-    ~CurrentJob() { slot = nullptr; }
+    SearchContext& context;
+    ~CurrentJob()
+    {
+        context.job = nullptr;
+        context.statistics = nullptr;
+        context.boundFeedback = nullptr;
+    }
 };
 
 // The threshold a hypothesis test was asked for. The job's value cannot
@@ -234,7 +240,7 @@ void ModelChecker::compileProperty(AbstractJob* job)
 
 void ModelChecker::check(AbstractJob* job)
 {
-    CurrentJob forget{job_};
+    CurrentJob forget{context_};
     clearStopRequest();
     // Whatever the query's end, its reply must not carry the last one's text.
     text_.clear();
@@ -298,7 +304,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         if (system_->hasGuardedUrgentEdges())
             throw SystemException("$Clock_guards_are_not_allowed_on_urgent_edges");
     }
-    job_ = job;
+    setCurrentJob(job);
     job->setResult(JobResult::STARTED);
     try {
         const bool deadlock = containsDeadlock(job->getProperty().expression);
@@ -360,7 +366,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         // and a refinement leaves the list short of states the model may
         // reach, so finding nothing no longer rules anything out.
         bool missed = false;
-        const auto* search = dynamic_cast<const ReachabilityFilter*>(reachability_.get());
+        const ReachabilityFilter* search = reachability_.get();
         if (traceChecked) {
             if (found.outcome)
                 approximate = approximate || !search || !search->foundConfirmed();
@@ -427,7 +433,7 @@ void ModelChecker::checkAll(const std::vector<AbstractJob*>& jobs)
         }
         return;
     }
-    CurrentJob forget{job_};
+    CurrentJob forget{context_};
     clearStopRequest();
     ExtrapolationInfo bounds;
     for (AbstractJob* job : jobs) {
@@ -464,7 +470,8 @@ void ModelChecker::setStatisticalSearches(const StatisticalSearches& searches)
 
 ModelChecker::SearchResult ModelChecker::createSearch()
 {
-    const int32_t kind = job_->getKind();
+    context_.boundFeedback = boundFeedback_.get();
+    const int32_t kind = context_.job->getKind();
     switch (kind) {
     case PropertyKind::AG:
     case PropertyKind::EF:
@@ -504,7 +511,7 @@ ModelChecker::SearchResult ModelChecker::createSearch()
 
 ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
 {
-    pipeline::Filter<Successor, Successor>* search = reachability_.get();
+    ReachabilityFilter* search = reachability_.get();
     if (!search)
         throw Bug("The compilation has no reachability search");
 
@@ -522,16 +529,15 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
     }
 
     ModelChecker::RunningStage running(*this, search);
-    AbstractJob* job = job_;
+    AbstractJob* job = context_.job;
     if (DefaultStatisticsCollector* statistics = job->getStatistics())
         search->configure(keys::STATISTICS, statistics);
     search->connect(sink.get());
     search->configure(keys::JOB, job);
-    search->configure(keys::SUP_FEEDBACK, boundFeedback_.get());
     const ExpressionRef property = job->getExpression(0);
     search->configure(keys::EXPRESSION, property.get());
-    if (options_.traceKind != traceNone && options_.representation == overApproximation)
-        search->configure(keys::CHECKTRACE, nullptr);
+    search->setTraceCheck(options_.traceKind != traceNone &&
+                          options_.representation == overApproximation);
 
     search->start();
     Successor initial{system_->createInitialState(), emptyTransition(), {}};
@@ -567,7 +573,7 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
         createRobustReachabilityChecker(&registry_));
     StopSink sink(search.get(), costs_[0]);
     ModelChecker::RunningStage running(*this, search.get());
-    AbstractJob* job = job_;
+    AbstractJob* job = context_.job;
     if (DefaultStatisticsCollector* statistics = job->getStatistics())
         search->configure(keys::STATISTICS, statistics);
     configureSearchPipeline(*this, search.get());

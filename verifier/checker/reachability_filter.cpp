@@ -8,6 +8,7 @@
 #include "base/exceptions.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/dfs_stack.h"
@@ -23,8 +24,11 @@ namespace {
 
 bool dumpStates() { return std::getenv("KORVEN_DUMP_STATE") != nullptr; }
 
-// Asks the registry for a stage of the type the field has; a stage of any
-// other type counts as absent. What is kept becomes a member.
+// The search order that sorts successors by their distance to the target.
+constexpr int32_t orderDistance = 5;
+
+// Asks the registry for a stage of the type the field has (another type is
+// a Bug). What is kept becomes a member.
 template <typename T>
 void take(FilterConfiguration* configuration, pipeline::ConnectableCollection& members,
           T*& field, const char* name)
@@ -76,18 +80,12 @@ pipeline::Connectable* createJobProgressFilter(FilterConfiguration*, const char*
 
 // ---- bounds ----------------------------------------------------------------
 
-void ReachabilitySup::configure(const char* key, const void* value)
-{
-    if (key == keys::SUP_FEEDBACK)
-        feedback_ = static_cast<BoundRecord*>(const_cast<void*>(value));
-    else if (key == keys::JOB)
-        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
-}
-
 void ReachabilitySup::start()
 {
     condition_ = nullptr;
     bounded_.clear();
+    feedback_ = context_.boundFeedback;
+    job_ = context_.job;
     if (!job_)
         return;
     condition_ = job_->getExpression(0);
@@ -315,7 +313,8 @@ void BoundDrift::stored(const SymbolicState& state)
 // ---- the search ------------------------------------------------------------
 
 ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
-    : stopToken_(configuration->context().stop), configuration_(configuration)
+    : context_(configuration->context()), stopToken_(context_.stop),
+      configuration_(configuration)
 {
     take(configuration, members, canonize_, stages::CANONIZE_FILTER);
     take(configuration, members, extrapolation_, stages::EXTRAPOLATION_FILTER);
@@ -331,9 +330,9 @@ ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
     take(configuration, members, symmetry_, stages::SYMMETRY_FILTER);
     take(configuration, members, list_, stages::PASSED_WAITING_LIST);
     take(configuration, members, distance_, stages::DISTANCE_FILTER);
-    supStage_ = new ReachabilitySup();
+    supStage_ = new ReachabilitySup(context_);
     members.add(supStage_);
-    infStage_ = new ReachabilityInf();
+    infStage_ = new ReachabilityInf(context_);
     members.add(infStage_);
     driftWiden_ = new BoundDriftStage(drift_, true);
     members.add(driftWiden_);
@@ -354,8 +353,6 @@ void ReachabilityFilter::configure(const char* key, const void* value)
 {
     if (key == keys::STOP) {
         found_ = true;
-    } else if (key == keys::EXPRESSION) {
-        target_ = static_cast<Expression*>(const_cast<void*>(value));
     } else if (key == keys::REACHEDSTATE) {
         reached_ = static_cast<SymbolicState*>(const_cast<void*>(value));
         if (dumpStates() && reached_) {
@@ -368,23 +365,6 @@ void ReachabilityFilter::configure(const char* key, const void* value)
     } else if (key == keys::MINCOST) {
         if (dumpStates())
             std::cerr << "cost=" << *static_cast<const int32_t*>(value) << std::endl;
-    } else if (key == keys::SILENT) {
-        silent_ = *static_cast<const bool*>(value);
-    } else if (key == keys::SYSTEM) {
-        system_ = static_cast<System*>(const_cast<void*>(value));
-    } else if (key == keys::CHECKTRACE) {
-        checkTrace_ = true;
-    } else if (key == keys::TRACESTORE) {
-        hasTraceStore_ = value != nullptr;
-        traceStore_ = static_cast<TraceStore*>(const_cast<void*>(value));
-    } else if (key == keys::TARGET_ORDER) {
-        targetOrder_ = true;
-    } else if (key == keys::EXPRESSION_INFO) {
-        queryBounds_ = static_cast<const ExtrapolationInfo*>(value);
-    } else if (key == keys::JOB) {
-        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
-        sup_ = job_ && job_->getKind() == PropertyKind::SUP;
-        inf_ = job_ && job_->getKind() == PropertyKind::INF;
     }
     members.configure(key, value);
 }
@@ -393,6 +373,16 @@ void ReachabilityFilter::start()
 {
     if (!transition_ || !delay_ || !list_)
         throw Bug("The reachability search lacks its transition stage, delay stage or list");
+    const Options& options = *context_.options;
+    system_ = context_.system;
+    silent_ = !options.progressEnabled;
+    targetOrder_ = options.order == orderDistance;
+    traceStore_ = context_.traceStore;
+    hasTraceStore_ = traceStore_ != nullptr;
+    job_ = context_.job;
+    sup_ = job_ && job_->getKind() == PropertyKind::SUP;
+    inf_ = job_ && job_->getKind() == PropertyKind::INF;
+    target_ = job_ ? job_->getExpression(0) : ExpressionRef();
 
     pipeline::Filter<Successor, Successor>* bound = sup_ ? supStage_ : inf_ ? infStage_ : query_;
 
@@ -408,7 +398,7 @@ void ReachabilityFilter::start()
     if (queried.empty())
         drift_ = BoundDrift();
     else
-        drift_.prepare(*system_, queryBounds_, queried);
+        drift_.prepare(*system_, context_.bounds, queried);
 
     // A waiting state: [observer] -> [progress] -> transition.
     pipeline::Sink<SymbolicState>* head = transition_;
@@ -612,7 +602,4 @@ void ReachabilityFilter::forgetRefuted()
     refuted_.clear();
 }
 
-pipeline::Connectable* createReachabilityFilter(FilterConfiguration* configuration, const char*)
-{
-    return new ReachabilityFilter(configuration);
-}
+

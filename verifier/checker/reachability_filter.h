@@ -12,6 +12,7 @@
 
 #include "base/pipeline.h"
 #include "dbm/constraints.h"
+#include "verifier/checker/common/search_context.h"
 #include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
@@ -60,9 +61,9 @@ pipeline::Connectable* createJobProgressFilter(FilterConfiguration* configuratio
 class ReachabilitySup : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:SUP_FEEDBACK" (the bound records) and "verifier:JOB".
-    void configure(const char* key, const void* value) override;
-    // Takes the job's expressions for the search about to run.
+    explicit ReachabilitySup(const SearchContext& context) : context_(context) {}
+    // Takes the job's expressions and bound records for the search about to
+    // run.
     void start() override;
     bool put(Successor* successor) override;
 
@@ -85,6 +86,7 @@ protected:
         bool clock;
     };
 
+    const SearchContext& context_;
     BoundRecord* feedback_ = nullptr; // not owned
     AbstractJob* job_ = nullptr;      // not owned
     ExpressionRef condition_;
@@ -95,6 +97,7 @@ protected:
 class ReachabilityInf : public ReachabilitySup
 {
 public:
+    using ReachabilitySup::ReachabilitySup;
     bool put(Successor* successor) override;
 };
 
@@ -207,16 +210,20 @@ private:
 class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>
 {
 public:
-    // Takes its stages from the registry, which it keeps for the trace check.
+    // Takes its stages from the registry, which it keeps for the trace check,
+    // and reads the query from the registry's context when it starts.
     explicit ReachabilityFilter(FilterConfiguration* configuration);
     ReachabilityFilter(const ReachabilityFilter&) = delete;
     ReachabilityFilter& operator=(const ReachabilityFilter&) = delete;
     ~ReachabilityFilter() override;
 
-    // Handles the keys of its own, then passes every key to the members.
+    // Handles what its sink reports, then passes every key to the members.
     void configure(const char* key, const void* value) override;
-    // Wires the loop for the sink connected now and the query's keys, then
-    // starts the members. Bug without a transition stage, a delay stage or
+    // Whether a find is confirmed by replaying its trace, which an
+    // over-approximating list needs.
+    void setTraceCheck(bool on) { checkTrace_ = on; }
+    // Wires the loop for the sink connected now and the query in the
+    // context, then starts the members. Bug without a transition stage, a delay stage or
     // a list.
     void start() override;
     // Runs the whole search from the initial successor, whose state it
@@ -260,6 +267,7 @@ private:
     bool sup_ = false;
     bool inf_ = false;
     pipeline::Sink<SymbolicState>* entry_ = nullptr;
+    const SearchContext& context_;
     const StopToken& stopToken_;
     // The sink kept a state that meets the query.
     bool found_ = false;
@@ -276,7 +284,6 @@ private:
     BoundDrift drift_;
     BoundDriftStage* driftWiden_ = nullptr;
     BoundDriftStage* driftCount_ = nullptr;
-    const ExtrapolationInfo* queryBounds_ = nullptr; // not owned
     pipeline::Filter<SymbolicState, Successor>* expansion_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
     pipeline::ObservableFilter<SymbolicState>* observer_ = nullptr;
@@ -300,9 +307,5 @@ private:
     FilterConfiguration* configuration_;
     ExpressionRef target_;
 };
-
-// The registry's factory of "reachability-filter".
-pipeline::Connectable* createReachabilityFilter(FilterConfiguration* configuration,
-                                                const char* name);
 
 #endif

@@ -132,12 +132,10 @@ TEST(LeadsToKeys, TheMainSearchLearnsItsTargetBeforeTheJob)
     l.configure();
     l.checker->configure(keys::STOP, nullptr);
     const std::vector<std::string> expected = {keys::SYSTEM,     keys::COLOR_STATE_SET,
-                                               keys::TRACESTORE, keys::SUP_FEEDBACK,
-                                               keys::EXPRESSION, keys::JOB,
-                                               keys::STOP};
+                                               keys::TRACESTORE, keys::EXPRESSION,
+                                               keys::JOB,        keys::STOP};
     EXPECT_EQ(l.main.keys, expected);
-    EXPECT_EQ(l.main.values[3], nullptr);
-    EXPECT_EQ(l.main.values[4], l.job->getExpression(0).get());
+    EXPECT_EQ(l.main.values[3], l.job->getExpression(0).get());
 }
 
 struct LeadsToCase

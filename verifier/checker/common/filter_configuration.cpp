@@ -1,13 +1,16 @@
 #include "verifier/checker/common/filter_configuration.h"
 
+#include <string>
 #include <string_view>
+
+#include "verifier/system/exceptions.h"
 
 namespace stages {
 
 std::span<const char* const> all()
 {
     static const char* const names[] = {
-        DISTANCE_FILTER, REACHABILITY_FILTER, CANONIZE_FILTER, PASSED_LIST,
+        DISTANCE_FILTER, CANONIZE_FILTER, PASSED_LIST,
         PASSED_WAITING_LIST, SYMMETRY_FILTER, QUERY_FILTER, EXPANSION_FILTER,
         PRIORITY_FILTER, COPY_FILTER, SORTING_FILTER, PROGRESS_FILTER,
         TRACESTORE_FILTER, TRANSITION_FILTER_LIVENESS, TRANSITION_FILTER,
@@ -45,6 +48,11 @@ void FilterConfiguration::remove(const char* name)
     auto it = factories_.find(std::string_view(name));
     if (it != factories_.end())
         factories_.erase(it);
+}
+
+void FilterConfiguration::throwWrongType(const char* name)
+{
+    throw Bug(std::string("The stage made for \"") + name + "\" is not of the type asked for");
 }
 
 pipeline::Connectable* FilterConfiguration::create(const char* name)

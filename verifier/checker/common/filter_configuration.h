@@ -18,7 +18,6 @@
 namespace stages {
 
 inline constexpr char DISTANCE_FILTER[] = "distance-filter";
-inline constexpr char REACHABILITY_FILTER[] = "reachability-filter";
 inline constexpr char CANONIZE_FILTER[] = "canonize-filter";
 inline constexpr char PASSED_LIST[] = "passed-list";
 inline constexpr char PASSED_WAITING_LIST[] = "passed-waiting-list";
@@ -41,7 +40,7 @@ inline constexpr char DIFFERENCE_EXTRAPOLATION_FILTER[] = "difference-extrapolat
 inline constexpr char MESK_EXTRAPOLATION_FILTER[] = "mesk-extrapolation-filter";
 inline constexpr char EXTRAPOLATION_FILTER[] = "extrapolation-filter";
 
-// All 23, in the order above.
+// All 22, in the order above.
 std::span<const char* const> all();
 
 } // namespace stages
@@ -76,21 +75,26 @@ public:
     // A new stage, or null when the name is absent or has no factory. What a
     // factory throws passes through.
     pipeline::Connectable* create(const char* name);
-    // The stage converted to the type the caller asks for, null when it is
-    // not of that type (the stage is then deleted, since no one else holds it).
+    // The stage as the type the caller asks for; null when the name is
+    // absent or has no factory. A stage of another type is a Bug: the
+    // registry was given a factory that does not fit its name.
     template <typename T>
     T* create(T*& out, const char* name)
     {
         pipeline::Connectable* stage = create(name);
         out = dynamic_cast<T*>(stage);
-        if (!out)
+        if (stage && !out) {
             delete stage;
+            throwWrongType(name);
+        }
         return out;
     }
     // Null when the name is absent.
     Factory getFactory(const char* name) const;
 
 private:
+    [[noreturn]] static void throwWrongType(const char* name);
+
     std::unique_ptr<SearchContext> own_;
     SearchContext* context_;
     // Names are kept as copies, so a caller's name need not outlive the

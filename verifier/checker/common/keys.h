@@ -15,11 +15,9 @@ namespace keys {
 inline constexpr char STOP[] = "verifier:STOP";
 inline constexpr char REACHEDSTATE[] = "verifier:REACHEDSTATE";
 inline constexpr char MINCOST[] = "verifier:MINCOST";
-inline constexpr char CHECKTRACE[] = "verifier:CHECKTRACE";
 inline constexpr char EXPRESSION[] = "verifier:EXPRESSION";
 inline constexpr char JOB[] = "verifier:JOB";
 inline constexpr char STATISTICS[] = "verifier:STATISTICS";
-inline constexpr char SUP_FEEDBACK[] = "verifier:SUP_FEEDBACK";
 inline constexpr char SYSTEM[] = "verifier:SYSTEM";
 inline constexpr char TRACESTORE[] = "verifier:TRACESTORE";
 inline constexpr char COLOR_STATE_SET[] = "verifier:COLOR_STATE_SET";

@@ -1,15 +1,41 @@
 // What every stage of one model checker's searches shares, typed: a stage
-// is made with the context and keeps a reference to what it reads. The
-// context outlives every stage made with it.
+// is made with the context and reads what it needs from it when it starts.
+// The model checker owns the context and fills it: the compilation's fields
+// when it compiles, the query's when a query starts. The context outlives
+// every stage made with it.
 #ifndef KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 #define KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 
 #include "verifier/checker/common/stop_token.h"
 
+class AbstractJob;
+class DefaultStatisticsCollector;
+class ExtrapolationInfo;
+class System;
+class TraceStore;
+struct BoundRecord;
+struct Options;
+
 struct SearchContext
 {
     // Requested to end the query under way; reset before each query.
     StopToken stop;
+
+    // Of the model checker: its settings block, which never changes.
+    const Options* options = nullptr;
+
+    // Of the compilation; null while the model checker holds none.
+    System* system = nullptr;
+    // The clock bounds of the queries the compilation serves.
+    const ExtrapolationInfo* bounds = nullptr;
+    // Where the searches record their steps; null when no trace is asked for.
+    TraceStore* traceStore = nullptr;
+
+    // Of the query under way; null between queries.
+    AbstractJob* job = nullptr;
+    DefaultStatisticsCollector* statistics = nullptr;
+    // One record per bounded expression of a sup or inf query.
+    BoundRecord* boundFeedback = nullptr;
 };
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "verifier/system/exceptions.h"
+
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -31,13 +33,13 @@ pipeline::Connectable* refuse(FilterConfiguration*, const char*)
     throw std::runtime_error("no stage today");
 }
 
-TEST(StageNames, AreTwentyThreeDistinctNames)
+TEST(StageNames, AreDistinctNames)
 {
     std::set<std::string> texts;
     for (const char* name : stages::all())
         texts.insert(name);
-    EXPECT_EQ(stages::all().size(), 23u);
-    EXPECT_EQ(texts.size(), 23u);
+    EXPECT_EQ(stages::all().size(), 22u);
+    EXPECT_EQ(texts.size(), 22u);
     EXPECT_EQ(texts.count("tracestore-filter"), 1u);
     EXPECT_EQ(texts.count("mesk-extrapolation-filter"), 1u);
 }
@@ -98,7 +100,7 @@ TEST(FilterConfiguration, AnAliasCopiesTheFactoryAsItIsNow)
     EXPECT_EQ(registry.getFactory(stages::QUERY_FILTER), nullptr);
 }
 
-TEST(FilterConfiguration, TheTypedFormGivesNullForAStageOfAnotherType)
+TEST(FilterConfiguration, TheTypedFormCallsAStageOfAnotherTypeABug)
 {
     FilterConfiguration registry;
     registry.set(stages::DELAY_FILTER, makeStage);
@@ -108,8 +110,10 @@ TEST(FilterConfiguration, TheTypedFormGivesNullForAStageOfAnotherType)
     ASSERT_NE(stage, nullptr);
     delete stage;
     // The stage of the other type is deleted, not leaked (sanitizer builds).
-    EXPECT_EQ(registry.create(stage, stages::SUCCESSOR_FILTER), nullptr);
+    EXPECT_THROW(registry.create(stage, stages::SUCCESSOR_FILTER), Bug);
     EXPECT_EQ(stage, nullptr);
+    // An absent name is no fault: the stage is left out.
+    EXPECT_EQ(registry.create(stage, stages::PASSED_LIST), nullptr);
 }
 
 TEST(FilterConfiguration, AFactorysExceptionPassesThrough)

@@ -10,8 +10,7 @@ namespace {
 // The words after "verifier:" of every key the search and statistical stages
 // send or act on.
 const char* const spellings[] = {
-    "STOP", "REACHEDSTATE", "MINCOST", "CHECKTRACE", "EXPRESSION", "JOB", "STATISTICS",
-    "SUP_FEEDBACK", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
+    "STOP", "REACHEDSTATE", "MINCOST", "EXPRESSION", "JOB", "STATISTICS", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
     "PRUNING", "PRIORITYFUNCTION", "TARGET_ORDER", "SPACEOPT", "EXPRESSION_INFO",
     "EXTRAPOLATE_LU", "SCALARSET_INFO", "SILENT", "REDUCE", "REUSE", "REUSE_KEYS", "INFCOST",
     "SUPCOST", "RECORD_SOURCE", "TAVLO_DRIFT", "ACTIVEPROC", "RANDOMISE", "EXTRAPOLATOR_FILTER",
@@ -25,11 +24,11 @@ const char* const spellings[] = {
 TEST(ConfigurationKeys, TheTableHoldsEachSpellingOnceUnderItsOwnPointer)
 {
     auto table = keys::verifierKeys();
-    ASSERT_EQ(table.size(), 59u);
-    ASSERT_EQ(std::size(spellings), 59u);
+    ASSERT_EQ(table.size(), 57u);
+    ASSERT_EQ(std::size(spellings), 57u);
 
     std::set<const char*> pointers(table.begin(), table.end());
-    EXPECT_EQ(pointers.size(), 59u);
+    EXPECT_EQ(pointers.size(), 57u);
 
     std::set<std::string> texts(table.begin(), table.end());
     for (const char* word : spellings)
