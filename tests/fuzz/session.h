@@ -20,12 +20,22 @@
 //
 // The session sends cheap statistical parameters, the model, each query to
 // "modelCheck", asks for the initial states of both simulators and ends
-// with "version". Whatever the text holds, the engine must answer it: an
-// internal fault (the loop's status 1), an exception that leaves the loop,
-// or a crash is a finding.
+// with "version".
+//
+// A case whose first line is "!" is in the script form (script.h): the
+// bytes after that line choose the session command by command.
+//
+// Whatever the case holds, the engine must answer it: an internal fault
+// (the loop's status 1), an exception that leaves the loop, a crash, a
+// reply that breaks the framing of its command (reply_check.h) is a
+// finding. For the path formulas of a script, so is a definite letter (T
+// or F) that contradicts the definite letter of the same query on the same
+// model, asked again in a session of its own under representation 0 and
+// breadth-first order with the other options at their defaults.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -34,6 +44,7 @@ struct Outcome
     int status = 0;          // of the command loop; -1 when an exception left it
     std::string output;      // standard output of the session
     std::string fault;       // the escaping exception's text, if any
+    std::vector<std::string> findings;   // broken replies, contradicting letters
 };
 
 // The protocol input of a case.
