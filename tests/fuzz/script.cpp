@@ -64,7 +64,7 @@ std::string Script::model()
     clocks_ = 1 + int(bytes_.below(3));
     // Every clock bounded in every location keeps the zone graph finite
     // without extrapolation, which may then be switched off.
-    bounded_ = bytes_.oneIn(2);
+    bounded_ = bytes_.oneIn(2) || unextrapolated_;
     processes_ = 2 + int(bytes_.below(3));
     locations_.assign(std::size_t(processes_), 0);
     auto clock = [this]() { return "c" + std::to_string(bytes_.below(unsigned(clocks_))); };
@@ -147,8 +147,22 @@ std::string Script::model()
 
 std::string Script::options()
 {
+    // The options that choose the search first, where wrong letters hide,
+    // each valid; then lines of any kind, faulty ones among them (a faulty
+    // line drops the lines after it).
     std::string lines;
-    for (unsigned n = 1 + bytes_.below(5); n > 0; --n) {
+    if (!bytes_.oneIn(3)) lines += "order " + std::to_string(bytes_.below(3)) + "\n";
+    if (!bytes_.oneIn(3)) lines += "representation " + std::to_string(bytes_.below(4)) + "\n";
+    if (bytes_.oneIn(2)) {
+        unsigned e = bytes_.below(5);
+        if (e == 1 && !bounded_) e = 0;
+        unextrapolated_ = unextrapolated_ || e == 1;
+        lines += "extrapolation " + std::to_string(e) + "\n";
+    }
+    if (bytes_.oneIn(2)) lines += "trace " + std::to_string(bytes_.below(4)) + "\n";
+    if (bytes_.oneIn(3)) lines += "reduction " + std::to_string(bytes_.below(4)) + "\n";
+    if (bytes_.oneIn(3)) lines += "reuse " + std::to_string(bytes_.below(2)) + "\n";
+    for (unsigned n = bytes_.below(4); n > 0; --n) {
         switch (bytes_.below(15)) {
         case 0: lines += "order " + std::to_string("0127"[bytes_.below(4)] - '0') + "\n"; break;
         case 1: lines += "trace " + std::to_string(bytes_.below(5)) + "\n"; break;
@@ -158,6 +172,7 @@ std::string Script::options()
             unsigned e = bytes_.below(6);
             // Without extrapolation only a bounded model has a finite graph.
             if (e == 1 && !bounded_) e = 0;
+            unextrapolated_ = unextrapolated_ || e == 1;
             lines += "extrapolation " + std::to_string(e) + "\n";
             break;
         }
@@ -314,8 +329,12 @@ bool Script::next(std::string& text, int chunk)
 {
     if (ended_) return false;
     if (chunk == 0) {
-        text = bytes_.oneIn(4) ? "" : options();
-        text += (bytes_.oneIn(4) ? "newXMLSystem3\n" : "newXMLSystem2\n") + model() + "\n.\n";
+        // The model is made first: whether it is bounded decides the
+        // extrapolations the options may choose.
+        const bool third = bytes_.oneIn(4);
+        const std::string document = model();
+        text = (bytes_.oneIn(8) ? "" : options()) + (third ? "newXMLSystem3\n" : "newXMLSystem2\n") +
+               document + "\n.\n";
         return true;
     }
     if (commands_++ >= commandLimit || bytes_.empty()) {

@@ -75,6 +75,8 @@ private:
     int processes_ = 0;
     int clocks_ = 0;
     bool bounded_ = false;
+    // Once extrapolation was switched off, every later model is bounded.
+    bool unextrapolated_ = false;
     std::vector<int> locations_;
     std::string optionLines_;
     std::vector<PathQuery> pathQueries_;
