@@ -62,11 +62,13 @@ void Job::sampleAndPrint()
 
 void Job::printProgress()
 {
+    // The record that first finds the entry still shows 0.
     int32_t load = 0;
-    if (!loadEntry_)
-        loadEntry_ = getStatistics()->find("Load");
-    else if (loadEntry_->provider)
-        load = loadEntry_->provider->getStatistic(loadEntry_->id);
+    const StatisticRecord* entry = getStatistics()->find("Load");
+    if (!loadFound_)
+        loadFound_ = entry != nullptr;
+    else if (entry && entry->provider)
+        load = entry->provider->getStatistic(entry->id);
     writeProgressRecord(std::cout, load, hostMemory, processUsage);
     std::cout.flush();
 }

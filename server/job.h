@@ -38,8 +38,10 @@ public:
 private:
     void sample();
 
-    // The "Load" entry of the job's statistics, found at the first record.
-    const StatisticRecord* loadEntry_ = nullptr;
+    // Whether a record has found the "Load" entry of the job's statistics.
+    // The entry itself is looked up for each record: it leaves the
+    // statistics with the list that provides it, when the search ends.
+    bool loadFound_ = false;
     int32_t tickCount_ = 0;
     int32_t tickPeriod_ = 0;
 };

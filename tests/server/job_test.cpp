@@ -70,6 +70,36 @@ TEST(Job, TheFirstRecordShowsNoLoadAndLaterOnesTheList)
     EXPECT_EQ(job->getTickPeriod(), 0);
 }
 
+// A list registers its load with the job's statistics while its search
+// runs and takes it back when it goes; "modelCheck" writes one more record
+// after the search.
+class ListLoad : public AbstractStatisticsProvider
+{
+public:
+    int32_t getStatistic(int32_t) override { return 23; }
+};
+
+TEST(Job, ARecordAfterTheListIsGoneShowsNoLoad)
+{
+    IoCapture io("");
+    base::ObjectRef<server::Job> job = new server::Job(PropertyRecord{});
+    auto* list = new ListLoad;
+    list->setCollector(job->getStatistics());
+    StatisticRecord entry;
+    entry.id = 2;
+    entry.provider = list;
+    entry.name = "Load";
+    job->getStatistics()->addStatistic(entry);
+    job->sampleAndPrint();
+    job->sampleAndPrint();
+    delete list;
+    job->sampleAndPrint();
+    const std::string out = io.output();
+    const std::size_t last = out.rfind("progress\n");
+    EXPECT_NE(out.find("progress\n23 "), std::string::npos) << out;
+    EXPECT_EQ(out.compare(last, 11, "progress\n0 "), 0) << out;
+}
+
 TEST(Job, ReportedErrorsAreProtocolErrorsTakenLiterally)
 {
     base::ObjectRef<server::Job> job = new server::Job(PropertyRecord{});
