@@ -98,8 +98,115 @@ void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t c
     node->value = SymbolicState::evaluateValueFunction(state);
     node->colour = (colour & colourBits) | referencedFlag;
     node->hash = nodeHash(key);
+    node->spare = 0;
+    const int32_t buckets = table_.getBucketCount();
     table_.insert(node);
     ++colourCounts_[colour];
+    if (!indexes_.empty())
+        indexStored(node, zone);
+    // Doubling turns every chain round, and each index keeps its chain's
+    // order.
+    if (table_.getBucketCount() != buckets)
+        for (auto& entry : indexes_)
+            entry.second->reverseOrder();
+}
+
+// The new node heads its chain, so it is the first in its index's order.
+void CSS::indexStored(Node* node, const dbm::zone_t* zone)
+{
+    ZoneIndex* index = indexOf(node);
+    if (!index)
+        return;
+    if (zone->isEmpty() || zone->dimension() != index->dimension()) {
+        dropIndex(node);
+        return;
+    }
+    node->spare = index->insert(node, index->frontKey(), zone->matrix()) + 1;
+    // The bits were chosen from the zones of a smaller index.
+    if (index->size() >= 8 * index->tunedSize())
+        retune(*index);
+}
+
+ZoneIndex* CSS::indexOf(const Node* node)
+{
+    if (indexes_.empty())
+        return nullptr;
+    const auto found = indexes_.find(discreteId(node));
+    return found == indexes_.end() ? nullptr : found->second.get();
+}
+
+const ZoneIndex* CSS::zoneIndex(const Node* node) const
+{
+    const auto found = indexes_.find(discreteId(node));
+    return found == indexes_.end() ? nullptr : found->second.get();
+}
+
+void CSS::dropIndex(const Node* node)
+{
+    const auto found = indexes_.find(discreteId(node));
+    if (found == indexes_.end())
+        return;
+    ZoneIndex& index = *found->second;
+    for (uint32_t slot = 0; slot < index.slotLimit(); ++slot)
+        if (void* item = index.item(slot))
+            static_cast<Node*>(item)->spare = 0;
+    indexes_.erase(found);
+}
+
+void CSS::buildIndex(const DiscreteKey& key)
+{
+    const ColourSet any;
+    Iterator it{&any, find(key, any)};
+    if (!it.node)
+        return;
+    std::vector<Node*> nodes;
+    for (; it.node != nullptr; nextSameDiscrete(it))
+        nodes.push_back(it.node);
+    const uint32_t n = zoneStorage_->dimension(nodes.front()->zone);
+    if (n < 2 || indexOf(nodes.front()))
+        return;
+    const size_t words = size_t(n) * n;
+    std::vector<dbm::entry_t> matrices(nodes.size() * words);
+    std::vector<const dbm::entry_t*> sample;
+    dbm::zone_t zone(1);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (zoneStorage_->retrieve(&zone, nodes[i]->zone) != n)
+            return;
+        std::copy_n(zone.matrix(), words, matrices.begin() + ptrdiff_t(i * words));
+        sample.push_back(&matrices[i * words]);
+    }
+    auto index = std::make_unique<ZoneIndex>(n);
+    index->chooseBits(sample);
+    // The chain's head is the first: keys fall along the chain.
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->spare = index->insert(nodes[i], -int32_t(i), sample[i]) + 1;
+    indexes_.emplace(discreteId(nodes.front()), std::move(index));
+}
+
+void CSS::retune(ZoneIndex& index)
+{
+    const uint32_t n = index.dimension();
+    const size_t words = size_t(n) * n;
+    constexpr uint32_t sampleSize = 256;
+    std::vector<uint32_t> live;
+    for (uint32_t slot = 0; slot < index.slotLimit(); ++slot)
+        if (index.item(slot))
+            live.push_back(slot);
+    const size_t step = std::max<size_t>(1, live.size() / sampleSize);
+    std::vector<dbm::entry_t> matrices;
+    dbm::zone_t zone(1);
+    for (size_t i = 0; i < live.size(); i += step) {
+        zoneStorage_->retrieve(&zone, static_cast<Node*>(index.item(live[i]))->zone);
+        matrices.insert(matrices.end(), zone.matrix(), zone.matrix() + words);
+    }
+    std::vector<const dbm::entry_t*> sample;
+    for (size_t i = 0; i < matrices.size(); i += words)
+        sample.push_back(&matrices[i]);
+    index.chooseBits(sample);
+    for (uint32_t slot : live) {
+        zoneStorage_->retrieve(&zone, static_cast<Node*>(index.item(slot))->zone);
+        index.sign(slot, zone.matrix());
+    }
 }
 
 void CSS::retrieveState(void* address, SymbolicState* state)
@@ -192,6 +299,13 @@ void CSS::removeNode(Node* node)
 {
     --colourCounts_[node->colour & colourBits];
     table_.remove(node);
+    if (node->spare) {
+        const auto found = indexes_.find(discreteId(node));
+        found->second->remove(node->spare - 1);
+        node->spare = 0;
+        if (found->second->size() == 0)
+            indexes_.erase(found);
+    }
     releaseHandles(node);
     if (node->colour & referencedFlag)
         node->colour &= ~colourBits;
@@ -260,6 +374,7 @@ bool CSS::memberCovers(const dbm::fed_t* federation, int32_t value, const Node* 
     if (value > node->value)
         return false;
     for (const dbm::zone_t& z : *federation) {
+        ++comparisons_;
         const dbm::relation_t r = zoneStorage_->relation(&z, node->zone);
         if (r < dbm::DIFFERENT || r > dbm::EQUAL)
             throw Bug("Invalid relation in CSS::relateBucket");
@@ -276,6 +391,7 @@ int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* nod
     dbm::fed_node_t** link = &rep->first;
     while (*link != nullptr) {
         dbm::fed_node_t* member = *link;
+        ++comparisons_;
         // Whether the last member covers a node that stays is not needed: it
         // would only end the walk, which ends anyway.
         const dbm::relation_t r =
@@ -314,28 +430,76 @@ int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* nod
     return rep->size == 0 ? 2 : 0;
 }
 
+bool CSS::relateOne(Node* node, dbm::fed_t* federation, int32_t value, const ColourSet& removable,
+                    const ColourSet& relate)
+{
+    if (isMember(relate, node)) {
+        // Without removable colours no node goes, so whether a last
+        // member covers one is not asked.
+        const int32_t r = relateAndEliminate(federation, value, node, !removable.empty());
+        if (r == 1 && isMember(removable, node))
+            removeNode(node);
+        else if (r == 2)
+            return true;
+    } else if (memberCovers(federation, value, node)) {
+        // A stored state that a new one covers is not needed any more.
+        removeNode(node);
+    }
+    return false;
+}
+
 bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
                        const ColourSet& relate, const ColourSet& search)
 {
     const int32_t value = SymbolicState::evaluateValueFunction(key.state);
     Iterator it{&search, find(key, search)};
+    if (it.node == nullptr)
+        return false;
+    if (ZoneIndex* index = indexOf(it.node); index && !federation->isEmpty()) {
+        // Nodes related to no member change nothing: only the index's hits
+        // are visited, in the order of the chain.
+        hits_.clear();
+        bool indexed = true;
+        for (const dbm::zone_t& z : *federation) {
+            if (z.isEmpty() || z.dimension() != index->dimension()) {
+                indexed = false;
+                break;
+            }
+            index->collect(z.matrix(), hits_);
+        }
+        if (indexed) {
+            // Most new zones lie inside the first hit: the hits are taken
+            // from a heap, largest key first, rather than all sorted.
+            const auto later = [](const ZoneIndex::Hit& a, const ZoneIndex::Hit& b) { return a.key < b.key; };
+            std::make_heap(hits_.begin(), hits_.end(), later);
+            void* previous = nullptr;
+            for (auto end = hits_.end(); end != hits_.begin(); --end) {
+                std::pop_heap(hits_.begin(), end, later);
+                Node* node = static_cast<Node*>((end - 1)->item);
+                // Two members may both hit a node.
+                if (node == previous)
+                    continue;
+                previous = node;
+                if (matches(search, node) && relateOne(node, federation, value, removable, relate))
+                    return true;
+            }
+            return false;
+        }
+    }
+    uint32_t walked = 0;
+    bool emptied = false;
     while (it.node != nullptr) {
         Node* node = it.node;
         nextSameDiscrete(it);
-        if (isMember(relate, node)) {
-            // Without removable colours no node goes, so whether a last
-            // member covers one is not asked.
-            const int32_t r = relateAndEliminate(federation, value, node, !removable.empty());
-            if (r == 1 && isMember(removable, node))
-                removeNode(node);
-            else if (r == 2)
-                return true;
-        } else if (memberCovers(federation, value, node)) {
-            // A stored state that a new one covers is not needed any more.
-            removeNode(node);
+        ++walked;
+        if (relateOne(node, federation, value, removable, relate)) {
+            emptied = true;
+            break;
         }
     }
-    return false;
+    if (walked >= indexThreshold)
+        buildIndex(key);
+    return emptied;
 }
 
 void CSS::convexUnion(dbm::fed_t* federation, void* address)

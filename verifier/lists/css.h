@@ -17,11 +17,14 @@
 #include "dbm/zone.h"
 #include "verifier/lists/storage/discrete_storage.h"
 #include "verifier/lists/storage/zone_storage.h"
+#include "verifier/lists/zone_index.h"
 #include "verifier/system/intrusive_hash_table.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class SymbolicState;
@@ -34,7 +37,9 @@ public:
     // every colour; read as a membership set, it matches none.
     using ColourSet = std::set<uint32_t>;
 
-    // The chain link and hash, then six words: 40 bytes on 64 bits.
+    // The chain link, hash and spare word, then six words: 40 bytes on 64
+    // bits. The spare word is 1 + the node's slot in the zone index of its
+    // discrete state, 0 while that state has none.
     struct Node : IntrusiveEntry
     {
         // Handles in the discrete storage: location numbers, integer
@@ -148,6 +153,14 @@ public:
     static void endHold(Node* node);
 
     int32_t nodeCount() const { return table_.getCount(); }
+    // A discrete state gets a zone index once a walk over its nodes meets
+    // this many.
+    static constexpr uint32_t indexThreshold = 32;
+    // The zone index of the node's discrete state, or null.
+    const ZoneIndex* zoneIndex(const Node* node) const;
+    uint32_t zoneIndexCount() const { return uint32_t(indexes_.size()); }
+    // Zone relations asked by the walks over the nodes of a discrete state.
+    uint64_t comparisonCount() const { return comparisons_; }
     storage::DiscreteStorage& discreteStorage() const { return *discreteStorage_; }
     storage::ZoneStorage& zoneStorage() const { return *zoneStorage_; }
 
@@ -160,6 +173,18 @@ private:
     // Whether some member covers the stored zone.
     bool memberCovers(const dbm::fed_t* federation, int32_t value, const Node* node);
     void releaseHandles(Node* node);
+    // The body of relateBucket for one node; true when the federation
+    // became empty.
+    bool relateOne(Node* node, dbm::fed_t* federation, int32_t value, const ColourSet& removable,
+                   const ColourSet& relate);
+    static uint64_t discreteId(const Node* node) { return uint64_t(node->locations) << 32 | node->variables; }
+    ZoneIndex* indexOf(const Node* node);
+    // Indexes every node of the discrete state of the key, in chain order.
+    void buildIndex(const DiscreteKey& key);
+    // New bits from the index's zones as it is now; every node signed again.
+    void retune(ZoneIndex& index);
+    void dropIndex(const Node* node);
+    void indexStored(Node* node, const dbm::zone_t* zone);
 
     System* system_;
     uint32_t processCount_;
@@ -170,6 +195,11 @@ private:
     base::ObjectRef<storage::DiscreteStorage> discreteStorage_;
     base::ObjectRef<storage::ZoneStorage> zoneStorage_;
     std::vector<int32_t> scratch_;
+    // Zone indexes of the discrete states with many nodes, by the handles
+    // of their locations and variables.
+    std::unordered_map<uint64_t, std::unique_ptr<ZoneIndex>> indexes_;
+    std::vector<ZoneIndex::Hit> hits_;
+    uint64_t comparisons_ = 0;
 };
 
 #endif

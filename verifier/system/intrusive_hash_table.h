@@ -9,6 +9,9 @@ struct IntrusiveEntry
 {
     IntrusiveEntry* next;
     uint32_t hash;
+    // Not used by the table: the word the padding would take, left to the
+    // owner of the record.
+    uint32_t spare;
 };
 
 // A chained hash table of records its users own. The bucket of an entry is

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -483,6 +485,103 @@ TEST_F(ColourStateSet, DestructionFreesEveryNodeHeldOrNot)
     store(state(0, 0), between(0, 1), 1);
     keep(state(0, 1), between(0, 1), 1);
     css = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Puts each interval as the zone of one discrete state the way the lists
+// do (relate, then store what is left), against the plain rule: a zone that
+// a stored one holds is dropped, stored zones inside a new one go. Enough
+// zones stay apart for the state to get a zone index on the way.
+TEST_F(ColourStateSet, RelateBucketThroughTheZoneIndexKeepsWhatThePlainRuleKeeps)
+{
+    colours(1);
+    const Set one{1};
+    std::mt19937 rng(11);
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    bool indexed = false;
+    for (int step = 0; step < 600; ++step) {
+        const int32_t lower = int32_t(rng() % 200);
+        const int32_t upper = lower + 1 + int32_t(rng() % (step % 50 == 49 ? 30 : 3));
+        SymbolicState* s = state(0, 1, 2, 3);
+        dbm::fed_t f = federation({between(lower, upper)});
+        const bool covered = css->relateBucket(css->makeKey(s), &f, one, one, one);
+        const auto inside = [&](const std::pair<int32_t, int32_t>& z) {
+            return lower <= z.first && z.second <= upper;
+        };
+        const bool expectCovered = std::any_of(expected.begin(), expected.end(), [&](const auto& z) {
+            return z.first <= lower && upper <= z.second;
+        });
+        ASSERT_EQ(covered, expectCovered) << "step " << step;
+        if (covered)
+            continue;
+        expected.erase(std::remove_if(expected.begin(), expected.end(), inside), expected.end());
+        expected.emplace_back(lower, upper);
+        CSS::Node* node = keep(s, f.front(), 1);
+        indexed = indexed || css->zoneIndex(node) != nullptr;
+        if (const ZoneIndex* index = css->zoneIndex(node)) {
+            EXPECT_EQ(index->size(), uint32_t(css->getColourCount(1)));
+        }
+    }
+    EXPECT_TRUE(indexed);
+    std::vector<std::pair<int32_t, int32_t>> left;
+    SymbolicState* probe = state(1, 1);
+    for (CSS::Iterator it = css->firstInColours(one); it.node; css->nextInColours(it)) {
+        css->retrieveState(CSS::payloadOf(it.node), probe);
+        left.push_back(bounds(probe->getZone()).front());
+    }
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    // Removing the nodes empties the index, which then goes.
+    css->recolour(one, 0);
+    EXPECT_EQ(css->zoneIndexCount(), 0u);
+}
+
+// The index visits its hits in the order of the chain; the table's doubling
+// turns chains round, and the index's keys with them.
+TEST_F(ColourStateSet, TheZoneIndexFollowsItsChainThroughDoubling)
+{
+    colours(1);
+    const Set one{1};
+    SymbolicState* s = state(1, 0, 5, 5);
+    const CSS::DiscreteKey key = css->makeKey(s);
+    for (int32_t k = 0; k < 40; ++k)
+        keep(s, between(k, k + 1), 1);
+    dbm::fed_t f = federation({between(100, 101)});
+    EXPECT_FALSE(css->relateBucket(key, &f, one, one, one));
+    ASSERT_EQ(css->zoneIndexCount(), 1u);
+    const auto keysFallAlongTheChain = [&] {
+        const ZoneIndex* index = css->zoneIndex(css->find(key, one));
+        CSS::Iterator it{&one, css->find(key, one)};
+        int32_t previous = INT32_MAX;
+        uint32_t seen = 0;
+        for (; it.node; css->nextSameDiscrete(it), ++seen) {
+            EXPECT_NE(it.node->spare, 0u);
+            const int32_t k = index->key(it.node->spare - 1);
+            EXPECT_LT(k, previous);
+            previous = k;
+        }
+        EXPECT_EQ(seen, index->size());
+    };
+    keysFallAlongTheChain();
+    // Other discrete states until the table doubles, with new zones of the
+    // indexed one among them.
+    const int32_t buckets = 4096;
+    int32_t stored = css->nodeCount();
+    for (int32_t i = 0; stored <= 2 * buckets + 10; ++i) {
+        SymbolicState* other = state(i % 2, (i / 2) % 2, (i / 4) % 11, (i / 44) % 11);
+        keep(other, between(i / 484, i / 484 + 1), 1);
+        ++stored;
+        if (i % 1000 == 0) {
+            keep(s, between(200 + i / 1000, 201 + i / 1000), 1);
+            ++stored;
+        }
+    }
+    EXPECT_GT(css->nodeCount(), 2 * buckets);
+    keysFallAlongTheChain();
 }
 
 } // namespace

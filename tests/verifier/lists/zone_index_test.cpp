@@ -1,0 +1,234 @@
+#include "verifier/lists/zone_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "dbm/dbm.h"
+
+namespace {
+
+using Matrix = std::vector<dbm::entry_t>;
+
+// A closed zone made the way a search makes them: guards, delays and resets
+// over small constants.
+Matrix randomZone(std::mt19937& rng, uint32_t n)
+{
+    Matrix m(size_t(n) * n);
+    dbm_setUnconstrained(m.data(), n);
+    for (uint32_t s = 0; s < 3 * n; ++s) {
+        Matrix keep = m;
+        const uint32_t i = uint32_t(rng() % n);
+        const uint32_t j = uint32_t(rng() % n);
+        switch (rng() % 4) {
+        case 0:
+            dbm_delay(m.data(), n);
+            break;
+        case 1:
+            if (i != 0)
+                dbm_assignClock(m.data(), n, i, int32_t(rng() % 5));
+            break;
+        default:
+            if (i != j) {
+                int32_t c = int32_t(rng() % 21);
+                if (i == 0)
+                    c = -c;
+                else if (j != 0)
+                    c -= 10;
+                if (!dbm_restrict(m.data(), n, i, j, dbm::boundLE(c)))
+                    m = keep;
+            }
+            break;
+        }
+    }
+    return m;
+}
+
+// Bounds over clocks x and y: lower and upper of each, and of x - y.
+Matrix box(int32_t xl, int32_t xu, int32_t yl, int32_t yu)
+{
+    Matrix m(9);
+    dbm_setUnconstrained(m.data(), 3);
+    EXPECT_TRUE(dbm_restrict(m.data(), 3, 0, 1, dbm::boundLE(-xl)));
+    EXPECT_TRUE(dbm_restrict(m.data(), 3, 1, 0, dbm::boundLE(xu)));
+    EXPECT_TRUE(dbm_restrict(m.data(), 3, 0, 2, dbm::boundLE(-yl)));
+    EXPECT_TRUE(dbm_restrict(m.data(), 3, 2, 0, dbm::boundLE(yu)));
+    return m;
+}
+
+std::vector<const dbm::entry_t*> pointers(const std::vector<Matrix>& zones)
+{
+    std::vector<const dbm::entry_t*> out;
+    for (const Matrix& z : zones)
+        out.push_back(z.data());
+    return out;
+}
+
+std::set<intptr_t> hitItems(const ZoneIndex& index, const dbm::entry_t* m)
+{
+    std::vector<ZoneIndex::Hit> hits;
+    index.collect(m, hits);
+    std::set<intptr_t> items;
+    for (const ZoneIndex::Hit& h : hits)
+        items.insert(reinterpret_cast<intptr_t>(h.item));
+    return items;
+}
+
+void* itemOf(size_t i) { return reinterpret_cast<void*>(intptr_t(i + 1)); }
+
+// Against the plain walk: every stored zone that includes the searched zone
+// or lies inside it is a hit, whatever the dimension, the bits chosen from
+// a part of the zones only, and removals in between.
+TEST(ZoneIndex, HitsEveryZoneThePlainWalkRelates)
+{
+    struct Case
+    {
+        uint32_t dimension;
+        size_t zones;
+        size_t sampled;
+    };
+    const Case cases[] = {{2, 200, 200}, {3, 400, 50}, {5, 600, 600}, {9, 800, 100}, {12, 300, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dimension);
+        std::mt19937 rng(c.dimension);
+        std::vector<Matrix> zones;
+        for (size_t i = 0; i < c.zones; ++i)
+            zones.push_back(randomZone(rng, c.dimension));
+        // Pairs where one holds the other, so that there is something to find.
+        for (size_t i = 0; i + 1 < c.zones; i += 7) {
+            zones[i + 1] = zones[i];
+            dbm_delay(zones[i + 1].data(), c.dimension);
+        }
+        ZoneIndex index(c.dimension);
+        std::vector<const dbm::entry_t*> all = pointers(zones);
+        index.chooseBits(std::vector<const dbm::entry_t*>(all.begin(), all.begin() + ptrdiff_t(c.sampled)));
+        std::vector<uint32_t> slots;
+        for (size_t i = 0; i < zones.size(); ++i)
+            slots.push_back(index.insert(itemOf(i), int32_t(i), zones[i].data()));
+        std::vector<bool> present(zones.size(), true);
+        for (size_t i = 0; i < zones.size(); i += 5) {
+            index.remove(slots[i]);
+            present[i] = false;
+        }
+        size_t related = 0;
+        size_t hitsTotal = 0;
+        for (size_t q = 0; q < zones.size(); ++q) {
+            const std::set<intptr_t> hits = hitItems(index, zones[q].data());
+            hitsTotal += hits.size();
+            for (size_t i = 0; i < zones.size(); ++i) {
+                const bool relatedPair =
+                    dbm_compare(zones[q].data(), zones[i].data(), c.dimension) != dbm::DIFFERENT;
+                const bool hit = hits.count(intptr_t(i + 1)) != 0;
+                if (present[i] && relatedPair) {
+                    ++related;
+                    EXPECT_TRUE(hit) << "zone " << i << " missed for zone " << q;
+                }
+                if (!present[i]) {
+                    EXPECT_FALSE(hit) << "removed zone " << i << " found";
+                }
+            }
+        }
+        EXPECT_GT(related, zones.size());
+        // The point of the index: far fewer hits than zones, once the zones
+        // have bounds enough to tell them apart.
+        if (c.dimension >= 5) {
+            EXPECT_LT(hitsTotal, zones.size() * index.size() / 4);
+        }
+    }
+}
+
+TEST(ZoneIndex, FindsInclusionBothWaysAndEqualZones)
+{
+    const Matrix inner = box(2, 3, 2, 3);
+    const Matrix outer = box(1, 4, 1, 4);
+    const Matrix aside = box(10, 12, 10, 12);
+    std::vector<Matrix> zones{inner, outer, aside};
+    for (int32_t k = 0; k < 20; ++k)
+        zones.push_back(box(20 + k, 21 + k, 20 - k % 3, 25 + k));
+    ZoneIndex index(3);
+    index.chooseBits(pointers(zones));
+    for (size_t i = 0; i < zones.size(); ++i)
+        index.insert(itemOf(i), int32_t(i), zones[i].data());
+    EXPECT_TRUE(hitItems(index, inner.data()).count(intptr_t(2))) << "the zone holding it";
+    EXPECT_TRUE(hitItems(index, outer.data()).count(intptr_t(1))) << "the zone inside it";
+    EXPECT_TRUE(hitItems(index, aside.data()).count(intptr_t(3))) << "an equal zone";
+}
+
+TEST(ZoneIndex, LeavesSplitAsTheyFillAndMergeAsTheyEmpty)
+{
+    std::mt19937 rng(7);
+    std::vector<Matrix> zones;
+    for (int i = 0; i < 300; ++i)
+        zones.push_back(randomZone(rng, 4));
+    ZoneIndex index(4);
+    index.chooseBits(pointers(zones));
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < zones.size(); ++i)
+        slots.push_back(index.insert(itemOf(i), int32_t(i), zones[i].data()));
+    EXPECT_EQ(index.size(), 300u);
+    EXPECT_GT(index.leafCount(), 300u / ZoneIndex::leafCapacity);
+    EXPECT_EQ(index.cellCount(), 2 * index.leafCount() - 1);
+    for (size_t i = 0; i + 1 < slots.size(); ++i)
+        index.remove(slots[i]);
+    EXPECT_EQ(index.size(), 1u);
+    EXPECT_EQ(index.cellCount(), 1u) << "every leaf merged back into the root";
+    EXPECT_EQ(hitItems(index, zones.back().data()), std::set<intptr_t>{intptr_t(300)});
+    // Freed slots and cells serve again.
+    for (size_t i = 0; i + 1 < zones.size(); ++i)
+        EXPECT_LT(index.insert(itemOf(i), int32_t(i), zones[i].data()), 300u);
+    EXPECT_EQ(index.slotLimit(), 300u);
+    for (size_t q = 0; q < zones.size(); q += 11)
+        EXPECT_TRUE(hitItems(index, zones[q].data()).count(intptr_t(q + 1)));
+}
+
+TEST(ZoneIndex, ZonesOfOneSignatureShareALeafHoweverMany)
+{
+    const Matrix z = box(1, 2, 1, 2);
+    ZoneIndex index(3);
+    index.chooseBits({z.data()});
+    for (size_t i = 0; i < 3 * ZoneIndex::leafCapacity; ++i)
+        index.insert(itemOf(i), int32_t(i), z.data());
+    EXPECT_EQ(index.leafCount(), 1u);
+    EXPECT_EQ(hitItems(index, z.data()).size(), 3 * ZoneIndex::leafCapacity);
+}
+
+TEST(ZoneIndex, TurningTheOrderRoundNegatesTheKeysAndKeepsTheFrontAhead)
+{
+    const Matrix z = box(1, 2, 1, 2);
+    ZoneIndex index(3);
+    index.chooseBits({z.data()});
+    const uint32_t a = index.insert(itemOf(0), 0, z.data());
+    const uint32_t b = index.insert(itemOf(1), -1, z.data());
+    EXPECT_EQ(index.frontKey(), 1);
+    const uint32_t c = index.insert(itemOf(2), 1, z.data());
+    index.reverseOrder();
+    EXPECT_EQ(index.key(a), 0);
+    EXPECT_EQ(index.key(b), 1);
+    EXPECT_EQ(index.key(c), -1);
+    EXPECT_EQ(index.frontKey(), 2);
+}
+
+TEST(ZoneIndex, RetuningKeepsEveryEntryFindable)
+{
+    std::mt19937 rng(3);
+    std::vector<Matrix> zones;
+    for (int i = 0; i < 200; ++i)
+        zones.push_back(randomZone(rng, 5));
+    ZoneIndex index(5);
+    // Bits from the first few zones, then from all of them.
+    index.chooseBits(std::vector<const dbm::entry_t*>{zones[0].data(), zones[1].data()});
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < zones.size(); ++i)
+        slots.push_back(index.insert(itemOf(i), int32_t(i), zones[i].data()));
+    index.chooseBits(pointers(zones));
+    EXPECT_EQ(index.tunedSize(), 200u);
+    for (size_t i = 0; i < zones.size(); ++i)
+        index.sign(slots[i], zones[i].data());
+    for (size_t q = 0; q < zones.size(); ++q)
+        EXPECT_TRUE(hitItems(index, zones[q].data()).count(intptr_t(q + 1)));
+}
+
+} // namespace
