@@ -97,18 +97,19 @@ protected:
 
     // The sanitizers' allocator ends the process on an allocation it cannot
     // make instead of failing it.
-    void skipWhereMemoryCannotRunOut()
+    static bool memoryCannotRunOut()
     {
 #if defined(__SANITIZE_ADDRESS__)
-        if (std::string(GetParam().title) == "memoryExhausted")
-            GTEST_SKIP() << "allocations do not fail under the sanitizers";
+        return std::string(GetParam().title) == "memoryExhausted";
+#else
+        return false;
 #endif
     }
 };
 
 TEST_P(RefusedLoadTest, KeepsThePreviousSystem)
 {
-    skipWhereMemoryCannotRunOut();
+    if (memoryCannotRunOut()) GTEST_SKIP() << "allocations do not fail under the sanitizers";
     const std::string before = session(load(previous));
     ASSERT_EQ(before.substr(0, 7), "ok\n.\n1\n") << before;
     const std::string expected = session(load(previous) + commands);
@@ -125,7 +126,7 @@ TEST_P(RefusedLoadTest, KeepsThePreviousSystem)
 
 TEST_P(RefusedLoadTest, LeavesNoSystemWhereThereWasNone)
 {
-    skipWhereMemoryCannotRunOut();
+    if (memoryCannotRunOut()) GTEST_SKIP() << "allocations do not fail under the sanitizers";
     const std::string expected = session(commands);
     ASSERT_NE(expected.find("No system received"), std::string::npos);
     const std::string found = session(load(GetParam().document) + commands);
