@@ -209,20 +209,9 @@ bool ConcreteDelay::computeRates(ConcreteState& state)
     return varying;
 }
 
-bool ConcreteDelay::mustMove(ConcreteState& state, int32_t process, bool committed)
+bool ConcreteDelay::forbidsDelay(ConcreteState& state, int32_t process)
 {
     Location* location = state.getLocation(process);
-    if (committed) {
-        if (!location->isCommitted())
-            return false;
-        // A receiving edge cannot be taken on its own; only a sender would
-        // take it along.
-        for (const EdgeRef& edge : system_->getProcess(process)->getOutgoingEdges(
-                 location->getTemplateNumber()))
-            if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) >= 0)
-                return true;
-        return false;
-    }
     if (location->isUrgent())
         return true;
     for (const EdgeRef& edge : location->getUrgentHandshakeEdges())
@@ -232,6 +221,81 @@ bool ConcreteDelay::mustMove(ConcreteState& state, int32_t process, bool committ
         if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) > 0)
             return true;
     return false;
+}
+
+bool ConcreteDelay::canMoveAlone(ConcreteState& state, int32_t process)
+{
+    for (const EdgeRef& edge : system_->getProcess(process)->getOutgoingEdges(
+             state.getLocation(process)->getTemplateNumber()))
+        if (edge->evaluateIntegerGuard(&state) && syncValue(*edge, &state) >= 0)
+            return true;
+    return false;
+}
+
+bool ConcreteDelay::sendsToCommitted(ConcreteState& state, int32_t process)
+{
+    for (const EdgeRef& send : system_->getProcess(process)->getOutgoingEdges(
+             state.getLocation(process)->getTemplateNumber())) {
+        if (!send->evaluateIntegerGuard(&state))
+            continue;
+        const int32_t channel = syncValue(*send, &state);
+        if (channel <= 0)
+            continue;
+        for (int32_t q = 0; q < processCount_; ++q) {
+            Location* location = state.getLocation(q);
+            if (q == process || !location->isCommitted())
+                continue;
+            for (const EdgeRef& receive :
+                 system_->getProcess(q)->getOutgoingEdges(location->getTemplateNumber()))
+                if (receive->evaluateIntegerGuard(&state) &&
+                    syncValue(*receive, &state) == -channel)
+                    return true;
+        }
+    }
+    return false;
+}
+
+int32_t ConcreteDelay::listFreeMovers(ConcreteState& state, bool committed)
+{
+    int32_t count = 0;
+    for (int32_t p = 0; p < processCount_; ++p) {
+        // In a committed state the committed processes that can move were
+        // listed already; another may move only to take one of them along.
+        const bool moves = committed
+                               ? !state.getLocation(p)->isCommitted() && sendsToCommitted(state, p)
+                               : canMoveAlone(state, p);
+        if (moves)
+            mustMove_[count++] = p;
+    }
+    return count;
+}
+
+bool ConcreteDelay::withinRunBound(ConcreteState& state, double delay)
+{
+    if (!runBounded_ || !runTimeBounded_)
+        return true;
+    const ClockValues& clocks = *state.getClockValues();
+    const int32_t k = runBoundClock_ ? runBoundClock_->evaluate(&state) : clocks.count - 1;
+    if (k <= 0 || k >= clocks.count)
+        throw Bug("Run bound on a clock the state does not have");
+    double value = clocks.values[k] + rates_[k] * delay;
+    const double whole = std::nearbyint(value);
+    if (std::fabs(value - whole) < clockSnap)
+        value = whole;
+    return value <= double(runBoundValue_);
+}
+
+double ConcreteDelay::delayPastTimeBound(ConcreteState& state)
+{
+    const ClockValues& clocks = *state.getClockValues();
+    const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
+    if (k <= 0 || k >= clocks.count)
+        throw Bug("Time bound on a clock the state does not have");
+    const double r = rates_[k];
+    if (r <= 1e-12 && r >= -1e-12)
+        return infinity;
+    const double delay = (timeBound_ + boundOvershoot - clocks.values[k]) / r;
+    return delay < 0.0 ? 1.0 : delay;
 }
 
 double ConcreteDelay::exponentialDelay(ConcreteState& state, int32_t process)
@@ -285,7 +349,13 @@ double ConcreteDelay::drawCandidate(ConcreteState& state, int32_t process,
             return random_.uniformReal(enabled, upper);
         return infinity;
     }
-    if (!stepped && !isInfinite(upper)) {
+    // A process that waits for a sender, or for what another process may
+    // change, is not time-locked on its own account: whether time stops at
+    // its invariant is a question for the whole network, which the step
+    // answers. A location without any edge can only be left never.
+    if (!stepped && !isInfinite(upper) &&
+        system_->getProcess(process)->getOutgoingEdges(location->getTemplateNumber()).empty() &&
+        withinRunBound(state, upper)) {
         reportTimeLock(state, process);
         return std::numeric_limits<double>::quiet_NaN();
     }
@@ -311,26 +381,36 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         Location* location = state.getLocation(p);
         if (location->isUrgent())
             urgent = true;
+        // A process that keeps time from passing is listed to move only
+        // when it can; one that cannot leaves the move to the others.
         if (committed) {
-            if (mustMove(state, p, true))
+            if (location->isCommitted() && canMoveAlone(state, p))
                 mustMove_[mustMoveCount++] = p;
             urgent = true;
             continue;
         }
-        if (mustMove(state, p, false)) {
-            mustMove_[mustMoveCount++] = p;
+        if (forbidsDelay(state, p)) {
+            if (canMoveAlone(state, p))
+                mustMove_[mustMoveCount++] = p;
             urgent = true;
             continue;
         }
         decorator.clear();
-        if (decorator.evaluateTimed(*location->getInvariant()) == 0)
-            throw Bug("State does not satisfy invariant");
+        Expression& invariant = *location->getInvariant();
+        if (decorator.evaluateTimed(invariant) == 0) {
+            if (invariant.evaluate(&state) == 0)
+                throw Bug("State does not satisfy invariant");
+            // Within the shift that keeps a strict bound strict: the
+            // invariant holds, but no time is left.
+            decorator.boundary = true;
+        }
         if (decorator.boundary) {
-            mustMove_[mustMoveCount++] = p;
+            if (canMoveAlone(state, p))
+                mustMove_[mustMoveCount++] = p;
             urgent = true;
             continue;
         }
-        if (mustMoveCount > 0 || urgent)
+        if (urgent)
             continue;
         // Every bounded invariant counts, also that of a process whose
         // remembered delay is used: time cannot pass beyond it.
@@ -355,7 +435,29 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         }
     }
 
+    // No process moves before some invariant ends the delay: a process
+    // whose edges are enabled only past its invariant offers no delay at
+    // all, one that waits for a sender offers none of its own, and one
+    // that waits longer than another's invariant allows is too late. Time
+    // runs up to that invariant's bound, where the next step finds who can
+    // move there, or that nobody can: only that is a time-lock, and only
+    // when the run has not passed its bound by then. A remembered delay
+    // may exceed the invariant by the rounding of the clocks it was
+    // counted against.
+    bool untilLimit = false;
+    if (!urgent && limit > smallestUpper + clockSnap) {
+        if (smallestUpper > strictShift) {
+            limit = smallestUpper;
+            tieCount = 0;
+            untilLimit = true;
+        } else {
+            urgent = true; // at the bound already
+        }
+    }
+
     if (urgent) {
+        if (mustMoveCount == 0)
+            mustMoveCount = listFreeMovers(state, committed);
         if (mustMoveCount == 0) {
             reportTimeLock(state, -1);
             return false;
@@ -364,36 +466,13 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             &state, mustMove_[random_.uniformInt(uint32_t(mustMoveCount - 1))], true};
         return next->put(&successor);
     }
-    // No process moves before some invariant ends the delay: a process
-    // whose edges are enabled only past its invariant offers no delay at
-    // all, and one that waits longer than another's invariant allows is too
-    // late. The run stops where time does. A remembered delay may exceed the
-    // invariant by the rounding of the clocks it was counted against.
-    if (limit > smallestUpper + clockSnap) {
-        if (stepped && smallestUpper > strictShift) {
-            // Delays here are timed for one short step only: the next step
-            // finds the process on its bound and makes it move, or reports
-            // the time-lock.
-            limit = smallestUpper;
-            tieCount = 0;
-        } else {
-            advance(state, smallestUpper, rates_.get());
-            reportTimeLock(state, -1);
-            return false;
-        }
-    }
 
-    const ClockValues& clocks = *state.getClockValues();
-    if (timeBound_ > 0 && isInfinite(limit)) {
-        const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
-        if (k <= 0 || k >= clocks.count)
-            throw Bug("Time bound on a clock the state does not have");
-        const double r = rates_[k];
-        if (r > 1e-12 || r < -1e-12) {
-            limit = (timeBound_ + boundOvershoot - clocks.values[k]) / r;
-            if (limit < 0.0)
-                limit = 1.0;
-        }
+    if (timeBound_ > 0 && (isInfinite(limit) || untilLimit)) {
+        // A run drawn up to its bound ends just past it, also when time
+        // would run on to an invariant's bound beyond.
+        const double past = delayPastTimeBound(state);
+        if (isInfinite(limit) || past < limit)
+            limit = past;
     }
 
     bool cut = false;

@@ -95,6 +95,17 @@ public:
     void setBoundClock(Expression* clock) { boundClock_ = clock; }
     // 0 or less for none.
     void setTimeBound(int32_t bound) { timeBound_ = bound; }
+    // The bound of the runs to come: a run ends there, so that a time-lock
+    // past it is none of the run's. In steps, a time-lock always lies
+    // within it, since a run takes no step past its bound. A clock of null
+    // is the state's last clock. Without a bound every time-lock counts.
+    void setRunBound(bool timeBounded, int32_t value, Expression* clock)
+    {
+        runBounded_ = true;
+        runTimeBounded_ = timeBounded;
+        runBoundValue_ = value;
+        runBoundClock_ = clock;
+    }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
     void setStuckFlag(bool* stuck) { stuck_ = stuck; }
@@ -123,14 +134,33 @@ private:
     double drawCandidate(ConcreteState& state, int32_t process, CSDecorator& decorator,
                          double upper, bool stepped);
     double exponentialDelay(ConcreteState& state, int32_t process);
-    // The process must move now; false when nothing in it forces that.
-    bool mustMove(ConcreteState& state, int32_t process, bool committed);
+    // Outside committed locations: the process keeps time from passing (an
+    // urgent location, or an enabled send on an urgent channel).
+    bool forbidsDelay(ConcreteState& state, int32_t process);
+    // The process has an edge it can take now on its own, alone or as a
+    // sender; a receiving edge waits for a sender.
+    bool canMoveAlone(ConcreteState& state, int32_t process);
+    // The process sends now on a channel on which a process in a committed
+    // location receives: a move that a committed state allows.
+    bool sendsToCommitted(ConcreteState& state, int32_t process);
+    // Time cannot pass and no process is bound to move: lists the processes
+    // that can take an edge now all the same; their count.
+    int32_t listFreeMovers(ConcreteState& state, bool committed);
+    // Whether a time-lock after the delay lies within the run's bound.
+    bool withinRunBound(ConcreteState& state, double delay);
+    // The delay after which the bound clock has just passed the time bound;
+    // infinite when the clock does not run.
+    double delayPastTimeBound(ConcreteState& state);
     void sizeRates(int32_t clocks);
 
     ExpressionRef predicate_;
     ExpressionRef stopCondition_;
     ExpressionRef boundClock_;
     int32_t timeBound_ = 0;
+    bool runBounded_ = false;
+    bool runTimeBounded_ = false;
+    int32_t runBoundValue_ = 0;
+    ExpressionRef runBoundClock_;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;

@@ -130,6 +130,12 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor)
         }
     }
 
+    // In a committed state a process outside the committed locations is
+    // forced to move only to take a committed receiver along.
+    if (successor->mustFire && !state.getLocation(mover)->isCommitted() &&
+        state.inCommittedLocation())
+        keepSendsToCommitted();
+
     int32_t length = 0;
     int32_t sync = 0;
     if (choose(state, sync)) {
@@ -172,6 +178,23 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor)
         }
     }
     return next->put(&state);
+}
+
+void ConcreteTrans::keepSendsToCommitted()
+{
+    int32_t kept = 0;
+    for (int32_t j = 0; j < candidateCount_; ++j) {
+        const int32_t channel = candidateSyncs_[j];
+        bool committedReceiver = false;
+        if (channel > 0 && channel <= channelCount_)
+            for (int32_t k = bucketStart_[channel]; k < bucketFill_[channel]; ++k)
+                committedReceiver |= receiverPool_[k]->getSource()->isCommitted();
+        if (committedReceiver) {
+            candidates_[kept] = candidates_[j];
+            candidateSyncs_[kept++] = channel;
+        }
+    }
+    candidateCount_ = kept;
 }
 
 bool ConcreteTrans::choose(ConcreteState& state, int32_t& sync)

@@ -50,6 +50,9 @@ private:
         Edge* edge;
     };
 
+    // Drops the candidates that no process in a committed location
+    // receives.
+    void keepSendsToCommitted();
     // Draws the edge of the mover among the candidates and leaves it in the
     // transition with its synchronisation in sync; false when none is left.
     bool choose(ConcreteState& state, int32_t& sync);

@@ -62,6 +62,7 @@ void ProbaSimulator::start()
     }
     if (timeBounded)
         delay->setTimeBound(boundValue);
+    delay->setRunBound(timeBounded, boundValue, boundClock_.get());
     trans->setCandidateValid(delay->getCandidateValid());
     members.start();
 }

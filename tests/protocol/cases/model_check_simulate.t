@@ -2,8 +2,9 @@ Simulation queries on Ticks (each step waits 1 and counts in n): the
 trajectories of the recorded expressions at every step start and after
 every delay, merged where they run straight; with a stop predicate only
 accepting runs are drawn, with the counts and their interval. No run at
-all is refused, and the next query answers. On Lock (no edge, x <= 5) the
-time-lock report is the answer E, with the one run begun drawn.
+all is refused, and the next query answers. On Lock (no edge, x <= 5,
+within the bound) the time-lock report is the answer E, with the one run
+begun drawn.
 --- input
 newXMLSystem2
 <nta>
@@ -50,7 +51,7 @@ newXMLSystem2
 </nta>
 .
 modelCheck
-simulate 2 [<=3] {n} : n >= 1
+simulate 2 [<=10] {n} : n >= 1
 .
 --- output
 ok

@@ -1,8 +1,9 @@
 A run whose process may leave its location only after the location's
 invariant has ended: time stops at x = 5 with no edge enabled. Every
 statistical query meets this time-lock and answers E with the state where
-time stopped, and the engine goes on. The same when another process would
-move, but only after the invariant of the first has ended.
+time stopped (a simulation draws its run up to there), and the engine goes
+on. The same when another process would move, but only after the
+invariant of the first has ended.
 --- input
 newXMLSystem2
 <nta>
@@ -75,7 +76,7 @@ M State
 is time-locked..
 \
 P 'Simulations (1)' 'time' 'value'\
-D 'x' l 0xff0000 1 0 0 \
+D 'x' l 0xff0000 2 0 0 5 5 \
 .
 -1 0 
 ok

@@ -283,6 +283,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "trans A -> B { sync c?; }; } "
                    "process T() { state A, B; commit A; init A; trans A -> B { sync c!; }; } "
                    "system R, T;",
+                   "T"},
+        // Where the process that keeps time from passing can only receive,
+        // a process that can send now moves: a committed receiver is taken
+        // along by a sender outside committed locations, and an urgent one
+        // or one at its invariant's bound by any sender.
+        ForcedCase{"committedReceiverTakenAlong",
+                   "clock x; broadcast chan c; process R() { state A, B; commit A; init A; "
+                   "trans A -> B { sync c?; }; } "
+                   "process N() { state A {x <= 10}, B; init A; trans A -> B { guard x >= 4; }; } "
+                   "process T() { state A {x <= 10}, B; init A; trans A -> B { sync c!; }; } "
+                   "system R, N, T;",
+                   "T"},
+        ForcedCase{"urgentReceiverLetsTheSenderMove",
+                   "clock x; broadcast chan c; process R() { state A, B; urgent A; init A; "
+                   "trans A -> B { sync c?; }; } "
+                   "process N() { state A {x <= 10}, B; init A; trans A -> B { guard x >= 4; }; } "
+                   "process T() { state A {x <= 10}, B; init A; trans A -> B { sync c!; }; } "
+                   "system N, R, T;",
+                   "T"},
+        ForcedCase{"receiverAtItsBoundLetsTheSenderMove",
+                   "clock x; broadcast chan c; process R() { state A {x <= 0}, B; init A; "
+                   "trans A -> B { sync c?; }; } "
+                   "process T() { state A {x <= 10}, B; init A; trans A -> B { sync c!; }; } "
+                   "system R, T;",
                    "T"}),
     korven_test::namedBy<ForcedCase>(&ForcedCase::name));
 

@@ -103,7 +103,7 @@ TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
         Runs runs;
     } cases[] = {
         {"clock x;\nint[0,100] n;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
-         "simulate 2 [<=3] {n} : n >= 1", "Location P.A\n[ x=0 #time=0 ]\nn=0 \nis time-locked.\n",
+         "simulate 2 [<=10] {n} : n >= 1", "Location P.A\n[ x=0 #time=0 ]\nn=0 \nis time-locked.\n",
          {{{0, 0}}}},
         {"int[0,100] n;\nprocess P() { state A; urgent A; init A;\n"
          "  trans A -> A { assign n = (n + 1) % 100; }; }\nsystem P;\n",

@@ -29,10 +29,16 @@ TEST_P(TimeLock, IsReportedWithTheState)
     SmcStep step(std::string("clock x; int[0,3] n; ") + c.processes);
     auto state = step.initial();
     state->getClockValues()->values[step.clock("x")] = c.x;
-    EXPECT_FALSE(step.delay.put(state.get()));
+    // Time may first run to the bound of an invariant, where the next step
+    // finds that nobody can move.
+    int32_t steps = 0;
+    while (steps < 3 && step.delay.put(state.get()))
+        ++steps;
+    EXPECT_LT(steps, 2);
     EXPECT_TRUE(step.aborted);
     EXPECT_EQ(step.feedback, c.feedback);
-    EXPECT_TRUE(step.successors.records.empty());
+    for (const smc_testing::SuccessorRecord& record : step.successors.records)
+        EXPECT_EQ(record.process, -1);
     EXPECT_FALSE(step.stuck);
 }
 
@@ -42,10 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         TimeLockCase{"boundedInvariantWithoutEdges",
                      "process P() { state A {x <= 5}; init A; } system P;", 0,
                      "Location P.A\n[ x=0 ]\nn=0 \nis time-locked.\n"},
+        // Another process might set n: time stops only at the invariant's
+        // bound, where nobody can move.
         TimeLockCase{"edgeEnabledOnlyPastTheInvariant",
                      "process P() { state A {x <= 5}, B; init A; "
                      "trans A -> B { guard n > 0; }; } system P;",
-                     0, "Location P.A\n[ x=0 ]\nn=0 \nis time-locked.\n"},
+                     0, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n"},
         // Clock values are written so that they read back exactly.
         TimeLockCase{"fractionalClock", "process P() { state A {x <= 5}; init A; } system P;",
                      0.1, "Location P.A\n[ x=0.10000000000000000555111512312578 ]\nn=0 \n"
@@ -96,6 +104,8 @@ TEST(TimeLock, ARememberedDelayStillMeetsItsInvariant)
     ASSERT_TRUE(step.delay.put(state.get()));
     ASSERT_EQ(step.location(*state, "Q"), "B");
     EXPECT_NE(step.delay.getCandidateValid()[step.process("P")], 0);
+    // Time runs to P's bound, where nobody can move.
+    EXPECT_TRUE(step.delay.put(state.get()));
     EXPECT_FALSE(step.delay.put(state.get()));
     EXPECT_TRUE(step.aborted);
     EXPECT_EQ(step.feedback, "State\n( P.A Q.B )\n[ x=5 ]\nn=0 \nis time-locked.\n");
