@@ -102,7 +102,7 @@ bool ProbaChecker::put(ConcreteState* initial)
 {
     runsDone_ = 0;
     targetRuns_ = 0;
-    std::vector<double> samples;
+    HistogramSamples samples;
     int32_t successes = 0;
     std::string logText;
 
@@ -140,12 +140,12 @@ bool ProbaChecker::put(ConcreteState* initial)
         if (estimate) {
             // For an always query: when the formula was first violated.
             if (reached)
-                samples.push_back(runDuration(bound));
+                samples.add(runDuration(bound));
             successes += judged;
             if (runsDone_ == targetRuns_) {
                 result = true;
                 job->value = double(successes) / double(runsDone_);
-                buildHistogram(job->histogram, bound.timeBounded, uint32_t(histogramBars),
+                buildSampleHistogram(job->histogram, bound.timeBounded, uint32_t(histogramBars),
                                histogramWidth, samples, uint32_t(runsDone_), histogramLabel());
                 break;
             }

@@ -40,7 +40,7 @@ std::string ProbaEChecker::histogramLabel() const
 bool ProbaEChecker::put(ConcreteState* initial)
 {
     bool result = true;
-    std::vector<double> samples;
+    HistogramSamples samples;
     maximize_ = job->maximum != 0;
     int32_t runs = 0;
     double sum = 0.0;
@@ -54,14 +54,14 @@ bool ProbaEChecker::put(ConcreteState* initial)
         // A run that took no step has only its initial state, whose value
         // the value stage still holds.
         const double sample = counted_ ? best_ : currentValue;
-        samples.push_back(sample);
+        samples.add(sample);
         ++runs;
         sum += sample;
     }
     if (!aborted && runs == runCount_ && runs > 0) {
         job->value = sum / double(runs);
         const bool realValued = !job->getProperty().expression.getChild(3).getType().isIntegral();
-        buildHistogram(job->histogram, realValued, uint32_t(histogramBars), histogramWidth, samples,
+        buildSampleHistogram(job->histogram, realValued, uint32_t(histogramBars), histogramWidth, samples,
                        uint32_t(runs), histogramLabel());
     }
     closeCheck(runs);

@@ -107,7 +107,7 @@ bool ProbaMitl::put(ConcreteState* initial)
     if (!haveEpsilon_ || !haveAlpha_ || !formula_)
         throw Bug("MITL check started without its parameters");
     bool result = true;
-    std::vector<double> durations;
+    HistogramSamples durations;
     int32_t successes = 0;
     runTarget_ = chernoffRunCount(alpha_, epsilon_);
     runsDone_ = 0;
@@ -119,7 +119,7 @@ bool ProbaMitl::put(ConcreteState* initial)
             break;
         }
         if (verdict_) {
-            durations.push_back(std::isinf(decidedAt) ? DBL_MAX : decidedAt);
+            durations.add(std::isinf(decidedAt) ? DBL_MAX : decidedAt);
             ++successes;
         }
         ++runsDone_;
@@ -131,7 +131,7 @@ bool ProbaMitl::put(ConcreteState* initial)
         result = false;
     } else if (!aborted && runTarget_ >= 1) {
         job->value = double(successes) / double(runTarget_);
-        buildHistogram(job->histogram, true, uint32_t(histogramBars), histogramWidth, durations,
+        buildSampleHistogram(job->histogram, true, uint32_t(histogramBars), histogramWidth, durations,
                        uint32_t(runTarget_), "run duration in time");
     }
     closeCheck(runsDone_);

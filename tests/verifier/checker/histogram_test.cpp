@@ -147,3 +147,103 @@ TEST(BuildHistogramLimits, ANewJobsHistogramHasNoBuckets)
 }
 
 } // namespace
+
+namespace {
+
+// Past the distinct values kept one by one, the samples are counted in fine
+// bins: the count, sum and extremes stay exact, and each bucket is off by
+// no more than the samples of a fine bin at each of its edges.
+TEST(HistogramSamples, ManyDistinctValuesKeepBoundedMemoryAndNearCounts)
+{
+    struct Row
+    {
+        const char* name;
+        // The i-th sample.
+        double (*sample)(uint64_t i);
+    };
+    const uint64_t n = 3 * HistogramSamples::exactValues;
+    const Row rows[] = {
+        {"rising", [](uint64_t i) { return double(i) * 0.25; }},
+        // Spreads below the first samples as well, so that the bins widen
+        // in both directions.
+        {"alternating", [](uint64_t i) { return (i % 2 == 0 ? 1.0 : -1.0) * double(i) * 0.5; }},
+        {"narrowThenWide",
+         [](uint64_t i) { return i < 70000 ? double(i) * 1e-6 : double(i) * 100.0; }},
+    };
+    for (const Row& row : rows) {
+        HistogramSamples summary;
+        std::vector<double> all;
+        for (uint64_t i = 0; i < n; ++i) {
+            summary.add(row.sample(i));
+            all.push_back(row.sample(i));
+        }
+        PlotHistogram approximate;
+        PlotHistogram exact;
+        buildSampleHistogram(approximate, true, 0, 0, summary, uint32_t(n), "x");
+        // The exact histogram, from each sample counted on its own.
+        buildHistogram(exact, true, 0, 0, all, uint32_t(n), "x");
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(approximate.minimum, exact.minimum);
+        EXPECT_EQ(approximate.maximum, exact.maximum);
+        EXPECT_EQ(approximate.sum, exact.sum);
+        EXPECT_EQ(approximate.width, exact.width);
+        ASSERT_EQ(approximate.bucketCount, exact.bucketCount);
+        // The bins widen by doubling, so that they span at most a few
+        // times the samples' range.
+        const double fineWidth =
+            16.0 * (exact.maximum - exact.minimum) / double(HistogramSamples::fineBins);
+        uint64_t total = 0;
+        for (uint32_t b = 0; b < exact.bucketCount; ++b) {
+            total += approximate.counts[b];
+            // Samples this close to the edges of the bucket may move.
+            uint64_t nearEdges = 0;
+            for (double s : all) {
+                const double left = exact.leftEdge(b);
+                const double right = exact.leftEdge(b + 1);
+                if (std::fabs(s - left) <= fineWidth || std::fabs(s - right) <= fineWidth)
+                    ++nearEdges;
+            }
+            EXPECT_LE(std::llabs(int64_t(approximate.counts[b]) - int64_t(exact.counts[b])),
+                      int64_t(nearEdges))
+                << b;
+        }
+        EXPECT_EQ(total, n);
+    }
+}
+
+TEST(HistogramSamples, RepeatedValuesAreCountedExactly)
+{
+    HistogramSamples summary;
+    std::vector<double> all;
+    for (int run = 0; run < 100000; ++run) {
+        const double value = double(run % 7) * 1.5 - 3.0;
+        summary.add(value);
+        all.push_back(value);
+    }
+    PlotHistogram fromSummary;
+    PlotHistogram fromAll;
+    buildSampleHistogram(fromSummary, true, 5, 0, summary, 120000, "v");
+    buildHistogram(fromAll, true, 5, 0, all, 120000, "v");
+    EXPECT_EQ(fromSummary.counts, fromAll.counts);
+    EXPECT_EQ(fromSummary.sum, fromAll.sum);
+    EXPECT_EQ(fromSummary.remaining, 20000u);
+    EXPECT_EQ(summary.size(), 100000u);
+}
+
+TEST(HistogramSamples, ANonFiniteSampleIsRefusedAtTheEnd)
+{
+    HistogramSamples summary;
+    summary.add(1.0);
+    summary.add(std::numeric_limits<double>::quiet_NaN());
+    summary.add(HUGE_VAL);
+    PlotHistogram histogram;
+    try {
+        buildSampleHistogram(histogram, true, 0, 0, summary, 3, "v");
+        ADD_FAILURE() << "accepted";
+    } catch (const RuntimeException& e) {
+        EXPECT_STREQ(e.what(), "A histogram sample is not finite: nan");
+    }
+    EXPECT_TRUE(histogram.counts.empty());
+}
+
+} // namespace
