@@ -129,6 +129,31 @@ void getHostMemory(HostMemoryInfo& info)
     info.freeVirtual = used < space ? (space - used) / 1024 : 0;
 }
 
+MemoryBudget defaultMemoryBudget(const HostMemoryInfo& host)
+{
+    return MemoryBudget{host.totalPhysical / 4 * 3 * 1024};
+}
+
+bool applyMemoryBudget(MemoryBudget budget)
+{
+    if (budget.bytes == 0)
+        return true;
+    uint64_t size, resident, data;
+    const uint64_t held = readStatm(size, resident, data) ? size * pageSize() : 0;
+    uint64_t wanted = held + budget.bytes;
+    if (wanted < held)
+        wanted = UINT64_MAX;
+    rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0)
+        return false;
+    if (limit.rlim_cur != RLIM_INFINITY && uint64_t(limit.rlim_cur) <= wanted)
+        return true;
+    if (limit.rlim_max != RLIM_INFINITY && uint64_t(limit.rlim_max) < wanted)
+        wanted = limit.rlim_max;
+    limit.rlim_cur = rlim_t(wanted);
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
 void initProcessHandle()
 {
     processHandle = getpid();

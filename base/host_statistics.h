@@ -32,6 +32,26 @@ struct ProcessUsage
 
 void getHostMemory(HostMemoryInfo& info);
 
+// The memory the engine may take for its work, beyond what it holds when
+// the budget is applied.
+struct MemoryBudget
+{
+    uint64_t bytes = 0;
+};
+
+// The share of the installed physical memory that the engine takes by
+// default: three quarters, so that a search that would take it all fails
+// as exhausted memory before the kernel ends the process. 0 bytes when the
+// installed memory is unknown.
+MemoryBudget defaultMemoryBudget(const HostMemoryInfo& host);
+
+// Limits the process's address space to what it holds now plus the
+// budget, so that an allocation past it fails as under any address-space
+// limit: std::bad_alloc, which a command answers as exhausted memory. A
+// tighter limit already set stays, and a budget of 0 bytes sets none.
+// False when the limit could not be set.
+bool applyMemoryBudget(MemoryBudget budget);
+
 // Notes the current process for getProcessUsage; each check calls it.
 void initProcessHandle();
 

@@ -1,6 +1,8 @@
+#include "base/host_statistics.h"
 #include "base/random.h"
 #include "server/commands.h"
 #include "server/current.h"
+#include "server/memory_budget.h"
 #include "server/options.h"
 
 #include <csignal>
@@ -8,8 +10,26 @@
 #include <cstdlib>
 #include <iostream>
 
+// AddressSanitizer reserves terabytes of address space for itself: a limit
+// on the address space would end it, not a command.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 int main()
 {
+#ifndef KORVEN_ADDRESS_SANITIZER
+    // Memory runs out for a command, which answers so, before it runs out
+    // for the machine, whose kernel would end the engine.
+    base::HostMemoryInfo host;
+    base::getHostMemory(host);
+    const char* budget = std::getenv(server::memoryBudgetVariable);
+    base::applyMemoryBudget(server::memoryBudget(budget, host, std::cerr));
+#endif
     std::atexit(server::releaseModelCheckerAtExit);
     // A reply to a client that has gone fails instead of ending the engine,
     // which then ends as at the end of its input.

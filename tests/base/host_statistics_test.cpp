@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,71 @@ TEST(ErrorMessage, SystemTextOrPlaceholder)
     EXPECT_EQ(base::getErrorMessage(ENOENT), "No such file or directory");
     EXPECT_EQ(base::getErrorMessage(123456), "(error message not available)");
     EXPECT_EQ(base::getErrorMessage(-1), "(error message not available)");
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEN_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The budget limits the process for good, so a child takes it: an
+// allocation past it fails with std::bad_alloc, one within it succeeds, and
+// the figures of the host see the limit.
+TEST(MemoryBudget, AnAllocationPastTheBudgetFails)
+{
+#ifdef KORVEN_TEST_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
+#else
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        if (!base::applyMemoryBudget(base::MemoryBudget{64u << 20}))
+            code |= 1;
+        try {
+            std::vector<char> within(16u << 20, 1);
+            const volatile char last = within.back();
+            if (last != 1)
+                code |= 2;
+        } catch (const std::bad_alloc&) {
+            code |= 4;
+        }
+        try {
+            std::vector<char> past(256u << 20, 1);
+            const volatile char last = past.back();
+            code |= last == 1 ? 8 : 64;
+        } catch (const std::bad_alloc&) {
+        }
+        base::HostMemoryInfo info;
+        base::getHostMemory(info);
+        if (info.freeVirtual > 64u << 10)
+            code |= 16;
+        // A budget of none leaves the limit as it is.
+        if (!base::applyMemoryBudget(base::MemoryBudget{0}))
+            code |= 32;
+        std::_Exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
+TEST(MemoryBudget, TheDefaultIsThreeQuartersOfPhysicalMemory)
+{
+    base::HostMemoryInfo host;
+    host.totalPhysical = 8u << 20; // KiB
+    EXPECT_EQ(base::defaultMemoryBudget(host).bytes, uint64_t(6) << 30);
+    host.totalPhysical = 0;
+    EXPECT_EQ(base::defaultMemoryBudget(host).bytes, 0u);
 }
 
 } // namespace
