@@ -7,10 +7,16 @@
 #include "verifier/system/expression.h"
 
 LeadsToChecker::LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
-                               FilterConfiguration* configuration)
-    : main_(mainSearch), inner_(createLivenessChecker(configuration))
+                               TargetListener* mainTarget, FilterConfiguration* configuration)
+    : main_(mainSearch), mainTarget_(mainTarget), inner_(createLivenessChecker(configuration))
 {
     members.add(inner_);
+}
+
+void LeadsToChecker::targetFound(SymbolicState*)
+{
+    mainTarget_->targetFound(nullptr);
+    inner_->targetFound(nullptr);
 }
 
 void LeadsToChecker::configure(const char* key, const void* value)
@@ -49,7 +55,8 @@ void LeadsToChecker::finish()
 }
 
 LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                                     TargetListener* mainTarget,
                                      FilterConfiguration* configuration)
 {
-    return new LeadsToChecker(mainSearch, configuration);
+    return new LeadsToChecker(mainSearch, mainTarget, configuration);
 }

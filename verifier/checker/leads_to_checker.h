@@ -10,18 +10,24 @@
 #include <utility>
 
 #include "base/pipeline.h"
+#include "verifier/checker/target_listener.h"
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
 class LivenessChecker;
 
-class LeadsToChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>
+class LeadsToChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>,
+                       public TargetListener
 {
 public:
-    // The main search is neither owned nor a member; the inner liveness
+    // The main search is neither owned nor a member; mainTarget is the same
+    // search, told when an inner search found its path. The inner liveness
     // search is made from the registry.
-    LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+    LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch, TargetListener* mainTarget,
                    FilterConfiguration* configuration);
+
+    // An inner search found a path: both searches end.
+    void targetFound(SymbolicState* state) override;
 
     // "verifier:JOB" first gives the main search the job's expression 0, p,
     // and the inner search expression 1, not q. Then every key reaches both
@@ -45,10 +51,12 @@ public:
 
 private:
     pipeline::Filter<Successor, Successor>* main_; // not owned
+    TargetListener* mainTarget_;                  // main_ itself
     LivenessChecker* inner_;                      // a member
 };
 
 LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
+                                     TargetListener* mainTarget,
                                      FilterConfiguration* configuration);
 
 #endif

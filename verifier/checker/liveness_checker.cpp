@@ -133,9 +133,7 @@ LivenessChecker::~LivenessChecker()
 void LivenessChecker::configure(const char* key, const void* value)
 {
     members.configure(key, value);
-    if (key == keys::STOP) {
-        found_ = true;
-    } else if (key == keys::EXPRESSION) {
+    if (key == keys::EXPRESSION) {
         const auto* expression = static_cast<const Expression*>(value);
         if (expression == nullptr)
             throw Bug("The liveness search was given no expression");
@@ -148,6 +146,8 @@ void LivenessChecker::configure(const char* key, const void* value)
         traceStore_ = value != nullptr;
     }
 }
+
+void LivenessChecker::targetFound(SymbolicState*) { found_ = true; }
 
 void LivenessChecker::start()
 {

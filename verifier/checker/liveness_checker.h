@@ -13,6 +13,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/stop_token.h"
+#include "verifier/checker/target_listener.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/successor.h"
 
@@ -48,7 +49,8 @@ private:
     std::deque<Successor> records_;
 };
 
-class LivenessChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>
+class LivenessChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>,
+                        public TargetListener
 {
 public:
     using Pair = std::pair<int32_t, int32_t>;
@@ -61,8 +63,9 @@ public:
     LivenessChecker& operator=(const LivenessChecker&) = delete;
     ~LivenessChecker() override;
 
-    // Every key reaches the members first. "verifier:STOP" ends the search,
-    // "verifier:EXPRESSION" chooses the delay stage (the convex one for an
+    // Its sink kept a path: the search ends at its next step.
+    void targetFound(SymbolicState* state) override;
+    // Every key reaches the members first. "verifier:EXPRESSION" chooses the delay stage (the convex one for an
     // expression without clock constraints), "verifier:TRACESTORE" with a
     // store puts the trace store stage into the chain.
     void configure(const char* key, const void* value) override;

@@ -26,8 +26,9 @@ namespace {
 class TraceSearch
 {
 public:
-    TraceSearch(ModelChecker& checker, pipeline::Filter<Successor, TraceIndexPair>* stage)
-        : checker_(checker), stage_(stage), sink_(stage), running_(checker, stage)
+    TraceSearch(ModelChecker& checker, pipeline::Filter<Successor, TraceIndexPair>* stage,
+                TargetListener* target)
+        : checker_(checker), stage_(stage), sink_(target), running_(checker, stage)
     {
         const SystemRef system = checker_.getCompiledSystem();
         initial_ = {system->createInitialState(), emptyTransition(), {}};
@@ -77,7 +78,7 @@ private:
 ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
 {
     const std::unique_ptr<LivenessChecker> checker(createLivenessChecker(&registry_));
-    TraceSearch search(*this, checker.get());
+    TraceSearch search(*this, checker.get(), checker.get());
     search.configure();
     const ExpressionRef property = context_.job->getExpression(0);
     checker->configure(keys::EXPRESSION, property.get());
@@ -92,8 +93,8 @@ ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
     if (!reachability_)
         throw Bug("The compilation has no reachability search");
     const std::unique_ptr<LeadsToChecker> checker(
-        createLeadsToChecker(reachability_.get(), &registry_));
-    TraceSearch search(*this, checker.get());
+        createLeadsToChecker(reachability_.get(), reachability_.get(), &registry_));
+    TraceSearch search(*this, checker.get(), checker.get());
     search.configure();
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = search.run();

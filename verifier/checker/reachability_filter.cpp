@@ -349,24 +349,27 @@ ReachabilityFilter::~ReachabilityFilter()
     system_ = nullptr;
 }
 
-void ReachabilityFilter::configure(const char* key, const void* value)
+void ReachabilityFilter::targetFound(SymbolicState* state)
 {
-    if (key == keys::STOP) {
-        found_ = true;
-    } else if (key == keys::REACHEDSTATE) {
-        reached_ = static_cast<SymbolicState*>(const_cast<void*>(value));
-        if (dumpStates() && reached_) {
-            std::cerr << "Reached:" << std::endl;
-            static_cast<DiscreteState*>(reached_)->print(std::cerr);
-            if (system_)
-                std::cerr << reached_->getZone().describe(SystemClockAccessor(*system_, reached_), true);
-            std::cerr << std::endl;
-        }
-    } else if (key == keys::MINCOST) {
-        if (dumpStates())
-            std::cerr << "cost=" << *static_cast<const int32_t*>(value) << std::endl;
+    found_ = true;
+    if (!state)
+        return;
+    reached_ = state;
+    if (dumpStates()) {
+        std::cerr << "Reached:" << std::endl;
+        static_cast<DiscreteState*>(reached_)->print(std::cerr);
+        if (system_)
+            std::cerr << reached_->getZone().describe(SystemClockAccessor(*system_, reached_), true);
+        std::cerr << std::endl;
     }
-    members.configure(key, value);
+}
+
+void ReachabilityFilter::costImproved(const int32_t* best)
+{
+    if (dumpStates())
+        std::cerr << "cost=" << *best << std::endl;
+    // The lists prune by it.
+    members.configure(keys::MINCOST, best);
 }
 
 void ReachabilityFilter::start()

@@ -16,6 +16,7 @@
 #include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
+#include "verifier/checker/target_listener.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/system/successor.h"
 #include "verifier/system/expression.h"
@@ -207,7 +208,8 @@ private:
     bool beforeList_;
 };
 
-class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>
+class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>,
+                           public TargetListener
 {
 public:
     // Takes its stages from the registry, which it keeps for the trace check,
@@ -217,8 +219,11 @@ public:
     ReachabilityFilter& operator=(const ReachabilityFilter&) = delete;
     ~ReachabilityFilter() override;
 
-    // Handles what its sink reports, then passes every key to the members.
-    void configure(const char* key, const void* value) override;
+    // What its sink reports: the search ends at the next state it would
+    // take (after the trace check, when one is asked for).
+    void targetFound(SymbolicState* state) override;
+    // Passed to the lists, which prune by it.
+    void costImproved(const int32_t* best) override;
     // Whether a find is confirmed by replaying its trace, which an
     // over-approximating list needs.
     void setTraceCheck(bool on) { checkTrace_ = on; }

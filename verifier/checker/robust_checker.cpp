@@ -55,12 +55,12 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
 
 void RobustReachabilityChecker::configure(const char* key, const void* value)
 {
-    if (key == keys::STOP)
-        found_ = true;
-    else if (key == keys::TRACESTORE)
+    if (key == keys::TRACESTORE)
         tracing_ = value != nullptr;
     members.configure(key, value);
 }
+
+void RobustReachabilityChecker::targetFound(SymbolicState*) { found_ = true; }
 
 void RobustReachabilityChecker::start()
 {

@@ -8,6 +8,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/stop_token.h"
+#include "verifier/checker/target_listener.h"
 #include "verifier/checker/robust_stages.h"
 #include "verifier/system/successor.h"
 
@@ -17,7 +18,8 @@ class RobustDFSStack;
 class SuccessorToSymbolicStateFilter;
 class SymbolicState;
 
-class RobustReachabilityChecker : public pipeline::CompoundFilter<Successor, Successor>
+class RobustReachabilityChecker : public pipeline::CompoundFilter<Successor, Successor>,
+                                  public TargetListener
 {
 public:
     // Takes "passed-list", "successor-filter", "tracestore-filter",
@@ -29,7 +31,8 @@ public:
     RobustReachabilityChecker(const RobustReachabilityChecker&) = delete;
     RobustReachabilityChecker& operator=(const RobustReachabilityChecker&) = delete;
 
-    // "verifier:STOP" ends the search at the next expansion;
+    // Its sink kept a state: the search ends at the next expansion.
+    void targetFound(SymbolicState* state) override;
     // "verifier:TRACESTORE" with a store puts the trace store stage into the
     // chain. Every key then reaches the members.
     void configure(const char* key, const void* value) override;

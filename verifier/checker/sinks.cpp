@@ -1,20 +1,16 @@
 #include "verifier/checker/sinks.h"
 
 #include "dbm/zone.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
-
-// The value of "verifier:STOP": its arrival is what counts.
-const bool stopValue = true;
 
 constexpr int32_t noCost = 1073741823;
 
 } // namespace
 
-StopSink::StopSink(pipeline::Connectable* pipeline, CostFunction cost)
-    : pipeline(pipeline), costFunction(cost)
+StopSink::StopSink(TargetListener* search, CostFunction cost)
+    : search(search), costFunction(cost)
 {
 }
 
@@ -41,16 +37,14 @@ bool StopSink::put(Successor* successor)
     keep(successor->state);
     if (costFunction)
         cost = costFunction(state);
-    pipeline->configure(keys::STOP, &stopValue);
-    pipeline->configure(keys::REACHEDSTATE, state);
+    search->targetFound(state);
     return true;
 }
 
-MinCostSink::MinCostSink(pipeline::Connectable* pipeline, CostFunction cost)
-    : StopSink(pipeline, cost)
+MinCostSink::MinCostSink(TargetListener* search, CostFunction cost) : StopSink(search, cost)
 {
     this->cost = noCost;
-    pipeline->configure(keys::MINCOST, &this->cost);
+    search->costImproved(&this->cost);
 }
 
 bool MinCostSink::put(Successor* successor)
@@ -59,7 +53,7 @@ bool MinCostSink::put(Successor* successor)
     const int32_t c = costFunction(s);
     if (c < cost) {
         cost = c;
-        pipeline->configure(keys::MINCOST, &cost);
+        search->costImproved(&cost);
         keep(s);
     } else {
         SymbolicState::recycle(s);
@@ -67,8 +61,7 @@ bool MinCostSink::put(Successor* successor)
     return true;
 }
 
-MaxCostSink::MaxCostSink(pipeline::Connectable* pipeline, CostFunction cost)
-    : StopSink(pipeline, cost)
+MaxCostSink::MaxCostSink(TargetListener* search, CostFunction cost) : StopSink(search, cost)
 {
     this->cost = -noCost;
 }
@@ -91,7 +84,7 @@ bool TraceStopSink::put(TraceIndexPair* pair)
     first_ = pair->first;
     second_ = pair->second;
     found_ = true;
-    pipeline_->configure(keys::STOP, &stopValue);
+    search_->targetFound(nullptr);
     return true;
 }
 

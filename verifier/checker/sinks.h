@@ -1,7 +1,7 @@
-// The last stages of a search: they receive what the checker found and,
-// together with the stop key, decide when the search is over. A search is
-// never stopped by a false answer (that only refuses one element): a sink
-// sends "verifier:STOP" back into the checker stage that feeds it.
+// The last stages of a search: they receive what the checker found and
+// decide when the search is over. A search is never ended by a false answer
+// (that only refuses one element): a sink tells the checker stage that
+// feeds it that its target is found.
 #ifndef KORVEN_VERIFIER_CHECKER_SINKS_H
 #define KORVEN_VERIFIER_CHECKER_SINKS_H
 
@@ -11,19 +11,20 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
+#include "verifier/checker/target_listener.h"
 #include "verifier/system/successor.h"
 
 class SymbolicState;
 
-// Keeps the most recent state that reached it and asks the checker to stop;
-// each new state replaces (and recycles) the one before, with the stop and
-// reached-state keys sent again.
+// Keeps the most recent state that reached it and tells the checker its
+// target is found; each new state replaces (and recycles) the one before
+// and is told again.
 class StopSink : public pipeline::Sink<Successor>
 {
 public:
-    // The pipeline is the checker stage that feeds the sink; not owned. A
+    // The search is the checker stage that feeds the sink; not owned. A
     // null cost function leaves the cost alone.
-    StopSink(pipeline::Connectable* pipeline, CostFunction cost);
+    StopSink(TargetListener* search, CostFunction cost);
     StopSink(const StopSink&) = delete;
     StopSink& operator=(const StopSink&) = delete;
     // Recycles the kept state.
@@ -43,20 +44,20 @@ protected:
     SymbolicState* state = nullptr;
     // The kept state's cost; the best so far in the cost sinks.
     int32_t cost = 0;
-    pipeline::Connectable* pipeline;
+    TargetListener* search;
     CostFunction costFunction;
 };
 
-// Keeps the cheapest state and never stops the search. Every improvement is
-// published under "verifier:MINCOST" as the address of the live best cost,
-// so the lists prune what cannot beat it until nothing is left to explore.
+// Keeps the cheapest state and never ends the search. Every improvement is
+// told to the search with the address of the live best cost, so the lists
+// prune what cannot beat it until nothing is left to explore.
 // Among equally cheap states the first one stays.
 class MinCostSink : public StopSink
 {
 public:
     // Publishes the best cost 1073741823 at once. The cost function is
     // required.
-    MinCostSink(pipeline::Connectable* pipeline, CostFunction cost);
+    MinCostSink(TargetListener* search, CostFunction cost);
     bool put(Successor* successor) override;
 };
 
@@ -64,7 +65,7 @@ public:
 class MaxCostSink : public StopSink
 {
 public:
-    MaxCostSink(pipeline::Connectable* pipeline, CostFunction cost);
+    MaxCostSink(TargetListener* search, CostFunction cost);
     bool put(Successor* successor) override;
 };
 
@@ -75,9 +76,9 @@ using TraceIndexPair = std::pair<int32_t, int32_t>;
 class TraceStopSink : public pipeline::Sink<TraceIndexPair>
 {
 public:
-    explicit TraceStopSink(pipeline::Connectable* pipeline) : pipeline_(pipeline) {}
+    explicit TraceStopSink(TargetListener* search) : search_(search) {}
 
-    // Keeps the pair and asks the checker to stop.
+    // Keeps the pair and tells the checker its target is found.
     bool put(TraceIndexPair* pair) override;
 
     bool isFound() const { return found_; }
@@ -87,7 +88,7 @@ public:
 private:
     int32_t first_ = -1;
     int32_t second_ = -1;
-    pipeline::Connectable* pipeline_;
+    TargetListener* search_;
     bool found_ = false;
 };
 

@@ -39,15 +39,14 @@ struct Start
 
 // Stands in for the reachability search: keeps the keys it is given and
 // hands its scripted p-states on, one by one, until it is stopped.
-struct ScriptedSearch : pipeline::AbstractFilter<Successor, Successor>
+struct ScriptedSearch : pipeline::AbstractFilter<Successor, Successor>, TargetListener
 {
     void configure(const char* key, const void* value) override
     {
         keys.push_back(key);
         values.push_back(value);
-        if (key == keys::STOP)
-            stopped = true;
     }
+    void targetFound(SymbolicState*) override { stopped = true; }
     bool put(Successor* initial) override
     {
         SymbolicState::recycle(initial->state);
@@ -71,11 +70,11 @@ struct StopSink : pipeline::Sink<Pair>
     bool put(Pair* pair) override
     {
         pairs.push_back(*pair);
-        checker->configure(keys::STOP, nullptr);
+        checker->targetFound(nullptr);
         return true;
     }
     std::vector<Pair> pairs;
-    pipeline::Connectable* checker = nullptr;
+    LeadsToChecker* checker = nullptr;
 };
 
 struct LeadsTo
@@ -87,7 +86,7 @@ struct LeadsTo
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         main.model = &m;
-        checker.reset(createLeadsToChecker(&main, &m.registry));
+        checker.reset(createLeadsToChecker(&main, &main, &m.registry));
         sink.checker = checker.get();
         checker->connect(&sink);
         css = new CSS(m.system.get(), false);
@@ -130,11 +129,12 @@ TEST(LeadsToKeys, TheMainSearchLearnsItsTargetBeforeTheJob)
     LeadsTo l("P.L1", "!P.L0");
     ASSERT_NE(l.m.system, nullptr);
     l.configure();
-    l.checker->configure(keys::STOP, nullptr);
-    const std::vector<std::string> expected = {keys::SYSTEM,     keys::COLOR_STATE_SET,
-                                               keys::TRACESTORE, keys::EXPRESSION,
-                                               keys::JOB,        keys::STOP};
+    l.checker->targetFound(nullptr);
+    const std::vector<std::string> expected = {keys::SYSTEM, keys::COLOR_STATE_SET,
+                                               keys::TRACESTORE, keys::EXPRESSION, keys::JOB};
     EXPECT_EQ(l.main.keys, expected);
+    // A find of the inner search ends the main one.
+    EXPECT_TRUE(l.main.stopped);
     EXPECT_EQ(l.main.values[3], l.job->getExpression(0).get());
 }
 
@@ -207,7 +207,7 @@ TEST(LeadsToFailure, StartWithoutAResultSinkIsABug)
     LivenessModel m(oneStep);
     ASSERT_NE(m.system, nullptr);
     ScriptedSearch main;
-    std::unique_ptr<LeadsToChecker> checker(createLeadsToChecker(&main, &m.registry));
+    std::unique_ptr<LeadsToChecker> checker(createLeadsToChecker(&main, &main, &m.registry));
     EXPECT_THROW(checker->start(), Bug);
 }
 

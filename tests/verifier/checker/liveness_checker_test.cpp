@@ -53,11 +53,11 @@ struct ResultSink : pipeline::Sink<Pair>
     {
         pairs.push_back(*pair);
         if (stop)
-            checker->configure(keys::STOP, nullptr);
+            checker->targetFound(nullptr);
         return true;
     }
     std::vector<Pair> pairs;
-    pipeline::Connectable* checker = nullptr;
+    LivenessChecker* checker = nullptr;
     bool stop = true;
 };
 

@@ -347,16 +347,13 @@ TEST(LivenessQueryKeys, TheInnerSearchOfLeadsToGetsNotQBeforeTheJob)
 
     const KeyLog& inner = *logs.back();
     const std::size_t options = searchOptions(*s.checker).size();
-    // Statistics, the search options, not q, the job, then the stop of the
-    // witness (L1 is both a deadlock and a place where time passes for
-    // ever: two reports, two stops).
-    ASSERT_GE(inner.size(), options + 4);
+    // Statistics, the search options, not q, the job; the find of the
+    // witness is told to the search, not sent as a key.
+    ASSERT_EQ(inner.size(), options + 3);
     EXPECT_STREQ(inner[0].first, keys::STATISTICS);
     EXPECT_STREQ(inner[options + 1].first, keys::EXPRESSION);
     EXPECT_EQ(inner[options + 1].second, job->getExpression(1).get());
     EXPECT_STREQ(inner[options + 2].first, keys::JOB);
-    for (std::size_t i = options + 3; i < inner.size(); ++i)
-        EXPECT_STREQ(inner[i].first, keys::STOP) << i;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ struct ResultSink : pipeline::Sink<Successor>
         zones.push_back(text(s));
         SymbolicState::recycle(s);
         if (stop)
-            checker->configure(keys::STOP, nullptr);
+            checker->targetFound(nullptr);
         return true;
     }
     std::vector<Report> reports;

@@ -7,7 +7,6 @@
 
 #include "tests/verifier/filters/clock_model.h"
 #include "tests/verifier/filters/network.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -15,24 +14,19 @@ namespace {
 using testing_support::ClockModel;
 using testing_support::Network;
 
-// The checker stage a sink talks back to: records each key with the state
+// The checker stage a sink talks back to: records each call with the state
 // it names or the cost it points at.
-struct Checker : pipeline::Connectable
+struct Checker : TargetListener
 {
     struct Entry
     {
-        std::string key;
+        std::string key; // "found" or "cost"
         const void* value;
-        int32_t cost; // *value for "verifier:MINCOST", read when it arrived
+        int32_t cost; // *value for "cost", read when it arrived
     };
 
-    void configure(const char* key, const void* value) override
-    {
-        entries.push_back({key, value, key == keys::MINCOST ? *static_cast<const int32_t*>(value) : 0});
-        if (key == keys::STOP) {
-            EXPECT_TRUE(*static_cast<const bool*>(value));
-        }
-    }
+    void targetFound(SymbolicState* state) override { entries.push_back({"found", state, 0}); }
+    void costImproved(const int32_t* best) override { entries.push_back({"cost", best, *best}); }
 
     std::vector<std::string> keyList() const
     {
@@ -66,16 +60,15 @@ TEST_F(Sinks, AStopSinkKeepsTheLastStateAndStopsOnEachOne)
     EXPECT_EQ(sink.getState(), s2.state);
     EXPECT_EQ(sink.getCost(), 2);
     EXPECT_EQ(net.pooled(s1.state), 1);
-    EXPECT_EQ(checker.keyList(), (std::vector<std::string>{keys::STOP, keys::REACHEDSTATE,
-                                                           keys::STOP, keys::REACHEDSTATE}));
-    EXPECT_EQ(checker.entries[1].value, s1.state);
-    EXPECT_EQ(checker.entries[3].value, s2.state);
+    EXPECT_EQ(checker.keyList(), (std::vector<std::string>{"found", "found"}));
+    EXPECT_EQ(checker.entries[0].value, s1.state);
+    EXPECT_EQ(checker.entries[1].value, s2.state);
 
     // The checker withdraws what it reported.
     EXPECT_FALSE(sink.put(nullptr));
     EXPECT_EQ(sink.getState(), nullptr);
     EXPECT_EQ(net.pooled(s2.state), 1);
-    EXPECT_EQ(checker.entries.size(), 4u);
+    EXPECT_EQ(checker.entries.size(), 2u);
 }
 
 TEST_F(Sinks, AStopSinkWithoutCostFunctionAndItsDestructorRecycleTheKeptState)
@@ -95,7 +88,7 @@ TEST_F(Sinks, AMinCostSinkPublishesEveryImprovementAndKeepsTheFirstCheapest)
     MinCostSink sink(&checker, lowerBoundOfX);
     // Published before any state arrives, as the address of the live best.
     ASSERT_EQ(checker.entries.size(), 1u);
-    EXPECT_EQ(checker.entries[0].key, keys::MINCOST);
+    EXPECT_EQ(checker.entries[0].key, "cost");
     EXPECT_EQ(checker.entries[0].cost, 1073741823);
     const void* live = checker.entries[0].value;
 
@@ -108,7 +101,7 @@ TEST_F(Sinks, AMinCostSinkPublishesEveryImprovementAndKeepsTheFirstCheapest)
     EXPECT_EQ(sink.getState(), in[1].state);
     EXPECT_EQ(sink.getCost(), 5);
     EXPECT_EQ(checker.keyList(),
-              (std::vector<std::string>{keys::MINCOST, keys::MINCOST, keys::MINCOST}));
+              (std::vector<std::string>{"cost", "cost", "cost"}));
     EXPECT_EQ(checker.entries[1].cost, 7);
     EXPECT_EQ(checker.entries[2].cost, 5);
     for (const Checker::Entry& e : checker.entries)
@@ -146,7 +139,8 @@ TEST_F(Sinks, ATraceStopSinkKeepsThePairAndStops)
     EXPECT_TRUE(sink.isFound());
     EXPECT_EQ(sink.getFirst(), 4);
     EXPECT_EQ(sink.getSecond(), 9);
-    EXPECT_EQ(checker.keyList(), std::vector<std::string>{keys::STOP});
+    EXPECT_EQ(checker.keyList(), std::vector<std::string>{"found"});
+    EXPECT_EQ(checker.entries[0].value, nullptr);
 }
 
 TEST(SimpleStop, AnswersAndKeepsTheLastVerdict)

@@ -313,7 +313,7 @@ TEST_F(MitlQueryStage, AnAtomThatCannotBeEvaluatedChangesNothing)
 TEST_F(MitlQueryStage, TakesOnlyAFormulaFromItsKey)
 {
     const MitlExprRef formula = new MitlNext(q);
-    query.configure(keys::STOP, formula.get());
+    query.configure(keys::JOB, formula.get());
     query.configure(keys::SYSTEM, &step.system());
     EXPECT_EQ(query.getFormula(), nullptr);
     query.configure(keys::EXPRESSION, formula.get());

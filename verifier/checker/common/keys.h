@@ -12,8 +12,6 @@
 namespace keys {
 
 // Keys of the symbolic searches.
-inline constexpr char STOP[] = "verifier:STOP";
-inline constexpr char REACHEDSTATE[] = "verifier:REACHEDSTATE";
 inline constexpr char MINCOST[] = "verifier:MINCOST";
 inline constexpr char EXPRESSION[] = "verifier:EXPRESSION";
 inline constexpr char JOB[] = "verifier:JOB";

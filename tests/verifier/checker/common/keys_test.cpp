@@ -10,7 +10,7 @@ namespace {
 // The words after "verifier:" of every key the search and statistical stages
 // send or act on.
 const char* const spellings[] = {
-    "STOP", "REACHEDSTATE", "MINCOST", "EXPRESSION", "JOB", "STATISTICS", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
+    "MINCOST", "EXPRESSION", "JOB", "STATISTICS", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
     "PRUNING", "PRIORITYFUNCTION", "TARGET_ORDER", "SPACEOPT", "EXPRESSION_INFO",
     "EXTRAPOLATE_LU", "SCALARSET_INFO", "SILENT", "REDUCE", "REUSE", "REUSE_KEYS", "INFCOST",
     "SUPCOST", "RECORD_SOURCE", "TAVLO_DRIFT", "ACTIVEPROC", "RANDOMISE", "EXTRAPOLATOR_FILTER",
@@ -24,11 +24,11 @@ const char* const spellings[] = {
 TEST(ConfigurationKeys, TheTableHoldsEachSpellingOnceUnderItsOwnPointer)
 {
     auto table = keys::verifierKeys();
-    ASSERT_EQ(table.size(), 57u);
-    ASSERT_EQ(std::size(spellings), 57u);
+    ASSERT_EQ(table.size(), 55u);
+    ASSERT_EQ(std::size(spellings), 55u);
 
     std::set<const char*> pointers(table.begin(), table.end());
-    EXPECT_EQ(pointers.size(), 57u);
+    EXPECT_EQ(pointers.size(), 55u);
 
     std::set<std::string> texts(table.begin(), table.end());
     for (const char* word : spellings)
@@ -45,14 +45,14 @@ TEST(ConfigurationKeys, LookingATextUpGivesTheTablePointerEveryTime)
         EXPECT_EQ(first, key) << copy;
         EXPECT_EQ(keys::findKey(copy), first) << copy;
     }
-    EXPECT_EQ(keys::findKey("verifier:STOP"), keys::STOP);
+    EXPECT_EQ(keys::findKey("verifier:MINCOST"), keys::MINCOST);
     EXPECT_EQ(keys::findKey("verifier:SMCDELAYVARIABLE"), keys::SMCDELAYVARIABLE);
 }
 
 TEST(ConfigurationKeys, TextsThatAreNoKeyAreNotFound)
 {
-    for (const char* text : {"", "verifier:", "verifier:STO", "verifier:STOPS", "verifier:stop",
-                             "STOP", "base:EXACT_RELATIONS"})
+    for (const char* text : {"", "verifier:", "verifier:MINCOS", "verifier:MINCOSTS",
+                             "verifier:mincost", "MINCOST", "base:EXACT_RELATIONS"})
         EXPECT_EQ(keys::findKey(text), nullptr) << text;
 }
 
