@@ -1,4 +1,5 @@
 #include "script.h"
+#include "session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,25 +13,6 @@ constexpr int commandLimit = 14;
 // States kept for sending back, the newest ones.
 constexpr std::size_t poolLimit = 24;
 
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string label(const char* kind, const std::string& text)
-{
-    if (text.empty()) return "";
-    return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
-}
 
 std::string joined(const std::vector<std::string>& parts, const char* separator)
 {

@@ -53,25 +53,6 @@ std::string_view nextLine(std::string_view text, std::size_t& at)
     return line;
 }
 
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string label(const char* kind, std::string_view text)
-{
-    if (text.empty()) return "";
-    return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
-}
 
 // The document of the second form; `at` is left at the first query.
 std::string fieldDocument(std::string_view text, std::size_t& at)
@@ -93,6 +74,26 @@ std::string fieldDocument(std::string_view text, std::size_t& at)
 }
 
 }  // namespace
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string label(const char* kind, std::string_view text)
+{
+    if (text.empty()) return "";
+    return std::string("<label kind=\"") + kind + "\">" + escaped(text) + "</label>";
+}
 
 std::string sessionInput(std::string_view text)
 {

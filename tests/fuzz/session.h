@@ -47,6 +47,10 @@ struct Outcome
     std::vector<std::string> findings;   // broken replies, contradicting letters
 };
 
+// Text escaped for XML, and a label element of that text ("" when empty).
+std::string escaped(std::string_view text);
+std::string label(const char* kind, std::string_view text);
+
 // The protocol input of a case.
 std::string sessionInput(std::string_view text);
 
