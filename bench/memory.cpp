@@ -3,10 +3,10 @@
 // - BM_SimulationSlots: "simulate N [<=10] {n} : 10 : P.B" on a model in
 //   which every run reaches B, so ten runs are made whatever N allows; the
 //   most heap the check holds above what it held before, per run made.
-// - BM_ArrayReception: receiving a model that declares "int a[R][1000];"
-//   (the XML document read, checked and compiled, and its initial state
-//   made, as newXMLSystem2 does); the most heap held, and the time taken,
-//   per cell of the array.
+// - BM_ArrayReception: receiving a model that declares "T a[R][1000];" for
+//   each kind T of cell (the XML document read, checked and compiled, and
+//   its initial state made, as newXMLSystem2 does); the most heap held, and
+//   the time taken, per cell of the array.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/options.h"
@@ -86,10 +86,44 @@ BENCHMARK(BM_SimulationSlots)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond);
 
-std::string arrayDocument(int64_t rows)
+// The element kinds of the arrays received, by the benchmark's second
+// argument. Constant arrays are initialised from a constant array of one
+// row, so that the initialiser's text does not grow with the array.
+struct ArrayKind
 {
-    return "<nta><declaration>int a[" + std::to_string(rows) +
-           "][1000];</declaration>"
+    const char* name;
+    const char* declarations; // before the array, which is named a
+    const char* element;
+    bool constant = false;
+};
+
+const ArrayKind arrayKinds[] = {
+    {"int", "", "int"},
+    {"bool", "", "bool"},
+    {"meta int", "", "meta int"},
+    {"meta bool", "", "meta bool"},
+    {"const int", "", "const int", true},
+    {"scalar", "typedef scalar[4] s_t;", "s_t"},
+    {"broadcast chan", "", "broadcast chan"},
+};
+
+std::string arrayDocument(const ArrayKind& kind, int64_t rows)
+{
+    std::string declarations = kind.declarations;
+    std::string initialiser;
+    if (kind.constant) {
+        declarations += "const int r[1000] = {0";
+        for (int k = 1; k < 1000; ++k)
+            declarations += ",0";
+        declarations += "};";
+        initialiser = " = {r";
+        for (int64_t k = 1; k < rows; ++k)
+            initialiser += ",r";
+        initialiser += "}";
+    }
+    return "<nta><declaration>" + declarations + kind.element + " a[" + std::to_string(rows) +
+           "][1000]" + initialiser +
+           ";</declaration>"
            "<template><name>P</name><location id=\"a\"><name>A</name></location>"
            "<init ref=\"a\"/></template><system>system P;</system></nta>";
 }
@@ -97,7 +131,9 @@ std::string arrayDocument(int64_t rows)
 void BM_ArrayReception(benchmark::State& bench)
 {
     const int64_t rows = bench.range(0);
-    const std::string document = arrayDocument(rows);
+    const ArrayKind& kind = arrayKinds[bench.range(1)];
+    bench.SetLabel(kind.name);
+    const std::string document = arrayDocument(kind, rows);
     double bytes = 0;
     for (auto _ : bench) {
         clearChannelTable();
@@ -120,6 +156,9 @@ void BM_ArrayReception(benchmark::State& bench)
     bench.counters["bytes/cell"] = bytes / cells;
     bench.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ArrayReception)->ArgName("rows")->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayReception)
+    ->ArgNames({"rows", "kind"})
+    ->ArgsProduct({{10, 1000}, {0, 1, 2, 3, 4, 5, 6}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

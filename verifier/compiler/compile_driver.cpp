@@ -53,6 +53,7 @@ SystemRef Compiler::compile()
         bool globalState = false;
         for (Symbol* child = root_->firstChild.get(); child != nullptr; child = child->next.get()) {
             computeSize(child);
+            reserveCells(child, true);
             computeInitialValues(child);
             if (layoutVariables(nullptr, "", child))
                 globalState = true;

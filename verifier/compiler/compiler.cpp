@@ -111,6 +111,17 @@ SystemRef Compiler::createSystem()
 
 Variable* Compiler::getVariable(int32_t index) { return system_->getVariable(index); }
 
+bool Compiler::getConstantValue(int32_t index, int32_t& value)
+{
+    if (index < 0 || index >= system_->getVariableCount())
+        return false;
+    const VariableHandle variable = system_->variable(index);
+    if (!variable.isConstant())
+        return false;
+    value = variable.getValue(nullptr);
+    return true;
+}
+
 std::pair<Variable*, int32_t> Compiler::getVariableWithIndex(int32_t index)
 {
     return {system_->getVariable(index), index};
@@ -135,7 +146,7 @@ void Compiler::collectVariableValues(const VariableSet& indices, std::set<int32_
     AbsentState none;
     for (int32_t index : indices) {
         try {
-            values.insert(system_->getVariable(index)->evaluate(&none));
+            values.insert(system_->variable(index).getValue(&none));
         } catch (const StateAccessed&) {
             throw CannotEvaluateExpression("$Must_be_computable_at_compile_time", noText.first,
                                            noText.second);

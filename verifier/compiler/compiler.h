@@ -15,6 +15,7 @@
 #include "model/core/system.h"
 #include "model/core/type.h"
 #include "verifier/compiler/expression_analyser.h"
+#include "verifier/compiler/cell_budget.h"
 #include "verifier/compiler/program.h"
 #include "verifier/compiler/symbol.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
@@ -63,6 +64,7 @@ public:
     ExpressionAnalyser& getAnalyser() const { return *analyser_; }
     Variable* getVariable(int32_t index) override;
     std::pair<Variable*, int32_t> getVariableWithIndex(int32_t index);
+    bool getConstantValue(int32_t index, int32_t& value) override;
     Symbol* getCurrentScope() const { return scope_; }
     // The analyser resolves names in the same scope.
     void setCurrentScope(Symbol* scope);
@@ -109,6 +111,13 @@ public:
     // name with "[i]" and ".field" for elements and fields; sets the node's
     // absolute offset and size.
     void compileDeclaration(const std::string& prefix, Symbol* node);
+    // Counts what the node's cells will take of memory in; std::bad_alloc,
+    // before any cell is made, when the model's cells so far and these
+    // could not be held. With blocks, arrays of scalars and channels are
+    // taken to be laid out as blocks of cells, as the layout of the System
+    // does; otherwise every cell has an object. The node's array bounds are
+    // evaluated from its type.
+    void reserveCells(const Symbol* node, bool blocks);
     // Sizes, bounds and relative offsets of the node tree from its types,
     // without making cells. A process set gets the bounds of its free
     // parameters, one level of the node chain each.
@@ -174,11 +183,14 @@ public:
     // other than the reference clock, a state or meta variable or a packed
     // boolean array.
     bool layoutVariables(Process* owner, const std::string& prefix, Symbol* node);
-    // Lays out an array of bounded integers, at any depth of arrays, as one
-    // cell block of the System, leaving the nodes as laying it out element
-    // by element would. False, with nothing laid out, for any other node,
-    // and for an array whose cells a scalarset record collects.
-    bool layoutCellBlock(const std::string& name, Symbol* node);
+    // Lays out an array of scalars (integers, scalars, booleans, constant
+    // or meta) or channels, at any depth of arrays, as one cell block of the
+    // System, with the cells, names and initial values that laying it out
+    // element by element would give, and leaves the nodes as that would;
+    // result is then what that would have contributed. False, with nothing
+    // laid out, for any other node, and for an array whose cells a scalarset
+    // record collects.
+    bool layoutCellBlock(const std::string& name, Symbol* node, bool& result);
     // One process per combination of values of the declaration's free
     // parameters, the last varying fastest, each named by the declaration's
     // name and the values in parentheses. The node is the level of the next
@@ -264,6 +276,16 @@ private:
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
     bool defaultInitialValues_ = false;
+    CellBudget cellBudget_{CellBudget::hostBytes()};
+    struct Footprint
+    {
+        uint64_t bytes = 0;
+        uint64_t clocks = 0;
+    };
+    // What the node's cells take at the least; inBlock when the node is an
+    // element of an array laid out as a block.
+    Footprint footprint(const Symbol* node, bool inBlock, bool blocks);
+    void compileStaticCells(const std::string& prefix, Symbol* node);
     // The layout of the System.
     // The bounds of an integer type, the whole int range without a range;
     // an empty range is an error of the model at the type.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/host_statistics.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/exceptions.h"
 
@@ -26,47 +25,91 @@ constexpr int32_t largest = std::numeric_limits<int32_t>::max();
     throw CompileError(message, at.start, at.end);
 }
 
-// An array holds at least one element. A size below one is the model's
-// fault, found here where its constants are known.
-void refuseEmptyArray(const type_t& type, int32_t lower, int32_t upper)
+// An array may have no element, but not fewer. A negative size is the
+// model's fault, found here where its constants are known.
+void refuseNegativeArray(const type_t& type, int32_t lower, int32_t upper)
 {
-    if (upper < lower)
+    if (int64_t(upper) - lower + 1 < 0)
         refuseType(type, "$Invalid_array_size");
 }
 
-// What a laid-out cell costs at the least: its place in the state and its
-// share of the block that names it.
-constexpr uint64_t bytesPerCell = 16;
-
-// The most cells the machine could hold. Memory is handed out lazily, so a
-// declaration far beyond it would not fail where it is made but take the
-// machine's memory page by page until the process is killed.
-int64_t cellsThatFit()
-{
-    static const int64_t cells = [] {
-        base::HostMemoryInfo memory;
-        base::getHostMemory(memory);
-        uint64_t limit = memory.totalPageFile;
-        if (memory.totalVirtual != 0 && (limit == 0 || memory.totalVirtual < limit))
-            limit = memory.totalVirtual;
-        return limit == 0 ? int64_t(largest) : int64_t(limit / bytesPerCell);
-    }();
-    return cells;
-}
-
-// Cells are numbered in 32 bits, and must fit in the machine's memory: a
-// declaration with more could never be held, and is refused before any of
-// its cells is made.
+// Cells are numbered in 32 bits: a declaration with more could never be
+// held, and is refused before any of its cells is made.
 int32_t cellCount(int64_t cells)
 {
-    if (cells > largest || cells > cellsThatFit())
+    if (cells > largest)
         throw std::bad_alloc();
     return int32_t(cells);
 }
 
+constexpr uint64_t most = std::numeric_limits<uint64_t>::max();
+
+uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > most - b ? most : a + b; }
+
+uint64_t saturatingMultiply(uint64_t a, uint64_t b)
+{
+    return a != 0 && b > most / a ? most : a * b;
+}
+
 } // namespace
 
+Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks)
+{
+    const type_t& type = node->type;
+    if (node->isReference)
+        return {CellBudget::objectBytes, 0};
+    if (type.is(CLOCK))
+        return {CellBudget::objectBytes, 1};
+    if (type.is(CHANNEL))
+        return {CellBudget::channelBytes + (inBlock ? 0 : CellBudget::objectBytes), 0};
+    if (type.is(INT) || type.is(SCALAR) || type.is(BOOL)) {
+        if (!inBlock)
+            return {CellBudget::objectBytes, 0};
+        if (type.is(CONSTANT))
+            return {CellBudget::constantCellBytes, 0};
+        if (type.is(BOOL))
+            return {CellBudget::bitCellBytes, 0};
+        // The symmetry record keeps a scalar cell by its own object.
+        return {CellBudget::integerCellBytes + (type.is(SCALAR) ? CellBudget::objectBytes : 0), 0};
+    }
+    Footprint sum;
+    if (type.is(RECORD)) {
+        for (const Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get()) {
+            const Footprint f = footprint(field, false, blocks);
+            sum.bytes = saturatingAdd(sum.bytes, f.bytes);
+            sum.clocks = saturatingAdd(sum.clocks, f.clocks);
+        }
+        return sum;
+    }
+    if (type.is(ARRAY) && node->firstChild) {
+        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
+        const int64_t count = int64_t(evaluateConstant(upperBound)) - evaluateConstant(lowerBound) + 1;
+        if (count <= 0)
+            return sum;
+        // The elements of an array indexed by a scalar set keep objects of
+        // their own, which the symmetry record points at.
+        const Footprint element =
+            footprint(node->firstChild.get(), blocks && !type.getArraySize().is(SCALAR), blocks);
+        return {saturatingMultiply(uint64_t(count), element.bytes),
+                saturatingMultiply(uint64_t(count), element.clocks)};
+    }
+    return sum;
+}
+
+void Compiler::reserveCells(const Symbol* node, bool blocks)
+{
+    const Footprint f = footprint(node, false, blocks);
+    cellBudget_.reserve(f.bytes, f.clocks);
+}
+
 void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)
+{
+    // Static cells have an object each.
+    reserveCells(node, false);
+    compileStaticCells(prefix, node);
+}
+
+void Compiler::compileStaticCells(const std::string& prefix, Symbol* node)
 {
     // Names are built whole, however long: two long names cut to the same
     // length would stand for two variables in the variable list and dumps.
@@ -81,12 +124,12 @@ void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)
         const auto [lowerBound, upperBound] = type.getArraySize().getRange();
         node->lower = evaluateConstant(lowerBound);
         node->upper = evaluateConstant(upperBound);
-        refuseEmptyArray(type, node->lower, node->upper);
+        refuseNegativeArray(type, node->lower, node->upper);
         for (int64_t i = node->lower; i <= node->upper; ++i)
-            compileDeclaration(name + "[" + std::to_string(i) + "]", node->firstChild.get());
+            compileStaticCells(name + "[" + std::to_string(i) + "]", node->firstChild.get());
     } else if (type.is(RECORD)) {
         for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
-            compileDeclaration(name + ".", field);
+            compileStaticCells(name + ".", field);
     } else if (type.is(INT) || type.is(SCALAR)) {
         int32_t lower = smallest;
         int32_t upper = largest;
@@ -129,7 +172,7 @@ void Compiler::computeSize(Symbol* node)
         const auto [lowerBound, upperBound] = type.getArraySize().getRange();
         node->lower = evaluateConstant(lowerBound);
         node->upper = evaluateConstant(upperBound);
-        refuseEmptyArray(type, node->lower, node->upper);
+        refuseNegativeArray(type, node->lower, node->upper);
         node->offset = 0;
         node->size = cellCount((int64_t(node->upper) - node->lower + 1) * element->size);
     } else if (type.is(PROCESS_SET)) {

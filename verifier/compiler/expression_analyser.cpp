@@ -273,10 +273,9 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
         collectPossibleIndex(e, places);
         interval_t range;
         for (const auto& place : places) {
-            Variable* variable = compiler_->getVariable(place.second);
-            if (variable == nullptr || !variable->isConstant())
+            int32_t v = 0;
+            if (!compiler_->getConstantValue(place.second, v))
                 throw Bug("Problem in getDeclaredRange(). Please report this.");
-            const int32_t v = variable->evaluate(nullptr);
             range.lower = std::min(range.lower, v);
             range.upper = std::max(range.upper, v);
         }

@@ -142,19 +142,31 @@ KORVEN_SINGLE_COPY int32_t Program::execute(PublicState* state, int32_t entry)
     };
     // At a computed index an integer cell is read and written in place, the
     // cells of arrays of integers included, which have no object of their
-    // own: at their index stands their block's, with their range.
+    // own: at their index stands their block's, with their range. The other
+    // cells of a block are reached through it.
+    auto block = [&](int32_t k) -> const CellBlockVariable& {
+        return static_cast<const CellBlockVariable&>(*variables[k]);
+    };
     auto value = [&](int32_t k) {
         const int32_t a = access[k];
         if (a >= 0)
             return static_cast<const PublicState*>(state)->getVariables()[a];
-        if (a != -1)
-            return -2 - a;
+        if (a != -1) {
+            if (a != System::throughBlock)
+                return -2 - a;
+            const CellBlockVariable& cells = block(k);
+            return cells.cellValue(state, k - cells.getIndex());
+        }
         return variables[k]->getValue(state);
     };
     auto store = [&](int32_t k, int32_t v) {
         const int32_t a = access[k];
-        if (a < 0)
-            return variables[k]->setValue(state, v);
+        if (a < 0) {
+            if (a != System::throughBlock)
+                return variables[k]->setValue(state, v);
+            const CellBlockVariable& cells = block(k);
+            return cells.setCellValue(state, k - cells.getIndex(), v);
+        }
         const Variable& variable = *variables[k];
         if (v < variable.getMin() || v > variable.getMax())
             return false;

@@ -60,8 +60,7 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
     } else if (type.is(RECORD)) {
         for (Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get())
             result = layoutVariables(owner, name + ".", field) || result;
-    } else if (type.is(ARRAY) && layoutCellBlock(name, node)) {
-        result = true;
+    } else if (type.is(ARRAY) && layoutCellBlock(name, node, result)) {
     } else if (type.is(ARRAY)) {
         const type_t indexType = type.getArraySize();
         scalarsets_.enterArray(indexType);
@@ -122,39 +121,91 @@ bool Compiler::layoutInteger(const std::string& name, const type_t& type)
     return true;
 }
 
-bool Compiler::layoutCellBlock(const std::string& name, Symbol* node)
+bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& result)
 {
     if (scalarsets_.isCollecting())
         return false;
     std::vector<std::pair<int32_t, int32_t>> dimensions;
     Symbol* leaf = node;
+    bool constantArray = false;
     while (leaf != nullptr && leaf->type.is(ARRAY)) {
         const type_t& array = leaf->type;
-        if (array.getArraySize().is(SCALAR) || array.is(CONSTANT) || array.is(META))
+        if (array.getArraySize().is(SCALAR))
             return false;
         dimensions.emplace_back(leaf->lower, int32_t(int64_t(leaf->upper) - leaf->lower + 1));
+        constantArray = array.isConstant();
         leaf = leaf->firstChild.get();
     }
     if (leaf == nullptr || leaf->isReference)
         return false;
     const type_t& type = leaf->type;
-    if (!type.is(INT) || type.is(CONSTANT) || type.is(META))
-        return false;
-
-    const auto [lower, upper] = integerRange(type);
-    const int32_t fill = defaultIntegerValue(lower, upper);
-    std::vector<int32_t> initial;
-    if (!defaultInitialValues_) {
-        initial.reserve(std::size_t(node->size));
-        for (int32_t k = 0; k < node->size; ++k) {
-            const InitialValue value = nextInitialValue();
-            if (value.value < lower || value.value > upper)
-                throw CompileError("$Initial_value_out_of_range", value.start, value.end);
-            initial.push_back(value.value);
+    const int32_t count = node->size;
+    int32_t first = 0;
+    bool state = true;
+    if (type.is(CHANNEL)) {
+        // The table names each channel as its cell is named.
+        const bool urgent = type.is(URGENT);
+        const bool broadcast = type.is(BROADCAST);
+        first = system_->addChannelBlock(dimensions, channelCount() + 1);
+        for (int32_t k = 0; k < count; ++k)
+            addChannel(urgent, broadcast, CellBlockVariable::nameOf(name, dimensions, k));
+        state = false;
+    } else if (type.is(INT) || type.is(SCALAR)) {
+        const auto [lower, upper] = integerRange(type);
+        const int32_t fill = defaultIntegerValue(lower, upper);
+        std::vector<int32_t> initial;
+        if (!defaultInitialValues_ || type.is(CONSTANT)) {
+            initial.reserve(std::size_t(count));
+            for (int32_t k = 0; k < count; ++k) {
+                const InitialValue value = nextInitialValue(fill);
+                if (value.value < lower || value.value > upper)
+                    throw CompileError("$Initial_value_out_of_range", value.start, value.end);
+                initial.push_back(value.value);
+            }
         }
+        if (type.is(CONSTANT)) {
+            first = system_->addConstantBlock(std::move(dimensions), std::move(initial));
+            state = false;
+        } else {
+            const bool meta = type.is(META);
+            first = system_->addCellBlock(name, std::move(dimensions), lower, upper,
+                                          std::move(initial), fill, meta);
+            // As element by element: no element, no state.
+            state = count > 0;
+            // The scalarset record keeps the variables that hold its values
+            // by themselves.
+            if (type.is(SCALAR))
+                for (int32_t k = 0; k < count; ++k) {
+                    Variable* cell = system_->getVariable(first + k);
+                    if (meta)
+                        scalarsets_.addMetaVariable(type, cell);
+                    else
+                        scalarsets_.addVariable(type, cell);
+                }
+        }
+    } else if (type.is(BOOL)) {
+        // As element by element: the elements of an array that is constant
+        // throughout are constants, of any other array packed bits; an
+        // array constant otherwise is left to be laid out so.
+        if (constantArray != type.is(CONSTANT))
+            return false;
+        if (type.is(CONSTANT)) {
+            std::vector<int32_t> values;
+            values.reserve(std::size_t(count));
+            for (int32_t k = 0; k < count; ++k)
+                values.push_back(nextInitialValue().value != 0 ? 1 : 0);
+            first = system_->addConstantBlock(std::move(dimensions), std::move(values));
+            state = false;
+        } else {
+            std::vector<bool> bits(std::size_t(count), false);
+            for (int32_t k = 0; k < count; ++k)
+                bits[std::size_t(k)] = nextInitialValue().value != 0;
+            first = system_->addBitBlock(name, std::move(dimensions), std::move(bits),
+                                         type.is(META));
+        }
+    } else {
+        return false;
     }
-    const int32_t first =
-        system_->addCellBlock(name, std::move(dimensions), lower, upper, std::move(initial), fill);
 
     // Element by element, each level's element node would be left at its
     // last element.
@@ -164,6 +215,7 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node)
         offset += (level->upper - level->lower) * element->size;
         element->setOffset(offset);
     }
+    result = state;
     return true;
 }
 
@@ -264,6 +316,7 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
     }
     for (Symbol* child = node->firstChild.get(); child != nullptr; child = child->next.get()) {
         computeSize(child);
+        reserveCells(child, true);
         if (child->isParameter)
             process->addParameter(child->name, child->value.toString(false));
         computeInitialValues(child);

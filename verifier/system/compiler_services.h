@@ -21,6 +21,10 @@ public:
 
     virtual int32_t evaluateConstant(const ZEPH::expr_t& expression) = 0;
     virtual Variable* getVariable(int32_t index) = 0;
+    // The value of the variable at the index when it is a constant; false
+    // otherwise. A compiler may answer without making an object for a cell
+    // of a block.
+    virtual bool getConstantValue(int32_t index, int32_t& value);
     // The expression with every identifier of the symbol replaced by the
     // constant value.
     virtual ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression,

@@ -71,15 +71,12 @@ Variable* System::addVariable(Variable* variable)
     return variable;
 }
 
-int32_t System::addCellBlock(std::string name,
-                             std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t min,
-                             int32_t max, std::vector<int32_t> initial, int32_t fill)
+int32_t System::addBlock(CellBlockVariable* made, IndexList* list)
 {
-    const VariableRef block(new CellBlockVariable(std::move(name), std::move(dimensions), min,
-                                                  max, std::move(initial), fill, integerCells_));
+    const VariableRef block(made);
     const int32_t first = int32_t(variables_.size());
-    const int32_t count = static_cast<CellBlockVariable&>(*block).getCount();
-    block->setIndex(first);
+    const int32_t count = made->getCount();
+    made->setIndex(first);
     // Room for the variables that follow a large block (locations,
     // constants, the checker's own), which would otherwise double the list;
     // still geometric, so that many small blocks do not reallocate it each.
@@ -88,12 +85,50 @@ int32_t System::addCellBlock(std::string name,
         variables_.reserve(std::max(2 * variables_.capacity(), needed + needed / 8 + 64));
     variables_.resize(needed, block);
     access_.reserve(variables_.capacity());
-    for (int32_t k = 0; k < count; ++k)
-        access_.push_back(integerCells_ + k);
-    integerCells_ += count;
-    stateVariables_.pushRun(first, count);
-    printedVariables_.pushRun(first, count);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t slot = made->integerSlot(k);
+        access_.push_back(slot >= 0 ? slot : throughBlock);
+    }
+    if (list != nullptr) {
+        list->pushRun(first, count);
+        printedVariables_.pushRun(first, count);
+    }
     return first;
+}
+
+int32_t System::addCellBlock(std::string name,
+                             std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t min,
+                             int32_t max, std::vector<int32_t> initial, int32_t fill, bool meta)
+{
+    int32_t& cells = meta ? metaCells_ : integerCells_;
+    auto* block = new IntegerBlockVariable(std::move(name), std::move(dimensions), min, max,
+                                           std::move(initial), fill, cells, meta);
+    cells += block->getCount();
+    return addBlock(block, meta ? &metaVariables_ : &stateVariables_);
+}
+
+int32_t System::addBitBlock(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                            std::vector<bool> initial, bool meta)
+{
+    int32_t& cells = meta ? metaCells_ : integerCells_;
+    const int32_t words = BitBlockVariable::wordCount(dimensions);
+    auto* block = new BitBlockVariable(std::move(name), std::move(dimensions), std::move(initial),
+                                       cells, meta);
+    // A block without elements takes no cell.
+    if (block->getCount() > 0)
+        cells += words;
+    return addBlock(block, meta ? &metaVariables_ : &stateVariables_);
+}
+
+int32_t System::addConstantBlock(std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                 std::vector<int32_t> values)
+{
+    return addBlock(new ConstantBlockVariable(std::move(dimensions), std::move(values)), nullptr);
+}
+
+int32_t System::addChannelBlock(std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t first)
+{
+    return addBlock(new ConstantBlockVariable(std::move(dimensions), first), nullptr);
 }
 
 Variable* System::getVariable(int32_t i) const
@@ -102,12 +137,10 @@ Variable* System::getVariable(int32_t i) const
     if (!variable->isCellBlock())
         return variable;
     const auto& block = static_cast<const CellBlockVariable&>(*variable);
-    const int32_t k = i - block.getIndex();
-    const VariableRef cell(new StateVariable(block.cellInitialValue(k), block.getMin(),
-                                             block.getMax(), block.cellName(k),
-                                             block.cellSlot(i)));
+    const VariableRef cell(block.makeCell(i - block.getIndex()));
     cell->setIndex(i);
     variables_[std::size_t(i)] = cell;
+    access_[std::size_t(i)] = accessOf(*cell);
     return cell.get();
 }
 
@@ -218,10 +251,11 @@ Variable* System::findVariable(const std::string& name) const
             continue;
         }
         // A block's cells are named by the block: only a name that begins
-        // with the block's is looked for among them.
+        // with the block's is looked for among them (constants have none).
         const auto& block = static_cast<const CellBlockVariable&>(*variable);
         const std::size_t end = std::size_t(block.getIndex() + block.getCount());
-        if (name.compare(0, block.getName().size(), block.getName()) == 0)
+        if (!block.getName().empty() &&
+            name.compare(0, block.getName().size(), block.getName()) == 0)
             for (std::size_t j = i; j < end; ++j) {
                 Variable* cell = variables_[j].get();
                 const std::string cellName = cell->isCellBlock()
@@ -256,9 +290,12 @@ void forEachExactly(const std::vector<VariableRef>& variables, const VariableSet
         if (i < 0 || std::size_t(i) >= variables.size())
             continue;
         Variable* variable = variables[std::size_t(i)].get();
-        if (variable->isCellBlock())
-            cell(static_cast<const CellBlockVariable*>(variable)->cellSlot(i));
-        else if (typeid(*variable) == typeid(T))
+        if (variable->isCellBlock()) {
+            const auto* block = static_cast<const CellBlockVariable*>(variable);
+            const int32_t slot = block->integerSlot(i - block->getIndex());
+            if (slot >= 0)
+                cell(slot);
+        } else if (typeid(*variable) == typeid(T))
             f(static_cast<T*>(variable));
     }
 }
@@ -454,9 +491,21 @@ std::string VariableHandle::getName() const
     return objectAt(system_, index_).getName();
 }
 
-int32_t VariableHandle::getMin() const { return objectAt(system_, index_).getMin(); }
+int32_t VariableHandle::getMin() const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return block->cellMin(index_ - block->getIndex());
+    return objectAt(system_, index_).getMin();
+}
 
-int32_t VariableHandle::getMax() const { return objectAt(system_, index_).getMax(); }
+int32_t VariableHandle::getMax() const
+{
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return block->cellMax(index_ - block->getIndex());
+    return objectAt(system_, index_).getMax();
+}
+
+bool VariableHandle::isConstant() const { return objectAt(system_, index_).isConstant(); }
 
 int32_t VariableHandle::getInitialValue() const
 {
@@ -468,19 +517,15 @@ int32_t VariableHandle::getInitialValue() const
 int32_t VariableHandle::getValue(PublicState* state) const
 {
     if (const CellBlockVariable* block = blockAt(system_, index_))
-        return static_cast<const PublicState*>(state)->getVariables()[block->cellSlot(index_)];
+        return block->cellValue(state, index_ - block->getIndex());
     return objectAt(system_, index_).getValue(state);
 }
 
 bool VariableHandle::setValue(PublicState* state, int32_t value) const
 {
-    const CellBlockVariable* block = blockAt(system_, index_);
-    if (block == nullptr)
-        return objectAt(system_, index_).setValue(state, value);
-    if (value < block->getMin() || value > block->getMax())
-        return false;
-    state->getVariables()[block->cellSlot(index_)] = value;
-    return true;
+    if (const CellBlockVariable* block = blockAt(system_, index_))
+        return block->setCellValue(state, index_ - block->getIndex(), value);
+    return objectAt(system_, index_).setValue(state, value);
 }
 
 void VariableHandle::describe(std::ostream& os) const

@@ -37,6 +37,7 @@ public:
     std::string getName() const;
     int32_t getMin() const;
     int32_t getMax() const;
+    bool isConstant() const;
     int32_t getInitialValue() const;
     int32_t getValue(PublicState* state) const;
     // False when the value is refused; the state is then unchanged.
@@ -126,14 +127,26 @@ public:
                                   int32_t initial);
     // The first clock added is the reference clock of every zone.
     ClockVariable* addClock(const std::string& name);
-    // The cells of an array of bounded integers as one block of state
-    // variables with consecutive indices and integer cells, the last index
-    // varying fastest, named "name[i]..[k]" by the dimensions (first index
-    // and length of each, outermost first), all with the range min..max.
-    // Cell k starts at initial[k], or at fill when initial is empty. Returns
-    // the index of the first cell.
+    // The cells of an array of bounded integers as one block of state (or,
+    // with meta, meta) variables with consecutive indices and integer cells,
+    // the last index varying fastest, named "name[i]..[k]" by the dimensions
+    // (first index and length of each, outermost first), all with the range
+    // min..max. Cell k starts at initial[k], or at fill when initial is
+    // empty. Returns the index of the first cell.
     int32_t addCellBlock(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
-                         int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill);
+                         int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill,
+                         bool meta = false);
+    // The elements of an array of booleans as one block, packed as
+    // addStateBitArray (or addMetaBitArray) packs each row of the last
+    // dimension. Element k starts at initial[k].
+    int32_t addBitBlock(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                        std::vector<bool> initial, bool meta);
+    // The elements of a constant array as one block of constants.
+    int32_t addConstantBlock(std::vector<std::pair<int32_t, int32_t>> dimensions,
+                             std::vector<int32_t> values);
+    // The constants that name the channels of an array of channels,
+    // numbered consecutively from first.
+    int32_t addChannelBlock(std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t first);
     // Packed boolean arrays: up to 32 elements share one cell. The elements
     // are named "name[first + i]".
     std::vector<StateBitVariable*> addStateBitArray(const std::string& name, int32_t first,
@@ -272,9 +285,11 @@ public:
     // How the byte code reaches each variable, by index: at or above 0 the
     // integer cell of a StateVariable or of a block's cell, read and written
     // in place (in the range of the variable at the index); -1 through the
-    // variable's object; below -1 the value -2 - a, which never changes (a
-    // clock's index).
+    // variable's object; throughBlock through the block at the index (its
+    // cell at the index); below -1 otherwise the value -2 - a, which never
+    // changes (a clock's index).
     const int32_t* getVariableAccess() const { return access_.data(); }
+    static constexpr int32_t throughBlock = INT32_MIN;
     const IndexList& getStateVariableList() const { return stateVariables_; }
     const IndexList& getMetaVariableList() const { return metaVariables_; }
     const IndexList& getPrintedVariableList() const { return printedVariables_; }
@@ -318,6 +333,9 @@ public:
     void setUsesSimulationMaths(bool on) { simulationMaths_ = on; }
 
 private:
+    // Puts the block at every one of its cells' places; a list, when given,
+    // and the printed list get its cells.
+    int32_t addBlock(CellBlockVariable* block, IndexList* list);
     template <typename Bit>
     std::vector<Bit*> addBitArray(const std::string& name, int32_t first,
                                   const std::vector<bool>& initial, int32_t& cells,
@@ -342,7 +360,7 @@ private:
     std::vector<ProcessRef> processes_;
     // Mutable: asking for a cell's object puts it in the block's place.
     mutable std::vector<VariableRef> variables_;
-    std::vector<int32_t> access_;
+    mutable std::vector<int32_t> access_;
     IndexList stateVariables_;
     IndexList metaVariables_;
     IndexList printedVariables_;

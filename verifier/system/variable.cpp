@@ -1,5 +1,6 @@
 #include "verifier/system/variable.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "verifier/system/exceptions.h"
@@ -209,17 +210,14 @@ void StaticVariable::describe(std::ostream& os) const
     os << getIndex() << ":static:" << getMin() << ":" << getMax() << ":" << getName();
 }
 
-CellBlockVariable::CellBlockVariable(std::string name,
-                                     std::vector<std::pair<int32_t, int32_t>> dimensions,
-                                     int32_t min, int32_t max, std::vector<int32_t> initial,
-                                     int32_t fill, int32_t slot)
-    : Variable(false, fill, min, max, std::move(name)), dimensions_(std::move(dimensions)),
-      initial_(std::move(initial)), count_(1), slot_(slot)
+CellBlockVariable::CellBlockVariable(bool constant, int32_t value, int32_t min, int32_t max,
+                                     std::string name,
+                                     std::vector<std::pair<int32_t, int32_t>> dimensions)
+    : Variable(constant, value, min, max, std::move(name)), dimensions_(std::move(dimensions)),
+      count_(1)
 {
     for (const auto& dimension : dimensions_)
         count_ *= dimension.second;
-    if (!initial_.empty() && int32_t(initial_.size()) != count_)
-        throw Bug("A cell block's initial values do not match its cells");
 }
 
 int32_t CellBlockVariable::getValue(PublicState*)
@@ -232,27 +230,163 @@ bool CellBlockVariable::setValue(PublicState*, int32_t)
     throw Bug("A cell block has no value of its own");
 }
 
-std::string CellBlockVariable::cellName(int32_t k) const
+std::string CellBlockVariable::nameOf(const std::string& name,
+                                      const std::vector<std::pair<int32_t, int32_t>>& dimensions,
+                                      int32_t k)
 {
-    std::vector<int32_t> indices(dimensions_.size());
-    for (std::size_t d = dimensions_.size(); d-- > 0;) {
-        const auto [lower, length] = dimensions_[d];
+    std::vector<int32_t> indices(dimensions.size());
+    for (std::size_t d = dimensions.size(); d-- > 0;) {
+        const auto [lower, length] = dimensions[d];
         indices[d] = lower + k % length;
         k /= length;
     }
-    std::string text = getName();
+    std::string text = name;
     for (int32_t index : indices)
         text += "[" + std::to_string(index) + "]";
     return text;
 }
 
-void CellBlockVariable::describeCell(std::ostream& os, int32_t k) const
+std::string CellBlockVariable::cellName(int32_t k) const
 {
-    os << getIndex() + k << ":var:" << getMin() << ":" << getMax() << ":" << cellInitialValue(k)
-       << ":" << slot_ + k << ":" << cellName(k);
+    // Constants have no names.
+    if (getName().empty())
+        return {};
+    return nameOf(getName(), dimensions_, k);
 }
 
-void CellBlockVariable::describe(std::ostream& os) const { describeCell(os, 0); }
+void CellBlockVariable::describe(std::ostream& os) const
+{
+    if (count_ > 0)
+        describeCell(os, 0);
+}
+
+IntegerBlockVariable::IntegerBlockVariable(std::string name,
+                                           std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                           int32_t min, int32_t max, std::vector<int32_t> initial,
+                                           int32_t fill, int32_t slot, bool meta)
+    : CellBlockVariable(false, fill, min, max, std::move(name), std::move(dimensions)),
+      initial_(std::move(initial)), slot_(slot), meta_(meta)
+{
+    if (!initial_.empty() && int32_t(initial_.size()) != getCount())
+        throw Bug("A cell block's initial values do not match its cells");
+}
+
+int32_t IntegerBlockVariable::cellValue(PublicState* state, int32_t k) const
+{
+    if (meta_)
+        return state->getMetaVariables()[slot_ + k];
+    return static_cast<const PublicState*>(state)->getVariables()[slot_ + k];
+}
+
+bool IntegerBlockVariable::setCellValue(PublicState* state, int32_t k, int32_t value) const
+{
+    if (!inRange(value))
+        return false;
+    (meta_ ? state->getMetaVariables() : state->getVariables())[slot_ + k] = value;
+    return true;
+}
+
+void IntegerBlockVariable::describeCell(std::ostream& os, int32_t k) const
+{
+    os << getIndex() + k << (meta_ ? ":meta:" : ":var:") << getMin() << ":" << getMax() << ":"
+       << cellInitialValue(k) << ":" << slot_ + k << ":" << cellName(k);
+}
+
+Variable* IntegerBlockVariable::makeCell(int32_t k) const
+{
+    if (meta_)
+        return new MetaVariable(cellInitialValue(k), getMin(), getMax(), cellName(k), slot_ + k);
+    return new StateVariable(cellInitialValue(k), getMin(), getMax(), cellName(k), slot_ + k);
+}
+
+BitBlockVariable::BitBlockVariable(std::string name,
+                                   std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                   std::vector<bool> initial, int32_t word, bool meta)
+    : CellBlockVariable(false, 0, 0, 1, std::move(name), std::move(dimensions)),
+      initial_(std::move(initial)), word_(word), meta_(meta)
+{
+    if (int32_t(initial_.size()) != getCount())
+        throw Bug("A cell block's initial values do not match its cells");
+}
+
+int32_t BitBlockVariable::wordCount(const std::vector<std::pair<int32_t, int32_t>>& dimensions)
+{
+    if (dimensions.empty())
+        return 1;
+    int64_t rows = 1;
+    for (std::size_t d = 0; d + 1 < dimensions.size(); ++d)
+        rows *= dimensions[d].second;
+    return int32_t(rows * ((int64_t(dimensions.back().second) + 31) / 32));
+}
+
+int32_t BitBlockVariable::wordOf(int32_t k) const
+{
+    const int32_t length = rowLength();
+    return word_ + (k / length) * ((length + 31) / 32) + (k % length) / 32;
+}
+
+uint32_t BitBlockVariable::maskOf(int32_t k) const
+{
+    return 1u << ((k % rowLength()) % 32);
+}
+
+int32_t BitBlockVariable::cellValue(PublicState* state, int32_t k) const
+{
+    const int32_t* cells = meta_ ? state->getMetaVariables() : state->getVariables();
+    return readBit(cells, wordOf(k), maskOf(k));
+}
+
+bool BitBlockVariable::setCellValue(PublicState* state, int32_t k, int32_t value) const
+{
+    writeBit(meta_ ? state->getMetaVariables() : state->getVariables(), wordOf(k), maskOf(k),
+             value);
+    return true;
+}
+
+void BitBlockVariable::describeCell(std::ostream& os, int32_t k) const
+{
+    describeBit(os, getIndex() + k, meta_ ? ":meta:" : ":var:", cellInitialValue(k), wordOf(k),
+                cellName(k));
+}
+
+Variable* BitBlockVariable::makeCell(int32_t k) const
+{
+    const int32_t bit = (k % rowLength()) % 32;
+    if (meta_)
+        return new MetaBitVariable(cellName(k), bit, initial_[std::size_t(k)], wordOf(k));
+    return new StateBitVariable(cellName(k), bit, initial_[std::size_t(k)], wordOf(k));
+}
+
+ConstantBlockVariable::ConstantBlockVariable(std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                             std::vector<int32_t> values)
+    : CellBlockVariable(true, 0, INT32_MIN, INT32_MAX, {}, std::move(dimensions)),
+      values_(std::move(values))
+{
+    if (int32_t(values_.size()) != getCount())
+        throw Bug("A cell block's initial values do not match its cells");
+}
+
+ConstantBlockVariable::ConstantBlockVariable(std::vector<std::pair<int32_t, int32_t>> dimensions,
+                                             int32_t first)
+    : CellBlockVariable(true, 0, INT32_MIN, INT32_MAX, {}, std::move(dimensions)),
+      first_(first)
+{
+}
+
+bool ConstantBlockVariable::setCellValue(PublicState*, int32_t, int32_t) const
+{
+    throw Bug("Variable::setValue() should never be called.");
+}
+
+void ConstantBlockVariable::describeCell(std::ostream& os, int32_t k) const
+{
+    os << getIndex() + k << ":const:" << cellInitialValue(k);
+}
+
+Variable* ConstantBlockVariable::makeCell(int32_t k) const
+{
+    return new ConstantVariable(cellInitialValue(k));
+}
 
 int32_t IncrementVariable::evaluate(PublicState* state)
 {

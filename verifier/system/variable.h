@@ -184,23 +184,16 @@ private:
     int32_t current_;
 };
 
-// The cells of an array of bounded integers: consecutive variables of the
-// system's list that are consecutive integer cells of the state, with one
-// range, the last index of the array varying fastest. The one object stands
-// at every cell's place in the list: a million objects, each far larger than
-// the cell it names, would make such an array unaffordable. The byte code
-// reads and writes the cells in place and takes their range from it; the
-// system makes a StateVariable for a cell that is asked for by itself. Its
-// index is its first cell's.
+// The cells of an array of one scalar kind: consecutive variables of the
+// system's list, the last index of the array varying fastest, for which one
+// object stands at every cell's place in the list: a million objects, each
+// far larger than the cell it names, would make such an array unaffordable.
+// The system makes a cell an object of its own (as it would have been laid
+// out alone) only when it is asked for by itself. The block's index is its
+// first cell's; cells are counted from 0 within it.
 class CellBlockVariable : public Variable
 {
 public:
-    // Per dimension, outermost first: the first index and the length. Cell k
-    // starts at initial[k], or at fill when initial is empty.
-    CellBlockVariable(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
-                      int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill,
-                      int32_t slot);
-
     bool isCellBlock() const override { return true; }
     // A block has no value of its own: Bug.
     int32_t getValue(PublicState* state) override;
@@ -208,22 +201,120 @@ public:
     void describe(std::ostream& os) const override;
 
     int32_t getCount() const { return count_; }
-    // The integer cell of the variable at `index`.
-    int32_t cellSlot(int32_t index) const { return slot_ + (index - getIndex()); }
-    // Cell k (from 0) as "name[i][j]".
+    // Cell k as "name[i][j]"; empty for a block without a name.
     std::string cellName(int32_t k) const;
-    int32_t cellInitialValue(int32_t k) const
-    {
-        return initial_.empty() ? getInitialValue() : initial_[std::size_t(k)];
-    }
-    // The description of cell k, as its own StateVariable would give it.
-    void describeCell(std::ostream& os, int32_t k) const;
+    // Cell k of an array of the dimensions named name, as "name[i][j]".
+    static std::string nameOf(const std::string& name,
+                              const std::vector<std::pair<int32_t, int32_t>>& dimensions,
+                              int32_t k);
+    virtual int32_t cellInitialValue(int32_t k) const = 0;
+    virtual int32_t cellMin(int32_t) const { return getMin(); }
+    virtual int32_t cellMax(int32_t) const { return getMax(); }
+    virtual int32_t cellValue(PublicState* state, int32_t k) const = 0;
+    // False when the value is refused; the state is then unchanged.
+    virtual bool setCellValue(PublicState* state, int32_t k, int32_t value) const = 0;
+    // The description of cell k, as its own object would give it.
+    virtual void describeCell(std::ostream& os, int32_t k) const = 0;
+    // Cell k's own object, not yet in the system.
+    virtual Variable* makeCell(int32_t k) const = 0;
+    // The integer cell of the state that holds cell k whole, where the byte
+    // code reads and writes it in place; -1 when there is none.
+    virtual int32_t integerSlot(int32_t) const { return -1; }
+
+protected:
+    // Per dimension, outermost first: the first index and the length.
+    CellBlockVariable(bool constant, int32_t value, int32_t min, int32_t max, std::string name,
+                      std::vector<std::pair<int32_t, int32_t>> dimensions);
+
+    // The length of the last dimension: a row.
+    int32_t rowLength() const { return dimensions_.empty() ? 1 : dimensions_.back().second; }
 
 private:
     std::vector<std::pair<int32_t, int32_t>> dimensions_;
-    std::vector<int32_t> initial_;
     int32_t count_;
+};
+
+// Bounded integers (or scalars) in consecutive integer or meta cells of the
+// state, with one range. Integer cells are read and written in place by the
+// byte code, which takes their range from the block.
+class IntegerBlockVariable : public CellBlockVariable
+{
+public:
+    // Cell k starts at initial[k], or at fill when initial is empty.
+    IntegerBlockVariable(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                         int32_t min, int32_t max, std::vector<int32_t> initial, int32_t fill,
+                         int32_t slot, bool meta);
+
+    int32_t cellInitialValue(int32_t k) const override
+    {
+        return initial_.empty() ? getInitialValue() : initial_[std::size_t(k)];
+    }
+    int32_t cellValue(PublicState* state, int32_t k) const override;
+    bool setCellValue(PublicState* state, int32_t k, int32_t value) const override;
+    void describeCell(std::ostream& os, int32_t k) const override;
+    Variable* makeCell(int32_t k) const override;
+    int32_t integerSlot(int32_t k) const override { return meta_ ? -1 : slot_ + k; }
+
+    bool isMeta() const { return meta_; }
+
+private:
+    std::vector<int32_t> initial_;
     int32_t slot_;
+    bool meta_;
+};
+
+// Booleans packed into the integer or meta cells of the state, each row of
+// the last dimension from a cell of its own, 32 elements to a cell: element
+// j of a row is bit j mod 32 of the row's cell j / 32.
+class BitBlockVariable : public CellBlockVariable
+{
+public:
+    BitBlockVariable(std::string name, std::vector<std::pair<int32_t, int32_t>> dimensions,
+                     std::vector<bool> initial, int32_t word, bool meta);
+
+    // The cells a block of the dimensions takes.
+    static int32_t wordCount(const std::vector<std::pair<int32_t, int32_t>>& dimensions);
+
+    int32_t cellInitialValue(int32_t k) const override { return initial_[std::size_t(k)] ? 1 : 0; }
+    int32_t cellValue(PublicState* state, int32_t k) const override;
+    bool setCellValue(PublicState* state, int32_t k, int32_t value) const override;
+    void describeCell(std::ostream& os, int32_t k) const override;
+    Variable* makeCell(int32_t k) const override;
+
+private:
+    int32_t wordOf(int32_t k) const;
+    uint32_t maskOf(int32_t k) const;
+
+    std::vector<bool> initial_;
+    int32_t word_;
+    bool meta_;
+};
+
+// Constants: the values of a constant array, or the numbers of the channels
+// of an array of channels, consecutive from the first. Like any constant,
+// they have no name.
+class ConstantBlockVariable : public CellBlockVariable
+{
+public:
+    ConstantBlockVariable(std::vector<std::pair<int32_t, int32_t>> dimensions,
+                          std::vector<int32_t> values);
+    ConstantBlockVariable(std::vector<std::pair<int32_t, int32_t>> dimensions, int32_t first);
+
+    int32_t cellInitialValue(int32_t k) const override
+    {
+        return values_.empty() ? first_ + k : values_[std::size_t(k)];
+    }
+    int32_t cellMin(int32_t k) const override { return cellInitialValue(k); }
+    int32_t cellMax(int32_t k) const override { return cellInitialValue(k); }
+    int32_t cellValue(PublicState*, int32_t k) const override { return cellInitialValue(k); }
+    // Bug, as for any constant.
+    bool setCellValue(PublicState* state, int32_t k, int32_t value) const override;
+    void describeCell(std::ostream& os, int32_t k) const override;
+    Variable* makeCell(int32_t k) const override;
+
+private:
+    std::vector<int32_t> values_;
+    int32_t first_ = 0;
 };
 
 // Adds 1 to its variable each time it is evaluated and yields 0; the system

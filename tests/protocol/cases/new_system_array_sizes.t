@@ -1,5 +1,6 @@
-An array of fewer than one element is an error of the model at the size,
-which leaves no system; the engine goes on.
+An array of a negative size is an error of the model at the size, which
+leaves no system; the engine goes on. An array of no elements has no cells:
+a model that declares one is received and checked.
 --- input
 newXMLSystem2
 <nta>
@@ -82,13 +83,19 @@ $Invalid_array_size.
 .
 0
 ok
-error
-/nta/declaration.
-1 52 1 55
-$Invalid_array_size.
 .
-0
-error
-No system received.
+1
+n 
+.
+t(0) x 
+.
+P
+P
+.
+.
+ok
+T
+.
+-1 0 
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...

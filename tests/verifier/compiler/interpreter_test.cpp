@@ -337,6 +337,61 @@ TEST(CellBlocks, AreReadAndWrittenInPlaceWithinTheirRange)
     EXPECT_THROW(run({op(Opcode::storeIPop, base, 12)}), CannotEvaluateExpression);
 }
 
+// The cells of the other kinds of blocks are reached through their block
+// at computed indices: meta integers within their range, packed booleans
+// row by row, constants read only; an instruction naming one by its index
+// gets it an object, through which it is reached from then on.
+TEST(CellBlocks, OfEveryKindAreReadAndWrittenThroughTheirBlock)
+{
+    Machine machine;
+    // Meta cell 0 is m's.
+    const int32_t meta = machine.system->addCellBlock("mv", {{0, 3}}, 0, 5, {1, 2, 3}, 0, true);
+    // Integer cell 3 on: rows of 33 booleans, two cells each.
+    std::vector<bool> initial(66, false);
+    initial[32] = true;
+    const int32_t bits = machine.system->addBitBlock("b", {{0, 2}, {0, 33}}, initial, false);
+    const int32_t constants = machine.system->addConstantBlock({{0, 3}}, {-4, 0, 9});
+    const int32_t channels = machine.system->addChannelBlock({{0, 2}}, 5);
+    VmState state(machine.system.get());
+    state.metas = {0, 1, 2, 3};
+    state.values = {0, 0, 0, 0, 1, 0, 0};
+    ProgramRef& program = machine.program;
+    auto run = [&](Code code) {
+        code.push_back(op(Opcode::halt));
+        const int32_t top = program->execute(&state, emitPlain(*program, code));
+        return leftValues(*program, top);
+    };
+    auto at = [](int32_t variable, int32_t k) {
+        return Code{push(variable), push(k), op(Opcode::plus), op(Opcode::load)};
+    };
+
+    EXPECT_EQ(run(at(meta, 2)), std::vector<int32_t>{3});
+    run({push(meta + 1), push(5), op(Opcode::store), op(Opcode::pop)});
+    EXPECT_EQ(state.metas, (std::vector<int32_t>{0, 1, 5, 3}));
+    EXPECT_THROW(run({push(meta + 1), push(1), op(Opcode::increment)}), CannotEvaluateExpression);
+    EXPECT_EQ(state.metas[2], 5);
+
+    EXPECT_EQ(run(at(bits, 32)), std::vector<int32_t>{1});
+    EXPECT_EQ(run(at(bits, 33)), std::vector<int32_t>{0});
+    run({push(bits + 33 + 32), push(7), op(Opcode::store), op(Opcode::pop)});
+    run({push(bits + 33), push(1), op(Opcode::store), op(Opcode::pop)});
+    EXPECT_EQ(state.values, (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(run(at(bits, 65)), std::vector<int32_t>{1});
+
+    EXPECT_EQ(run(at(constants, 0)), std::vector<int32_t>{-4});
+    EXPECT_EQ(run(at(constants, 2)), std::vector<int32_t>{9});
+    EXPECT_EQ(run(at(channels, 1)), std::vector<int32_t>{6});
+
+    ASSERT_TRUE(machine.system->getVariables()[std::size_t(bits) + 65]->isCellBlock());
+    EXPECT_EQ(run({op(Opcode::lid, bits + 65)}), std::vector<int32_t>{1});
+    EXPECT_FALSE(machine.system->getVariables()[std::size_t(bits) + 65]->isCellBlock());
+    run({op(Opcode::storeIPop, bits + 65, 0)});
+    EXPECT_EQ(state.values[6], 0);
+    EXPECT_EQ(run(at(bits, 65)), std::vector<int32_t>{0});
+    EXPECT_EQ(run({op(Opcode::lid, meta + 1)}), std::vector<int32_t>{5});
+    EXPECT_EQ(run(at(meta, 1)), std::vector<int32_t>{5});
+}
+
 // A variable that counts how often it is read.
 class CountingVariable : public Variable
 {

@@ -164,6 +164,35 @@ INSTANTIATE_TEST_SUITE_P(
         VariableCase{"MetaAndConstantArrays", "meta int[0,3] m[2]; const int k[2] = {5, 6};",
                      {"1:meta:0:3:0:0:m[0]", "2:meta:0:3:0:1:m[1]", "3:const:5", "4:const:6"},
                      true},
+        VariableCase{"MetaBooleansAndConstantRows",
+                     "meta bool f[2] = {true, false}; const int k[2][2] = {{1, 2}, {3, 4}};",
+                     {"1:meta:0:1:1:0:f[0]", "2:meta:0:1:0:0:f[1]", "3:const:1", "4:const:2",
+                      "5:const:3", "6:const:4"},
+                     true},
+        VariableCase{"RowsOfChannels", "chan a; broadcast chan c[2][2];",
+                     {"1:const:1", "2:const:2", "3:const:3", "4:const:4", "5:const:5"}, false},
+        VariableCase{"ScalarsOfAnArray", "typedef scalar[3] S; S s[2];",
+                     {"1:var:0:2:0:0:s[0]", "2:var:0:2:0:1:s[1]"}, true},
+        // Rows of 33 booleans take two cells each.
+        VariableCase{"LongRowsOfPackedBooleans", "bool w[2][33]; int[0,1] after;",
+                     [] {
+                         Texts lines;
+                         for (int i = 0; i < 2; ++i)
+                             for (int j = 0; j < 33; ++j)
+                                 lines.push_back(std::to_string(1 + 33 * i + j) + ":var:0:1:0:" +
+                                                 std::to_string(2 * i + j / 32) + ":w[" +
+                                                 std::to_string(i) + "][" + std::to_string(j) +
+                                                 "]");
+                         lines.push_back("67:var:0:1:0:4:after");
+                         return lines;
+                     }(),
+                     true},
+        // An array may have no elements: it takes no variable.
+        VariableCase{"EmptyArraysOfEveryKind",
+                     "const int N = 0; int a[N]; clock x[0]; chan c[0]; meta int m[2][0];\n"
+                     "bool b[0]; int[0,1] after;",
+                     {"1:const:0", "2:var:0:1:0:0:after"}, true},
+        VariableCase{"AnEmptyArrayHasNoState", "int a[0]; chan c[0]; clock x[0];", {}, false},
         VariableCase{"RecordsAndArraysDepthFirst",
                      "struct { int[0,3] x; int[0,1] y[2]; } r[2] = {{1, {0, 1}}, {2, {1, 0}}};",
                      {"1:var:0:3:1:0:r[0].x", "2:var:0:1:0:1:r[0].y[0]", "3:var:0:1:1:2:r[0].y[1]",
@@ -210,6 +239,43 @@ TEST(GlobalVariables, AnArrayOfIntegersIsOneBlockOfCells)
     EXPECT_EQ(m.system->variable(7).getName(), "a[2][1]");
 }
 
+// The cells of an array of any scalar kind, and of channels, share one
+// object of the System, at any depth of arrays; a cell gets an object of
+// its own only when asked for by itself.
+TEST(GlobalVariables, AnArrayOfEveryScalarKindIsOneBlockOfCells)
+{
+    const char* const declarations[] = {
+        "bool a[3][2];",
+        "meta int[0,3] a[3][2];",
+        "meta bool a[3][2];",
+        "const int a[3][2] = {{1, 2}, {3, 4}, {5, 6}};",
+        "const bool a[3][2] = {{true, false}, {true, false}, {true, false}};",
+        "urgent chan a[3][2];",
+    };
+    for (const char* declaration : declarations) {
+        LaidOutModel m(std::string("int[0,3] n;\n") + declaration + "\n" + oneProcess);
+        const Texts before = [&] {
+            // Laid out by itself, the array's cells describe themselves as
+            // objects of their own would.
+            LaidOutModel alone(std::string("int[0,3] n;\n") + declaration + "\n" + oneProcess);
+            alone.layOutGlobals();
+            Texts lines;
+            for (int32_t i = 0; i < alone.system->getVariableCount(); ++i) {
+                std::ostringstream line;
+                alone.system->getVariable(i)->describe(line);
+                lines.push_back(line.str());
+            }
+            return lines;
+        }();
+        m.layOutGlobals();
+        const std::vector<VariableRef>& list = m.system->getVariables();
+        ASSERT_EQ(list.size(), 8u) << declaration;
+        EXPECT_TRUE(list[2]->isCellBlock()) << declaration;
+        EXPECT_EQ(list[7].get(), list[2].get()) << declaration;
+        EXPECT_EQ(m.descriptions(), before) << declaration;
+    }
+}
+
 struct ErrorCase
 {
     const char* name;
@@ -248,9 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "$Initial_value_out_of_range", "{1, 9}"},
         ErrorCase{"AnArrayOfABoundBelowTheOther", "int[4,3] k[2];",
                   "$Upper_bound_must_be_larger_than_lower_bound", "int[4,3]"},
-        // An array has at least one element, whatever its elements are.
+        ErrorCase{"AConstantArrayElementOutOfItsRange", "const int[0,5] k[2] = {1, 9};",
+                  "$Initial_value_out_of_range", "{1, 9}"},
+        // An array has no fewer than no elements, whatever its elements are.
         ErrorCase{"ANegativeArraySize", "int a[-1];", "$Invalid_array_size", "[-1]"},
-        ErrorCase{"AnEmptyArray", "chan ch[0];", "$Invalid_array_size", "[0]"},
+        ErrorCase{"ANegativeChannelArray", "chan ch[-1];", "$Invalid_array_size", "[-1]"},
         ErrorCase{"ANegativeClockArray", "const int N = -2;\nclock c[N];",
                   "$Invalid_array_size", "[N]"},
         ErrorCase{"ANegativeInnerSize", "bool b[2][-3];", "$Invalid_array_size", "[-3]"}),

@@ -1,0 +1,54 @@
+#ifndef KORVEN_VERIFIER_COMPILER_CELL_BUDGET_H
+#define KORVEN_VERIFIER_COMPILER_CELL_BUDGET_H
+
+#include <cstdint>
+
+// What the cells of a model take of memory at the least, kept while the
+// model is laid out, so that a declaration that could never be held is
+// refused before its cells are made. Memory is handed out lazily: a model far
+// beyond it would not fail where it is laid out but take the machine's
+// memory page by page until the process is killed.
+class CellBudget
+{
+public:
+    // The bytes of the least a kind of cell costs: its entries in the
+    // system's variable list and the byte code's access table, and its share
+    // of the two states that any search holds at once (the initial state and
+    // a successor).
+    static constexpr uint64_t integerCellBytes = 8 + 4 + 2 * 4;
+    // Thirty-two elements of a boolean array share a cell of the state.
+    static constexpr uint64_t bitCellBytes = 8 + 4 + 1;
+    static constexpr uint64_t constantCellBytes = 8 + 4;
+    // A channel's entry in the channel table besides its constant.
+    static constexpr uint64_t channelBytes = constantCellBytes + 40;
+    // A variable with an object of its own: a clock, a scalar not in an
+    // array, a cell that the symmetry record keeps by itself.
+    static constexpr uint64_t objectBytes = 8 + 4 + 2 * 4 + 96;
+    // A clock has a row and a column in the zone of every state: n clocks
+    // (the reference clock included) take 4 n^2 bytes per zone, and a
+    // search holds three zones at the least (the initial state's, a
+    // successor's and the one it is delayed and extrapolated in).
+    static constexpr uint64_t zoneEntryBytes = 3 * 4;
+
+    // The memory that the cells may take: the commit limit (physical memory
+    // and swap) or the process's address space, whichever is smaller, as the
+    // host reports them. Unlimited when the host reports neither.
+    static uint64_t hostBytes();
+
+    explicit CellBudget(uint64_t bytes) : bytes_(bytes) {}
+
+    // Counts the cells in; throws std::bad_alloc, counting nothing, when
+    // what is counted in so far would not fit. Counts saturate, so that any
+    // number of cells can be asked for.
+    void reserve(uint64_t bytes, uint64_t clocks);
+
+    uint64_t getBytes() const { return used_; }
+    uint64_t getClocks() const { return clocks_; }
+
+private:
+    uint64_t bytes_;
+    uint64_t used_ = 0;
+    uint64_t clocks_ = 0;
+};
+
+#endif
