@@ -10,14 +10,6 @@ namespace base {
 
 namespace {
 
-// Whether the terminal cannot show a spinner; fixed before the command loop.
-const bool dumbTerminal = [] {
-    const char* term = std::getenv("TERM");
-    return term && std::strcmp(term, "dumb") == 0;
-}();
-
-unsigned spinnerPosition = 0;
-
 void writeBits(std::ostream& os, uint32_t word, uint32_t marks)
 {
     for (int b = 0; b < 32; ++b) {
@@ -66,12 +58,12 @@ void printMemorySize(std::FILE* file, uint64_t bytes)
     io::printToFile(file, [&](std::ostream& os) { printMemorySize(os, bytes); });
 }
 
-void spinProgress(std::FILE* file)
+void Spinner::spin(std::FILE* file)
 {
-    if (dumbTerminal || !isatty(fileno(file)))
+    if (dumbTerminal_ || !isatty(fileno(file)))
         return;
     static const char cycle[] = {'|', '/', '-', '\\'};
-    std::fprintf(file, "%c\b", cycle[spinnerPosition++ % 4]);
+    std::fprintf(file, "%c\b", cycle[position_++ % 4]);
     std::fflush(file);
 }
 

@@ -16,9 +16,20 @@ namespace base {
 std::ostream& printMemorySize(std::ostream& os, uint64_t bytes);
 void printMemorySize(std::FILE* file, uint64_t bytes);
 
-// Turns a one-character spinner on a terminal; silent when the output is not
-// a terminal or TERM is "dumb".
-void spinProgress(std::FILE* file);
+// A one-character spinner on a terminal. Whether the terminal is a dumb
+// one (TERM "dumb") is the caller's to tell.
+class Spinner
+{
+public:
+    explicit Spinner(bool dumbTerminal) : dumbTerminal_(dumbTerminal) {}
+    // Turns the spinner one step; silent when the output is not a terminal
+    // or the terminal is dumb.
+    void spin(std::FILE* file);
+
+private:
+    bool dumbTerminal_;
+    unsigned position_ = 0;
+};
 
 // Bit strings list bit 0 first, 32 characters per word.
 std::ostream& printBits(std::ostream& os, uint32_t word);

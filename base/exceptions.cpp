@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <boost/format.hpp>
+
+Bug::Bug(const boost::format& message) : std::logic_error(message.str()) {}
+
 void KorvenException::format(const char* fmt, va_list args) noexcept
 {
     if (std::vsnprintf(message_, sizeof message_, fmt, args) < 0)

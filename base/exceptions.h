@@ -3,8 +3,23 @@
 
 #include <cstdarg>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include <boost/format/format_fwd.hpp>
+
+// Internal misuse: an operation called where the design says it never is,
+// or data the engine made itself found broken. A logic error: the command
+// loop ends the engine on it.
+class Bug : public std::logic_error
+{
+public:
+    explicit Bug(const std::string& message) : std::logic_error(message) {}
+    // Lets a thrower build the message from a format and its arguments in one
+    // expression.
+    explicit Bug(const boost::format& message);
+};
 
 // The verifier's own exceptions. They end a model-checking or simulation
 // request; the command loop catches them as std::exception and answers with

@@ -17,7 +17,7 @@
 #include "verifier/system/symbolic_state.h"
 
 using bench_support::allocations;
-using distance_support::DistanceEnvironment;
+using distance_support::DistanceSettings;
 using distance_support::Model;
 using distance_support::Property;
 
@@ -50,7 +50,7 @@ std::vector<std::string> chains(int32_t n, std::string& variables)
 void BM_DistancePut(benchmark::State& state)
 {
     const int32_t edges = int32_t(state.range(0));
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     std::string variables;
     const std::vector<std::string> lines = chains(4, variables);
     Model chain("", variables, lines);
@@ -83,7 +83,7 @@ BENCHMARK(BM_DistancePut)->Arg(1)->Arg(2)->Arg(4);
 
 void BM_DistanceStart(benchmark::State& state)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     std::string variables;
     const std::vector<std::string> lines = chains(int32_t(state.range(0)), variables);
     Model chain("", variables, lines);

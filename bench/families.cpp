@@ -100,7 +100,7 @@ class BenchChecker : public ModelChecker
 {
 public:
     using ModelChecker::ModelChecker;
-    void configurePipeline(int32_t extrapolationKind) override
+    void configurePipeline(Extrapolation extrapolationKind) override
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
@@ -141,7 +141,7 @@ struct Bench
 void Explore(benchmark::State& state)
 {
     Options options;
-    options.representation = int32_t(state.range(2));
+    options.representation = Representation(int32_t(state.range(2)));
     options.progressEnabled = true;
     Bench b(family(state.range(0), int32_t(state.range(1))), options);
     int64_t explored = 0;

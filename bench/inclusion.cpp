@@ -56,7 +56,7 @@ class CountingChecker : public ModelChecker
 {
 public:
     using ModelChecker::ModelChecker;
-    void configurePipeline(int32_t extrapolationKind) override
+    void configurePipeline(Extrapolation extrapolationKind) override
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
@@ -73,7 +73,7 @@ public:
 void explore(benchmark::State& state, const std::string& text, int32_t representation)
 {
     Options options;
-    options.representation = representation;
+    options.representation = Representation(representation);
     options.progressEnabled = true;
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())

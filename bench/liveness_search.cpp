@@ -128,7 +128,7 @@ class BenchChecker : public ModelChecker
 {
 public:
     using ModelChecker::ModelChecker;
-    void configurePipeline(int32_t extrapolationKind) override
+    void configurePipeline(Extrapolation extrapolationKind) override
     {
         ModelChecker::configurePipeline(extrapolationKind);
         FilterConfiguration& registry = getFilterConfiguration();

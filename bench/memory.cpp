@@ -51,8 +51,8 @@ void BM_SimulationSlots(benchmark::State& bench)
         return;
     }
     Options options;
-    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
+    installStatisticalSearches(*checker);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     const std::string query = "simulate " + std::to_string(allowed) + " [<=10] {n} : 10 : P.B";
     builder->parse(query.c_str());
@@ -141,8 +141,8 @@ void BM_ArrayReception(benchmark::State& bench)
         {
             auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
             buildSystemFromXmlBuffer(document.c_str(), model.get(), true);
-            installStatisticalSearches();
             ModelCheckerRef checker = new ModelChecker(model.get(), Options());
+            installStatisticalSearches(*checker);
             if (model->hasErrors() || !checker->getCompiledSystem()) {
                 bench.SkipWithError("model does not compile");
                 break;

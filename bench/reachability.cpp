@@ -97,9 +97,9 @@ uint64_t residentBytes()
 Options searchOptions(int32_t representation, int32_t order, bool progress)
 {
     Options options;
-    options.representation = representation;
-    options.order = order;
-    options.traceKind = 1;
+    options.representation = Representation(representation);
+    options.order = SearchOrder(order);
+    options.traceKind = TraceKind::some;
     options.progressEnabled = progress;
     return options;
 }
@@ -114,8 +114,8 @@ void run(benchmark::State& state, const std::string& text, const Options& option
     // The framework calls a case more than once; only its first call finds
     // the pools empty.
     static std::map<std::string, double> measured;
-    const std::string key = text + query + std::to_string(options.representation) + "/" +
-                            std::to_string(options.order);
+    const std::string key = text + query + std::to_string(int32_t(options.representation)) + "/" +
+                            std::to_string(int32_t(options.order));
     const bool first = measured.find(key) == measured.end();
     double& bytes = measured[key];
     bool once = first;
@@ -191,8 +191,8 @@ BENCHMARK(Progress)
 void Reduction(benchmark::State& state)
 {
     Options options = searchOptions(1, 0, true);
-    options.traceKind = 0;
-    options.reduction = int32_t(state.range(0));
+    options.traceKind = TraceKind::none;
+    options.reduction = static_cast<enum Reduction>(state.range(0));
     run(state, fischer(int32_t(state.range(1))), options, "A[] not deadlock");
 }
 BENCHMARK(Reduction)

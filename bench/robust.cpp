@@ -228,8 +228,8 @@ void Search(benchmark::State& state)
     const auto model = compiledModel(n, faulty);
     Options options;
     if (state.range(2) == 3) {
-        options.traceKind = 2;
-        options.traceCriterion = 1;
+        options.traceKind = TraceKind::optimal;
+        options.traceCriterion = TraceCriterion::fastest;
     }
     const ModelCheckerRef checker = new ModelChecker(model.get(), options);
     const std::string query = mutualExclusion(n);

@@ -56,8 +56,8 @@ void BM_Compare(benchmark::State& bench)
     options.resolution = 4000;
     options.smcparametric = buckets > 1;
     options.bucketCount = buckets > 1 ? int32_t(buckets) : 0;
-    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
+    installStatisticalSearches(*checker);
     const char* query = "Pr[<=10](<> P0.n >= 5) >= Pr[<=10](<> P0.n >= 5)";
 
     int64_t pairs = 0;

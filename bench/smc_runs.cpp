@@ -62,8 +62,8 @@ struct Check
         options.u1 = 1.1;
         options.resolution = 4000;
         options.progressEnabled = progress;
-        installStatisticalSearches();
         checker = new ModelChecker(&model, options);
+        installStatisticalSearches(*checker);
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse("Pr[<=100](<> false)");
         if (model.hasErrors() || builder->getProperties().size() != 1)

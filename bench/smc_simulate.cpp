@@ -60,8 +60,8 @@ void BM_Simulate(benchmark::State& bench)
     Options options;
     options.dt = 0.01;
     options.resolution = int32_t(bench.range(2));
-    installStatisticalSearches();
     ModelCheckerRef checker = new ModelChecker(&model, options);
+    installStatisticalSearches(*checker);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(queryText(n, expressions).c_str());
     if (model.hasErrors() || builder->getProperties().size() != 1) {

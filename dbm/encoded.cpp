@@ -1,9 +1,9 @@
 #include "dbm/encoded.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "base/exceptions.h"
 #include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/scratch.h"
@@ -15,8 +15,6 @@ using dbm::relation_t;
 
 namespace {
 
-constexpr const char* VERSION_TEXT = "1.0";
-
 constexpr uint32_t KIND_FULL32 = 0;
 constexpr uint32_t KIND_FULL16 = 1;
 constexpr uint32_t KIND_BITS32 = 4;
@@ -24,12 +22,11 @@ constexpr uint32_t KIND_BITS16 = 5;
 constexpr uint32_t KIND_PAIRS32 = 6;
 constexpr uint32_t KIND_PAIRS16 = 7;
 
-// A broken store cannot be trusted any further: report and stop.
-[[noreturn]] void invalidEncoded(const char* action)
+// A broken store cannot be trusted any further: an internal fault, which
+// ends the engine.
+[[noreturn, gnu::cold, gnu::noinline]] void invalidEncoded(const char* action)
 {
-    std::fprintf(stderr, "KORVEN %s fatal error: invalid encoded DBM to %s\n", VERSION_TEXT, action);
-    std::fflush(stderr);
-    std::exit(2);
+    throw Bug(std::string("invalid encoded DBM to ") + action);
 }
 
 inline uint32_t dimensionOf(uint32_t header) { return header & 0xffff; }

@@ -1,8 +1,9 @@
 #include "dbm/zone.h"
 #include "server/client_watch.h"
 #include "server/commands.h"
-#include "server/current.h"
 #include "server/protocol.h"
+#include "server/session.h"
+#include "verifier/compiler/compile_dump.h"
 
 #include <cstring>
 #include <iostream>
@@ -73,12 +74,12 @@ const Command* lookupCommand(const char* line, std::size_t length)
     return &row;
 }
 
-int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
+int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::size_t))
 {
     std::string line;
     for (;;) {
         if (inputEnded()) {
-            dropModelChecker();
+            session.dropModelChecker();
             return 0;
         }
         readLine(line, commandLineLimit);
@@ -89,7 +90,11 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
             const Command* command = lookup(line.data(), line.size());
             if (!command) throw ProtocolError("%s: Unknown command", line.c_str());
             if (!command->handler) return 0;
-            command->handler();
+            command->handler(session);
+        } catch (const compile_dump::ListingWritten&) {
+            // The listing of the model was all that was asked for.
+            std::cout.flush();
+            return 0;
         } catch (const ProtocolError& e) {
             writeError(e.what());
         } catch (const InputError& e) {
@@ -98,7 +103,7 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
             // What a search stored when memory ran out is given back, so that
             // the next command starts with it: the model checker with its
             // lists, and the zone blocks kept for reuse.
-            dropModelChecker();
+            session.dropModelChecker();
             dbm::releaseZonePools();
             std::cout << "error\n$memory_exhausted\n.\n";
         } catch (const std::logic_error& e) {
@@ -111,24 +116,24 @@ int runCommandLoop(const Command* (*lookup)(const char*, std::size_t))
             // reported; the model checker may be half-way through a check,
             // so it is rebuilt by the next command that needs it.
             writeError(e.what());
-            dropModelChecker();
+            session.dropModelChecker();
         }
         std::cout.flush();
         // Nobody reads the replies any more: as at the end of input.
         if (clientGone()) {
-            dropModelChecker();
+            session.dropModelChecker();
             return 0;
         }
     }
 }
 
-void version()
+void version(Session&)
 {
     std::cout << "ok\n";
     writeErrorBody("(Development) KORVEN version 0.1.0, December 2026 -- server.");
 }
 
-void concreteModelCheck()
+void concreteModelCheck(Session&)
 {
     std::cout << "ok\n.\n";
 }

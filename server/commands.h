@@ -9,7 +9,9 @@
 
 namespace server {
 
-using Handler = void (*)();
+class Session;
+
+using Handler = void (*)(Session&);
 
 struct Command
 {
@@ -21,24 +23,25 @@ struct Command
 // exactly (case-sensitive), or null.
 const Command* lookupCommand(const char* line, std::size_t length);
 
-// Runs the command loop on standard input and output until "quit" or the end
-// of input (status 0), or an internal fault (status 1). `lookup` finds the
-// command of a line; tests pass their own table.
-int runCommandLoop(const Command* (*lookup)(const char*, std::size_t) = lookupCommand);
+// Runs the command loop of the session on standard input and output until
+// "quit" or the end of input (status 0), or an internal fault (status 1).
+// `lookup` finds the command of a line; tests pass their own table.
+int runCommandLoop(Session& session,
+                   const Command* (*lookup)(const char*, std::size_t) = lookupCommand);
 
 // Handlers.
-void version();
-void concreteModelCheck();
-void setOptions();
-void getOptionsInfo();
-void getSystemInfo();
-void newXMLSystem2();
-void newXMLSystem3();
-void modelCheck();
-void getInitialState();
-void getTransitions();
-void concreteGetInitial();
-void concreteGetSuccessor();
+void version(Session& session);
+void concreteModelCheck(Session& session);
+void setOptions(Session& session);
+void getOptionsInfo(Session& session);
+void getSystemInfo(Session& session);
+void newXMLSystem2(Session& session);
+void newXMLSystem3(Session& session);
+void modelCheck(Session& session);
+void getInitialState(Session& session);
+void getTransitions(Session& session);
+void concreteGetInitial(Session& session);
+void concreteGetSuccessor(Session& session);
 
 }  // namespace server
 

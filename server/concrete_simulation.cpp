@@ -2,7 +2,7 @@
 // successor of a concrete state after a chosen transition with the delay
 // windows of the transitions enabled after it.
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/protocol.h"
 #include "server/simulation.h"
 #include "server/simulation_input.h"
@@ -251,9 +251,9 @@ bool PrintConcreteTransitionFilter::put(Successor* successor)
     return true;
 }
 
-void concreteGetInitial()
+void concreteGetInitial(Session& session)
 {
-    const SystemRef system = currentCompiledSystem();
+    const SystemRef system = session.currentCompiledSystem();
     const std::unique_ptr<ConcreteState> state = ConcreteState::createInitialState(system.get());
     std::ostringstream reply;
     reply << "ok\n";
@@ -342,13 +342,13 @@ struct ConcretePipeline
 
 }  // namespace
 
-void concreteGetSuccessor()
+void concreteGetSuccessor(Session& session)
 {
     SystemRef system;
     std::optional<ConcreteState> read;
     Transition transition = nullptr;
     try {
-        system = currentCompiledSystem();
+        system = session.currentCompiledSystem();
         read.emplace(system.get());
         readConcreteState(*read);
         if (!system->checkInvariants(&*read)) throw ProtocolError("%s", violatesInvariant);
@@ -360,7 +360,7 @@ void concreteGetSuccessor()
         throw;
     }
     skipToEndMark();
-    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
+    FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
 
     // Later guards see the locations that earlier edges moved to. An edge

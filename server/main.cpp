@@ -1,13 +1,14 @@
 #include "base/host_statistics.h"
 #include "base/random.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/environment.h"
 #include "server/memory_budget.h"
-#include "server/options.h"
+#include "server/session.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 
 // AddressSanitizer reserves terabytes of address space for itself: a limit
@@ -30,7 +31,14 @@ int main()
     const char* budget = std::getenv(server::memoryBudgetVariable);
     base::applyMemoryBudget(server::memoryBudget(budget, host, std::cerr));
 #endif
-    std::atexit(server::releaseModelCheckerAtExit);
+    server::Environment environment;
+    try {
+        environment = server::readEnvironment();
+    } catch (const std::exception& e) {
+        // A setting the engine cannot honour is its starter's fault.
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
     // A reply to a client that has gone fails instead of ending the engine,
     // which then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);
@@ -38,10 +46,10 @@ int main()
     const uint64_t seed = base::freshSeed();
     std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));
     base::RandomGenerator::setSeed(seed);
-    server::writeStatisticalDefaults(server::options);
+    server::Session session(environment);
 
     // The client waits for the greeting before it sends anything.
     std::cout << "ok\n.\n";
     std::cout.flush();
-    return server::runCommandLoop();
+    return server::runCommandLoop(session);
 }

@@ -1,7 +1,7 @@
 // "modelCheck": one property against the current system.
 #include "server/client_watch.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/job.h"
 #include "server/model_check.h"
 #include "server/model_check_text.h"
@@ -40,7 +40,8 @@ bool estimation(int32_t kind)
 
 }  // namespace
 
-void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text)
+void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
+                      const Options& options)
 {
     if (!text.empty()) {
         reply += "M ";
@@ -159,7 +160,7 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
 
 }  // namespace
 
-void modelCheck()
+void modelCheck(Session& session)
 {
     // The property is read before anything can fail, so that none of its
     // lines is taken for a command.
@@ -168,8 +169,8 @@ void modelCheck()
     // The parser reads the property as a C text, which a NUL would end.
     const std::string property = block.str();
     if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
-    getModelChecker();
-    ModelChecker& checker = currentModelChecker();
+    session.getModelChecker();
+    ModelChecker& checker = session.currentModelChecker();
 
     const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
     builder->parse(property.c_str());
@@ -184,19 +185,19 @@ void modelCheck()
         throw ProtocolError("$Can_only_handle_one_property_at_a_time");
 
     const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
-    if (options.progressEnabled) job->sampleAndPrint();
+    if (session.options.progressEnabled) job->sampleAndPrint();
     {
         const StopWhenClientGoes watch(checker);
         checker.check(job.get());
     }
     // A stopped search leaves nothing to answer, and nobody to answer to.
     if (clientGone()) return;
-    if (options.progressEnabled) job->sampleAndPrint();
+    if (session.options.progressEnabled) job->sampleAndPrint();
 
     std::string reply = "ok\n";
     reply += resultLetter(job->getResult());
     reply += '\n';
-    appendStatistics(reply, *job, checker.getText());
+    appendStatistics(reply, *job, checker.getText(), session.options);
     appendTrace(reply, checker, *job);
     std::cout << reply;
 

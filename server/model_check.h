@@ -3,6 +3,7 @@
 
 // The statistics section of a "modelCheck" reply.
 
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
 
 #include <string>
@@ -13,7 +14,8 @@ namespace server {
 // and plots the job's findings call for by the kind of its property,
 // dot-doubled and closed by the end mark. The confidence figures use the
 // alpha and epsilon of the options block.
-void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text);
+void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
+                      const Options& options);
 
 }  // namespace server
 

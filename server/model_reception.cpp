@@ -1,8 +1,8 @@
 // Receiving a model and describing it, and the commands that need the model
 // checker built from it.
 #include "server/commands.h"
-#include "server/current.h"
 #include "server/options.h"
+#include "server/session.h"
 #include "server/system_description.h"
 #include "server/protocol.h"
 
@@ -37,9 +37,9 @@ void writeInitialStateUndefined()
     std::cout << ".\n0\n";
 }
 
-void newXMLSystem(int variant)
+void newXMLSystem(Session& session, int variant)
 {
-    dropModelChecker();
+    session.dropModelChecker();
     std::ostringstream document;
     if (!readBlock(document)) throw ProtocolError("Protocol violation when receiving system");
 
@@ -49,7 +49,7 @@ void newXMLSystem(int variant)
     // errors does. The model checker reads the model, so it is declared
     // after it and goes first.
     auto received = std::make_unique<ZEPH::TimedAutomataSystem>();
-    buildSystemFromXmlBuffer(document.str(), received.get(), !oldSyntax());
+    buildSystemFromXmlBuffer(document.str(), received.get(), !session.oldSyntax());
     if (received->hasErrors()) {
         writeFailure(*received);
         return;
@@ -57,17 +57,18 @@ void newXMLSystem(int variant)
 
     ModelCheckerRef checker;
     bool servesOptions = true;
+    const Options& options = session.options;
     try {
         checker = buildModelChecker(*received, options);
     } catch (const SystemException&) {
-        if (options.traceCriterion == 0) throw;
+        if (options.traceCriterion == TraceCriterion::none) throw;
         // A trace the model cannot give refuses the queries that would give
         // it, not the model: it is received as under the other options, and
         // the first command that needs the model checker reports the trace,
         // as when the option is set after the model.
         Options plain = options;
-        plain.traceKind = 0;
-        plain.traceCriterion = 0;
+        plain.traceKind = TraceKind::none;
+        plain.traceCriterion = TraceCriterion::none;
         checker = buildModelChecker(*received, plain);
         servesOptions = false;
     }
@@ -85,18 +86,18 @@ void newXMLSystem(int variant)
     }
 
     const ZEPH::TimedAutomataSystem& model = *received;
-    installSystem(std::move(received), checker);
+    session.installSystem(std::move(received), checker);
     checker = nullptr;
     std::cout << "ok\n";
     writeDiagnostics("warning", model.getWarnings());
     std::cout << ".\n1\n";
     writeSystemDescription(*compiled, variant);
-    if (!servesOptions) dropModelChecker();
+    if (!servesOptions) session.dropModelChecker();
 }
 
 }  // namespace
 
-void newXMLSystem2() { newXMLSystem(2); }
-void newXMLSystem3() { newXMLSystem(3); }
+void newXMLSystem2(Session& session) { newXMLSystem(session, 2); }
+void newXMLSystem3(Session& session) { newXMLSystem(session, 3); }
 
 }  // namespace server

@@ -1,7 +1,7 @@
 #include "server/options.h"
 
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/protocol.h"
 
 #include <cctype>
@@ -16,9 +16,6 @@
 #include <string_view>
 
 namespace server {
-
-Options options;
-int32_t zoneFormat = 1;
 
 void writeStatisticalDefaults(Options& block)
 {
@@ -144,7 +141,7 @@ bool isDecimal(std::string_view text)
 // it passes its test, so a failing one leaves those before it changed. Each
 // must be wholly a decimal number within the range that "getOptionsInfo"
 // announces for it (and that the checkers can work with).
-void setStatistical(std::string_view text)
+void setStatistical(Options& options, std::string_view text)
 {
     std::istringstream in{std::string(text)};
     // False when the values have run out; throws when the next is no number.
@@ -197,25 +194,26 @@ void setStatistical(std::string_view text)
     }
 }
 
-void applyOption(const OptionRow& row, std::string_view value)
+void applyOption(Session& session, const OptionRow& row, std::string_view value)
 {
+    Options& options = session.options;
     const char* const name = row.name;
     switch (row.number) {
     case Option::order: {
         int32_t v = readInteger(value, name);
         if (v < 0 || v > 2) throw ProtocolError("Invalid setting for order option");
-        if (v != options.order) {
-            dropModelChecker();
-            options.order = v;
+        if (SearchOrder(v) != options.order) {
+            session.dropModelChecker();
+            options.order = SearchOrder(v);
         }
         break;
     }
     case Option::reduction: {
         int32_t v = readInteger(value, name);
-        if (v == options.reduction) break;
+        if (v == int32_t(options.reduction)) break;
         if (v < 0 || v > 3) throw ProtocolError("Invalid reduction");
-        dropModelChecker();
-        options.reduction = v;
+        session.dropModelChecker();
+        options.reduction = Reduction(v);
         break;
     }
     case Option::representation: {
@@ -223,58 +221,64 @@ void applyOption(const OptionRow& row, std::string_view value)
         // A representation no list is made for could only fail later, at
         // the next model or query.
         if (v < 0 || v > 3) throw ProtocolError("Invalid representation");
-        if (v != options.representation) {
-            dropModelChecker();
-            options.representation = v;
+        if (Representation(v) != options.representation) {
+            session.dropModelChecker();
+            options.representation = Representation(v);
         }
         break;
     }
     case Option::reuse: {
         bool v = readBoolean(value);
         if (v != options.reuse) {
-            dropModelChecker();
+            session.dropModelChecker();
             options.reuse = v;
         }
         break;
     }
     case Option::trace: {
-        static constexpr int32_t kinds[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
+        struct Trace { TraceKind kind; TraceCriterion criterion; };
+        static constexpr Trace traces[] = {
+            {TraceKind::none, TraceCriterion::none},
+            {TraceKind::some, TraceCriterion::none},
+            {TraceKind::optimal, TraceCriterion::shortest},
+            {TraceKind::optimal, TraceCriterion::fastest},
+        };
         int32_t v = readInteger(value, name);
         if (v < 0 || v > 3) throw ProtocolError("Invalid setting for trace option");
-        if (kinds[v][0] != options.traceKind || kinds[v][1] != options.traceCriterion) {
-            options.traceKind = kinds[v][0];
-            options.traceCriterion = kinds[v][1];
-            dropModelChecker();
+        if (traces[v].kind != options.traceKind || traces[v].criterion != options.traceCriterion) {
+            options.traceKind = traces[v].kind;
+            options.traceCriterion = traces[v].criterion;
+            session.dropModelChecker();
         }
         break;
     }
     case Option::extrapolation: {
         int32_t v = readInteger(value, name);
         if (v < 0 || v > 4) throw ProtocolError("Invalid setting for extrapolation option");
-        if (v != options.extrapolation) {
-            dropModelChecker();
-            options.extrapolation = v;
+        if (Extrapolation(v) != options.extrapolation) {
+            session.dropModelChecker();
+            options.extrapolation = Extrapolation(v);
         }
         break;
     }
     case Option::zoneFormat: {
         int32_t v = readInteger(value, name);
-        if (v == zoneFormat) break;
+        if (v == session.zoneFormat) break;
         if (v < 0 || v > 1) throw ProtocolError("Invalid zone format");
-        dropModelChecker();
-        zoneFormat = v;
+        session.dropModelChecker();
+        session.zoneFormat = v;
         break;
     }
     case Option::hashsize: {
         int32_t v = readInteger(value, name);
         if (v < 5 || v > 32) throw ProtocolError("Invalid setting for hashsize option");
-        dropModelChecker();
+        session.dropModelChecker();
         options.hashsize = v;
         break;
     }
     case Option::statistical:
-        dropModelChecker();
-        setStatistical(value);
+        session.dropModelChecker();
+        setStatistical(options, value);
         break;
     case Option::smcparametric:
         options.smcparametric = readBoolean(value);
@@ -297,7 +301,7 @@ const OptionRow* lookupOption(const char* name, std::size_t length)
     return &row;
 }
 
-void setOptions()
+void setOptions(Session& session)
 {
     std::string line;
     try {
@@ -319,7 +323,7 @@ void setOptions()
             }
             if (value.empty()) throw ProtocolError("$syntax_error");
             if (const OptionRow* row = lookupOption(name.data(), name.size()))
-                applyOption(*row, value);
+                applyOption(session, *row, value);
         }
     } catch (...) {
         // The lines after the failing one are this command's: they are read
@@ -393,7 +397,7 @@ const char* optionsDescription()
            "</server>";
 }
 
-void getOptionsInfo()
+void getOptionsInfo(Session&)
 {
     std::cout << "ok\n";
     writeDotDoubled(optionsDescription());

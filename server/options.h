@@ -1,9 +1,8 @@
 #ifndef KORVEN_SERVER_OPTIONS_H
 #define KORVEN_SERVER_OPTIONS_H
 
-// The process-wide settings block, written by the entry point, "setOptions"
-// and "getSystemInfo", and what "setOptions" and "getOptionsInfo" know of
-// the options.
+// What "setOptions" and "getOptionsInfo" know of the options. The settings
+// block they write is the session's.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +11,9 @@
 
 namespace server {
 
-// The block itself belongs to the searches that read it; the server only
-// fills it.
+// The block itself belongs to the searches that read it; the server's
+// session holds one and fills it.
 using Options = ::Options;
-
-// The process-wide options block.
-extern Options options;
-
-// Output format of zones in the simulator's replies (0 or 1); not part of
-// the block, so model checkers do not copy it.
-extern int32_t zoneFormat;
 
 // Writes the defaults of the statistical parameters into `block`.
 void writeStatisticalDefaults(Options& block);

@@ -24,7 +24,7 @@ namespace server {
 // The symbolic state text of the state's first zone: its minimal graph when
 // the option zoneFormat is 1, every finite entry when it is 0; any other
 // value is Bug "Invalid zone format".
-void writeZone(std::ostream& os, SymbolicState& state);
+void writeZone(std::ostream& os, SymbolicState& state, int32_t zoneFormat);
 
 // Reads the symbolic state text of "getTransitions" (locations, constraint
 // lines, values, each section ended by a dot line) into a pooled state that
@@ -44,7 +44,7 @@ class SourceFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
     // The source state is taken from the system's pool.
-    SourceFilter(System& system, std::ostream& out);
+    SourceFilter(System& system, std::ostream& out, int32_t zoneFormat);
     ~SourceFilter() override;
     SourceFilter(const SourceFilter&) = delete;
     SourceFilter& operator=(const SourceFilter&) = delete;
@@ -58,6 +58,7 @@ public:
 private:
     SymbolicState* source_;
     std::ostream& out_;
+    int32_t zoneFormat_;
 };
 
 // Writes each zone of a successor as a "0" record with the source that the
@@ -65,13 +66,14 @@ private:
 class PrintTransitionSink : public pipeline::Sink<Successor>
 {
 public:
-    PrintTransitionSink(const SourceFilter& source, std::ostream& out);
+    PrintTransitionSink(const SourceFilter& source, std::ostream& out, int32_t zoneFormat);
 
     bool put(Successor* successor) override;
 
 private:
     const SourceFilter& source_;
     std::ostream& out_;
+    int32_t zoneFormat_;
 };
 
 // ---- concrete simulation ---------------------------------------------------

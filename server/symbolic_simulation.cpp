@@ -1,7 +1,7 @@
 // The symbolic simulator's commands: the initial state, and the transitions
 // enabled in a state the client sends back.
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/model_check_text.h"
 #include "server/options.h"
 #include "server/protocol.h"
@@ -112,7 +112,7 @@ void readZone(SymbolicState& state, uint32_t clocks, StatePart& part)
 
 }  // namespace
 
-void writeZone(std::ostream& os, SymbolicState& state)
+void writeZone(std::ostream& os, SymbolicState& state, int32_t zoneFormat)
 {
     switch (zoneFormat) {
     case 0: state.write(os, false); break;
@@ -165,8 +165,8 @@ SymbolicState* readSymbolicState(System& system)
     }
 }
 
-SourceFilter::SourceFilter(System& system, std::ostream& out)
-    : source_(SymbolicState::allocate(&system)), out_(out)
+SourceFilter::SourceFilter(System& system, std::ostream& out, int32_t zoneFormat)
+    : source_(SymbolicState::allocate(&system)), out_(out), zoneFormat_(zoneFormat)
 {
 }
 
@@ -191,15 +191,16 @@ bool SourceFilter::put(Successor* successor)
             accepted = true;
         } else if (!source_->getZone().isEmpty()) {
             out_ << "2\n";
-            writeZone(out_, *source_);
+            writeZone(out_, *source_, zoneFormat_);
             writeTransitionText(out_, successor->transition);
         }
     }
     return accepted;
 }
 
-PrintTransitionSink::PrintTransitionSink(const SourceFilter& source, std::ostream& out)
-    : source_(source), out_(out)
+PrintTransitionSink::PrintTransitionSink(const SourceFilter& source, std::ostream& out,
+                                         int32_t zoneFormat)
+    : source_(source), out_(out), zoneFormat_(zoneFormat)
 {
 }
 
@@ -212,23 +213,23 @@ bool PrintTransitionSink::put(Successor* successor)
     for (const dbm::zone_t& zone : zones) {
         state->getZone().assignZone(zone);
         out_ << "0\n";
-        writeZone(out_, *source_.sourceState());
+        writeZone(out_, *source_.sourceState(), zoneFormat_);
         writeTransitionText(out_, successor->transition);
-        writeZone(out_, *state);
+        writeZone(out_, *state, zoneFormat_);
     }
     return true;
 }
 
-void getInitialState()
+void getInitialState(Session& session)
 {
-    const SystemRef system = currentCompiledSystem();
+    const SystemRef system = session.currentCompiledSystem();
     SymbolicState* state = system->createInitialState();
     StateGuard guard(state);
     if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr)) state->delay();
     if (!system->checkInvariants(state)) throw RuntimeError("$The_initial_state_is_not_defined");
     std::ostringstream reply;
     reply << "ok\n";
-    writeZone(reply, *state);
+    writeZone(reply, *state, session.zoneFormat);
     std::cout << reply.str();
 }
 
@@ -237,7 +238,8 @@ namespace {
 // The stages of one "getTransitions", which the collection owns.
 struct TransitionPipeline
 {
-    TransitionPipeline(FilterConfiguration& registry, System& system, std::ostream& out)
+    TransitionPipeline(FilterConfiguration& registry, System& system, std::ostream& out,
+                       int32_t zoneFormat)
     {
         registry.create(transitions, stages::TRANSITION_FILTER);
         members.add(transitions);
@@ -247,9 +249,9 @@ struct TransitionPipeline
         pipeline::Filter<Successor, Successor>* delay = nullptr;
         members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
         members.add(registry.create(copy, stages::COPY_FILTER));
-        auto* source = new SourceFilter(system, out);
+        auto* source = new SourceFilter(system, out, zoneFormat);
         members.add(source);
-        auto* print = new PrintTransitionSink(*source, out);
+        auto* print = new PrintTransitionSink(*source, out, zoneFormat);
         members.add(print);
         members.add(registry.create(delay, stages::DELAY_FILTER));
 
@@ -274,24 +276,24 @@ struct TransitionPipeline
 
 }  // namespace
 
-void getTransitions()
+void getTransitions(Session& session)
 {
     SystemRef system;
     try {
-        system = currentCompiledSystem();
+        system = session.currentCompiledSystem();
     } catch (...) {
         // The state sent belongs to this command, not to the next ones.
         skipState(StatePart::locations);
         throw;
     }
-    FilterConfiguration& registry = currentModelChecker().getFilterConfiguration();
+    FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     SymbolicState* state = readSymbolicState(*system);
     StateGuard guard(state);
 
     std::ostringstream reply;
     reply << "ok\n";
     {
-        TransitionPipeline stages(registry, *system, reply);
+        TransitionPipeline stages(registry, *system, reply, session.zoneFormat);
         stages.members.start();
         try {
             stages.transitions->put(state->clone());
@@ -302,7 +304,7 @@ void getTransitions()
                 for (const dbm::zone_t& zone : deadlocked) {
                     state->getZone().assignZone(zone);
                     reply << "1\n";
-                    writeZone(reply, *state);
+                    writeZone(reply, *state, session.zoneFormat);
                 }
             }
         } catch (const CannotEvaluateExpression&) {

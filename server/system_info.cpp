@@ -1,13 +1,13 @@
 #include "server/system_info.h"
 
 #include "server/commands.h"
-#include "server/options.h"
+#include "server/session.h"
 
 #include <iostream>
 
 namespace server {
 
-void writeSystemInfo(const base::HostMemoryInfo& host)
+void writeSystemInfo(Options& options, const base::HostMemoryInfo& host)
 {
     if (host.totalVirtual != 0)
         options.progressEnabled = true;
@@ -16,11 +16,11 @@ void writeSystemInfo(const base::HostMemoryInfo& host)
               << ".\n";
 }
 
-void getSystemInfo()
+void getSystemInfo(Session& session)
 {
     base::HostMemoryInfo host;
     base::getHostMemory(host);
-    writeSystemInfo(host);
+    writeSystemInfo(session.options, host);
 }
 
 }  // namespace server

@@ -148,8 +148,9 @@ TEST(FileStreamBuffer, PrintToFileFlushesTheFile)
 TEST(SpinProgress, SilentWhenNotATerminal)
 {
     EXPECT_EQ(fileText([](std::FILE* f) {
-                  base::spinProgress(f);
-                  base::spinProgress(f);
+                  base::Spinner spinner(false);
+                  spinner.spin(f);
+                  spinner.spin(f);
               }),
               "");
 }
@@ -178,19 +179,17 @@ TEST(SpinProgress, TurnsOneCharacterInPlaceOnATerminal)
     ASSERT_GE(slave, 0);
     std::FILE* f = fdopen(slave, "w");
     ASSERT_NE(f, nullptr);
+    // A dumb terminal shows nothing; the others the turning spinner.
+    base::Spinner dumb(true);
     for (int i = 0; i < 5; ++i)
-        base::spinProgress(f);
-
-    // The flag is read once at start-up from the same environment.
-    const char* term = std::getenv("TERM");
-    const bool dumb = term && std::strcmp(term, "dumb") == 0;
-    const std::string out = drain(master, dumb ? 0 : 10);
+        dumb.spin(f);
+    EXPECT_EQ(drain(master, 0), "");
+    base::Spinner spinner(false);
+    for (int i = 0; i < 5; ++i)
+        spinner.spin(f);
+    const std::string out = drain(master, 10);
     std::fclose(f);
     close(master);
-    if (dumb) {
-        EXPECT_EQ(out, "");
-        return;
-    }
     // Each step is the next character of the cycle and a backspace.
     const std::string cycle = "|/-\\";
     ASSERT_EQ(out.size(), 10u) << out;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/data_allocator.h"
+#include "base/exceptions.h"
 #include "dbm/dbm.h"
 #include "zone_test_support.h"
 
@@ -405,9 +406,8 @@ TEST(EncodedZone, BitsToPairs)
     EXPECT_EQ(pairs[2], 2u | (1u << 16));
 }
 
-TEST(EncodedZoneDeathTest, InvalidKindEndsTheProcess)
+TEST(EncodedZone, InvalidKindIsABug)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const uint32_t broken[4] = {0x20003, 0, 0, 0};
     Matrix m = zonetest::unconstrained(3);
     Matrix scratch(9);
@@ -422,9 +422,14 @@ TEST(EncodedZoneDeathTest, InvalidKindEndsTheProcess)
         {[&] { dbm_compareEncoded(m.data(), 3, broken, scratch.data()); },
          "invalid encoded DBM to compute relation with"},
     };
-    for (const Case& c : cases)
-        EXPECT_EXIT(c.call(), testing::ExitedWithCode(2),
-                    std::string("KORVEN [^ ]+ fatal error: ") + c.message);
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "accepted, to " << c.message;
+        } catch (const Bug& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
 }
 
 }  // namespace

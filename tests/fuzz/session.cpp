@@ -5,7 +5,7 @@
 
 #include "base/random.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/options.h"
 
 #include <algorithm>
@@ -30,12 +30,9 @@ constexpr const char* cheapStatistics =
 // Only queries that fit in a few lines: the rest of the text is the model.
 constexpr std::size_t queryLimit = 8;
 
+// The random generators; every case has a session of its own.
 void resetEngine()
 {
-    server::discardSystem();
-    server::options = server::Options{};
-    server::writeStatisticalDefaults(server::options);
-    server::zoneFormat = 1;
     std::srand(1);
     base::RandomGenerator::setSeed(1);
 }
@@ -208,7 +205,8 @@ Outcome play(Recording& r, std::streambuf& input)
     recording = &r;
     Outcome outcome;
     try {
-        outcome.status = server::runCommandLoop(markingLookup);
+        server::Session session;
+        outcome.status = server::runCommandLoop(session, markingLookup);
     } catch (const std::exception& e) {
         outcome.status = -1;
         outcome.fault = e.what();

@@ -16,6 +16,7 @@
 // run set KORVEN_REFERENCE_MODELS to the number of networks and, optionally,
 // KORVEN_REFERENCE_FIRST to the first seed.
 #include "server/commands.h"
+#include "server/session.h"
 
 #include "tests/reference/explorer.h"
 #include "tests/server/io_capture.h"
@@ -103,7 +104,8 @@ std::vector<Reply> replies(const std::string& output)
 std::string run(const std::string& input)
 {
     IoCapture io(input);
-    server::runCommandLoop();
+    server::Session session;
+    server::runCommandLoop(session);
     return io.output();
 }
 

@@ -1,7 +1,7 @@
 #include "base/exceptions.h"
 #include "dbm/zone.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/protocol.h"
 
 #include "io_capture.h"
@@ -54,10 +54,10 @@ TEST(LookupCommand, ComparesTheGivenLengthOnly)
 // "echo" writes a reply, everything else is unknown.
 std::function<void()> boom;
 
-void runBoom() { boom(); }
-void echo() { std::cout << "ok\n.\n"; }
+void runBoom(server::Session&) { boom(); }
+void echo(server::Session&) { std::cout << "ok\n.\n"; }
 // A handler whose formatted read of its own input failed.
-void failedRead()
+void failedRead(server::Session&)
 {
     int n = 0;
     std::cin >> n;
@@ -108,8 +108,9 @@ TEST(CommandLoop, TurnsHandlerExceptionsIntoErrorReplies)
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
         IoCapture io("boom\necho\n");
+        server::Session session;
         boom = c.handler;
-        EXPECT_EQ(server::runCommandLoop(testLookup), c.status);
+        EXPECT_EQ(server::runCommandLoop(session, testLookup), c.status);
         EXPECT_EQ(io.output(), c.expected);
         if (c.status == 1) {
             EXPECT_EQ(io.rest(), "echo\n");
@@ -122,6 +123,7 @@ TEST(CommandLoop, TurnsHandlerExceptionsIntoErrorReplies)
 TEST(CommandLoop, AnswersABlockThatDoesNotFitAsExhaustedMemory)
 {
     IoCapture io("boom\nquit\nversion\n.\necho\n");
+    server::Session session;
     boom = [] {
         struct NoRoom : std::streambuf {
         } buffer;
@@ -129,7 +131,7 @@ TEST(CommandLoop, AnswersABlockThatDoesNotFitAsExhaustedMemory)
         server::readBlock(block);
         std::cout << "ok\n.\n";
     };
-    EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+    EXPECT_EQ(server::runCommandLoop(session, testLookup), 0);
     EXPECT_EQ(io.output(), "error\n$memory_exhausted\n.\nok\n.\n");
 }
 
@@ -155,16 +157,17 @@ TEST(CommandLoop, ExhaustedMemoryReleasesTheModelCheckerAndTheKeptZones)
     };
     // A dimension no model here uses, so its free list is the test's alone.
     constexpr uint32_t dimension = 7;
+    server::Session session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         {
             IoCapture io("<nta><declaration>clock x;</declaration><template><name>P</name>"
                          "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
                          "</template><system>system P;</system></nta>\n.\n");
-            server::newXMLSystem3();
+            server::newXMLSystem3(session);
         }
-        server::getModelChecker();
-        ModelCheckerRef held = &server::currentModelChecker();
+        session.getModelChecker();
+        ModelCheckerRef held = &session.currentModelChecker();
         {
             const std::vector<dbm::entry_t> origin(dimension * dimension, dbm::LE_ZERO);
             const dbm::zone_t kept(origin.data(), dimension);
@@ -174,11 +177,11 @@ TEST(CommandLoop, ExhaustedMemoryReleasesTheModelCheckerAndTheKeptZones)
         // "quit" ends the loop without releasing anything itself.
         IoCapture io("boom\nquit\n");
         boom = c.handler;
-        EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+        EXPECT_EQ(server::runCommandLoop(session, testLookup), 0);
         EXPECT_EQ(held->references() == 1, c.dropped);
         EXPECT_EQ(dbm::freeZoneReps(dimension) == 0, c.zonesReleased);
         held = nullptr;
-        server::discardSystem();
+        session.discardSystem();
     }
 }
 
@@ -199,7 +202,8 @@ TEST(CommandLoop, EndsOnQuitOrEndOfInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         IoCapture io(c.input);
-        EXPECT_EQ(server::runCommandLoop(testLookup), 0);
+        server::Session session;
+        EXPECT_EQ(server::runCommandLoop(session, testLookup), 0);
         EXPECT_EQ(io.output(), c.output);
         EXPECT_EQ(io.rest(), c.rest);
     }

@@ -2,7 +2,7 @@
 // verdict E, and the states the search held go back to the system's pool.
 #include "io_capture.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 
 #include <gtest/gtest.h>
 
@@ -25,31 +25,32 @@ const char* const model = R"(<nta>
 .
 )";
 
-std::string check(const char* query)
+std::string check(server::Session& session, const char* query)
 {
     IoCapture io(std::string(query) + "\n.\n");
-    server::modelCheck();
+    server::modelCheck(session);
     return io.output();
 }
 
 TEST(EvaluationFaults, BoundQueriesGiveTheirStatesBack)
 {
+    server::Session session;
     {
         IoCapture io(model);
-        server::newXMLSystem2();
-        ASSERT_NE(server::currentSystem(), nullptr) << io.output();
+        server::newXMLSystem2(session);
+        ASSERT_NE(session.currentSystem(), nullptr) << io.output();
     }
     // A query that ends well leaves every state it took in the pool.
-    EXPECT_EQ(check("sup: i"), "ok\nT\nM sup{true}:\ni <= 1\n\\\n.\n-1 0 \n");
-    const std::size_t pooled = server::currentCompiledSystem()->getFreeStates().size();
+    EXPECT_EQ(check(session, "sup: i"), "ok\nT\nM sup{true}:\ni <= 1\n\\\n.\n-1 0 \n");
+    const std::size_t pooled = session.currentCompiledSystem()->getFreeStates().size();
     for (const char* query : {"sup: P(1).y, i", "inf: P(1).y", "sup{P(1).y > 2}: i"}) {
         SCOPED_TRACE(query);
         for (int run = 0; run < 2; ++run) {
-            EXPECT_EQ(check(query), "ok\nE\n.\n-1 0 \n");
-            EXPECT_EQ(server::currentCompiledSystem()->getFreeStates().size(), pooled);
+            EXPECT_EQ(check(session, query), "ok\nE\n.\n-1 0 \n");
+            EXPECT_EQ(session.currentCompiledSystem()->getFreeStates().size(), pooled);
         }
     }
-    server::discardSystem();
+    session.discardSystem();
 }
 
 }  // namespace

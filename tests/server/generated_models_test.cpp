@@ -11,6 +11,7 @@
 // KORVEN_GENERATED_MODELS to the number of networks and, optionally,
 // KORVEN_GENERATED_FIRST to the first seed.
 #include "server/commands.h"
+#include "server/session.h"
 
 #include "io_capture.h"
 #include "tests/generated_model.h"
@@ -73,7 +74,8 @@ const std::vector<std::string> otherNames = {"zeta", "Yak_2", "mid", "B", "Antea
 std::string run(const std::string& input)
 {
     IoCapture io(input);
-    server::runCommandLoop();
+    server::Session session;
+    server::runCommandLoop(session);
     return io.output();
 }
 

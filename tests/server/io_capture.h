@@ -1,14 +1,13 @@
 #ifndef KORVEN_TESTS_SERVER_IO_CAPTURE_H
 #define KORVEN_TESTS_SERVER_IO_CAPTURE_H
 
-#include "server/options.h"
 
 #include <iostream>
 #include <sstream>
 #include <string>
 
 // Feeds a fixed text to standard input and collects standard output for the
-// lifetime of the object; the options block starts from the engine's values.
+// lifetime of the object.
 class IoCapture
 {
 public:
@@ -17,9 +16,6 @@ public:
         oldIn = std::cin.rdbuf(in.rdbuf());
         oldOut = std::cout.rdbuf(out.rdbuf());
         std::cin.clear();
-        server::options = server::Options{};
-        server::writeStatisticalDefaults(server::options);
-        server::zoneFormat = 1;
     }
     ~IoCapture()
     {

@@ -11,7 +11,7 @@
 // tests/generated_model.h. KORVEN_GENERATED_MODELS and KORVEN_GENERATED_FIRST
 // widen the run as for the other generated-model tests.
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "verifier/checker/model_checker.h"
 
 #include "io_capture.h"
@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,15 @@ bool isLiveness(const std::string& query)
            query.find("-->") != std::string::npos;
 }
 
+// The session of the last run, whose model checker tells how the run's
+// last query was searched.
+std::unique_ptr<server::Session> last;
+
 std::string run(const std::string& input)
 {
     IoCapture io(input);
-    server::runCommandLoop();
+    last = std::make_unique<server::Session>();
+    server::runCommandLoop(*last);
     return io.output();
 }
 
@@ -89,7 +95,7 @@ std::vector<std::pair<std::string, bool>> automaticLetters(const GeneratedNetwor
         const std::vector<std::string> letter = letters(net, {q}, options, true);
         if (letter.size() != 1)
             return {};
-        found.emplace_back(letter[0], server::currentModelChecker().getLowerUpperLiveness());
+        found.emplace_back(letter[0], last->currentModelChecker().getLowerUpperLiveness());
         run("");
     }
     return found;

@@ -1,5 +1,6 @@
 #include "server/commands.h"
 #include "server/options.h"
+#include "server/session.h"
 #include "server/protocol.h"
 
 #include "io_capture.h"
@@ -39,11 +40,10 @@ TEST(LookupOption, FindsEveryOptionName)
     }
 }
 
+// The options block a new session starts with.
 Options engineDefaults()
 {
-    Options o;
-    server::writeStatisticalDefaults(o);
-    return o;
+    return server::Session().options;
 }
 
 // Compares every field so that a rule touching the wrong field shows.
@@ -76,8 +76,8 @@ void expectSame(const Options& a, const Options& b)
 TEST(SetOptions, EngineStartsFromItsOwnDefaults)
 {
     Options o = engineDefaults();
-    EXPECT_EQ(o.representation, 1);
-    EXPECT_EQ(o.reduction, 1);
+    EXPECT_EQ(o.representation, Representation::compact);
+    EXPECT_EQ(o.reduction, Reduction::conservative);
     EXPECT_EQ(o.hashsize, 27);
     EXPECT_FALSE(o.reuse);
     EXPECT_TRUE(o.smcparametric);
@@ -99,25 +99,25 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
 {
     const StoreCase cases[] = {
         {"", [](Options&) {}},
-        {"order 1", [](Options& o) { o.order = 1; }},
-        {"order 2", [](Options& o) { o.order = 2; }},
-        {"order \t+2", [](Options& o) { o.order = 2; }},
-        {"order 1 \r", [](Options& o) { o.order = 1; }},
-        {"reduction 0", [](Options& o) { o.reduction = 0; }},
-        {"reduction 3", [](Options& o) { o.reduction = 3; }},
-        {"representation 0", [](Options& o) { o.representation = 0; }},
-        {"representation 3", [](Options& o) { o.representation = 3; }},
+        {"order 1", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 2", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }},
+        {"order \t+2", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }},
+        {"order 1 \r", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"reduction 0", [](Options& o) { o.reduction = Reduction::none; }},
+        {"reduction 3", [](Options& o) { o.reduction = Reduction::extreme; }},
+        {"representation 0", [](Options& o) { o.representation = Representation::dbm; }},
+        {"representation 3", [](Options& o) { o.representation = Representation::overApproximation; }},
         {"representation 2\nrepresentation 1", [](Options&) {}},
         {"reuse T", [](Options& o) { o.reuse = true; }},
         {"reuse 1", [](Options& o) { o.reuse = true; }},
         {"reuse Twaddle", [](Options& o) { o.reuse = true; }},
         {"reuse 1\nreuse F", [](Options&) {}},
         {"reuse 1\nreuse 0", [](Options&) {}},
-        {"trace 1", [](Options& o) { o.traceKind = 1; }},
-        {"trace 2", [](Options& o) { o.traceKind = 2; o.traceCriterion = 3; }},
-        {"trace 3", [](Options& o) { o.traceKind = 2; o.traceCriterion = 1; }},
+        {"trace 1", [](Options& o) { o.traceKind = TraceKind::some; }},
+        {"trace 2", [](Options& o) { o.traceKind = TraceKind::optimal; o.traceCriterion = TraceCriterion::shortest; }},
+        {"trace 3", [](Options& o) { o.traceKind = TraceKind::optimal; o.traceCriterion = TraceCriterion::fastest; }},
         {"trace 3\ntrace 0", [](Options&) {}},
-        {"extrapolation 4", [](Options& o) { o.extrapolation = 4; }},
+        {"extrapolation 4", [](Options& o) { o.extrapolation = Extrapolation::lowerUpper; }},
         {"hashsize 5", [](Options& o) { o.hashsize = 5; }},
         {"hashsize 32", [](Options& o) { o.hashsize = 32; }},
         {"smcparametric 0", [](Options& o) { o.smcparametric = false; }},
@@ -126,7 +126,7 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"zoneFormat 0", [](Options&) {}, 0},
         {"zoneFormat 0\nzoneFormat 1", [](Options&) {}, 1},
         {"unknown 3\n order 1\nOrder 1", [](Options&) {}},
-        {"order     1", [](Options& o) { o.order = 1; }},
+        {"order     1", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 1.5 10 300.0 0.1",
          [](Options& o) {
              o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
@@ -152,13 +152,14 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         std::string input = c.lines;
         if (!input.empty()) input += "\n";
         IoCapture io(input + ".\nnext\n");
-        server::setOptions();
+        server::Session session;
+        server::setOptions(session);
         EXPECT_EQ(io.output(), "ok\n.\n");
         EXPECT_EQ(io.rest(), "next\n");
         Options expected = engineDefaults();
         c.change(expected);
-        expectSame(server::options, expected);
-        EXPECT_EQ(server::zoneFormat, c.zoneFormat);
+        expectSame(session.options, expected);
+        EXPECT_EQ(session.zoneFormat, c.zoneFormat);
     }
 }
 
@@ -174,10 +175,10 @@ struct FailCase {
 TEST(SetOptions, FailingLineKeepsEarlierChanges)
 {
     const FailCase cases[] = {
-        {"order 1\nreduction 9", "Invalid reduction", [](Options& o) { o.order = 1; }},
+        {"order 1\nreduction 9", "Invalid reduction", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"reduction 1\nreduction 4", "Invalid reduction", [](Options&) {}},
         {"trace 2\ntrace 9", "Invalid setting for trace option",
-         [](Options& o) { o.traceKind = 2; o.traceCriterion = 3; }},
+         [](Options& o) { o.traceKind = TraceKind::optimal; o.traceCriterion = TraceCriterion::shortest; }},
         {"modest 1\nreuse yes", "Protocol violation: T, F, 0 or 1 expected",
          [](Options& o) { o.modest = true; }},
         {"hashsize", "$syntax_error", [](Options&) {}},
@@ -201,86 +202,87 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
          [](Options& o) { o.deltaMinus = 0.5; }},
         // Each fault of a line after an accepted one. The statistical values
         // before the faulty one are the defaults, so only the order changes.
-        {"order 1\norder", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\norder ", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\norder    ", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\n", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\norder\t1", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\n.\r", "$syntax_error", [](Options& o) { o.order = 1; }},
-        {"order 1\norder x", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
-        {"order 1\nhashsize -", "Bad integer value for option hashsize", [](Options& o) { o.order = 1; }},
-        {"order 1\nzoneFormat +", "Bad integer value for option zoneFormat", [](Options& o) { o.order = 1; }},
-        {"order 1\ntrace \r", "Bad integer value for option trace", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation ten", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
+        {"order 1\norder", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder ", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder    ", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\n", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder\t1", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\n.\r", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder x", "Bad integer value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nhashsize -", "Bad integer value for option hashsize", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nzoneFormat +", "Bad integer value for option zoneFormat", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\ntrace \r", "Bad integer value for option trace", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nrepresentation ten", "Bad integer value for option representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         // Only a whole number: no prefix of the value is taken for it.
-        {"order 1\nrepresentation 1e3", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation 0x10", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
-        {"order 1\norder 1x", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
-        {"order 1\norder 2.0", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
-        {"order 1\norder 1 2", "Bad integer value for option order", [](Options& o) { o.order = 1; }},
-        {"order 1\nhashsize 99999999999999999999", "Bad integer value for option hashsize", [](Options& o) { o.order = 1; }},
-        {"order 1\nextrapolation 2147483648", "Bad integer value for option extrapolation", [](Options& o) { o.order = 1; }},
+        {"order 1\nrepresentation 1e3", "Bad integer value for option representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nrepresentation 0x10", "Bad integer value for option representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder 1x", "Bad integer value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder 2.0", "Bad integer value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder 1 2", "Bad integer value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nhashsize 99999999999999999999", "Bad integer value for option hashsize", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nextrapolation 2147483648", "Bad integer value for option extrapolation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         // Values outside the choices are refused, not replaced or ignored.
-        {"order 2\norder 4", "Invalid setting for order option", [](Options& o) { o.order = 2; }},
-        {"order 1\norder -1", "Invalid setting for order option", [](Options& o) { o.order = 1; }},
-        {"extrapolation 4\nextrapolation 5", "Invalid setting for extrapolation option", [](Options& o) { o.extrapolation = 4; }},
-        {"order 1\nextrapolation -1", "Invalid setting for extrapolation option", [](Options& o) { o.order = 1; }},
-        {"order 1\nhashsize 33", "Invalid setting for hashsize option", [](Options& o) { o.order = 1; }},
-        {"order 1\nhashsize 4", "Invalid setting for hashsize option", [](Options& o) { o.order = 1; }},
-        {"order 1\nreuse t", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
-        {"order 1\nreuse true", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
-        {"order 1\nsmcparametric 2", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
-        {"order 1\nmodest  yes", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = 1; }},
-        {"order 1\nreduction 7", "Invalid reduction", [](Options& o) { o.order = 1; }},
-        {"order 1\nreduction -1", "Invalid reduction", [](Options& o) { o.order = 1; }},
-        {"order 1\ntrace 4", "Invalid setting for trace option", [](Options& o) { o.order = 1; }},
-        {"order 1\ntrace -1", "Invalid setting for trace option", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation 4", "Invalid representation", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation -1", "Invalid representation", [](Options& o) { o.order = 1; }},
-        {"order 1\nrepresentation 99999999999", "Bad integer value for option representation", [](Options& o) { o.order = 1; }},
-        {"order 1\nzoneFormat 2", "Invalid zone format", [](Options& o) { o.order = 1; }},
-        {"order 1\nzoneFormat -1", "Invalid zone format", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical x", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0 0.01", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01", "Bad value for statistical parameter alpha", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 -0.05", "Bad value for statistical parameter beta", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 1.5", "Bad value for statistical parameter epsilon", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0", "Bad value for statistical parameter u0", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 u1", "Bad value for statistical parameter u1", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 -1", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 -0.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2147483648", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1e300", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
+        {"order 2\norder 4", "Invalid setting for order option", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }},
+        {"order 1\norder -1", "Invalid setting for order option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"extrapolation 4\nextrapolation 5", "Invalid setting for extrapolation option", [](Options& o) { o.extrapolation = Extrapolation::lowerUpper; }},
+        {"order 1\nextrapolation -1", "Invalid setting for extrapolation option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nhashsize 33", "Invalid setting for hashsize option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nhashsize 4", "Invalid setting for hashsize option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nreuse t", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nreuse true", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nsmcparametric 2", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nmodest  yes", "Protocol violation: T, F, 0 or 1 expected", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nreduction 7", "Invalid reduction", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nreduction -1", "Invalid reduction", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\ntrace 4", "Invalid setting for trace option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\ntrace -1", "Invalid setting for trace option", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nrepresentation 4", "Invalid representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nrepresentation -1", "Invalid representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nrepresentation 99999999999", "Bad integer value for option representation", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nzoneFormat 2", "Invalid zone format", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nzoneFormat -1", "Invalid zone format", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical x", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0 0.01", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01", "Bad value for statistical parameter alpha", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 -0.05", "Bad value for statistical parameter beta", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 1.5", "Bad value for statistical parameter epsilon", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 u1", "Bad value for statistical parameter u1", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 -1", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 -0.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2147483648", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1e300", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         // Outside the announced ranges, or not wholly a number of their kind.
-        {"order 1\nstatistical 1e-320", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0x0.1p1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05x", "Bad value for statistical parameter alpha", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 inf", "Bad value for statistical parameter u0", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1e100", "Bad value for statistical parameter u0", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = 1; o.u0 = 1.1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 2 1.5", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = 1; o.u0 = 2; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 1e10", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2001", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 1e-11", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 0.2", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 -3", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 dt", "Bad value for statistical parameter dt", [](Options& o) { o.order = 1; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 255.9", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 20000.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
+        {"order 1\nstatistical 1e-320", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0x0.1p1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05x", "Bad value for statistical parameter alpha", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 inf", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1e100", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; o.u0 = 1.1; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 2 1.5", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; o.u0 = 2; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 1e10", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2001", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 1e-11", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 0.2", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 -3", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 dt", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 255.9", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 20000.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         // The resolution lies beyond the 98 characters of a line that are read.
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0"
          "                                                   4000 0.01",
-         "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = 1; }},
+         "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.lines);
         IoCapture io(std::string(c.lines) + "\norder 2\n.\nnext\n");
+        server::Session session;
         try {
-            server::setOptions();
+            server::setOptions(session);
             ADD_FAILURE() << "no error";
         } catch (const server::ProtocolError& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -289,7 +291,7 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         EXPECT_EQ(io.rest(), "next\n");
         Options expected = engineDefaults();
         c.change(expected);
-        expectSame(server::options, expected);
+        expectSame(session.options, expected);
     }
 }
 
@@ -301,14 +303,15 @@ TEST(SetOptions, RefusesALineHoldingANulByte)
     for (const std::string& line : {"or\0der 2"s, "order 2\0junk"s, "\0"s}) {
         SCOPED_TRACE(line);
         IoCapture io("order 1\n" + line + "\norder 2\n.\nnext\n");
+        server::Session session;
         try {
-            server::setOptions();
+            server::setOptions(session);
             ADD_FAILURE() << "no error";
         } catch (const server::ProtocolError& e) {
             EXPECT_STREQ(e.what(), "Option line holds a NUL byte");
         }
         EXPECT_EQ(io.rest(), "next\n");
-        EXPECT_EQ(server::options.order, 1);
+        EXPECT_EQ(session.options.order, SearchOrder::depthFirst);
     }
 }
 
@@ -317,20 +320,22 @@ TEST(SetOptions, RefusesALineHoldingANulByte)
 TEST(SetOptions, AFailureAtTheEndOfInputDoesNotWait)
 {
     IoCapture io("reduction 9\norder 2");
+    server::Session session;
     try {
-        server::setOptions();
+        server::setOptions(session);
         ADD_FAILURE() << "no error";
     } catch (const server::ProtocolError& e) {
         EXPECT_STREQ(e.what(), "Invalid reduction");
     }
     EXPECT_EQ(io.rest(), "");
-    EXPECT_EQ(server::options.order, 0);
+    EXPECT_EQ(session.options.order, SearchOrder::breadthFirst);
 }
 
 TEST(GetOptionsInfo, WritesTheDescriptionDotDoubled)
 {
     IoCapture io("");
-    server::getOptionsInfo();
+    server::Session session;
+    server::getOptionsInfo(session);
     std::string out = io.output();
     EXPECT_EQ(out.rfind("ok\n<?xml version='1..0' encoding='UTF-8'?><server>", 0), 0u);
     EXPECT_EQ(out.substr(out.size() - 11), "</server>.\n");

@@ -3,7 +3,7 @@
 // current), so that every later command answers exactly as it would have
 // without the refused load.
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 
 #include "../case_name.h"
 #include "io_capture.h"
@@ -79,9 +79,9 @@ const std::string commands =
 
 std::string session(const std::string& input)
 {
-    server::discardSystem();
     IoCapture io(input);
-    server::runCommandLoop();
+    server::Session engine;
+    server::runCommandLoop(engine);
     return io.output();
 }
 
@@ -93,8 +93,6 @@ std::string load(const std::string& document)
 class RefusedLoadTest : public ::testing::TestWithParam<RefusedLoad>
 {
 protected:
-    void TearDown() override { server::discardSystem(); }
-
     // The sanitizers' allocator ends the process on an allocation it cannot
     // make instead of failing it.
     static bool memoryCannotRunOut()

@@ -6,7 +6,7 @@
 // with reuse off, letter and text, and the letters are the right ones.
 #include "base/random.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 
 #include "../case_name.h"
 #include "io_capture.h"
@@ -155,15 +155,14 @@ std::string letterOf(const std::string& reply)
 class ReuseAfterEarlyEnds : public ::testing::TestWithParam<Sequence>
 {
 protected:
-    void TearDown() override { server::discardSystem(); }
-
     // The replies to the queries of one session, the model received in it.
     static std::vector<std::string> session(const char* model, const std::vector<Query>& queries,
                                             bool reuse)
     {
+        server::Session session;
         {
             IoCapture io(std::string("newXMLSystem3\n") + model + ".\n");
-            server::runCommandLoop();
+            server::runCommandLoop(session);
             EXPECT_EQ(io.output().substr(0, 7), "ok\n.\n1\n") << io.output();
         }
         std::string input = std::string("setOptions\nreuse ") + (reuse ? "1" : "0") + "\n.\n";
@@ -172,7 +171,7 @@ protected:
         // Random runs draw the same numbers in every session.
         base::RandomGenerator::setSeed(20261215);
         IoCapture io(input);
-        server::runCommandLoop();
+        server::runCommandLoop(session);
         const std::string output = io.output();
         EXPECT_EQ(output.substr(0, 5), "ok\n.\n");
         return split(output.substr(5));

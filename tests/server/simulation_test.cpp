@@ -12,7 +12,7 @@
 
 #include "io_capture.h"
 #include "server/commands.h"
-#include "server/current.h"
+#include "server/session.h"
 #include "server/protocol.h"
 #include "server/simulation_input.h"
 #include "tests/verifier/compiled_model.h"
@@ -251,22 +251,22 @@ protected:
     void SetUp() override
     {
         IoCapture io(model);
-        server::newXMLSystem2();
-        ASSERT_NE(server::currentSystem(), nullptr) << io.output();
+        server::newXMLSystem2(session);
+        ASSERT_NE(session.currentSystem(), nullptr) << io.output();
     }
-    void TearDown() override { server::discardSystem(); }
-
     // The reply of a handler to the input, or "error: message".
-    static std::string run(void (*handler)(), const std::string& input)
+    std::string run(server::Handler handler, const std::string& input)
     {
         IoCapture io(input);
         try {
-            handler();
+            handler(session);
         } catch (const std::exception& e) {
             return io.output() + "error: " + e.what();
         }
         return io.output();
     }
+
+    server::Session session;
 };
 
 TEST_F(SimulationCommands, StandardOutputKeepsItsDefaultNotation)
@@ -295,7 +295,7 @@ TEST_F(SimulationCommands, EveryEndGivesTheStatesBackOnce)
 {
     struct Case {
         const char* name;
-        void (*handler)();
+        server::Handler handler;
         const char* input;
         const char* ending;
     };
@@ -315,7 +315,7 @@ TEST_F(SimulationCommands, EveryEndGivesTheStatesBackOnce)
         {"rounding", server::concreteGetSuccessor, "0\n1 0\n3 0 0 5.000000000000001\n0\n.\n",
          "error: $State_violates_invariant"},
     };
-    const SystemRef system = server::currentCompiledSystem();
+    const SystemRef system = session.currentCompiledSystem();
     const std::vector<SymbolicState*>& pool = system->getFreeStates();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,7 +344,7 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
 {
     struct Case {
         const char* name;
-        void (*handler)();
+        server::Handler handler;
         const char* input;
         const char* message;
     };
@@ -365,7 +365,7 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
         SCOPED_TRACE(c.name);
         IoCapture io(std::string(c.input) + "next\n");
         try {
-            c.handler();
+            c.handler(session);
             ADD_FAILURE() << "no error";
         } catch (const server::ProtocolError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -378,9 +378,9 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
 // input cuts short is not waited for.
 TEST(SimulationWithoutSystem, ReadsTheInputByItsLayout)
 {
-    server::discardSystem();
+    server::Session session;
     struct Case {
-        void (*handler)();
+        server::Handler handler;
         const char* input;
         const char* rest;
     };
@@ -395,7 +395,7 @@ TEST(SimulationWithoutSystem, ReadsTheInputByItsLayout)
         SCOPED_TRACE(c.input);
         IoCapture io(c.input);
         try {
-            c.handler();
+            c.handler(session);
             ADD_FAILURE() << "no error";
         } catch (const server::ProtocolError& e) {
             EXPECT_STREQ(e.what(), "No system received");

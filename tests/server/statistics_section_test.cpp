@@ -1,6 +1,7 @@
 #include "server/model_check.h"
 
 #include "server/options.h"
+#include "server/session.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,11 @@ class StatisticsSection : public ::testing::TestWithParam<SectionCase>
 protected:
     void SetUp() override
     {
-        saved = server::options;
-        server::options.alpha = 0.05;
-        server::options.epsilon = 0.05;
+        options.alpha = 0.05;
+        options.epsilon = 0.05;
     }
-    void TearDown() override { server::options = saved; }
 
-    server::Options saved;
+    server::Options options = server::Session().options;
 };
 
 // The "R" lines whole and the titles of the "P" records.
@@ -94,7 +93,7 @@ TEST_P(StatisticsSection, FollowsTheResultTextWithWhatTheJobHolds)
         c.fill(*job);
 
     std::string reply = "ok\n";
-    server::appendStatistics(reply, *job, "Done.");
+    server::appendStatistics(reply, *job, "Done.", options);
     ASSERT_EQ(reply.rfind("ok\nM Done..\\\n", 0), 0u) << reply;
     EXPECT_EQ(outline(reply), c.lines) << reply;
     EXPECT_EQ(reply.substr(reply.size() - 4), "\\\n.\n");
@@ -174,7 +173,7 @@ TEST_F(StatisticsSection, DoublesTheDotsOfThePlots)
     fillHistogram(*job);
 
     std::string reply;
-    server::appendStatistics(reply, *job, "");
+    server::appendStatistics(reply, *job, "", options);
     EXPECT_EQ(reply.rfind("R [0..45,0..55]\\\nP 'Probability Density Distribution'", 0), 0u)
         << reply;
     EXPECT_NE(reply.find("C Parameters: α=0..05, ε=0..05, bucket width=1, bucket count=3..\\\n"),

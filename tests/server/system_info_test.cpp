@@ -1,5 +1,6 @@
 #include "server/commands.h"
 #include "server/options.h"
+#include "server/session.h"
 #include "server/system_info.h"
 
 #include "io_capture.h"
@@ -41,10 +42,11 @@ TEST(GetSystemInfo, ReplyAndProgressSwitch)
     };
     for (const Case& c : cases) {
         IoCapture io("");
-        server::options.progressEnabled = c.progressBefore;
-        server::writeSystemInfo(c.figures);
+        server::Session session;
+        session.options.progressEnabled = c.progressBefore;
+        server::writeSystemInfo(session.options, c.figures);
         EXPECT_EQ(io.output(), c.reply);
-        EXPECT_EQ(server::options.progressEnabled, c.progressAfter) << c.reply;
+        EXPECT_EQ(session.options.progressEnabled, c.progressAfter) << c.reply;
     }
 }
 
@@ -55,7 +57,8 @@ TEST(GetSystemInfo, CommandReportsThisHost)
     ASSERT_EQ(command->handler, &server::getSystemInfo);
 
     IoCapture io("getSystemInfo\nquit\n");
-    EXPECT_EQ(server::runCommandLoop(), 0);
+    server::Session session;
+    EXPECT_EQ(server::runCommandLoop(session), 0);
     std::smatch m;
     const std::string out = io.output();
     ASSERT_TRUE(std::regex_match(out, m, std::regex("ok\n([0-9]+) ([0-9]+) ([0-9]+)\n\\.\n"))) << out;
@@ -64,7 +67,7 @@ TEST(GetSystemInfo, CommandReportsThisHost)
     base::getHostMemory(now);
     EXPECT_EQ(std::stoull(m[1]), now.totalVirtual);
     EXPECT_EQ(std::stoull(m[2]), now.totalPhysical);
-    EXPECT_EQ(server::options.progressEnabled, now.totalVirtual != 0);
+    EXPECT_EQ(session.options.progressEnabled, now.totalVirtual != 0);
 }
 
 }  // namespace

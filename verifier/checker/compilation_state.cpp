@@ -1,7 +1,5 @@
 #include "verifier/checker/compilation_state.h"
 
-#include <cstdlib>
-
 #include "dbm/zone.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/variable.h"
@@ -10,8 +8,6 @@ Variable* depthVariable = nullptr;
 Variable* distVariable = nullptr;
 Options activeOptions;
 SystemRef activeSystem;
-bool sweeplineDisabled = std::getenv("KORVEN_DISABLE_SWEEPLINE") != nullptr;
-bool symmetryDisabled = std::getenv("KORVEN_DISABLE_SYMMETRY") != nullptr;
 
 int32_t earliestTimeCost(const SymbolicState* state)
 {

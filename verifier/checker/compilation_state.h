@@ -20,11 +20,6 @@ extern Variable* distVariable;        // "#dist" of the active system, or null
 extern Options activeOptions; // the options of the model checker that compiled last
 extern SystemRef activeSystem;        // the System compiled last, or null
 
-// Presence of KORVEN_DISABLE_SWEEPLINE and KORVEN_DISABLE_SYMMETRY, taken
-// once at start-up: no sweep-line list, no symmetry reduction.
-extern bool sweeplineDisabled;
-extern bool symmetryDisabled;
-
 // The earliest moment at which the state can be reached: the smallest lower
 // bound of "#tau" over the zones of its federation; 1073741823 when it has
 // none. Ranks states for the fastest trace.

@@ -1,6 +1,7 @@
 #include "verifier/checker/default_stages.h"
 
 #include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/compilation_state.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/distance_filter.h"
 #include "verifier/filters/expansion_filter.h"
@@ -10,6 +11,16 @@
 #include "verifier/filters/query_filter.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/filters/transition_filter.h"
+
+namespace {
+
+// The distance stage with the weights the options of the compilation carry.
+pipeline::Connectable* createWeightedDistanceFilter(FilterConfiguration*, const char*)
+{
+    return new DistanceFilter(activeOptions.environment.distance);
+}
+
+} // namespace
 
 void registerDefaultStages(FilterConfiguration& registry)
 {
@@ -32,5 +43,5 @@ void registerDefaultStages(FilterConfiguration& registry)
     registry.set(QUERY_FILTER, createQueryFilter);
     registry.set(EXPANSION_FILTER, createExpansionFilter);
     registry.set(CANONIZE_FILTER, createCanonizeZoneFilter);
-    registry.set(DISTANCE_FILTER, createDistanceFilter);
+    registry.set(DISTANCE_FILTER, createWeightedDistanceFilter);
 }

@@ -19,17 +19,17 @@ constexpr int32_t queue = 0;
 constexpr int32_t stack = 1;
 constexpr int32_t priority = 2;
 
-int32_t waitingOrder(int32_t searchOrder)
+int32_t waitingOrder(SearchOrder searchOrder)
 {
     switch (searchOrder) {
-    case 0:
+    case SearchOrder::breadthFirst:
         return queue;
-    case 1:
-    case 2:
-    case 4:
+    case SearchOrder::depthFirst:
+    case SearchOrder::randomDepthFirst:
+    case SearchOrder::costDepthFirst:
         return stack;
-    case 3:
-    case 5:
+    case SearchOrder::lowestCost:
+    case SearchOrder::targetDirected:
         return priority;
     default:
         throw Bug("Order not supported");
@@ -46,12 +46,12 @@ int32_t waitingOrder(int32_t searchOrder)
 pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
 {
     switch (activeOptions.representation) {
-    case 0:
-    case 1:
+    case Representation::dbm:
+    case Representation::compact:
         return CSSPassedList::create();
-    case 2:
+    case Representation::underApproximation:
         return BitStatePassedList::create();
-    case 3:
+    case Representation::overApproximation:
         return CHPassedList::create();
     default:
         unknownRepresentation();
@@ -62,19 +62,19 @@ pipeline::Connectable* createPassedWaitingList(FilterConfiguration*, const char*
 {
     const int32_t order = waitingOrder(activeOptions.order);
     const bool sweepLine =
-        !sweeplineDisabled && activeSystem && !activeSystem->getProgressMeasures().empty();
+        !activeOptions.environment.sweeplineDisabled && activeSystem && !activeSystem->getProgressMeasures().empty();
 
     PassedWaitingList* list = nullptr;
     switch (activeOptions.representation) {
-    case 0:
-    case 1:
+    case Representation::dbm:
+    case Representation::compact:
         list = sweepLine ? static_cast<PassedWaitingList*>(CSSSweepLinePassedWaitingList::create())
                          : CSSPassedWaitingList::create();
         break;
-    case 2:
+    case Representation::underApproximation:
         list = CSSBitStateHashingPassedWaitingList::create();
         break;
-    case 3:
+    case Representation::overApproximation:
         list = sweepLine ? static_cast<PassedWaitingList*>(CHSweepLinePassedWaitingList::create())
                          : CHPassedWaitingList::create();
         break;

@@ -23,29 +23,9 @@
 
 namespace {
 
-// Search orders and trace criteria of the options block.
-constexpr int32_t orderRandomDepth = 2;
-constexpr int32_t orderCost = 4;
-constexpr int32_t orderDistance = 5;
-constexpr int32_t criterionNone = 0;
-constexpr int32_t criterionFastest = 1;
-constexpr int32_t criterionSlowest = 2;
-constexpr int32_t criterionShortest = 3;
-constexpr int32_t traceNone = 0;
-constexpr int32_t traceOptimal = 2;
 constexpr int32_t syncCsp = 2;
 
-// Extrapolation kinds.
-constexpr int32_t extrapolationUndecided = 0;
-constexpr int32_t extrapolationNone = 1;
-constexpr int32_t extrapolationDifference = 2;
-constexpr int32_t extrapolationLocal = 3;
-constexpr int32_t extrapolationLowerUpper = 4;
-
 constexpr int32_t noCost = 1073741823;
-
-constexpr int32_t representationUnder = 2;
-constexpr int32_t reductionExtreme = 3;
 
 // A[] and E<>: searches whose stored states a later one can use again.
 bool isPlainReachability(int32_t kind) { return kind == PropertyKind::AG || kind == PropertyKind::EF; }
@@ -83,7 +63,6 @@ void ModelChecker::clear()
     activeSystem = nullptr;
     tauClockIndex = -1;
     clearChannelTable();
-    SymbolicState::setValueFunction(nullptr);
     clearTransitionTable();
 }
 
@@ -100,8 +79,8 @@ bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerU
     // initial state, so a kept list would answer the next query from too
     // little.
     return !differenceConstraints_ && bounds.equals(bounds_) && noCosts &&
-           options_.representation != representationUnder && options_.reuse &&
-           lowerUpper == lowerUpper_ && options_.reduction != reductionExtreme;
+           options_.representation != Representation::underApproximation && options_.reuse &&
+           lowerUpper == lowerUpper_ && options_.reduction != Reduction::extreme;
 }
 
 void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
@@ -123,33 +102,39 @@ void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 
 void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
 {
-    compiler_ = new Compiler(model_);
+    const EnvironmentSwitches& asked = options_.environment;
+    CompilerSwitches switches;
+    switches.optimiserDisabled = asked.optimiserDisabled;
+    switches.fullPriorityOrder = asked.fullPriorityOrder;
+    switches.debugPrint = asked.compileDebugPrint;
+    switches.listing = asked.compileListing;
+    compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
 
     switch (options_.order) {
-    case 0:
-    case 1:
-    case 2:
-        if (options_.traceKind != traceOptimal)
-            options_.traceCriterion = criterionNone;
+    case SearchOrder::breadthFirst:
+    case SearchOrder::depthFirst:
+    case SearchOrder::randomDepthFirst:
+        if (options_.traceKind != TraceKind::optimal)
+            options_.traceCriterion = TraceCriterion::none;
         break;
-    case 3:
-    case 4:
-        if (options_.traceCriterion == criterionNone)
+    case SearchOrder::lowestCost:
+    case SearchOrder::costDepthFirst:
+        if (options_.traceCriterion == TraceCriterion::none)
             throw SystemException(
                 "$Cannot_use_search_order_based_on_an_optimality_criterion_without_an_optimality_criterion");
         break;
-    case orderDistance:
+    case SearchOrder::targetDirected:
         system_->getDistVariable();
         break;
     default:
         break;
     }
 
-    if (options_.traceCriterion == criterionFastest) {
+    if (options_.traceCriterion == TraceCriterion::fastest) {
         tauClockIndex = system_->getClockCount();
         system_->addClock("#tau");
-    } else if (options_.traceCriterion == criterionShortest) {
+    } else if (options_.traceCriterion == TraceCriterion::shortest) {
         system_->getDepthVariable();
     }
 
@@ -160,35 +145,33 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
 
     // The depth cost reads the variable through the module state, which is
     // set below; nothing evaluates a cost before the compilation ends.
-    if (options_.traceCriterion == criterionFastest) {
+    if (options_.traceCriterion == TraceCriterion::fastest) {
         costs_ = {earliestTimeCost, nullptr, earliestTimeCost, nullptr};
-        SymbolicState::setValueFunction(nullptr);
-    } else if (options_.traceCriterion == criterionShortest) {
+    } else if (options_.traceCriterion == TraceCriterion::shortest) {
         costs_ = {depthCost, depthCost, depthCost, depthCost};
-        SymbolicState::setValueFunction(depthValue);
+        system_->setValueFunction(depthValue);
     } else {
         costs_ = {};
-        SymbolicState::setValueFunction(nullptr);
     }
 
     bounds_ = ExtrapolationInfo();
     bounds_.merge(bounds);
-    if (options_.traceCriterion == criterionFastest)
+    if (options_.traceCriterion == TraceCriterion::fastest)
         bounds_.raiseUpperBound(tauClockIndex, noCost);
 
     ExtrapolationInfo withModel = bounds_;
     system_->accept(withModel);
     differenceConstraints_ = !withModel.getDifferenceConstraints().empty();
-    if (differenceConstraints_ && (options_.traceCriterion == criterionFastest ||
-                                   options_.traceCriterion == criterionSlowest))
+    if (differenceConstraints_ && (options_.traceCriterion == TraceCriterion::fastest ||
+                                   options_.traceCriterion == TraceCriterion::slowest))
         throw SystemException(
             "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
 
-    const int32_t extrapolation = chooseExtrapolation();
+    const Extrapolation extrapolation = chooseExtrapolation();
     // A liveness query asks for lower/upper bounds only where they keep its
     // answer; the choice of the extrapolation by the model has the last word.
     const bool liveness = context_.job && context_.job->isLivenessProperty();
-    lowerUpperLiveness_ = liveness && lowerUpper_ && extrapolation == extrapolationLowerUpper &&
+    lowerUpperLiveness_ = liveness && lowerUpper_ && extrapolation == Extrapolation::lowerUpper &&
                           !system_->hasStopWatches();
     if (liveness && !lowerUpperLiveness_)
         lowerUpper_ = false;
@@ -199,7 +182,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     activeOptions = options_;
     activeSystem = system_;
 
-    if (options_.traceKind != traceNone)
+    if (options_.traceKind != TraceKind::none)
         traceStore_ = new MemoryTraceStore;
     else
         traceStore_ = nullptr;
@@ -276,7 +259,7 @@ bool holdsOnConvexParts(const Expression& e)
 // search notes it and the query is run again under the local abstraction.
 bool ModelChecker::livenessMayUseLowerUpper(const AbstractJob& job, bool deadlock) const
 {
-    if (options_.extrapolation != extrapolationUndecided || deadlock)
+    if (options_.extrapolation != Extrapolation::automatic || deadlock)
         return false;
     switch (job.getKind()) {
     case PropertyKind::EG:
@@ -292,19 +275,19 @@ bool ModelChecker::livenessMayUseLowerUpper(const AbstractJob& job, bool deadloc
     }
 }
 
-int32_t ModelChecker::chooseExtrapolation() const
+Extrapolation ModelChecker::chooseExtrapolation() const
 {
-    if (options_.extrapolation != extrapolationUndecided)
+    if (options_.extrapolation != Extrapolation::automatic)
         return options_.extrapolation;
     if (differenceConstraints_)
-        return extrapolationDifference;
+        return Extrapolation::difference;
     if (context_.job && context_.job->getKind() > PropertyKind::LEADS_TO)
-        return extrapolationLocal;
+        return Extrapolation::local;
     if (context_.job && containsDeadlock(context_.job->getProperty().expression))
-        return extrapolationLocal;
+        return Extrapolation::local;
     if (modelRefusesLowerUpper())
-        return extrapolationLocal;
-    return extrapolationLowerUpper;
+        return Extrapolation::local;
+    return Extrapolation::lowerUpper;
 }
 
 bool ModelChecker::modelRefusesLowerUpper() const
@@ -313,20 +296,20 @@ bool ModelChecker::modelRefusesLowerUpper() const
            system_->hasClockCopies();
 }
 
-void ModelChecker::configurePipeline(int32_t extrapolationKind)
+void ModelChecker::configurePipeline(Extrapolation extrapolationKind)
 {
     using namespace stages;
     registry_.clear();
     registerDefaultStages(registry_);
     registry_.set(PROGRESS_FILTER, createJobProgressFilter);
 
-    if (options_.order == orderRandomDepth)
+    if (options_.order == SearchOrder::randomDepthFirst)
         registry_.set(SORTING_FILTER, createRandomSortingFilter);
-    else if (options_.order == orderCost)
+    else if (options_.order == SearchOrder::costDepthFirst)
         registry_.set(SORTING_FILTER, createCostSortingFilter);
 
     // A trace must be one the model can take, not its mirror image.
-    if (compiler_->hasScalarsets() && !symmetryDisabled && options_.traceKind == traceNone)
+    if (compiler_->hasScalarsets() && !options_.environment.symmetryDisabled && options_.traceKind == TraceKind::none)
         registry_.set(SYMMETRY_FILTER, createSymmetryFilter);
 
     if (system_->hasPriorities())
@@ -352,19 +335,19 @@ void ModelChecker::configurePipeline(int32_t extrapolationKind)
     }
 
     switch (extrapolationKind) {
-    case extrapolationUndecided:
+    case Extrapolation::automatic:
         throw Bug("Unreachable");
-    case extrapolationNone:
+    case Extrapolation::none:
         registry_.remove(EXTRAPOLATION_FILTER);
         break;
-    case extrapolationDifference:
+    case Extrapolation::difference:
         registry_.alias(EXTRAPOLATION_FILTER, DIFFERENCE_EXTRAPOLATION_FILTER);
         break;
-    case extrapolationLocal:
+    case Extrapolation::local:
         registry_.alias(EXTRAPOLATION_FILTER, tauClockIndex == -1 ? LOCAL_EXTRAPOLATION_FILTER
                                                                   : LU_LOCAL_EXTRAPOLATION_FILTER);
         break;
-    case extrapolationLowerUpper:
+    case Extrapolation::lowerUpper:
         registry_.alias(EXTRAPOLATION_FILTER, LU_LOCAL_EXTRAPOLATION_FILTER);
         break;
     default:

@@ -47,9 +47,9 @@ public:
     virtual void clear();
     // Starts the registry again from its defaults and chooses the stages
     // that suit the compiled model, the options and the query; the
-    // extrapolation kind (1 none, 2 difference, 3 local, 4 lower/upper)
-    // decides "extrapolation-filter". Kind 0 (undecided) is a Bug.
-    virtual void configurePipeline(int32_t extrapolationKind);
+    // extrapolation kind (none, difference, local, lower/upper) decides
+    // "extrapolation-filter". Kind automatic (undecided) is a Bug.
+    virtual void configurePipeline(Extrapolation extrapolationKind);
     // Compiles the model for the clock bounds of the current query and the
     // lower/upper extrapolation flag, unless the last compilation serves it
     // as well (reachability after reachability with reuse on, nothing that
@@ -86,7 +86,7 @@ public:
         SearchBuilder mitl = nullptr;
         SearchBuilder simulation = nullptr;
     };
-    static void setStatisticalSearches(const StatisticalSearches& searches);
+    void setStatisticalSearches(const StatisticalSearches& searches) { statisticalSearches_ = searches; }
 
     // Runs one query; the job holds the result code and traces afterwards,
     // the model checker the result text. A compile or evaluation error of
@@ -184,7 +184,7 @@ private:
     void forgetSearch();
     void compile(ExtrapolationInfo& bounds, bool lowerUpper);
     bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
-    int32_t chooseExtrapolation() const;
+    Extrapolation chooseExtrapolation() const;
     // Lower/upper bounds miss what this model decides by: priorities and
     // receivers with clock guards block transitions where other guards
     // fail, bounds the sets do not hold, and a copied clock takes bounds of
@@ -215,6 +215,9 @@ private:
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     Options options_;
+    // The builders of the statistical searches, which the library above
+    // this one hands in; none until then.
+    StatisticalSearches statisticalSearches_;
     pipeline::Connectable* runningStage_ = nullptr;
     base::ObjectRef<MemoryTraceStore> traceStore_;
     std::unique_ptr<BoundRecord[]> boundFeedback_;

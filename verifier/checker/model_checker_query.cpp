@@ -22,14 +22,6 @@
 
 namespace {
 
-constexpr int32_t traceNone = 0;
-constexpr int32_t traceSome = 1;
-constexpr int32_t traceOptimal = 2;
-constexpr int32_t underApproximation = 2;
-constexpr int32_t overApproximation = 3;
-constexpr int32_t extrapolationNone = 1;
-constexpr int32_t extrapolationLocal = 3;
-constexpr int32_t extrapolationLowerUpper = 4;
 constexpr int32_t alwaysOperator = 69;
 
 // The statistical kinds run on concrete states, which the symbolic
@@ -48,7 +40,6 @@ int32_t resultOf(Verdict verdict)
     return codes[verdict];
 }
 
-ModelChecker::StatisticalSearches statisticalSearches;
 
 // The statistical search of a kind, once its library has handed it in.
 ModelChecker::SearchResult runStatistical(ModelChecker::SearchBuilder build, ModelChecker& checker)
@@ -323,25 +314,25 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
             // Random runs are concrete: no approximation concerns them.
         } else if (differenceConstraints_ && nonZeroClockReset_)
             inexact = true;
-        else if (options_.extrapolation == extrapolationLowerUpper)
+        else if (options_.extrapolation == Extrapolation::lowerUpper)
             // Asked for, they are used also where the model refuses them,
             // and may then find states that no run reaches.
             inexact = !lowerUpper_ || differenceConstraints_ || modelRefusesLowerUpper();
-        else if (options_.extrapolation == extrapolationLocal)
+        else if (options_.extrapolation == Extrapolation::local)
             inexact = differenceConstraints_;
 
         bool approximate = inexact;
         bool traceChecked = false;
-        if (symbolic && options_.representation == overApproximation) {
+        if (symbolic && options_.representation == Representation::overApproximation) {
             // Only the trace check of a stopped reachability search makes
             // what the over-approximation found exact; cost searches never
             // stop, and bounds are taken from every state they pass.
-            traceChecked = traceStore_ && options_.traceKind != traceOptimal &&
+            traceChecked = traceStore_ && options_.traceKind != TraceKind::optimal &&
                            (kind == PropertyKind::AG || kind == PropertyKind::EF);
             approximate = inexact || !traceChecked;
         }
 
-        if (options_.representation == underApproximation && inexact) {
+        if (options_.representation == Representation::underApproximation && inexact) {
             job->reportError("$Cannot_use_under-approximation_for_system_with_expressions_over_"
                              "clock_differences_and_non-zero_assignments_to_clocks");
             return;
@@ -388,7 +379,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         if (found.outcome)
             verdict = approximate ? 1 : 0;
         else
-            verdict = (symbolic && options_.representation == underApproximation) || missed ? 2 : 3;
+            verdict = (symbolic && options_.representation == Representation::underApproximation) || missed ? 2 : 3;
 
         switch (kind) {
         case PropertyKind::AG:
@@ -463,11 +454,6 @@ void ModelChecker::writeBoundsText(AbstractJob* job)
 
 // ---- the searches ----------------------------------------------------------
 
-void ModelChecker::setStatisticalSearches(const StatisticalSearches& searches)
-{
-    statisticalSearches = searches;
-}
-
 ModelChecker::SearchResult ModelChecker::createSearch()
 {
     context_.boundFeedback = boundFeedback_.get();
@@ -492,16 +478,16 @@ ModelChecker::SearchResult ModelChecker::createSearch()
     case PropertyKind::PROBA_DIAMOND_GE:
     case PropertyKind::PROBA_BOX:
     case PropertyKind::PROBA_DIAMOND:
-        return runStatistical(statisticalSearches.probability, *this);
+        return runStatistical(statisticalSearches_.probability, *this);
     case PropertyKind::PROBA_CMP:
-        return runStatistical(statisticalSearches.comparison, *this);
+        return runStatistical(statisticalSearches_.comparison, *this);
     case PropertyKind::PROBA_EXP:
-        return runStatistical(statisticalSearches.expectation, *this);
+        return runStatistical(statisticalSearches_.expectation, *this);
     case PropertyKind::MITL:
-        return runStatistical(statisticalSearches.mitl, *this);
+        return runStatistical(statisticalSearches_.mitl, *this);
     case PropertyKind::SIMULATE:
     case PropertyKind::SIMULATE_REACH:
-        return runStatistical(statisticalSearches.simulation, *this);
+        return runStatistical(statisticalSearches_.simulation, *this);
     default:
         if (statistical(kind))
             throw SystemException("Unsupported property type.");
@@ -517,11 +503,11 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
 
     std::unique_ptr<StopSink> sink;
     switch (options_.traceKind) {
-    case traceNone:
-    case traceSome:
+    case TraceKind::none:
+    case TraceKind::some:
         sink = std::make_unique<StopSink>(search, costs_[0]);
         break;
-    case traceOptimal:
+    case TraceKind::optimal:
         sink = std::make_unique<MinCostSink>(search, costs_[0]);
         break;
     default:
@@ -536,8 +522,8 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
     search->configure(keys::JOB, job);
     const ExpressionRef property = job->getExpression(0);
     search->configure(keys::EXPRESSION, property.get());
-    search->setTraceCheck(options_.traceKind != traceNone &&
-                          options_.representation == overApproximation);
+    search->setTraceCheck(options_.traceKind != TraceKind::none &&
+                          options_.representation == Representation::overApproximation);
 
     search->start();
     Successor initial{system_->createInitialState(), emptyTransition(), {}};
@@ -563,8 +549,8 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
     // target it reaches answers at once, with a witness that replays. Only
     // a representation whose states are all reached counts, and only with
     // extrapolation does that search end.
-    if (reachability_ && options_.representation != overApproximation &&
-        options_.extrapolation != extrapolationNone) {
+    if (reachability_ && options_.representation != Representation::overApproximation &&
+        options_.extrapolation != Extrapolation::none) {
         const SearchResult exact = buildReachabilitySearch(false);
         if (exact.outcome || isStopRequested())
             return exact;

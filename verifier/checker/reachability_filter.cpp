@@ -11,6 +11,7 @@
 #include "verifier/checker/common/options.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/compilation_state.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/system/concrete_state.h"
@@ -22,10 +23,7 @@
 
 namespace {
 
-bool dumpStates() { return std::getenv("KORVEN_DUMP_STATE") != nullptr; }
-
-// The search order that sorts successors by their distance to the target.
-constexpr int32_t orderDistance = 5;
+bool dumpStates() { return activeOptions.environment.dumpState; }
 
 // Asks the registry for a stage of the type the field has (another type is
 // a Bug). What is kept becomes a member.
@@ -379,7 +377,7 @@ void ReachabilityFilter::start()
     const Options& options = *context_.options;
     system_ = context_.system;
     silent_ = !options.progressEnabled;
-    targetOrder_ = options.order == orderDistance;
+    targetOrder_ = options.order == SearchOrder::targetDirected;
     traceStore_ = context_.traceStore;
     hasTraceStore_ = traceStore_ != nullptr;
     job_ = context_.job;

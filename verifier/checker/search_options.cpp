@@ -8,17 +8,6 @@
 #include "verifier/lists/css.h"
 #include "verifier/system/exceptions.h"
 
-namespace {
-
-// Search orders of the options block that bring their own priority.
-constexpr int32_t orderCost = 3;
-constexpr int32_t orderDistance = 5;
-constexpr int32_t representationCompact = 1;
-constexpr int32_t extrapolationAutomatic = 0;
-constexpr int32_t extrapolationLowerUpper = 4;
-
-} // namespace
-
 void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage)
 {
     const SystemRef system = checker.getCompiledSystem();
@@ -26,7 +15,7 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
         throw Bug("A search cannot be configured without a compiled system");
     const Options& options = checker.getOptions();
 
-    const bool compact = options.representation == representationCompact;
+    const bool compact = options.representation == Representation::compact;
     // Held only while the keys go out; the lists that take it keep it.
     const base::ObjectRef<CSS> css = new CSS(system.get(), compact);
 
@@ -36,12 +25,12 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
     stage->configure(keys::COLOR_STATE_SET, css.get());
     stage->configure(keys::REUSE, &options.reuse);
     stage->configure(keys::SYSTEM, system.get());
-    TraceStore* store = options.traceKind == 0 ? nullptr : checker.getTraceStore().get();
+    TraceStore* store = options.traceKind == TraceKind::none ? nullptr : checker.getTraceStore().get();
     stage->configure(keys::TRACESTORE, store);
     stage->configure(keys::EXPRESSION_INFO, &checker.getExtrapolationBounds());
     const bool silent = !options.progressEnabled;
     stage->configure(keys::SILENT, &silent);
-    const bool breadthFirst = options.order == 0;
+    const bool breadthFirst = options.order == SearchOrder::breadthFirst;
     stage->configure(keys::REUSE_KEYS, &breadthFirst);
     stage->configure(keys::PRUNING, costFunctionValue(checker.getCostFunction(2)));
     stage->configure(keys::INFCOST, costFunctionValue(checker.getCostFunction(0)));
@@ -49,14 +38,14 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
     stage->configure(keys::PASSEDSIZE, &options.hashsize);
     stage->configure(keys::SPACEOPT, &options.reduction);
     stage->configure(keys::SCALARSET_INFO, &checker.getCompiler()->getScalarsetInfo());
-    const bool lowerUpper = options.extrapolation == extrapolationAutomatic
+    const bool lowerUpper = options.extrapolation == Extrapolation::automatic
                                 ? checker.getLowerUpper()
-                                : options.extrapolation == extrapolationLowerUpper;
+                                : options.extrapolation == Extrapolation::lowerUpper;
     stage->configure(keys::EXTRAPOLATE_LU, &lowerUpper);
 
-    if (options.order == orderCost) {
+    if (options.order == SearchOrder::lowestCost) {
         stage->configure(keys::PRIORITYFUNCTION, costFunctionValue(checker.getCostFunction(2)));
-    } else if (options.order == orderDistance) {
+    } else if (options.order == SearchOrder::targetDirected) {
         stage->configure(keys::TARGET_ORDER, nullptr);
         stage->configure(keys::PRIORITYFUNCTION, costFunctionValue(distancePriority));
     }

@@ -1,6 +1,7 @@
 // The order in which a model is compiled, and the questions the model
 // checker asks of the compilation afterwards.
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,12 @@ SystemRef Compiler::compile()
         system_->setHasGuardedControllableEdges(model_->hasGuardedControllableEdges());
         system_->setHasGuardedUrgentEdges(model_->clockGuardedUrgentEdges);
 
-        compile_dump::writeRequested(*this);
+        if (switches_.debugPrint) {
+            compile_dump::writeDebugPrint(std::cerr, *this);
+        } else if (listing_) {
+            compile_dump::writeListing(std::cout, *this, *listing_);
+            throw compile_dump::ListingWritten();
+        }
     } catch (const CannotEvaluateExpression& e) {
         const TextRange at = e.getPosition();
         throw CompileError(e.what(), at.first, at.second);

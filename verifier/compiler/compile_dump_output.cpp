@@ -1,20 +1,10 @@
-#include <cstdlib>
-#include <iostream>
+#include <ostream>
 
 #include "verifier/compiler/compile_dump.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/system/process.h"
 
 namespace compile_dump {
-
-namespace {
-
-bool debugPrintRequested = std::getenv("KORVEN_DEBUG_VM") != nullptr;
-
-} // namespace
-
-bool isDebugPrintRequested() { return debugPrintRequested; }
-void setDebugPrintRequested(bool on) { debugPrintRequested = on; }
 
 void writeDebugPrint(std::ostream& out, const Compiler& compiler)
 {
@@ -24,7 +14,7 @@ void writeDebugPrint(std::ostream& out, const Compiler& compiler)
     out.flush();
 }
 
-void writeListing(std::ostream& out, const Compiler& compiler)
+void writeListing(std::ostream& out, const Compiler& compiler, const Listing& listing)
 {
     const System& system = *compiler.getSystem();
     out << "layout\n"
@@ -44,7 +34,7 @@ void writeListing(std::ostream& out, const Compiler& compiler)
 
     out << "processes\n"
         << "#index:initial:name\n";
-    const std::vector<int32_t>& initial = processes();
+    const std::vector<int32_t>& initial = listing.processes;
     for (int32_t i = 0; i < system.getProcessCount(); ++i) {
         out << i << ':';
         if (std::size_t(i) < initial.size())
@@ -55,24 +45,14 @@ void writeListing(std::ostream& out, const Compiler& compiler)
 
     out << "locations\n"
         << "#index:process:invariant\n"
-        << locations().str() << '\n';
+        << listing.locations.str() << '\n';
     out << "edges\n"
         << "#process:source:target:guard:sync:update\n"
-        << edges().str() << '\n';
+        << listing.edges.str() << '\n';
     out << "expressions\n"
         << "#address:reads:writes:text\n"
-        << expressions().str();
+        << listing.expressions.str();
     out.flush();
-}
-
-void writeRequested(const Compiler& compiler)
-{
-    if (debugPrintRequested) {
-        writeDebugPrint(std::cerr, compiler);
-    } else if (isRequested()) {
-        writeListing(std::cout, compiler);
-        std::exit(0);
-    }
 }
 
 } // namespace compile_dump

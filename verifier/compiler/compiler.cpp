@@ -88,7 +88,12 @@ void setBit(std::vector<uint32_t>& set, int32_t channel)
 
 } // namespace
 
-Compiler::Compiler(TimedAutomataSystem* model) : model_(model) {}
+Compiler::Compiler(TimedAutomataSystem* model, const CompilerSwitches& switches)
+    : model_(model),
+      switches_(switches),
+      listing_(switches.listing && !switches.debugPrint ? new compile_dump::Listing : nullptr)
+{
+}
 
 Compiler::~Compiler()
 {
@@ -101,7 +106,7 @@ Compiler::~Compiler()
 SystemRef Compiler::createSystem()
 {
     system_ = new System;
-    program_ = new Program(system_);
+    program_ = new Program(system_, !switches_.optimiserDisabled);
     analyser_ = new ExpressionAnalyser(*this);
     root_ = new Symbol;
     root_->declareScope(model_->getGlobals().frame);

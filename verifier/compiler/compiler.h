@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "model/core/symbol.h"
 #include "model/core/system.h"
 #include "model/core/type.h"
+#include "verifier/compiler/compile_dump.h"
 #include "verifier/compiler/expression_analyser.h"
 #include "verifier/compiler/cell_budget.h"
 #include "verifier/compiler/program.h"
@@ -32,12 +34,28 @@ class Variable;
 // There is no constant folder: a value needed while compiling (a bound, a
 // size, a channel number) is obtained by compiling the expression, running
 // it at once without a state and cutting the code off again.
+// What whoever starts the compiler asks of it beyond the model.
+struct CompilerSwitches
+{
+    // The code as emitted, without the peephole optimiser.
+    bool optimiserDisabled = false;
+    // Channel priorities order every pair of channels.
+    bool fullPriorityOrder = false;
+    // The layout table, the variables and the code of the compilation go to
+    // standard error when it ends.
+    bool debugPrint = false;
+    // Unless the debugging print is asked for too: the listing of the
+    // compilation goes to standard output when it ends, and compile raises
+    // compile_dump::ListingWritten.
+    bool listing = false;
+};
+
 class Compiler : public base::Object, public CompilerServices,
                  public ZEPH::StatementVisitor
 {
 public:
     // The model must outlive the compiler.
-    explicit Compiler(ZEPH::TimedAutomataSystem* model);
+    explicit Compiler(ZEPH::TimedAutomataSystem* model, const CompilerSwitches& switches = {});
     ~Compiler() override;
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
@@ -60,6 +78,8 @@ public:
 
     const SystemRef& getSystem() const { return system_; }
     const ProgramRef& getProgram() const { return program_; }
+    // What the listing collected so far; null unless it was asked for.
+    const compile_dump::Listing* getListing() const { return listing_.get(); }
     ZEPH::TimedAutomataSystem& getModel() const { return *model_; }
     ExpressionAnalyser& getAnalyser() const { return *analyser_; }
     Variable* getVariable(int32_t index) override;
@@ -268,6 +288,9 @@ private:
     bool isEmptyRange(const ZEPH::type_t& type);
 
     ZEPH::TimedAutomataSystem* model_;
+    CompilerSwitches switches_;
+    // The texts of the listing, collected only when it is asked for.
+    std::unique_ptr<compile_dump::Listing> listing_;
     SystemRef system_;
     ProgramRef program_;
     ExpressionAnalyserRef analyser_;

@@ -349,8 +349,8 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
     process->setEdges(edges);
     const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
     process->setInitialLocation(process->getLocation(initial->nr));
-    if (compile_dump::isRequested())
-        compile_dump::processes().push_back(node->find(templ.init)->getOffset());
+    if (listing_)
+        listing_->processes.push_back(node->find(templ.init)->getOffset());
 
     setCurrentScope(node->parent);
     scalarsets_.addProcess(process->getIndex());
@@ -377,10 +377,10 @@ void Compiler::compileLocation(Symbol* node)
                               : buildProgramExpression(record->costRate, false));
     const int32_t variable = system_->addLocationVariable(processIndex, location)->getIndex();
     process->setLocation(record->nr, location);
-    if (compile_dump::isRequested()) {
+    if (listing_) {
         const int32_t entry = program_->beginBlock();
         buildPredicate(invariant, ExpressionRef());
-        compile_dump::locations() << variable << ':' << processIndex << ':' << entry << '\n';
+        listing_->locations << variable << ':' << processIndex << ':' << entry << '\n';
     }
     setCurrentLocation(nullptr);
 }
@@ -429,8 +429,8 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
         edge->setSync(buildProgramExpression(record.sync, false), values,
                       record.sync.toString(true));
     }
-    if (compile_dump::isRequested())
-        compile_dump::edges() << process.getIndex() << ':'
+    if (listing_)
+        listing_->edges << process.getIndex() << ':'
                               << scope_->find(record.src->uid)->getOffset() << ':'
                               << scope_->find(record.dst->uid)->getOffset() << ':' << guardAddress
                               << ':' << syncAddress << ':' << updateAddress << '\n';

@@ -118,8 +118,8 @@ ExpressionRef Compiler::finishProgramExpression(const expr_t& e, int32_t entry,
         analyser_->collectPossibleIndex(e, places);
         ExpressionAnalyser::addCells(places, reads);
     }
-    if (compile_dump::isRequested())
-        compile_dump::writeExpressionLine(compile_dump::expressions(), entry, reads, writes,
+    if (listing_)
+        compile_dump::writeExpressionLine(listing_->expressions, entry, reads, writes,
                                           e.toString());
     return ProgramExpression::create(program_, entry, reads, writes);
 }

@@ -12,8 +12,6 @@
 namespace {
 
 // Read once before the command loop starts; any value counts.
-const bool optimiserDisabled = std::getenv("KORVEN_DISABLE_OPTIMISER") != nullptr;
-
 constexpr int8_t operandCounts[Program::opcodeCount] = {
     1, 0, 1, 1, 0, 0, 0, 0, 0, 0, // push .. bor
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // bxor .. store
@@ -39,8 +37,8 @@ constexpr int64_t boundLimit = std::numeric_limits<int32_t>::max() / 4;
 
 } // namespace
 
-Program::Program(const SystemRef& system)
-    : system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512])
+Program::Program(const SystemRef& system, bool optimise)
+    : optimising_(optimise), system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512])
 {
     growStacks();
     execute(nullptr, -1);
@@ -119,7 +117,7 @@ void Program::emit(TextRange position, Opcode opcode, int32_t a, int32_t b, int3
         starts_.clear();
         return;
     }
-    if (!optimiserDisabled)
+    if (optimising_)
         optimise();
 }
 

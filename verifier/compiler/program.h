@@ -102,7 +102,9 @@ class Program : public base::Object
 public:
     static constexpr int32_t opcodeCount = 60;
 
-    explicit Program(const SystemRef& system);
+    // Without `optimise` the peephole rules are left out and the code stays
+    // as emitted.
+    explicit Program(const SystemRef& system, bool optimise = true);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -175,6 +177,7 @@ private:
     void growStacks();
     // The peephole rules over the last instructions of the window.
     void optimise();
+    bool optimising_;
     enum class Rewrite { none, done, again };
     Rewrite optimiseFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
     Rewrite optimiseThree(uint32_t b, uint32_t c, uint32_t d);

@@ -14,8 +14,6 @@ namespace {
 constexpr int32_t noStart = 0;
 constexpr int32_t noEnd = 2147483647;
 
-const bool forceFullPriorityOrder = std::getenv("KORVEN_FORCE_FULL_PRIORITY_ORDER") != nullptr;
-
 bool hasBit(const std::vector<uint32_t>& set, int32_t n)
 {
     return (set[std::size_t(n) / 32] >> (uint32_t(n) % 32) & 1) != 0;
@@ -23,7 +21,7 @@ bool hasBit(const std::vector<uint32_t>& set, int32_t n)
 
 } // namespace
 
-void Compiler::compilePriorities() { compilePriorities(forceFullPriorityOrder); }
+void Compiler::compilePriorities() { compilePriorities(switches_.fullPriorityOrder); }
 
 void Compiler::compilePriorities(bool forceFullOrder)
 {

@@ -1,7 +1,5 @@
 #include "verifier/filters/distance_analysis.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <set>
@@ -12,22 +10,6 @@
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
 #include "verifier/system/variable.h"
-
-int32_t readIntEnv(const char* name, int32_t defaultValue)
-{
-    const char* text = std::getenv(name);
-    if (!text)
-        return defaultValue;
-    errno = 0;
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (errno == ERANGE || value > INT32_MAX || value < INT32_MIN) {
-        std::cerr << "Error reading \"" << name << "\" variable" << std::endl;
-        std::exit(1);
-    }
-    return int32_t(value);
-}
-
-bool readBoolEnv(const char* name) { return std::getenv(name) != nullptr; }
 
 namespace {
 
@@ -51,12 +33,12 @@ int32_t DistanceAnalysis::add(int32_t x, int32_t y)
     return sum == INF || sum < x ? INF - 1 : sum;
 }
 
-DistanceAnalysis::DistanceAnalysis(System* system)
-    : edgeWeight_(readIntEnv("KORVEN_DIST_EDGE", 3)),
-      processWeight_(readIntEnv("KORVEN_DIST_PROC", 1)),
-      locationWeight_(readIntEnv("KORVEN_DIST_PROCL", 0)),
-      edgeCountWeight_(readIntEnv("KORVEN_DIST_PROCE", 0)),
-      clocks_(readBoolEnv("KORVEN_DIST_CLOCKS")),
+DistanceAnalysis::DistanceAnalysis(System* system, const DistanceWeights& weights)
+    : edgeWeight_(weights.edge),
+      processWeight_(weights.process),
+      locationWeight_(weights.location),
+      edgeCountWeight_(weights.edgeCount),
+      clocks_(weights.clocks),
       system_(system),
       processCount_(system ? system->getProcessCount() : 0)
 {

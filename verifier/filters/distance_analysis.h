@@ -17,16 +17,8 @@
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/expression.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/system/system.h"
-
-// The integer in the environment variable, or the default when it is not
-// set. Leading blanks and a sign are allowed, text after the number is
-// ignored and text without digits reads as 0. A value outside 32 bits is a
-// fault of whoever started the engine: an error line on standard error and
-// the process ends with status 1.
-int32_t readIntEnv(const char* name, int32_t defaultValue);
-// Whether the variable is set at all, whatever its value.
-bool readBoolEnv(const char* name);
 
 // Finds out whether a property tests for deadlock.
 class DeadlockScanner : public ExpressionVisitor
@@ -47,10 +39,10 @@ public:
     // No known way to the property.
     static constexpr int32_t INF = 2147483647;
 
-    // Reads the weights from the environment, indexes who reads, writes,
-    // sends and receives what, and marks the locations that can be reached
-    // once synchronisation partners are taken into account.
-    explicit DistanceAnalysis(System* system);
+    // Takes the weights, indexes who reads, writes, sends and receives what,
+    // and marks the locations that can be reached once synchronisation
+    // partners are taken into account.
+    explicit DistanceAnalysis(System* system, const DistanceWeights& weights = DistanceWeights());
     DistanceAnalysis(const DistanceAnalysis&) = delete;
     DistanceAnalysis& operator=(const DistanceAnalysis&) = delete;
 

@@ -1,6 +1,5 @@
 #include "verifier/filters/distance_filter.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "verifier/checker/common/keys.h"
@@ -33,23 +32,23 @@ void DistanceFilter::start()
     distance = system->findVariable("#dist");
     if (!distance)
         throw Bug("Distance filter started on a system without \"#dist\"");
-    analysis = std::make_unique<DistanceAnalysis>(system.get());
+    analysis = std::make_unique<DistanceAnalysis>(system.get(), weights);
     enabled = analysis->computeDistances(property.get());
-    if (const char* name = std::getenv("KORVEN_DIST_MAP")) {
+    if (!weights.mapFile.empty()) {
         // The graph is a help for whoever tunes the weights: a file that
         // cannot be written must not stop the search.
-        std::ofstream file(name, std::ios::out | std::ios::trunc);
+        std::ofstream file(weights.mapFile, std::ios::out | std::ios::trunc);
         if (file)
             analysis->writeGraph(file);
     }
-    cost = readIntEnv("KORVEN_DIST_COST", 0);
-    crossCost = readIntEnv("KORVEN_DIST_XCOST", 1);
 }
 
 // The previous estimate (0 when there is none yet) plus the cost, plus the
 // location's distance weighted by the cross cost.
 int32_t DistanceFilter::estimate(int32_t previous, int32_t location) const
 {
+    const int32_t cost = weights.cost;
+    const int32_t crossCost = weights.crossCost;
     if (cost == 0 && crossCost == 0)
         return location;
     if (location == INF)

@@ -20,17 +20,17 @@ class DistanceFilter : public pipeline::AbstractFilter<Successor, Successor>
 public:
     static constexpr int32_t INF = DistanceAnalysis::INF;
 
-    DistanceFilter() = default;
+    explicit DistanceFilter(const DistanceWeights& weights = DistanceWeights()) : weights(weights) {}
     ~DistanceFilter() override;
 
     // "verifier:SYSTEM" (the System, counted), "verifier:EXPRESSION" (the
     // property's state predicate, counted) and "verifier:TARGET_ORDER"
     // (whatever its value: the search orders its states by distance).
     void configure(const char* key, const void* value) override;
-    // Only under the target-directed order: analyses the model anew, writes
-    // the graph to the file KORVEN_DIST_MAP names, when it names one and the
-    // file can be written, and reads the cost settings. Bug when the system,
-    // the property or the system's "#dist" is missing.
+    // Only under the target-directed order: analyses the model anew with the
+    // weights and writes the graph to the file they name, when they name one
+    // and the file can be written. Bug when the system, the property or the
+    // system's "#dist" is missing.
     void start() override;
     // Writes the state's new estimate and passes every successor on, the
     // null one included. A successor with no known way to the property gets
@@ -38,6 +38,8 @@ public:
     bool put(Successor* successor) override;
 
     bool isEnabled() const { return enabled; }
+    // Taken by the next start.
+    void setWeights(const DistanceWeights& next) { weights = next; }
     // Null before the first start under the target-directed order.
     const DistanceAnalysis* getAnalysis() const { return analysis.get(); }
 
@@ -50,8 +52,7 @@ private:
     SystemRef system;
     ExpressionRef property;
     Variable* distance = nullptr;
-    int32_t cost = 0;
-    int32_t crossCost = 1;
+    DistanceWeights weights;
 };
 
 pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name);

@@ -41,7 +41,7 @@ void ExpansionFilter::configure(const char* key, const void* value)
     else if (key == keys::TRACESTORE)
         trace = value != nullptr;
     else if (key == keys::SPACEOPT)
-        reductionLevel = *static_cast<const int32_t*>(value);
+        reductionLevel = *static_cast<const Reduction*>(value);
 }
 
 void ExpansionFilter::start()
@@ -75,8 +75,8 @@ bool ExpansionFilter::expandSuccessor(Successor* s)
     SymbolicState* state = s->state;
     for (Transition e = s->transition; *e; ++e)
         state->setLocation((*e)->getSource()->getProcessIndex(), (*e)->getTarget());
-    const bool transient = reductionLevel == 2 || state->inCommittedLocation(-1);
-    if (transient && (reductionLevel == 3 || state->leavesNoLoopEntry(s->transition)))
+    const bool transient = reductionLevel == Reduction::aggressive || state->inCommittedLocation(-1);
+    if (transient && (reductionLevel == Reduction::extreme || state->leavesNoLoopEntry(s->transition)))
         return successor->put(s);
     SymbolicState::recycle(state);
     return false;
@@ -92,7 +92,7 @@ void ExpansionFilter::drain()
 bool ExpansionFilter::put(SymbolicState* state)
 {
     StateGuard guard(state);
-    if (reductionLevel != 0) {
+    if (reductionLevel != Reduction::none) {
         try {
             transition->put(state->clone());
             SymbolicStateReference* reference = nullptr;

@@ -10,6 +10,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
@@ -49,8 +50,7 @@ private:
 
     PassedWaitingList* list = nullptr;
     base::ObjectRef<System> system;
-    // 0 none, 1 conservative, 2 aggressive, 3 extreme.
-    int32_t reductionLevel = 0;
+    Reduction reductionLevel = Reduction::none;
     bool trace = false;
     pipeline::Filter<SymbolicState, Successor>* transition = nullptr;
     pipeline::Filter<Successor, Successor>* successor = nullptr;

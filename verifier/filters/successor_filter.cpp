@@ -14,7 +14,7 @@
 void SuccessorFilter::configure(const char* key, const void* value)
 {
     if (key == keys::SPACEOPT)
-        reductionLevel = *static_cast<const int32_t*>(value);
+        reductionLevel = *static_cast<const Reduction*>(value);
     else if (key == keys::RECORD_SOURCE)
         recordSource = static_cast<SymbolicState*>(const_cast<void*>(value));
 }
@@ -62,13 +62,13 @@ bool SuccessorFilter::computeSuccessor(Successor* successor)
     // state too.
     int32_t keep = 1;
     switch (reductionLevel) {
-    case 0:
+    case Reduction::none:
         break;
-    case 1:
+    case Reduction::conservative:
         if (state->inCommittedLocation(-1))
             keep = state->leavesNoLoopEntry(transition) ? 0 : 1;
         break;
-    case 3:
+    case Reduction::extreme:
         keep = *transition == nullptr || state->leavesNoLoopEntry(transition) ? 0 : 1;
         break;
     default:

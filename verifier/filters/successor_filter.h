@@ -9,6 +9,7 @@
 #include "base/object.h"
 #include "base/pipeline.h"
 #include "dbm/fed.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/system/successor.h"
 
 class Edge;
@@ -38,8 +39,7 @@ protected:
 
     // Receives every guarded source state when set; its zone is shared.
     SymbolicState* recordSource = nullptr;
-    // 0 none, 1 conservative, 2 aggressive, 3 extreme.
-    int32_t reductionLevel = 1;
+    Reduction reductionLevel = Reduction::conservative;
 };
 
 // Evaluates the successor's condition first: liveness searches of models

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/compilation_state.h"
 #include "verifier/checker/job.h"
 #include "verifier/smc/simulation_runs.h"
 #include "verifier/smc/statistical_search.h"
@@ -89,7 +90,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
     runsDone_ = 0;
     record.accepted = 0;
     SamplingLog sampling(samplingLogName, samplingTime_, k);
-    TailLog tail(tailLogName, std::getenv("KORVEN_DUMP_STATE") != nullptr);
+    TailLog tail(tailLogName, activeOptions.environment.dumpState);
     RunSlots slots(record, runTarget_, record.wanted);
 
     try {

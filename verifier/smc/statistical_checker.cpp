@@ -6,6 +6,7 @@
 
 #include "base/exceptions.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/compilation_state.h"
 #include "verifier/checker/job.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/system.h"
@@ -217,7 +218,7 @@ double StatisticalChecker::runDuration(const RunBound& bound)
 
 void StatisticalChecker::dumpRunState(bool judged)
 {
-    if (!std::getenv("KORVEN_DUMP_STATE"))
+    if (!activeOptions.environment.dumpState)
         return;
     std::cerr << (judged ? "1 " : "0 ");
     system->printState(*runState, std::cerr, nullptr);

@@ -6,7 +6,7 @@
 #include "verifier/smc/proba_simulator.h"
 #include "verifier/smc/statistical_search.h"
 
-void installStatisticalSearches()
+void installStatisticalSearches(ModelChecker& checker)
 {
     ModelChecker::StatisticalSearches searches;
     searches.probability = buildProbaSearch;
@@ -14,5 +14,5 @@ void installStatisticalSearches()
     searches.expectation = buildProbaExpectationSearch;
     searches.mitl = buildProbaMitlSearch;
     searches.simulation = buildSimulationSearch;
-    ModelChecker::setStatisticalSearches(searches);
+    checker.setStatisticalSearches(searches);
 }

@@ -3,8 +3,10 @@
 #ifndef KORVEN_VERIFIER_SMC_STATISTICAL_SEARCHES_H
 #define KORVEN_VERIFIER_SMC_STATISTICAL_SEARCHES_H
 
-// Hands the builders of every statistical kind to the model checker; each
-// program that checks statistical queries calls it once before the first.
-void installStatisticalSearches();
+class ModelChecker;
+
+// Hands the builders of every statistical kind to the model checker, which
+// checks statistical queries from then on.
+void installStatisticalSearches(ModelChecker& checker);
 
 #endif

@@ -6,20 +6,11 @@
 #include <string>
 #include <utility>
 
-#include <boost/format/format_fwd.hpp>
+#include "base/exceptions.h"
 
-// The verifier's failure reports. Bug is a logic error: the command loop ends
-// the engine on it. The others are runtime errors and become error replies.
-
-// Internal misuse: an operation called where the design says it never is.
-class Bug : public std::logic_error
-{
-public:
-    explicit Bug(const std::string& message) : std::logic_error(message) {}
-    // Lets a thrower build the message from a format and its arguments in one
-    // expression.
-    explicit Bug(const boost::format& message);
-};
+// The verifier's failure reports. Bug (of the base library) is a logic
+// error: the command loop ends the engine on it. The others are runtime
+// errors and become error replies.
 
 // A limit of the verifier hit while a model is being built.
 class RuntimeError : public std::runtime_error

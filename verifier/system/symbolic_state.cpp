@@ -10,12 +10,6 @@
 
 int32_t tauClockIndex = -1;
 
-namespace {
-
-SymbolicState::ValueFunction valueFunction = nullptr;
-
-} // namespace
-
 SymbolicState::SymbolicState(System* system)
     : DiscreteState(system), zone_(uint32_t(system->getClockCount()))
 {
@@ -90,6 +84,7 @@ int32_t SymbolicState::relation(const SymbolicState& other) const
     if (!equalDiscrete(other))
         return dbm::DIFFERENT;
     const dbm::relation_t r = zone_.compareMembers(other.zone_);
+    const ValueFunction valueFunction = DiscreteState::getSystem()->getValueFunction();
     if (valueFunction == nullptr) {
         if (r < dbm::DIFFERENT || r > dbm::EQUAL)
             throw Bug("Strange result from relation");
@@ -117,13 +112,6 @@ int32_t SymbolicState::relation(const SymbolicState& other) const
     default:
         throw Bug("Strange result from relation");
     }
-}
-
-void SymbolicState::setValueFunction(ValueFunction function) { valueFunction = function; }
-
-int32_t SymbolicState::evaluateValueFunction(SymbolicState* state)
-{
-    return valueFunction != nullptr ? valueFunction(state) : 0;
 }
 
 void SymbolicState::delay()

@@ -6,6 +6,7 @@
 
 #include "dbm/fed.h"
 #include "verifier/system/state.h"
+#include "verifier/system/system.h"
 
 // The clock index of the model checker's hidden trace clock "#tau", or -1
 // when there is none. The model checker's load step sets it; the protocol
@@ -20,8 +21,8 @@ class SymbolicState : public DiscreteState
 {
 public:
     // A state's value for the relation: a state covers another only when its
-    // value is not larger.
-    using ValueFunction = int32_t (*)(SymbolicState*);
+    // value is not larger. Its system holds it (System::setValueFunction).
+    using ValueFunction = System::ValueFunction;
 
     SymbolicState(const SymbolicState&) = delete;
     SymbolicState& operator=(const SymbolicState&) = delete;
@@ -57,9 +58,12 @@ public:
     // equal. The discrete parts must be equal, meta variables aside; with a
     // value function a state covers only states whose value is not smaller.
     int32_t relation(const SymbolicState& other) const;
-    static void setValueFunction(ValueFunction function);
-    // 0 without a value function.
-    static int32_t evaluateValueFunction(SymbolicState* state);
+    // The value the state's system gives it; 0 without a value function.
+    static int32_t evaluateValueFunction(SymbolicState* state)
+    {
+        const ValueFunction value = state->DiscreteState::getSystem()->getValueFunction();
+        return value != nullptr ? value(state) : 0;
+    }
 
     // Lets time pass, keeping the clocks that the current locations stop.
     void delay();

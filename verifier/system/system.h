@@ -312,6 +312,11 @@ public:
     void setSyncKind(int32_t kind) { syncKind_ = kind; }
     bool hasStopWatches() const { return stopWatches_; }
     void setHasStopWatches(bool on) { stopWatches_ = on; }
+    // The cost of a state that an optimal trace ranks by, or null: with one,
+    // a stored state covers only states of no smaller cost.
+    using ValueFunction = int32_t (*)(SymbolicState*);
+    ValueFunction getValueFunction() const { return valueFunction_; }
+    void setValueFunction(ValueFunction function) { valueFunction_ = function; }
     bool hasGuardedUrgentEdges() const { return guardedUrgentEdges_; }
     void setHasGuardedUrgentEdges(bool on) { guardedUrgentEdges_ = on; }
     bool isSymbolic() const { return symbolic_; }
@@ -373,6 +378,7 @@ private:
     bool globalStateDeclarations_ = false;
     int32_t syncKind_ = 0;
     bool stopWatches_ = false;
+    ValueFunction valueFunction_ = nullptr;
     bool guardedUrgentEdges_ = false;
     bool symbolic_ = true;
     bool clockCopies_ = false;

@@ -82,17 +82,17 @@ std::vector<std::string> verdicts(const std::string& text, const Options& option
 Options fullZones()
 {
     Options options;
-    options.representation = 0;
+    options.representation = Representation::dbm;
     return options;
 }
 
 Options hullWithTrace(int32_t order, int32_t reduction, bool reuse)
 {
     Options options;
-    options.representation = 3;
-    options.traceKind = 1;
-    options.order = order;
-    options.reduction = reduction;
+    options.representation = Representation::overApproximation;
+    options.traceKind = TraceKind::some;
+    options.order = SearchOrder(order);
+    options.reduction = Reduction(reduction);
     options.reuse = reuse;
     return options;
 }
@@ -100,7 +100,8 @@ Options hullWithTrace(int32_t order, int32_t reduction, bool reuse)
 std::string describe(const Options& o)
 {
     std::ostringstream os;
-    os << "order " << o.order << ", reduction " << o.reduction << ", reuse " << o.reuse;
+    os << "order " << int32_t(o.order) << ", reduction " << int32_t(o.reduction) << ", reuse "
+       << o.reuse;
     return os.str();
 }
 

@@ -37,21 +37,18 @@ struct ActiveCompilation
 {
     ActiveCompilation(const SystemRef& system, int32_t representation, int32_t order,
                       bool sweepLineOff = false)
-        : savedSweepLine(sweeplineDisabled)
     {
         activeSystem = system;
         activeOptions = Options{};
-        activeOptions.representation = representation;
-        activeOptions.order = order;
-        sweeplineDisabled = sweepLineOff;
+        activeOptions.representation = Representation(representation);
+        activeOptions.order = SearchOrder(order);
+        activeOptions.environment.sweeplineDisabled = sweepLineOff;
     }
     ~ActiveCompilation()
     {
         activeSystem = nullptr;
         activeOptions = Options{};
-        sweeplineDisabled = savedSweepLine;
     }
-    bool savedSweepLine;
 };
 
 std::type_index classOf(const pipeline::Connectable* stage) { return typeid(*stage); }

@@ -79,7 +79,7 @@ public:
     {
     }
 
-    void configurePipeline(int32_t extrapolationKind) override
+    void configurePipeline(Extrapolation extrapolationKind) override
     {
         ModelChecker::configurePipeline(extrapolationKind);
         if (record_)
@@ -137,9 +137,9 @@ struct Session
 Options withOptions(int32_t trace, int32_t representation = 0, int32_t extrapolation = 0)
 {
     Options options;
-    options.traceKind = trace;
-    options.representation = representation;
-    options.extrapolation = extrapolation;
+    options.traceKind = TraceKind(trace);
+    options.representation = Representation(representation);
+    options.extrapolation = Extrapolation(extrapolation);
     return options;
 }
 

@@ -32,9 +32,9 @@ struct CheckedModel
 Options withTrace(int32_t kind, int32_t criterion, int32_t order = 0)
 {
     Options options;
-    options.traceKind = kind;
-    options.traceCriterion = criterion;
-    options.order = order;
+    options.traceKind = TraceKind(kind);
+    options.traceCriterion = TraceCriterion(criterion);
+    options.order = SearchOrder(order);
     return options;
 }
 
@@ -136,7 +136,7 @@ TEST(ModelChecker, OnlyAnOptimalTraceKeepsItsCriterionUnderPlainOrders)
 {
     CheckedModel m(plainModel);
     ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(1, 3));
-    EXPECT_EQ(checker->getOptions().traceCriterion, 0);
+    EXPECT_EQ(checker->getOptions().traceCriterion, TraceCriterion::none);
     EXPECT_EQ(checker->getCompiledSystem()->findVariable("#depth"), nullptr);
 }
 

@@ -79,10 +79,10 @@ struct CheckedModel
 Options optionsWith(int32_t traceKind, int32_t criterion, int32_t order, int32_t extrapolation)
 {
     Options options;
-    options.traceKind = traceKind;
-    options.traceCriterion = criterion;
-    options.order = order;
-    options.extrapolation = extrapolation;
+    options.traceKind = TraceKind(traceKind);
+    options.traceCriterion = TraceCriterion(criterion);
+    options.order = SearchOrder(order);
+    options.extrapolation = Extrapolation(extrapolation);
     return options;
 }
 
@@ -297,9 +297,9 @@ TEST(ConfigurePipeline, GivesLivenessQueriesTheBlockingStages)
 TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
 {
     CheckedModel m(scalarsetModel);
-    symmetryDisabled = true;
-    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
-    symmetryDisabled = false;
+    Options options;
+    options.environment.symmetryDisabled = true;
+    ModelCheckerRef checker = new ModelChecker(&m.model, options);
     EXPECT_EQ(checker->getFilterConfiguration().getFactory(SYMMETRY_FILTER), nullptr);
 }
 
@@ -310,7 +310,7 @@ TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
     FilterConfiguration& registry = checker->getFilterConfiguration();
     registry.set("own-filter", makeNothing);
     registry.set(DELAY_FILTER, makeNothing);
-    checker->configurePipeline(1);
+    checker->configurePipeline(Extrapolation::none);
     EXPECT_EQ(registry.getFactory("own-filter"), nullptr);
     EXPECT_EQ(registry.getFactory(DELAY_FILTER), createDelayFilter);
     // The model still decides, the argument too.
@@ -323,7 +323,7 @@ TEST(ConfigurePipeline, AnUndecidedExtrapolationIsABug)
     CheckedModel m(plainModel);
     ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     try {
-        checker->configurePipeline(0);
+        checker->configurePipeline(Extrapolation::automatic);
         ADD_FAILURE() << "configured for kind 0";
     } catch (const Bug& e) {
         EXPECT_STREQ(e.what(), "Unreachable");
@@ -409,14 +409,14 @@ TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
     Options noReuse = reuse;
     noReuse.reuse = false;
     Options shortest = reuse;
-    shortest.traceKind = 2;
-    shortest.traceCriterion = 3;
+    shortest.traceKind = TraceKind::optimal;
+    shortest.traceCriterion = TraceCriterion::shortest;
     Options underApproximation = reuse;
-    underApproximation.representation = 2;
+    underApproximation.representation = Representation::underApproximation;
     Options extremeReduction = reuse;
-    extremeReduction.reduction = 3;
+    extremeReduction.reduction = Reduction::extreme;
     Options someTrace = reuse;
-    someTrace.traceKind = 1;
+    someTrace.traceKind = TraceKind::some;
     const Case cases[] = {
         {"TwoReachabilityQueries", plainModel, reuse, "E<> P.b", "E<> n == 1", {}, true, true},
         {"SafetyThenReachability", plainModel, reuse, "A[] n <= 1", "E<> P.b", {}, true, true},

@@ -150,8 +150,8 @@ TEST_P(PriorityLiveness, FindsNoDeadlockInAPieceOfABlockedZone)
         for (int32_t trace : {0, 1}) {
             SCOPED_TRACE("order " + std::to_string(order) + " trace " + std::to_string(trace));
             Options options;
-            options.order = order;
-            options.traceKind = trace;
+            options.order = SearchOrder(order);
+            options.traceKind = TraceKind(trace);
             EXPECT_EQ(verdictOf(c.model, c.query, options), c.result);
         }
     }

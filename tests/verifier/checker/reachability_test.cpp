@@ -393,9 +393,9 @@ TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
                              std::to_string(order) + ", extrapolation " +
                              std::to_string(extrapolation));
                 Options options;
-                options.representation = representation;
-                options.order = order;
-                options.extrapolation = extrapolation;
+                options.representation = Representation(representation);
+                options.order = SearchOrder(order);
+                options.extrapolation = Extrapolation(extrapolation);
                 Checker checker(c.model, options);
                 const base::ObjectRef<CountingJob> job = checker.run(c.query);
                 // The lower/upper extrapolation makes the letter approximate.
@@ -458,7 +458,7 @@ TEST_P(RefusedLowerUpper, AnswersApproximatelyWhenAskedFor)
     for (int32_t extrapolation : {0, 2, 3, 4}) {
         SCOPED_TRACE("extrapolation " + std::to_string(extrapolation));
         Options options;
-        options.extrapolation = extrapolation;
+        options.extrapolation = Extrapolation(extrapolation);
         Checker checker(c.model, options);
         const int32_t result = checker.run(c.query)->getResult();
         if (extrapolation != 4)

@@ -47,8 +47,10 @@ struct RecordingStage : pipeline::Connectable
         if (value && (key == keys::REDUCE || key == keys::REUSE || key == keys::SILENT
                       || key == keys::REUSE_KEYS || key == keys::EXTRAPOLATE_LU))
             sent.number = *static_cast<const bool*>(value);
-        else if (value && (key == keys::PASSEDSIZE || key == keys::SPACEOPT))
+        else if (value && key == keys::PASSEDSIZE)
             sent.number = *static_cast<const int32_t*>(value);
+        else if (value && key == keys::SPACEOPT)
+            sent.number = int32_t(*static_cast<const Reduction*>(value));
         else if (key == keys::COLOR_STATE_SET) {
             CSS* css = static_cast<CSS*>(const_cast<void*>(value));
             sent.number = css->references();
@@ -105,40 +107,40 @@ const Case cases[] = {
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
     {"FullZonesDepthFirstWithProgress",
      [](Options& o) {
-         o.representation = 0;
-         o.order = 1;
+         o.representation = Representation::dbm;
+         o.order = SearchOrder::depthFirst;
          o.progressEnabled = true;
-         o.extrapolation = 4;
+         o.extrapolation = Extrapolation::lowerUpper;
      },
      true, false, false, false, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"NoExtrapolation", [](Options& o) { o.extrapolation = 1; }, true, true, true, true,
+    {"NoExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::none; }, true, true, true, true,
      false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"DifferenceExtrapolation", [](Options& o) { o.extrapolation = 2; }, true, true, true,
+    {"DifferenceExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::difference; }, true, true, true,
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LocalExtrapolation", [](Options& o) { o.extrapolation = 3; }, false, true, true,
+    {"LocalExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::local; }, false, true, true,
      true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LowerUpperExtrapolation", [](Options& o) { o.extrapolation = 4; }, false, true, true,
+    {"LowerUpperExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::lowerUpper; }, false, true, true,
      true, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"SomeTraceIsRecordedInTheStore", [](Options& o) { o.traceKind = 1; }, true, true,
+    {"SomeTraceIsRecordedInTheStore", [](Options& o) { o.traceKind = TraceKind::some; }, true, true,
      true, true, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"RandomDepthFirst", [](Options& o) { o.order = 2; }, true, true, true, false, true,
+    {"RandomDepthFirst", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }, true, true, true, false, true,
      {}, nullptr, nullptr, nullptr, nullptr},
     {"CostOrderRanksByThePruningCost",
      [](Options& o) {
-         o.order = 3;
-         o.traceKind = 2;
-         o.traceCriterion = 3;
+         o.order = SearchOrder::lowestCost;
+         o.traceKind = TraceKind::optimal;
+         o.traceCriterion = TraceCriterion::shortest;
      },
      true, true, true, false, true, {"PRIORITYFUNCTION"}, depthCost, depthCost, depthCost,
      depthCost},
     {"FourthOrderSendsNoPriority",
      [](Options& o) {
-         o.order = 4;
-         o.traceKind = 2;
-         o.traceCriterion = 1;
+         o.order = SearchOrder::costDepthFirst;
+         o.traceKind = TraceKind::optimal;
+         o.traceCriterion = TraceCriterion::fastest;
      },
      true, true, true, false, true, {}, earliestTimeCost, nullptr, earliestTimeCost, nullptr},
-    {"DistanceOrderAimsAtTheTarget", [](Options& o) { o.order = 5; }, true, true, true,
+    {"DistanceOrderAimsAtTheTarget", [](Options& o) { o.order = SearchOrder::targetDirected; }, true, true, true,
      false, true, {"TARGET_ORDER", "PRIORITYFUNCTION"}, nullptr, nullptr, nullptr,
      distancePriority},
 };
@@ -153,7 +155,7 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     CheckedModel m(model);
     Options options;
     options.hashsize = 20;
-    options.reduction = 2;
+    options.reduction = Reduction::aggressive;
     options.reuse = true;
     c.set(options);
     ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
@@ -183,7 +185,7 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     EXPECT_EQ(stage.at(keys::SCALARSET_INFO).value, &checker->getCompiler()->getScalarsetInfo());
     // The checker's store: none without a trace, its own with one.
     EXPECT_EQ(stage.at(keys::TRACESTORE).value, checker->getTraceStore().get());
-    EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == 0);
+    EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == TraceKind::none);
 
     EXPECT_EQ(costFunctionOf(stage.at(keys::INFCOST).value), c.inf);
     EXPECT_EQ(costFunctionOf(stage.at(keys::SUPCOST).value), c.sup);
@@ -231,7 +233,7 @@ TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
 {
     CheckedModel m(model);
     Options options;
-    options.order = 5;
+    options.order = SearchOrder::targetDirected;
     ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
     ASSERT_NE(distVariable, nullptr);
     SymbolicState* state = checker->getCompiledSystem()->createInitialState();

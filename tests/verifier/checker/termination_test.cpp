@@ -94,9 +94,9 @@ int32_t verdict(int n, const char* guard, int32_t reduction, int32_t trace,
     EXPECT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
     static constexpr int32_t traces[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
     Options options;
-    options.reduction = reduction;
-    options.traceKind = traces[trace][0];
-    options.traceCriterion = traces[trace][1];
+    options.reduction = Reduction(reduction);
+    options.traceKind = TraceKind(traces[trace][0]);
+    options.traceCriterion = TraceCriterion(traces[trace][1]);
     const ModelCheckerRef checker = new ModelChecker(&model, options);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(query.c_str());

@@ -18,7 +18,8 @@ namespace {
 
 struct CheckedModel
 {
-    explicit CheckedModel(const std::string& text) : compiler(new Compiler(&model))
+    explicit CheckedModel(const std::string& text, const CompilerSwitches& switches = {})
+        : compiler(new Compiler(&model, switches))
     {
         const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
@@ -221,16 +222,15 @@ TEST(HasNonZeroClockReset, LooksAtEveryDeclarationInTurn)
 
 TEST(CompileDumps, DebugPrintWinsOverTheListingAndCompilationGoesOn)
 {
-    compile_dump::setDebugPrintRequested(true);
-    compile_dump::setRequested(true);
-    CheckedModel m(std::string("clock x;\n") + oneProcess);
+    CompilerSwitches both;
+    both.debugPrint = true;
+    both.listing = true;
+    CheckedModel m(std::string("clock x;\n") + oneProcess, both);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const SystemRef system = m.compiler->compile();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    compile_dump::setDebugPrintRequested(false);
-    compile_dump::setRequested(false);
     EXPECT_NE(system, nullptr);
     EXPECT_EQ(out, "");
     // The layout table from the root, then the variables.
@@ -245,7 +245,7 @@ TEST(CompileDumps, TheListingHasItsSixSections)
     m.withoutProcesses();
     m.compiler->compile();
     std::ostringstream out;
-    compile_dump::writeListing(out, *m.compiler);
+    compile_dump::writeListing(out, *m.compiler, compile_dump::Listing());
     const std::string text = out.str();
     const std::string layout = "layout\n#index:const:value\n#index:clock:nr:name\n"
                                "#index:var:min:max:init:nr:name\n"
@@ -258,16 +258,26 @@ TEST(CompileDumps, TheListingHasItsSixSections)
     EXPECT_NE(instructions, std::string::npos) << text;
     EXPECT_NE(processes, std::string::npos) << text;
     EXPECT_LT(instructions, processes);
-    // Without processes the section is its headers; the buffers hold what
-    // compilations collected while the listing was asked for.
-    EXPECT_NE(text.find("\nlocations\n#index:process:invariant\n" + compile_dump::locations().str() +
-                        "\nedges\n#process:source:target:guard:sync:update\n" +
-                        compile_dump::edges().str() +
-                        "\nexpressions\n#address:reads:writes:text\n" +
-                        compile_dump::expressions().str()),
-              std::string::npos)
+    // Without processes and collected texts the sections are their headers.
+    EXPECT_TRUE(text.ends_with("\nlocations\n#index:process:invariant\n"
+                               "\nedges\n#process:source:target:guard:sync:update\n"
+                               "\nexpressions\n#address:reads:writes:text\n"))
         << text;
-    EXPECT_TRUE(text.ends_with("#address:reads:writes:text\n" + compile_dump::expressions().str()));
+}
+
+// The listing asked for is the whole of what the compilation gives: it
+// goes to standard output, and the compilation ends with ListingWritten.
+TEST(CompileDumps, TheListingEndsTheCompilation)
+{
+    CompilerSwitches listed;
+    listed.listing = true;
+    CheckedModel m(std::string("clock x;\n") + oneProcess, listed);
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(m.compiler->compile(), compile_dump::ListingWritten);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("layout\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\nprocesses\n#index:initial:name\n0:"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nexpressions\n#address:reads:writes:text\n"), std::string::npos) << out;
 }
 
 } // namespace

@@ -42,9 +42,16 @@ inline const char* const modelText =
     "process P() { state l; init l; }\n"
     "system P;\n";
 
+inline CompilerSwitches withTestOptimiser(CompilerSwitches switches)
+{
+    switches.optimiserDisabled = !vm_testing::optimiserWanted();
+    return switches;
+}
+
 struct CompiledModel
 {
-    explicit CompiledModel(const char* text = modelText) : compiler(new Compiler(&model))
+    explicit CompiledModel(const char* text = modelText, CompilerSwitches switches = {})
+        : compiler(new Compiler(&model, withTestOptimiser(switches)))
     {
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean) << diagnostics();

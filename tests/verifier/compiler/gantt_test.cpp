@@ -107,16 +107,15 @@ TEST_F(GanttCharts, EachPredicateHasItsValuesSubstituted)
 
 TEST_F(GanttCharts, TheColourIsCompiledBeforeItsPredicate)
 {
-    std::ostringstream& buffer = compile_dump::expressions();
-    buffer.str("");
-    compile_dump::setRequested(true);
-    compile();
-    compile_dump::setRequested(false);
+    CompilerSwitches listed;
+    listed.listing = true;
+    CompiledModel l(ganttModel, listed);
+    l.compiler->compileGanttCharts(l.model.getGlobals().ganttChart);
+    const std::ostringstream& buffer = l.compiler->getListing()->expressions;
     std::vector<std::string> texts;
     std::istringstream lines(buffer.str());
     for (std::string line; std::getline(lines, line);)
         texts.push_back(line.substr(line.rfind(':') + 1));
-    buffer.str("");
     // H, then G(1): its two pairs, the clock bound's parts in order.
     ASSERT_GE(texts.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 8),

@@ -209,25 +209,20 @@ TEST(Folding, NeverLowersTheDepthBounds)
 }
 
 // Whether code that every rule would rewrite stays exactly as emitted.
-bool keepsTheCodeAsEmitted()
+bool keepsTheCodeAsEmitted(bool optimise)
 {
     Machine machine;
+    machine.program = new Program(machine.system, optimise);
     const Code code = {push(2), push(3), op(Opcode::plus), push(a), op(Opcode::load),
                        lid(Machine::seven), push(a), op(Opcode::loadN, 1)};
     emitOptimised(*machine.program, code);
     return decode(*machine.program) == code;
 }
 
-// The switch is read once at start-up, so the check runs in a fresh copy of
-// the test program started with the variable set (to an empty value: its
-// presence is what counts).
-TEST(OptimiserSwitchDeathTest, PresentAtStartUpLeavesTheCodeAsEmitted)
+TEST(OptimiserSwitch, OffLeavesTheCodeAsEmitted)
 {
-    EXPECT_FALSE(keepsTheCodeAsEmitted());
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::setenv("KORVEN_DISABLE_OPTIMISER", "", 1);
-    EXPECT_EXIT(std::exit(keepsTheCodeAsEmitted() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-    ::unsetenv("KORVEN_DISABLE_OPTIMISER");
+    EXPECT_FALSE(keepsTheCodeAsEmitted(true));
+    EXPECT_TRUE(keepsTheCodeAsEmitted(false));
 }
 
 } // namespace

@@ -457,23 +457,21 @@ TEST_F(Predicates, TheCompileDumpGetsOneLinePerProgramExpression)
     compile_dump::writeExpressionLine(line, 20, {}, {}, "1");
     EXPECT_EQ(line.str(), "17:2,5:3:x = y + 1\n20:::1\n");
 
-    std::ostringstream& buffer = compile_dump::expressions();
-    buffer.str("");
     m.compiler->buildProgramExpression(m.parse("n + 1"));
-    EXPECT_EQ(buffer.str(), "") << "written without being asked for";
+    EXPECT_EQ(m.compiler->getListing(), nullptr) << "collected without being asked for";
 
-    compile_dump::setRequested(true);
-    const int32_t update = m.program->getCodeSize();
-    m.compiler->buildUpdateExpression(m.parse("i = n + 1"));
-    const int32_t value = m.program->getCodeSize();
-    m.compiler->buildProgramExpression(m.parse("flag"));
-    compile_dump::setRequested(false);
-    const std::string n = std::to_string(m.at("n"));
-    const std::string i = std::to_string(m.at("i"));
-    EXPECT_EQ(buffer.str(), std::to_string(update) + ":" + n + ":" + i + ":i = n + 1\n" +
-                                std::to_string(value) + ":" + std::to_string(m.at("flag")) +
-                                "::flag\n");
-    buffer.str("");
+    CompilerSwitches listed;
+    listed.listing = true;
+    CompiledModel l(predicateModel, listed);
+    const int32_t update = l.program->getCodeSize();
+    l.compiler->buildUpdateExpression(l.parse("i = n + 1"));
+    const int32_t value = l.program->getCodeSize();
+    l.compiler->buildProgramExpression(l.parse("flag"));
+    const std::string n = std::to_string(l.at("n"));
+    const std::string i = std::to_string(l.at("i"));
+    EXPECT_EQ(l.compiler->getListing()->expressions.str(),
+              std::to_string(update) + ":" + n + ":" + i + ":i = n + 1\n" +
+                  std::to_string(value) + ":" + std::to_string(l.at("flag")) + "::flag\n");
 }
 
 // ------------------------------------------------------------ sup and inf

@@ -26,8 +26,9 @@ using Texts = std::vector<std::string>;
 // then every process declaration.
 struct LaidOutModel
 {
-    explicit LaidOutModel(const std::string& text, bool xml = false)
-        : source(text), compiler(new Compiler(&model))
+    explicit LaidOutModel(const std::string& text, bool xml = false,
+                          const CompilerSwitches& switches = {})
+        : source(text), compiler(new Compiler(&model, switches))
     {
         const bool clean = xml ? buildSystemFromXmlBuffer(text.c_str(), &model, true) == 0
                                : buildSystemFromTextBuffer(text.c_str(), &model, true);
@@ -517,23 +518,22 @@ std::vector<std::vector<int32_t>> fields(const std::string& text)
 
 TEST(Processes, NoteProcessesLocationsAndEdgesForTheCompileDump)
 {
-    LaidOutModel m("process P() { state a, b; init b; trans a -> b {}; }\nsystem P;\n");
-    const std::size_t processes = compile_dump::processes().size();
-    const std::size_t locations = compile_dump::locations().str().size();
-    const std::size_t edges = compile_dump::edges().str().size();
-    compile_dump::setRequested(true);
+    CompilerSwitches listed;
+    listed.listing = true;
+    LaidOutModel m("process P() { state a, b; init b; trans a -> b {}; }\nsystem P;\n", false,
+                   listed);
     m.layOut();
-    compile_dump::setRequested(false);
+    const compile_dump::Listing& listing = *m.compiler->getListing();
     // Variables: t(0), the process constant, then the locations a and b.
-    ASSERT_EQ(compile_dump::processes().size(), processes + 1);
-    EXPECT_EQ(compile_dump::processes().back(), 3);
-    const auto located = fields(compile_dump::locations().str().substr(locations));
+    ASSERT_EQ(listing.processes.size(), 1u);
+    EXPECT_EQ(listing.processes.back(), 3);
+    const auto located = fields(listing.locations.str());
     ASSERT_EQ(located.size(), 2u);
     EXPECT_EQ(located[0][0], 2);
     EXPECT_EQ(located[1][0], 3);
     EXPECT_EQ(located[1][1], 0);
     EXPECT_LT(located[0][2], located[1][2]);
-    const auto edged = fields(compile_dump::edges().str().substr(edges));
+    const auto edged = fields(listing.edges.str());
     ASSERT_EQ(edged.size(), 1u);
     ASSERT_EQ(edged[0].size(), 6u);
     EXPECT_EQ((std::vector<int32_t>(edged[0].begin(), edged[0].begin() + 3)),

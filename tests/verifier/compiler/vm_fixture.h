@@ -3,6 +3,7 @@
 // code, its optimiser, its interpreter and its listing.
 #pragma once
 
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -157,6 +158,10 @@ inline std::vector<int32_t> leftValues(const Program& program, int32_t top)
     return {program.getIntegerStack() + 1, program.getIntegerStack() + 1 + top};
 }
 
+// The listing tests run as a program of their own, started with
+// KORVEN_DISABLE_OPTIMISER, and read back exactly what was emitted.
+inline bool optimiserWanted() { return std::getenv("KORVEN_DISABLE_OPTIMISER") == nullptr; }
+
 // A system of: 0 the reference clock, 1 the clock x (index 1), 2 the
 // constant 7, 3..5 the state variables a, b, c in [-100, 100] (cells 0..2),
 // 6 a meta variable m in [0, 10] (meta cell 0).
@@ -171,7 +176,7 @@ struct Machine
         system->addStateVariable("b", -100, 100, 0);
         system->addStateVariable("c", -100, 100, 0);
         system->addMetaVariable("m", 0, 10, 0);
-        program = new Program(system);
+        program = new Program(system, optimiserWanted());
     }
 
     static constexpr int32_t clockX = 1;

@@ -11,10 +11,9 @@
 #include "verifier/system/exceptions.h"
 #include "tests/small_stack.h"
 
-using distance_support::DistanceEnvironment;
+using distance_support::DistanceSettings;
 using distance_support::Model;
 using distance_support::Property;
-using distance_support::ScopedEnv;
 
 namespace {
 
@@ -38,7 +37,7 @@ class Distances : public ::testing::TestWithParam<Case>
 TEST_P(Distances, FlowBackFromTheProperty)
 {
     const Case& c = GetParam();
-    DistanceEnvironment environment(c.environment);
+    DistanceSettings settings(c.environment);
     Model model(c.channels, c.variables, c.processes);
     std::string reads = c.property;
     Property::Test test = Property::None;
@@ -47,7 +46,7 @@ TEST_P(Distances, FlowBackFromTheProperty)
         test = Property::Deadlock;
     }
     ExpressionRef property(new Property(model.reads(reads), test, model.system));
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     EXPECT_EQ(c.reached, model.reached());
     EXPECT_EQ(c.guides, analysis.computeDistances(property.get()));
     EXPECT_EQ(c.distances, model.distances());
@@ -132,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DistanceAnalysis, NotDeadlockCountsAsADeadlockTest)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("", "", {"A: 0>1"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     ExpressionRef property(new Property({}, Property::NotDeadlock, model.system));
     EXPECT_FALSE(analysis.computeDistances(property.get()));
 }
@@ -160,9 +159,9 @@ TEST(DistanceAnalysis, ScannerSeesOnlyDeadlockTests)
 // property before it left.
 TEST(DistanceAnalysis, SecondPropertyOverwritesTheDistances)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("", "", {"A: 0>1 1>2"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     ExpressionRef near(new Property(model.reads("A.1"), Property::None));
     ExpressionRef far(new Property(model.reads("A.2"), Property::None));
     analysis.computeDistances(far.get());
@@ -172,14 +171,14 @@ TEST(DistanceAnalysis, SecondPropertyOverwritesTheDistances)
 
 TEST(DistanceAnalysis, LongChainNeedsNoDeepRecursion)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     const int32_t n = 20000;
     std::string line = "A:";
     for (int32_t i = 0; i < n; ++i)
         line += " " + std::to_string(i) + ">" + std::to_string(i + 1);
     Model model("", "", {line});
     testing_support::onSmallStack([&] {
-        DistanceAnalysis analysis(model.system.get());
+        DistanceAnalysis analysis(model.system.get(), settings.weights());
         ExpressionRef property(new Property(model.reads("A." + std::to_string(n)), Property::None));
         ASSERT_TRUE(analysis.computeDistances(property.get()));
     });
@@ -190,9 +189,9 @@ TEST(DistanceAnalysis, LongChainNeedsNoDeepRecursion)
 
 TEST(DistanceAnalysis, FaultyModelIsABug)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("", "", {"A: 0>1"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     ExpressionRef property(new Property({9999}, Property::None));
     EXPECT_THROW(analysis.computeDistances(property.get()), Bug);
     EXPECT_THROW(analysis.computeDistances(nullptr), Bug);
@@ -202,19 +201,19 @@ TEST(DistanceAnalysis, FaultyModelIsABug)
 TEST(DistanceAnalysis, WeightsComeFromTheEnvironment)
 {
     {
-        DistanceEnvironment environment;
+        DistanceSettings settings;
         Model model("", "", {"A: 0>1"});
-        DistanceAnalysis analysis(model.system.get());
+        DistanceAnalysis analysis(model.system.get(), settings.weights());
         EXPECT_EQ(3, analysis.getEdgeWeight());
         EXPECT_EQ(1, analysis.getProcessWeight());
         EXPECT_EQ(0, analysis.getLocationWeight());
         EXPECT_EQ(0, analysis.getEdgeCountWeight());
         EXPECT_FALSE(analysis.analysesClocks());
     }
-    DistanceEnvironment environment("KORVEN_DIST_EDGE=7 KORVEN_DIST_PROC=-2 KORVEN_DIST_PROCL=5 "
+    DistanceSettings settings("KORVEN_DIST_EDGE=7 KORVEN_DIST_PROC=-2 KORVEN_DIST_PROCL=5 "
                                     "KORVEN_DIST_PROCE=6 KORVEN_DIST_CLOCKS=0");
     Model model("", "", {"A: 0>1"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     EXPECT_EQ(7, analysis.getEdgeWeight());
     EXPECT_EQ(-2, analysis.getProcessWeight());
     EXPECT_EQ(5, analysis.getLocationWeight());
@@ -242,76 +241,15 @@ TEST(DistanceAnalysis, SaturatedAddition)
         EXPECT_EQ(row.sum, DistanceAnalysis::add(row.x, row.y)) << row.x << " + " << row.y;
 }
 
-struct EnvCase
-{
-    const char* name;
-    const char* value; // null: not set
-    int32_t expected;
-};
-
-class IntegerSetting : public ::testing::TestWithParam<EnvCase>
-{
-};
-
-TEST_P(IntegerSetting, ReadsLikeStrtol)
-{
-    ScopedEnv scope("KORVEN_DIST_EDGE", GetParam().value);
-    EXPECT_EQ(GetParam().expected, readIntEnv("KORVEN_DIST_EDGE", 3));
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, IntegerSetting,
-                         ::testing::Values(EnvCase{"Unset", nullptr, 3},
-                                           EnvCase{"Empty", "", 0},
-                                           EnvCase{"NoDigits", "abc", 0},
-                                           EnvCase{"Plain", "12", 12},
-                                           EnvCase{"BlanksAndSign", "  -12", -12},
-                                           EnvCase{"TrailingText", "+7 apples", 7},
-                                           EnvCase{"Largest", "2147483647", 2147483647},
-                                           EnvCase{"Smallest", "-2147483648", -2147483647 - 1}),
-                         korven_test::namedBy(&EnvCase::name));
-
-TEST(IntegerSettingDeathTest, OutsideThirtyTwoBitsEndsTheProcess)
-{
-    for (const char* value : {"99999999999", "2147483648", "-2147483649",
-                              "99999999999999999999999"}) {
-        ScopedEnv scope("KORVEN_DIST_PROCE", value);
-        EXPECT_EXIT(readIntEnv("KORVEN_DIST_PROCE", 0), ::testing::ExitedWithCode(1),
-                    "Error reading \"KORVEN_DIST_PROCE\" variable\n")
-            << value;
-    }
-}
-
-TEST(IntegerSettingDeathTest, AnalysisEndsTheProcessOnABadWeight)
-{
-    DistanceEnvironment environment("KORVEN_DIST_EDGE=99999999999");
-    Model model("", "", {"A: 0>1"});
-    EXPECT_EXIT(DistanceAnalysis{model.system.get()}, ::testing::ExitedWithCode(1),
-                "Error reading \"KORVEN_DIST_EDGE\" variable");
-}
-
-TEST(BooleanSetting, OnlyPresenceCounts)
-{
-    const struct
-    {
-        const char* value;
-        bool expected;
-    } rows[] = {{nullptr, false}, {"", true}, {"0", true}, {"no", true}};
-    for (const auto& row : rows) {
-        ScopedEnv scope("KORVEN_DIST_CLOCKS", row.value);
-        EXPECT_EQ(row.expected, readBoolEnv("KORVEN_DIST_CLOCKS"))
-            << (row.value ? row.value : "unset");
-    }
-}
-
 // P reads v (written by Q) and sends on c, which Q receives; P writes w,
 // which A reads. A to E never reach the target and are only named.
 TEST(DistanceGraph, SummarisesTheRelevantProcesses)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("c *b", "x v w",
                 {"P: 0>1/g:v/!1 1>2/w:w 1>3", "Q: 0>1/?1/w:v", "A: 0>1/r:w", "B: 0>1/!2",
                  "C: 0>1", "D: 0>1", "E: 0>1/G:x"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     ExpressionRef property(new Property(model.reads("P.2"), Property::None));
     ASSERT_TRUE(analysis.computeDistances(property.get()));
     std::ostringstream os;
@@ -359,12 +297,12 @@ TEST(DistanceGraph, BreaksTheListOfIrrelevantProcesses)
                 {4, "A, B, C,\\nD."},
                 {8, "A, B, C,\\nD, E, F,\\nG, H."}};
     for (const auto& row : rows) {
-        DistanceEnvironment environment("KORVEN_DIST_CLOCKS=");
+        DistanceSettings settings("KORVEN_DIST_CLOCKS=");
         std::vector<std::string> lines;
         for (int32_t p = 0; p < row.count; ++p)
             lines.push_back(std::string(1, char('A' + p)) + ": 0>1");
         Model model("", "", lines);
-        DistanceAnalysis analysis(model.system.get());
+        DistanceAnalysis analysis(model.system.get(), settings.weights());
         ExpressionRef property(new Property({}, Property::None));
         analysis.computeDistances(property.get());
         std::ostringstream os;
@@ -382,9 +320,9 @@ TEST(DistanceGraph, BreaksTheListOfIrrelevantProcesses)
 
 TEST(DistanceGraph, NoIrrelevantProcessNoList)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("", "", {"A: 0>1"});
-    DistanceAnalysis analysis(model.system.get());
+    DistanceAnalysis analysis(model.system.get(), settings.weights());
     ExpressionRef property(new Property(model.reads("A.1"), Property::None));
     analysis.computeDistances(property.get());
     std::ostringstream os;

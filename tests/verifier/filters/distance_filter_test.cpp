@@ -16,10 +16,9 @@
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
-using distance_support::DistanceEnvironment;
+using distance_support::DistanceSettings;
 using distance_support::Model;
 using distance_support::Property;
-using distance_support::ScopedEnv;
 
 namespace {
 
@@ -54,15 +53,16 @@ private:
 };
 
 // A filter over a model with "#dist", configured and connected; started by
-// the test, so that it can change the environment first.
+// the test, so that it can change the weights first.
 class Stage
 {
 public:
     Stage(const std::string& settings, const std::string& channels, const std::string& variables,
           const std::vector<std::string>& processes, const std::string& reads,
           Property::Test test = Property::None, bool targetOrder = true)
-        : environment(settings), model(channels, variables, processes)
+        : settings(settings), model(channels, variables, processes)
     {
+        filter.setWeights(this->settings.weights());
         model.system->getDistVariable();
         distance = model.system->findVariable("#dist");
         property = new Property(model.reads(reads), test, model.system);
@@ -89,7 +89,7 @@ public:
         return filter.put(&successor);
     }
 
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model;
     Variable* distance = nullptr;
     ExpressionRef property;
@@ -215,7 +215,7 @@ TEST(DistanceFilter, NullSuccessorAndTheNextAnswerPassThrough)
 
 TEST(DistanceFilter, StartWithoutWhatItNeedsIsABug)
 {
-    DistanceEnvironment environment;
+    DistanceSettings settings;
     Model model("", "", chain);
     ExpressionRef property(new Property(model.reads("A.3"), Property::None));
     {
@@ -270,27 +270,19 @@ TEST(DistanceFilter, GraphFileThatCannotBeOpenedIsSkipped)
     }
 }
 
-TEST(DistanceFilter, EveryStartReadsTheEnvironmentAgain)
+TEST(DistanceFilter, EveryStartAnalysesWithTheWeightsSetLast)
 {
     Stage stage("KORVEN_DIST_EDGE=2", "", "", chain, "A.3");
     stage.filter.start();
     const DistanceAnalysis* first = stage.filter.getAnalysis();
     EXPECT_EQ(2, first->getEdgeWeight());
     EXPECT_EQ(5, stage.model.edge("A", 0)->getDistance());
-    ScopedEnv edge("KORVEN_DIST_EDGE", "3");
-    ScopedEnv cost("KORVEN_DIST_COST", "100");
+    stage.filter.setWeights(DistanceSettings("KORVEN_DIST_EDGE=3 KORVEN_DIST_COST=100").weights());
     stage.filter.start();
     EXPECT_EQ(3, stage.filter.getAnalysis()->getEdgeWeight());
     EXPECT_EQ(7, stage.model.edge("A", 0)->getDistance());
     EXPECT_TRUE(stage.step(1, {0}));
     EXPECT_EQ(std::vector<int32_t>{1 + 100 + 4}, stage.sink->values);
-}
-
-TEST(DistanceFilterDeathTest, CostOutsideThirtyTwoBitsEndsTheProcess)
-{
-    Stage stage("KORVEN_DIST_XCOST=-99999999999", "", "", chain, "A.3");
-    EXPECT_EXIT(stage.filter.start(), ::testing::ExitedWithCode(1),
-                "Error reading \"KORVEN_DIST_XCOST\" variable");
 }
 
 TEST(DistanceFilter, FactoryMakesADisabledStage)

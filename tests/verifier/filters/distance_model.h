@@ -323,71 +323,36 @@ private:
     std::map<std::string, int32_t> locationVariables;
 };
 
-// Sets or clears one environment variable for as long as it lives.
-class ScopedEnv
+// The weights of the distance analysis and filter, written as the engine's
+// environment gives them: "KORVEN_DIST_EDGE=2 KORVEN_DIST_CLOCKS=". Those
+// not named keep their defaults.
+class DistanceSettings
 {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
+    explicit DistanceSettings(const std::string& settings = "")
     {
-        if (const char* old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
-};
-
-// Every setting of the distance analysis and filter cleared, then the given
-// ones set: "KORVEN_DIST_EDGE=2 KORVEN_DIST_CLOCKS=".
-class DistanceEnvironment
-{
-public:
-    explicit DistanceEnvironment(const std::string& settings = "")
-    {
-        for (const char* name : {"KORVEN_DIST_EDGE", "KORVEN_DIST_PROC", "KORVEN_DIST_PROCL",
-                                 "KORVEN_DIST_PROCE", "KORVEN_DIST_CLOCKS", "KORVEN_DIST_COST",
-                                 "KORVEN_DIST_XCOST", "KORVEN_DIST_MAP"})
-            scopes_.push_back(std::make_unique<ScopedEnv>(name, nullptr));
         std::istringstream in(settings);
         for (std::string setting; in >> setting;) {
             const std::size_t eq = setting.find('=');
-            names_.push_back(setting.substr(0, eq));
-            values_.push_back(setting.substr(eq + 1));
+            const std::string name = setting.substr(0, eq);
+            const std::string value = setting.substr(eq + 1);
+            const int32_t number = int32_t(std::strtoll(value.c_str(), nullptr, 10));
+            if (name == "KORVEN_DIST_EDGE") weights_.edge = number;
+            else if (name == "KORVEN_DIST_PROC") weights_.process = number;
+            else if (name == "KORVEN_DIST_PROCL") weights_.location = number;
+            else if (name == "KORVEN_DIST_PROCE") weights_.edgeCount = number;
+            else if (name == "KORVEN_DIST_CLOCKS") weights_.clocks = true;
+            else if (name == "KORVEN_DIST_COST") weights_.cost = number;
+            else if (name == "KORVEN_DIST_XCOST") weights_.crossCost = number;
+            else if (name == "KORVEN_DIST_MAP") weights_.mapFile = value;
+            else throw std::invalid_argument("no such setting: " + name);
         }
-        for (std::size_t i = 0; i < names_.size(); ++i)
-            scopes_.push_back(std::make_unique<ScopedEnv>(names_[i].c_str(), values_[i].c_str()));
     }
-    // Restores in reverse, so a variable cleared and then set ends as it
-    // was before either.
-    ~DistanceEnvironment()
-    {
-        while (!scopes_.empty())
-            scopes_.pop_back();
-    }
-    DistanceEnvironment(const DistanceEnvironment&) = delete;
-    DistanceEnvironment& operator=(const DistanceEnvironment&) = delete;
+
+    const DistanceWeights& weights() const { return weights_; }
 
 private:
-    std::vector<std::string> names_;
-    std::vector<std::string> values_;
-    std::vector<std::unique_ptr<ScopedEnv>> scopes_;
+    DistanceWeights weights_;
 };
 
 } // namespace distance_support

@@ -138,7 +138,7 @@ protected:
         registry->set(stages::DELAY_FILTER, createDelayFilter);
         registry->set(stages::TRACESTORE_FILTER, makeTraceStage);
         registry->set(stages::PASSED_WAITING_LIST, makeList);
-        reduction = level;
+        reduction = Reduction(level);
         css = new CSS(model.system.get(), false);
         stage.reset(dynamic_cast<ExpansionFilter*>(createExpansionFilter(registry.get(), "expansion-filter")));
         ASSERT_NE(stage, nullptr);
@@ -163,7 +163,7 @@ protected:
     base::ObjectRef<DefaultStatisticsCollector> collector{new DefaultStatisticsCollector};
     std::unique_ptr<ExpansionFilter> stage;
     Locations out;
-    int32_t reduction = 0;
+    Reduction reduction = Reduction::none;
 };
 
 // L0 leads into a committed chain L1 -> L2 (twice) -> L3 and into L4.

@@ -99,7 +99,7 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
     list->connect(&forwarded);
 
     const int32_t breadthFirst = 0;
-    const int32_t reduction = GetParam().reduction;
+    const Reduction reduction = Reduction(GetParam().reduction);
     for (pipeline::Connectable* stage :
          std::initializer_list<pipeline::Connectable*>{&transitions, &copy, &successors, &delay, list.get()}) {
         stage->configure(keys::SYSTEM, system);

@@ -57,7 +57,8 @@ TEST_P(KeepFlag, FollowsTheReductionLevel)
     std::unique_ptr<SuccessorFilter> stage(
         dynamic_cast<SuccessorFilter*>(createSuccessorFilter(nullptr, "successor-filter")));
     stage->connect(&recorder);
-    stage->configure(keys::SPACEOPT, &c.level);
+    const Reduction level = Reduction(c.level);
+    stage->configure(keys::SPACEOPT, &level);
 
     SymbolicState* state = net.state();
     state->setTraceFlag(7);

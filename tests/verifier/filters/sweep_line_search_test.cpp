@@ -100,7 +100,7 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     list->connect(&forwarded);
 
     const int32_t breadthFirst = 0;
-    const int32_t reduction = 0;
+    const Reduction reduction = Reduction::none;
     const std::initializer_list<pipeline::Connectable*> stages{&transitions, &copy, &successors,
                                                                &delay, list.get()};
     for (pipeline::Connectable* stage : stages) {

@@ -73,7 +73,6 @@ struct ColourStateSet : ::testing::Test
 
     void TearDown() override
     {
-        SymbolicState::setValueFunction(nullptr);
         for (SymbolicState* s : states)
             SymbolicState::recycle(s);
     }
@@ -254,7 +253,7 @@ TEST_P(RelateBucket, KeepsWhatNothingCovers)
 {
     const RelateCase& c = GetParam();
     if (!c.storedValues.empty())
-        SymbolicState::setValueFunction(metaValue);
+        model.system->setValueFunction(metaValue);
     colours(1);
     for (std::size_t k = 0; k < c.stored.size(); ++k) {
         const int32_t v = c.storedValues.empty() ? 0 : c.storedValues[k];

@@ -161,8 +161,8 @@ TEST(ProbabilityChecker, RepresentationAndExtrapolationLeaveTheVerdict)
     };
     for (const Row r : {Row{3, 0}, Row{2, 4}}) {
         Options options = smc_testing::statisticalOptions();
-        options.representation = r.representation;
-        options.extrapolation = r.extrapolation;
+        options.representation = Representation(r.representation);
+        options.extrapolation = Extrapolation(r.extrapolation);
         options.epsilon = 0.1;
         // A difference constraint makes lower/upper extrapolation inexact.
         SmcQuery q("clock x, y;\nint[0,100] n;\n"
@@ -313,14 +313,14 @@ TEST_F(SampleLog, IsNeverWrittenThroughALink)
 
 TEST(StateDump, WritesOneLinePerRunOnStandardErrorOnly)
 {
-    ::setenv("KORVEN_DUMP_STATE", "1", 1);
-    SmcQuery q(ticks);
+    Options options = smc_testing::statisticalOptions();
+    options.environment.dumpState = true;
+    SmcQuery q(ticks, options);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     q.check("Pr[<=3](<> n >= 5) >= 0.9");
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    ::unsetenv("KORVEN_DUMP_STATE");
     EXPECT_EQ(out, "");
     std::string expected;
     for (int i = 0; i < 15; ++i)

@@ -170,7 +170,6 @@ protected:
     }
     void TearDown() override
     {
-        ::unsetenv("KORVEN_DUMP_STATE");
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -203,8 +202,9 @@ TEST_F(InScratchDirectory, SamplingRowsComeFromTheStepStarts)
 
 TEST_F(InScratchDirectory, TheTailHoldsTheLastSampleOfEveryRun)
 {
-    ::setenv("KORVEN_DUMP_STATE", "1", 1);
-    SmcQuery q(ticks);
+    Options options = smc_testing::statisticalOptions();
+    options.environment.dumpState = true;
+    SmcQuery q(ticks, options);
     // Rejected runs write their line as well; a later simulation rewrites
     // the file.
     q.check("simulate 3 [<=3] {n} : n >= 100");

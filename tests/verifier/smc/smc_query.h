@@ -55,12 +55,12 @@ struct SmcQuery
     explicit SmcQuery(const char* text, const Options& options = statisticalOptions(),
                       int32_t seed = 4711)
     {
-        installStatisticalSearches();
         clearChannelTable();
         base::RandomGenerator::setSeed(seed);
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
         checker = new ModelChecker(&model, options);
+        installStatisticalSearches(*checker);
     }
     ~SmcQuery()
     {

@@ -199,7 +199,6 @@ struct RelationCase
 class SymbolicStateRelation : public ::testing::TestWithParam<RelationCase>
 {
 protected:
-    ~SymbolicStateRelation() override { SymbolicState::setValueFunction(nullptr); }
 };
 
 TEST_P(SymbolicStateRelation, ComparesZonesOfEqualDiscreteParts)
@@ -213,7 +212,7 @@ TEST_P(SymbolicStateRelation, ComparesZonesOfEqualDiscreteParts)
     Pooled b(stateAt(model, {1}, {upper(x, c.otherUpper)}));
     a->getMetaVariables()[0] = c.thisValue;
     b->getMetaVariables()[0] = c.otherValue;
-    SymbolicState::setValueFunction(c.valueFunction ? metaValue : nullptr);
+    model.system->setValueFunction(c.valueFunction ? metaValue : nullptr);
     EXPECT_EQ(a->relation(*b), c.expected);
     EXPECT_EQ(SymbolicState::evaluateValueFunction(a.state), c.valueFunction ? c.thisValue : 0);
 }

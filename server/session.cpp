@@ -1,0 +1,63 @@
+#include "server/session.h"
+
+#include "server/protocol.h"
+#include "verifier/smc/statistical_searches.h"
+#include "verifier/system/extrapolation_info.h"
+
+#include <utility>
+
+namespace server {
+
+Session::Session(const Environment& environment) : environment_(environment)
+{
+    writeStatisticalDefaults(options);
+    options.environment = environment.search;
+}
+
+Session::~Session()
+{
+    dropModelChecker();
+}
+
+ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block)
+{
+    ModelCheckerRef checker = new ModelChecker(&model, block);
+    installStatisticalSearches(*checker);
+    return checker;
+}
+
+void Session::installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> received,
+                            ModelCheckerRef checker)
+{
+    dropModelChecker();
+    system_ = std::move(received);
+    modelChecker_ = std::move(checker);
+}
+
+void Session::discardSystem()
+{
+    dropModelChecker();
+    system_.reset();
+}
+
+void Session::getModelChecker()
+{
+    if (modelChecker_) return;
+    if (!system_) throw ProtocolError("No system received");
+    modelChecker_ = buildModelChecker(*system_, options);
+}
+
+SystemRef Session::currentCompiledSystem()
+{
+    getModelChecker();
+    if (!modelChecker_->getCompiledSystem())
+        modelChecker_->compileSystem(ExtrapolationInfo(), true);
+    return modelChecker_->getCompiledSystem();
+}
+
+void Session::dropModelChecker()
+{
+    modelChecker_ = nullptr;
+}
+
+}  // namespace server

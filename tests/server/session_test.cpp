@@ -1,0 +1,85 @@
+// A session owns what one client's commands build up: the options block,
+// the current system and the model checker. Nothing of it is process-wide,
+// so a session's end releases all of it and a new session starts afresh.
+#include "io_capture.h"
+#include "server/commands.h"
+#include "server/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const model =
+    "<nta><declaration>clock x; int[0,3] n;</declaration><template><name>P</name>"
+    "<parameter>const int[0,2] id</parameter>"
+    "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+    "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+    "<label kind=\"assignment\">n = (n + 1) % 4</label></transition>"
+    "</template><system>system P;</system></nta>\n.\n";
+
+// The model checker goes with its session, before the system it reads.
+TEST(Session, ItsEndReleasesTheModelChecker)
+{
+    ModelCheckerRef held;
+    {
+        server::Session session;
+        IoCapture io(model);
+        server::newXMLSystem2(session);
+        ASSERT_NE(session.currentSystem(), nullptr) << io.output();
+        session.getModelChecker();
+        held = &session.currentModelChecker();
+        EXPECT_GT(held->references(), 1);
+    }
+    EXPECT_EQ(held->references(), 1);
+}
+
+// What one session set and received does not reach the next one.
+TEST(Session, StartsFromTheEngineDefaultsWhateverAnotherSessionDid)
+{
+    {
+        server::Session first;
+        IoCapture io(std::string("newXMLSystem2\n") + model +
+                     "setOptions\norder 1\ntrace 1\nzoneFormat 0\nstatistical 0.02 0.02 0.1 0.1 0.1 "
+                     "0.8 1.2 0 0 5000 0.5\n.\nquit\n");
+        EXPECT_EQ(server::runCommandLoop(first), 0);
+        EXPECT_NE(first.currentSystem(), nullptr);
+        EXPECT_EQ(first.options.order, SearchOrder::depthFirst);
+    }
+    server::Session second;
+    EXPECT_EQ(second.currentSystem(), nullptr);
+    EXPECT_EQ(second.options.order, SearchOrder::breadthFirst);
+    EXPECT_EQ(second.options.traceKind, TraceKind::none);
+    EXPECT_EQ(second.zoneFormat, 1);
+    EXPECT_EQ(second.options.alpha, 0.05);
+    EXPECT_EQ(second.options.resolution, 4000);
+    IoCapture io("modelCheck\nE<> true\n.\n");
+    EXPECT_EQ(server::runCommandLoop(second), 0);
+    EXPECT_EQ(io.output(), "error\nNo system received.\n");
+}
+
+// What the environment asked for travels with the session into the model
+// checkers it builds.
+TEST(Session, HandsTheEnvironmentToItsModelCheckers)
+{
+    server::Environment older;
+    older.oldSyntax = true;
+    EXPECT_TRUE(server::Session(older).oldSyntax());
+
+    server::Environment environment;
+    environment.search.symmetryDisabled = true;
+    environment.search.distance.edge = 9;
+    server::Session session(environment);
+    EXPECT_FALSE(session.oldSyntax());
+    EXPECT_TRUE(session.options.environment.symmetryDisabled);
+    EXPECT_EQ(session.options.environment.distance.edge, 9);
+    IoCapture io(model);
+    server::newXMLSystem2(session);
+    ASSERT_NE(session.currentSystem(), nullptr) << io.output();
+    session.getModelChecker();
+    EXPECT_TRUE(session.currentModelChecker().getOptions().environment.symmetryDisabled);
+    EXPECT_EQ(session.currentModelChecker().getOptions().environment.distance.edge, 9);
+}
+
+}  // namespace
