@@ -1,85 +1,80 @@
 #include "server/client_watch.h"
 
+#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
-#include "verifier/checker/model_checker.h"
+#include "verifier/checker/common/stop_token.h"
 
 namespace server {
 
 namespace {
 
-volatile sig_atomic_t gone = 0;
-
-// The checker whose search the timer may stop; set only while a
-// StopWhenClientGoes lives, which its owner keeps shorter than the checker.
-ModelChecker* volatile watched = nullptr;
-
-struct sigaction previousAction;
-
-constexpr suseconds_t lookEvery = 100000; // microseconds
-
-bool lookAtOutput()
+// A closed read end shows as an error or a hang-up on the write end; a
+// descriptor that is not open as invalid.
+bool closed(short revents)
 {
-    if (gone)
-        return true;
-    pollfd output{1, 0, 0};
-    int ready;
-    do
-        ready = ::poll(&output, 1, 0);
-    while (ready < 0 && errno == EINTR);
-    if (ready > 0 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-        gone = 1;
-    return gone != 0;
+    return (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
-// Runs on the engine's one thread, between two steps of the search. The
-// stop only sets the stop flags of the checker and of its running stage,
-// which the search reads at its next check; nothing is allocated.
-void onTimer(int)
-{
-    const int savedErrno = errno;
-    if (lookAtOutput())
-        if (ModelChecker* checker = watched)
-            checker->stop();
-    errno = savedErrno;
-}
+constexpr int askAgainEvery = 100; // milliseconds
 
-void setTimer(suseconds_t interval)
+// Waits until the client is gone (true) or the wake pipe is written or
+// closed (false).
+bool waitForTheClientToGo(int wake)
 {
-    itimerval timer{};
-    timer.it_interval.tv_usec = interval;
-    timer.it_value.tv_usec = interval;
-    ::setitimer(ITIMER_REAL, &timer, nullptr);
+    pollfd watched[2] = {{STDOUT_FILENO, 0, 0}, {wake, POLLIN, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (watched[1].revents != 0) return false;
+        if (closed(watched[0].revents)) return true;
+    }
 }
 
 }  // namespace
 
 bool clientGone()
 {
-    return lookAtOutput();
+    pollfd output{STDOUT_FILENO, 0, 0};
+    int ready;
+    do
+        ready = ::poll(&output, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && closed(output.revents);
 }
 
-StopWhenClientGoes::StopWhenClientGoes(ModelChecker& checker)
+StopWhenClientGoes::StopWhenClientGoes(StopToken& stop)
 {
-    watched = &checker;
-    struct sigaction action{};
-    action.sa_handler = onTimer;
-    // System calls the search makes (its log files) go on after the timer.
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, &previousAction);
-    setTimer(lookEvery);
+    // Without a pipe there is no way to end the wait: the watch is not kept.
+    if (::pipe2(wake_, O_CLOEXEC) != 0) {
+        wake_[0] = wake_[1] = -1;
+        return;
+    }
+    const int wake = wake_[0];
+    watcher_ = std::thread([wake, &stop] {
+        if (!waitForTheClientToGo(wake)) return;
+        // A query resets its token when it starts, which may come after the
+        // client went: the request is made again until the watch ends.
+        pollfd woken{wake, POLLIN, 0};
+        for (;;) {
+            stop.request();
+            const int ready = ::poll(&woken, 1, askAgainEvery);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+        }
+    });
 }
 
 StopWhenClientGoes::~StopWhenClientGoes()
 {
-    setTimer(0);
-    ::sigaction(SIGALRM, &previousAction, nullptr);
-    watched = nullptr;
+    if (wake_[1] >= 0) ::close(wake_[1]);
+    if (watcher_.joinable()) watcher_.join();
+    if (wake_[0] >= 0) ::close(wake_[0]);
 }
 
 }  // namespace server

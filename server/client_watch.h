@@ -6,25 +6,33 @@
 // answer, and a long search would go on computing for nobody. Standard
 // input is not looked at: it may still hold the rest of a script.
 
-class ModelChecker;
+#include <thread>
+
+class StopToken;
 
 namespace server {
 
-// True once the read end of standard output was found closed (or standard
-// output is not open at all); stays true from then on. Looks without
-// blocking and without writing.
+// True when the read end of standard output is closed (or standard output
+// is not open at all); once true it stays so, since nothing opens it again.
+// Looks without blocking and without writing.
 bool clientGone();
 
-// While it lives, looks at standard output a few times a second and, once
-// the client is gone, asks the model checker to stop the running search.
-// At most one exists at a time.
+// While it lives, a thread of its own waits on standard output and, once
+// the client is gone, requests the query's stop token; it touches nothing
+// else, and the search reads the token between two of its steps.
 class StopWhenClientGoes
 {
 public:
-    explicit StopWhenClientGoes(ModelChecker& checker);
+    explicit StopWhenClientGoes(StopToken& stop);
     ~StopWhenClientGoes();
     StopWhenClientGoes(const StopWhenClientGoes&) = delete;
     StopWhenClientGoes& operator=(const StopWhenClientGoes&) = delete;
+
+private:
+    // The watcher waits on standard output and on this pipe's read end; the
+    // destructor writes to it to end the wait.
+    int wake_[2] = {-1, -1};
+    std::thread watcher_;
 };
 
 }  // namespace server

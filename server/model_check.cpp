@@ -187,7 +187,7 @@ void modelCheck(Session& session)
     const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
     if (session.options.progressEnabled) job->sampleAndPrint();
     {
-        const StopWhenClientGoes watch(checker);
+        const StopWhenClientGoes watch(checker.getSearchContext().stop);
         checker.check(job.get());
     }
     // A stopped search leaves nothing to answer, and nobody to answer to.
