@@ -19,6 +19,7 @@
 #include "server/session.h"
 
 #include "tests/reference/explorer.h"
+#include "tests/model_count.h"
 #include "tests/server/io_capture.h"
 
 #include <gtest/gtest.h>
@@ -107,12 +108,6 @@ std::string run(const std::string& input)
     server::Session session;
     server::runCommandLoop(session);
     return io.output();
-}
-
-uint64_t fromEnvironment(const char* name, uint64_t otherwise)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)

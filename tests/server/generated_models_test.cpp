@@ -15,6 +15,7 @@
 
 #include "io_capture.h"
 #include "tests/generated_model.h"
+#include "tests/model_count.h"
 #include "tests/one_clock_graph.h"
 
 #include <gtest/gtest.h>
@@ -146,12 +147,6 @@ std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setti
     if (setting.renamed)
         std::reverse(found.begin(), found.end());
     return found;
-}
-
-uint64_t fromEnvironment(const char* name, uint64_t otherwise)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)

@@ -16,6 +16,7 @@
 
 #include "io_capture.h"
 #include "tests/generated_model.h"
+#include "tests/model_count.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,6 @@ std::vector<std::pair<std::string, bool>> automaticLetters(const GeneratedNetwor
         run("");
     }
     return found;
-}
-
-uint64_t fromEnvironment(const char* name, uint64_t otherwise)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)

@@ -7,45 +7,13 @@
 #include <set>
 #include <vector>
 
+#include "bench/random_zone.h"
 #include "dbm/dbm.h"
 
 namespace {
 
-using Matrix = std::vector<dbm::entry_t>;
-
-// A closed zone made the way a search makes them: guards, delays and resets
-// over small constants.
-Matrix randomZone(std::mt19937& rng, uint32_t n)
-{
-    Matrix m(size_t(n) * n);
-    dbm_setUnconstrained(m.data(), n);
-    for (uint32_t s = 0; s < 3 * n; ++s) {
-        Matrix keep = m;
-        const uint32_t i = uint32_t(rng() % n);
-        const uint32_t j = uint32_t(rng() % n);
-        switch (rng() % 4) {
-        case 0:
-            dbm_delay(m.data(), n);
-            break;
-        case 1:
-            if (i != 0)
-                dbm_assignClock(m.data(), n, i, int32_t(rng() % 5));
-            break;
-        default:
-            if (i != j) {
-                int32_t c = int32_t(rng() % 21);
-                if (i == 0)
-                    c = -c;
-                else if (j != 0)
-                    c -= 10;
-                if (!dbm_restrict(m.data(), n, i, j, dbm::boundLE(c)))
-                    m = keep;
-            }
-            break;
-        }
-    }
-    return m;
-}
+using bench_support::Matrix;
+using bench_support::randomZone;
 
 // Bounds over clocks x and y: lower and upper of each, and of x - y.
 Matrix box(int32_t xl, int32_t xu, int32_t yl, int32_t yu)
