@@ -7,7 +7,6 @@
 // counter is the number of heap allocations per step.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_trans.h"
@@ -67,18 +66,12 @@ void BM_ConcreteStep(benchmark::State& bench)
 
     bool aborted = false;
     bool stuck = false;
-    bool coverage = false;
     int32_t steps = 0;
     std::string feedback;
-    ConcreteDelay delay(false);
-    ConcreteTrans trans;
+    const RunSettings settings{&feedback, false};
+    ConcreteDelay delay(*system, settings);
+    ConcreteTrans trans(*system, settings);
     Counter end;
-    for (pipeline::Connectable* stage : {static_cast<pipeline::Connectable*>(&delay),
-                                         static_cast<pipeline::Connectable*>(&trans)}) {
-        stage->configure(keys::SYSTEM, system.get());
-        stage->configure(keys::FEEDBACK, &feedback);
-        stage->configure(keys::SMCCOVER, &coverage);
-    }
     delay.setAborted(&aborted);
     delay.setStuckFlag(&stuck);
     delay.connect(&trans);

@@ -11,7 +11,6 @@
 // whole step, "residual" the largest residual formula seen, in nodes.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_trans.h"
@@ -94,23 +93,17 @@ void BM_MitlStep(benchmark::State& bench)
 
     bool aborted = false;
     bool stuck = false;
-    bool coverage = false;
     bool decided = false;
     bool verdict = false;
     double delayCell = 0;
     int32_t steps = 0;
     std::string feedback;
-    ConcreteDelay delay(false);
-    ConcreteTrans trans;
+    const RunSettings settings{&feedback, false};
+    ConcreteDelay delay(*system, settings);
+    ConcreteTrans trans(*system, settings);
     ConcreteMitlQuery query;
     CountingQuery counting(query);
-    for (pipeline::Connectable* stage : {static_cast<pipeline::Connectable*>(&delay),
-                                         static_cast<pipeline::Connectable*>(&trans)}) {
-        stage->configure(keys::SYSTEM, system.get());
-        stage->configure(keys::FEEDBACK, &feedback);
-        stage->configure(keys::SMCCOVER, &coverage);
-    }
-    delay.configure(keys::SMCDELAYVARIABLE, &delayCell);
+    delay.setDelaySink(&delayCell);
     delay.setAborted(&aborted);
     delay.setStuckFlag(&stuck);
     delay.connect(&trans);

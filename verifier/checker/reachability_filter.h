@@ -36,6 +36,9 @@ template <typename T>
 class JobProgressFilter : public pipeline::AbstractFilter<T, T>
 {
 public:
+    JobProgressFilter() = default;
+    // Made for one job's search.
+    explicit JobProgressFilter(AbstractJob* job) : job_(job) {}
     // "verifier:JOB"; every other key is ignored.
     void configure(const char* key, const void* value) override;
     bool put(T* element) override

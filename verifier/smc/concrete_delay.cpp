@@ -6,7 +6,6 @@
 #include <typeinfo>
 
 #include "base/exceptions.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/edge.h"
@@ -143,37 +142,19 @@ int32_t CSDecorator::evaluateTimed(Expression& condition)
 
 // ------------------------------------------------------------------- stage
 
-ConcreteDelay::ConcreteDelay(bool usePredicate) : usePredicate_(usePredicate) {}
+ConcreteDelay::ConcreteDelay(System& system, const RunSettings& settings)
+    : SimuError(system, settings.feedback), coverage_(settings.coverage),
+      deltaTime_(settings.deltaTime), processCount_(system.getProcessCount())
+{
+    const std::size_t n = std::size_t(processCount_);
+    candidateValid_.reset(new uint8_t[n]());
+    candidate_.reset(new double[n]());
+    mustMove_.reset(new int32_t[n]);
+    ties_.reset(new int32_t[n]);
+    sizeRates(system.getClockCount());
+}
 
 ConcreteDelay::~ConcreteDelay() = default;
-
-void ConcreteDelay::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM) {
-        system_ = static_cast<System*>(const_cast<void*>(value));
-        processCount_ = system_->getProcessCount();
-        const std::size_t n = std::size_t(processCount_);
-        candidateValid_.reset(new uint8_t[n]());
-        candidate_.reset(new double[n]());
-        mustMove_.reset(new int32_t[n]);
-        ties_.reset(new int32_t[n]);
-        sizeRates(system_->getClockCount());
-    } else if (key == keys::FEEDBACK) {
-        feedback_ = static_cast<std::string*>(const_cast<void*>(value));
-    } else if (key == keys::EXPRESSION) {
-        predicate_ = static_cast<Expression*>(const_cast<void*>(value));
-        usePredicate_ = true;
-    } else if (key == keys::SMCCOVER) {
-        coverage_ = *static_cast<const bool*>(value);
-    } else if (key == keys::SMCSTOPCONDITION) {
-        stopCondition_ = static_cast<Expression*>(const_cast<void*>(value));
-        useStopCondition_ = true;
-    } else if (key == keys::SMCDELAYVARIABLE) {
-        delaySink_ = static_cast<double*>(const_cast<void*>(value));
-    } else if (key == keys::DELTATIME) {
-        deltaTime_ = *static_cast<const double*>(value);
-    }
-}
 
 void ConcreteDelay::reset()
 {
@@ -182,7 +163,7 @@ void ConcreteDelay::reset()
 
 void ConcreteDelay::sizeRates(int32_t clocks)
 {
-    // The checkers add their global-time clock after configuration, so the
+    // The checkers add their global-time clock when they start, so the
     // first state may bring one more clock than the system had then.
     if (clocks > rateRoom_) {
         rates_.reset(new double[std::size_t(clocks)]);
@@ -476,7 +457,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     }
 
     bool cut = false;
-    if (usePredicate_ && predicate_) {
+    if (predicate_) {
         decorator.clear();
         decorator.evaluateTimed(*predicate_);
         if (decorator.earliest > 0.0 && decorator.earliest <= limit) {
@@ -484,7 +465,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             cut = true;
         }
     }
-    if (useStopCondition_ && stopCondition_) {
+    if (stopCondition_) {
         decorator.clear();
         decorator.evaluateTimed(*stopCondition_);
         bool stop;

@@ -25,6 +25,19 @@ struct ConcreteSuccessor
     bool mustFire;
 };
 
+// What a check tells the stages of its random runs, for all its runs.
+struct RunSettings
+{
+    // Where a fault of the model is described; without one only the
+    // check's aborted flag tells of it.
+    std::string* feedback = nullptr;
+    // The steps count the visits of edges, the entries into locations and
+    // the time spent in them.
+    bool coverage = false;
+    // How far time moves in one step while some clock rate varies with time.
+    double deltaTime = 0.01;
+};
+
 // Evaluating a condition through this wrapper tells when, while the clocks
 // run at the given rates, the condition starts and stops holding, instead
 // of only whether it holds now. Comparisons that guard programs ask through
@@ -73,14 +86,13 @@ class ConcreteDelay : public pipeline::AbstractFilter<ConcreteState, ConcreteSuc
                       private SimuError
 {
 public:
-    // usePredicate: whether the predicate of "verifier:EXPRESSION" cuts
-    // delays even before that key arrives.
-    explicit ConcreteDelay(bool usePredicate);
+    // Sized by the system's processes and clocks, which the runs of the
+    // check do not change (but for the global-time clock a checker adds).
+    ConcreteDelay(System& system, const RunSettings& settings);
     ~ConcreteDelay() override;
     ConcreteDelay(const ConcreteDelay&) = delete;
     ConcreteDelay& operator=(const ConcreteDelay&) = delete;
 
-    void configure(const char* key, const void* value) override;
     // One step; false when the run must stop (a time-lock was reported) or
     // when the next stage or the query answered false.
     bool put(ConcreteState* state) override;
@@ -108,6 +120,13 @@ public:
     }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
+    // A delay ends where the predicate starts to hold; null for none.
+    void setPredicate(Expression* predicate) { predicate_ = predicate; }
+    // A delay ends where the stop condition starts to hold, and the stopped
+    // flag tells whether it holds after the delay; null for none.
+    void setStopCondition(Expression* condition) { stopCondition_ = condition; }
+    // Receives the length of every delay, infinite ones too.
+    void setDelaySink(double* delay) { delaySink_ = delay; }
     void setStuckFlag(bool* stuck) { stuck_ = stuck; }
     void setStoppedFlag(bool* stopped) { stopped_ = stopped; }
     // One byte per process, non-zero while its remembered delay holds; the
@@ -121,8 +140,6 @@ public:
     void advance(ConcreteState& state, double delay, const double* rates);
     // Throws Bug when an invariant of the state does not hold.
     void checkInvariants(ConcreteState& state);
-
-    static constexpr double defaultDeltaTime = 0.01;
 
 private:
     // Sets the rates from the current locations; true when some rate varies
@@ -164,14 +181,12 @@ private:
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;
-    bool usePredicate_;
-    bool coverage_ = false;
-    bool useStopCondition_ = false;
+    bool coverage_;
     std::unique_ptr<uint8_t[]> candidateValid_;
     std::unique_ptr<double[]> candidate_;
     double* delaySink_ = nullptr;
     base::RandomGenerator random_;
-    double deltaTime_ = defaultDeltaTime;
+    double deltaTime_;
 
     // Work lists of a step, sized once by the model.
     int32_t processCount_ = 0;

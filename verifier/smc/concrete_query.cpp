@@ -1,6 +1,5 @@
 #include "verifier/smc/concrete_query.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 namespace {
@@ -15,12 +14,6 @@ double clockValue(ConcreteState& state, int32_t clock)
 
 } // namespace
 
-void ConcreteQuery::configure(const char* key, const void* value)
-{
-    if (key == keys::EXPRESSION)
-        predicate_ = static_cast<Expression*>(const_cast<void*>(value));
-}
-
 bool ConcreteQuery::put(ConcreteState* state)
 {
     if (!predicate_)
@@ -30,12 +23,6 @@ bool ConcreteQuery::put(ConcreteState* state)
     *runEnded_ = true;
     *satisfied_ = true;
     return true;
-}
-
-void ConcreteValue::configure(const char* key, const void* value)
-{
-    if (key == keys::EXPRESSION)
-        expression_ = static_cast<Expression*>(const_cast<void*>(value));
 }
 
 bool ConcreteValue::put(ConcreteState* state)

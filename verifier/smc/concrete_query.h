@@ -10,12 +10,12 @@
 class ConcreteQuery : public pipeline::Sink<ConcreteState>
 {
 public:
-    // "verifier:EXPRESSION" sets the predicate.
-    void configure(const char* key, const void* value) override;
     // True when the predicate holds; the run flags are then both set. A
     // false answer does not end the run: the checker reads its flags.
     bool put(ConcreteState* state) override;
 
+    // A checker that tests more than one predicate sets each before its runs.
+    void setPredicate(Expression* predicate) { predicate_ = predicate; }
     void setRunFlags(bool* runEnded, bool* satisfied)
     {
         runEnded_ = runEnded;
@@ -33,11 +33,10 @@ private:
 class ConcreteValue : public pipeline::Sink<ConcreteState>
 {
 public:
-    // "verifier:EXPRESSION" sets the observed expression.
-    void configure(const char* key, const void* value) override;
     // Writes the value; always true.
     bool put(ConcreteState* state) override;
 
+    void setExpression(Expression* expression) { expression_ = expression; }
     void setValueSink(double* value) { value_ = value; }
     // The expression names a clock: its value is a clock index.
     void setIsClock(bool isClock) { isClock_ = isClock; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -28,16 +27,6 @@ bool mayReceive(const Edge& edge)
 }
 
 } // namespace
-
-void ConcreteTrans::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system_ = static_cast<System*>(const_cast<void*>(value));
-    else if (key == keys::FEEDBACK)
-        feedback_ = static_cast<std::string*>(const_cast<void*>(value));
-    else if (key == keys::SMCCOVER)
-        coverage_ = *static_cast<const bool*>(value);
-}
 
 void ConcreteTrans::start()
 {

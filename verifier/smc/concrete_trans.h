@@ -24,12 +24,15 @@ class ConcreteTrans : public pipeline::AbstractFilter<ConcreteSuccessor, Concret
                       private SimuError
 {
 public:
-    ConcreteTrans() = default;
+    // The time step of the settings is the delay's alone.
+    ConcreteTrans(System& system, const RunSettings& settings)
+        : SimuError(system, settings.feedback), coverage_(settings.coverage)
+    {
+    }
     ~ConcreteTrans() override = default;
     ConcreteTrans(const ConcreteTrans&) = delete;
     ConcreteTrans& operator=(const ConcreteTrans&) = delete;
 
-    void configure(const char* key, const void* value) override;
     // Sizes the buffers by the system's processes, locations and channels.
     void start() override;
     // One transition; false when a fault of the model was reported or the
@@ -72,7 +75,7 @@ private:
     Edge* drawReceiverBranch(ConcreteState& state, Edge& first);
 
     int32_t* stepCounter_ = nullptr;
-    bool coverage_ = false;
+    bool coverage_;
     uint8_t* candidateValid_ = nullptr;
     int32_t processCount_ = 0;
     int32_t channelCount_ = 0;

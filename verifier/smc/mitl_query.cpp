@@ -1,6 +1,5 @@
 #include "verifier/smc/mitl_query.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 // ---- Alterator -------------------------------------------------------------
@@ -145,17 +144,6 @@ void Alterator::visitTrue(const base::ObjectRef<MitlTrue>& formula) { result_ = 
 void Alterator::visitFalse(const base::ObjectRef<MitlFalse>& formula) { result_ = formula; }
 
 // ---- ConcreteMitlQuery -----------------------------------------------------
-
-void ConcreteMitlQuery::configure(const char* key, const void* value)
-{
-    if (key != keys::EXPRESSION)
-        return;
-    Expression* expression = static_cast<Expression*>(const_cast<void*>(value));
-    MitlExpr* formula = dynamic_cast<MitlExpr*>(expression);
-    if (expression && !formula)
-        throw Bug("MITL query given an expression that is not a formula");
-    formula_ = formula;
-}
 
 void ConcreteMitlQuery::setPreviousState(const ConcreteState& state)
 {

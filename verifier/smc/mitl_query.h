@@ -54,8 +54,6 @@ private:
 class ConcreteMitlQuery : public pipeline::Sink<ConcreteState>
 {
 public:
-    // "verifier:EXPRESSION" sets the formula; other keys are ignored.
-    void configure(const char* key, const void* value) override;
     // The state after the step's transition; answers the verdict flag. An
     // atom that cannot be evaluated throws and leaves formula, flags and
     // previous state as they were.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 namespace {
@@ -63,15 +62,11 @@ bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample
     return true;
 }
 
-void PostDelay::configure(const char* key, const void* value)
+PostDelay::PostDelay(AbstractJob& job)
+    : resultRecord(&job.resultRecord), timeBounded(job.boundKind != 0)
 {
-    if (key != keys::JOB)
-        return;
-    AbstractJob* job = static_cast<AbstractJob*>(const_cast<void*>(value));
-    resultRecord = &job->resultRecord;
-    timeBounded = job->boundKind != 0;
-    if (job->boundKind >= 2)
-        boundClock_ = job->getLastExpression();
+    if (job.boundKind >= 2)
+        boundClock_ = job.getLastExpression();
 }
 
 bool PostDelay::put(ConcreteSuccessor* successor)

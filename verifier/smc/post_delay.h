@@ -34,13 +34,13 @@ class PostDelay : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuc
                   private BoundClock
 {
 public:
-    // "verifier:JOB" only: the job's record of observed expressions, its
+    // Records into the job's record of observed expressions, on the job's
     // kind of bound and a clock bound's clock.
-    void configure(const char* key, const void* value) override;
+    explicit PostDelay(AbstractJob& job);
     bool put(ConcreteSuccessor* successor) override;
 
-    // Set by the owner. The runs of every series must hold runIndex.
-    AbstractJob::ResultRecord* resultRecord = nullptr;
+    // The runs of every series must hold runIndex, which the owner sets.
+    AbstractJob::ResultRecord* const resultRecord;
     int32_t runIndex = 0;
     const int32_t* stepCount = nullptr;
     bool timeBounded = true;

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "model/core/node_kind.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/histogram.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/property_record.h"
@@ -39,45 +38,15 @@ LogFile openLog(const char* name)
 
 } // namespace
 
-ProbaChecker* ProbaChecker::create(FilterConfiguration*)
-{
-    return new ProbaChecker();
-}
-
-ProbaChecker::ProbaChecker() : StatisticalChecker(RunEnd::query)
+ProbaChecker::ProbaChecker(const SearchContext& context, std::string* feedback,
+                           Expression* predicate, const Parameters& parameters)
+    : StatisticalChecker(context, feedback, RunEnd::query, predicate), parameters_(parameters)
 {
     delay->setStoppedFlag(&stopped);
-}
-
-void ProbaChecker::configure(const char* key, const void* value)
-{
-    StatisticalChecker::configure(key, value);
-    auto real = [value] { return *static_cast<const double*>(value); };
-    if (key == keys::PROBABILITY)
-        theta_ = real();
-    else if (key == keys::EPSILON)
-        epsilon_ = real();
-    else if (key == keys::DELTAMINUS)
-        deltaMinus_ = real();
-    else if (key == keys::DELTAPLUS)
-        deltaPlus_ = real();
-    else if (key == keys::ALPHA)
-        alpha_ = real();
-    else if (key == keys::BETA)
-        beta_ = real();
-    else if (key == keys::SMCLOG)
-        logSamples_ = *static_cast<const bool*>(value);
-    else if (key == keys::SMCLOGFILENAME)
-        logFileName_ = value ? *static_cast<const char* const*>(value) : nullptr;
-}
-
-void ProbaChecker::configureJob()
-{
-    StatisticalChecker::configureJob();
     // "p U q": a run that leaves p stops there, unsatisfied.
     if (job->getKind() == PropertyKind::PROBA_DIAMOND) {
         const ExpressionRef stop = job->getExpression(1);
-        delay->configure(keys::SMCSTOPCONDITION, stop.get());
+        delay->setStopCondition(stop.get());
     }
 }
 
@@ -107,14 +76,15 @@ bool ProbaChecker::put(ConcreteState* initial)
     std::string logText;
 
     LogFile log;
-    if (logSamples_)
-        log = openLog(logFileName_);
-    const bool estimate = theta_ <= 0.0;
+    const Parameters& p = parameters_;
+    if (p.logSamples)
+        log = openLog(p.logFileName);
+    const bool estimate = p.theta <= 0.0;
     std::optional<SequentialTest> test;
     if (estimate)
-        targetRuns_ = chernoffRunCount(alpha_, epsilon_);
+        targetRuns_ = chernoffRunCount(p.alpha, p.epsilon);
     else
-        test.emplace(theta_ + deltaPlus_, theta_ - deltaMinus_, alpha_, beta_);
+        test.emplace(p.theta + p.deltaPlus, p.theta - p.deltaMinus, p.alpha, p.beta);
 
     bool result = false;
     const bool negate =
@@ -130,7 +100,7 @@ bool ProbaChecker::put(ConcreteState* initial)
         }
         const bool reached = runOutcome(bound);
         const bool judged = reached != negate;
-        if (logSamples_) {
+        if (p.logSamples) {
             logText += judged ? '1' : '0';
             if (log)
                 std::fputc(judged ? '1' : '0', log.get());
@@ -163,7 +133,7 @@ bool ProbaChecker::put(ConcreteState* initial)
     }
 
     closeCheck(runsDone_);
-    if (logSamples_) {
+    if (p.logSamples) {
         log.reset();
         // Standard output is the protocol channel.
         std::cerr << "Simulations log: [" << logText << "]\n";

@@ -9,43 +9,46 @@
 #include <string>
 #include <vector>
 
-#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/smc/statistical_checker.h"
 
 class ProbaChecker : public StatisticalChecker, public AbstractStatisticsProvider
 {
 public:
-    // The registry is not used.
-    static ProbaChecker* create(FilterConfiguration* registry);
+    struct Parameters
+    {
+        // At or below 0 asks for an estimate; otherwise the probability the
+        // sequential test holds the query's up against.
+        double theta = 0.5;
+        // The half-width of an estimate's interval.
+        double epsilon = 0.1;
+        // The indifference region of the test, and its error bounds.
+        double deltaMinus = 0.01;
+        double deltaPlus = 0.01;
+        double alpha = 0.001;
+        double beta = 0.001;
+        // Each run's outcome goes to standard error at the end, and to the
+        // file when it is named.
+        bool logSamples = false;
+        const char* logFileName = nullptr;
+    };
 
-    ProbaChecker();
+    // The runs of the job's bound end where the predicate holds; a "p U q"
+    // query also stops a run that leaves p.
+    ProbaChecker(const SearchContext& context, std::string* feedback, Expression* predicate,
+                 const Parameters& parameters);
 
-    // The common keys, and PROBABILITY (a threshold at or below 0 asks for
-    // an estimate), EPSILON, ALPHA, BETA, DELTAMINUS, DELTAPLUS, SMCLOG and
-    // SMCLOGFILENAME (the address of a name, which may be null).
-    void configure(const char* key, const void* value) override;
     // The whole check; sends the verdict downstream and returns it. The
     // parameters are refused before any run.
     bool put(ConcreteState* initial) override;
     // 3: the runs an estimate still has to make.
     int32_t getStatistic(int32_t id) override;
 
-protected:
-    void configureJob() override;
-
 private:
     // The x-axis label of the histogram, from the query's bound marker.
     std::string histogramLabel() const;
 
-    double theta_ = 0.5;
-    double epsilon_ = 0.1;
-    double deltaMinus_ = 0.01;
-    double deltaPlus_ = 0.01;
-    double alpha_ = 0.001;
-    double beta_ = 0.001;
-    bool logSamples_ = false;
-    const char* logFileName_ = nullptr;
+    const Parameters parameters_;
     int32_t targetRuns_ = 0;
     int32_t runsDone_ = 0;
 };

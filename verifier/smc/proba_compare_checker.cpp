@@ -1,6 +1,5 @@
 #include "verifier/smc/proba_compare_checker.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
 
 namespace {
@@ -9,37 +8,18 @@ constexpr int32_t alwaysOperator = 69;
 
 } // namespace
 
-ProbaCompareChecker* ProbaCompareChecker::create(FilterConfiguration*)
+ProbaCompareChecker::ProbaCompareChecker(const SearchContext& context, std::string* feedback,
+                                         const PairComparison::Parameters& parameters,
+                                         bool compareOverTime)
+    : StatisticalChecker(context, feedback, RunEnd::query), compareOverTime_(compareOverTime),
+      parameters_(parameters)
 {
-    return new ProbaCompareChecker();
-}
-
-ProbaCompareChecker::ProbaCompareChecker() : StatisticalChecker(RunEnd::query) {}
-
-void ProbaCompareChecker::configure(const char* key, const void* value)
-{
-    StatisticalChecker::configure(key, value);
-    auto real = [value] { return *static_cast<const double*>(value); };
-    if (key == keys::DELTAMINUS)
-        parameters_.deltaMinus = real();
-    else if (key == keys::DELTAPLUS)
-        parameters_.deltaPlus = real();
-    else if (key == keys::ALPHA)
-        parameters_.alpha = real();
-    else if (key == keys::BETA)
-        parameters_.beta = real();
-    else if (key == keys::RATIO_U0)
-        parameters_.u0 = real();
-    else if (key == keys::RATIO_U1)
-        parameters_.u1 = real();
-    else if (key == keys::CMPPARAM)
-        compareOverTime_ = *static_cast<const bool*>(value);
 }
 
 bool ProbaCompareChecker::runSide(const ConcreteState& initial, const Side& side, PairSide& found)
 {
-    query->configure(keys::EXPRESSION, side.predicate.get());
-    delay->configure(keys::EXPRESSION, side.predicate.get());
+    query->setPredicate(side.predicate.get());
+    delay->setPredicate(side.predicate.get());
     const RunBound bound{side.timeBounded, side.bound, side.clock.get()};
     if (!generateRun(initial, bound))
         return false;
@@ -66,8 +46,9 @@ bool ProbaCompareChecker::put(ConcreteState* initial)
                 job->secondPathOperator == alwaysOperator};
 
     ComparisonBuckets buckets;
+    int32_t bars = histogramBars;
     if (compareOverTime_ && first.bound == second.bound && first.timeBounded == second.timeBounded)
-        buckets = overTimeBuckets(first.bound, histogramWidth, histogramBars);
+        buckets = overTimeBuckets(first.bound, histogramWidth, bars);
     PairComparison test(parameters_, buckets);
 
     bool result = false;

@@ -5,28 +5,20 @@
 #ifndef KORVEN_VERIFIER_SMC_PROBA_COMPARE_CHECKER_H
 #define KORVEN_VERIFIER_SMC_PROBA_COMPARE_CHECKER_H
 
-#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/smc/pair_comparison.h"
 #include "verifier/smc/statistical_checker.h"
 
 class ProbaCompareChecker : public StatisticalChecker
 {
 public:
-    // The registry is not used.
-    static ProbaCompareChecker* create(FilterConfiguration* registry);
+    // Each formula brings its own predicate and bound, read at put.
+    // compareOverTime: compare over every prefix of the bound as well.
+    ProbaCompareChecker(const SearchContext& context, std::string* feedback,
+                        const PairComparison::Parameters& parameters, bool compareOverTime);
 
-    ProbaCompareChecker();
-
-    // The common keys, and DELTAMINUS, DELTAPLUS, ALPHA, BETA, RATIO_U0,
-    // RATIO_U1 and CMPPARAM (compare over every prefix of the bound).
-    void configure(const char* key, const void* value) override;
     // The whole check; sends the verdict downstream and returns it. The
     // parameters and the buckets are refused before any run.
     bool put(ConcreteState* initial) override;
-
-protected:
-    // Only keeps the job: each formula brings its own bound, read at put.
-    void configureJob() override {}
 
 private:
     struct Side
@@ -42,8 +34,8 @@ private:
     // One run for the formula: false when the check must end.
     bool runSide(const ConcreteState& initial, const Side& side, PairSide& found);
 
-    bool compareOverTime_ = false;
-    PairComparison::Parameters parameters_{0.01, 0.01, 0.001, 0.001, 0.9, 1.1};
+    const bool compareOverTime_;
+    const PairComparison::Parameters parameters_;
 };
 
 #endif

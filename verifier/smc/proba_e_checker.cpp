@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/histogram.h"
 #include "verifier/checker/job.h"
 
-ProbaEChecker* ProbaEChecker::create(FilterConfiguration*)
+ProbaEChecker::ProbaEChecker(const SearchContext& context, std::string* feedback,
+                             Expression* expression, int32_t runCount)
+    : StatisticalChecker(context, feedback, RunEnd::value, expression), runCount_(runCount)
 {
-    return new ProbaEChecker();
-}
-
-ProbaEChecker::ProbaEChecker() : StatisticalChecker(RunEnd::value) {}
-
-void ProbaEChecker::configure(const char* key, const void* value)
-{
-    StatisticalChecker::configure(key, value);
-    if (key == keys::NBRUNS)
-        runCount_ = *static_cast<const int32_t*>(value);
 }
 
 void ProbaEChecker::beforeStep(ConcreteState&)

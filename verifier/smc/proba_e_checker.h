@@ -7,19 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/smc/statistical_checker.h"
 
 class ProbaEChecker : public StatisticalChecker
 {
 public:
-    // The registry is not used.
-    static ProbaEChecker* create(FilterConfiguration* registry);
+    // The expected extreme of the expression over runCount runs of the
+    // job's bound.
+    ProbaEChecker(const SearchContext& context, std::string* feedback, Expression* expression,
+                  int32_t runCount);
 
-    ProbaEChecker();
-
-    // The common keys, and NBRUNS: the number of runs.
-    void configure(const char* key, const void* value) override;
     // The whole check; sends the verdict downstream and returns it. The
     // mean and histogram are left in the job only when every run was made.
     bool put(ConcreteState* initial) override;
@@ -33,7 +30,7 @@ private:
     // "max: " or "min: " and the expression as the query wrote it.
     std::string histogramLabel() const;
 
-    int32_t runCount_ = 0;
+    const int32_t runCount_;
     bool maximize_ = true;
     // The extreme of the states of the current run that counted so far;
     // none counted before its first step.

@@ -5,45 +5,40 @@
 #include <memory>
 #include <vector>
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/histogram.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/property_record.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/exceptions.h"
 
-ProbaMitl* ProbaMitl::create(FilterConfiguration*) { return new ProbaMitl(); }
+namespace {
 
-ProbaMitl::ProbaMitl() : StatisticalChecker(RunEnd::none)
+// Property compilation puts the formula of a timed query first.
+MitlExprRef jobFormula(const AbstractJob& job)
 {
+    const ExpressionRef expression = job.getExpression(0);
+    if (job.getKind() != PropertyKind::MITL || !expression)
+        throw Bug("MITL check of a job without a formula");
+    return static_cast<MitlExpr*>(expression.get());
+}
+
+} // namespace
+
+ProbaMitl::ProbaMitl(const SearchContext& context, std::string* feedback, double epsilon,
+                     double alpha)
+    : StatisticalChecker(context, feedback, RunEnd::none), formula_(jobFormula(*job)),
+      epsilon_(epsilon), alpha_(alpha)
+{
+    timeBounded = true;
     // The delay draws its seed before the transition.
     createDelay();
     createTrans();
     createProgress();
     mitlQuery_ = new ConcreteMitlQuery();
     members.add(mitlQuery_);
-}
-
-void ProbaMitl::configure(const char* key, const void* value)
-{
-    StatisticalChecker::configure(key, value);
-    if (key == keys::EPSILON) {
-        epsilon_ = *static_cast<const double*>(value);
-        haveEpsilon_ = true;
-    } else if (key == keys::ALPHA) {
-        alpha_ = *static_cast<const double*>(value);
-        haveAlpha_ = true;
-    }
-}
-
-void ProbaMitl::configureJob()
-{
-    timeBounded = true;
-    delay->configure(keys::SMCDELAYVARIABLE, &delayCell_);
-    const ExpressionRef expression = job->getExpression(0);
-    formula_ = dynamic_cast<MitlExpr*>(expression.get());
-    if (!formula_)
-        throw Bug("MITL check of a job without a formula");
+    delay->setDelaySink(&delayCell_);
 }
 
 void ProbaMitl::start()
@@ -104,8 +99,6 @@ bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
 
 bool ProbaMitl::put(ConcreteState* initial)
 {
-    if (!haveEpsilon_ || !haveAlpha_ || !formula_)
-        throw Bug("MITL check started without its parameters");
     bool result = true;
     HistogramSamples durations;
     int32_t successes = 0;
@@ -141,13 +134,9 @@ bool ProbaMitl::put(ConcreteState* initial)
 ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker)
 {
     const Options& options = checker.getOptions();
-    AbstractJob* job = checker.getCurrentJob();
-    const ExpressionRef formula = job->getExpression(0);
-    return runStatisticalSearch(
-        checker,
-        std::unique_ptr<StatisticalStage>(ProbaMitl::create(&checker.getFilterConfiguration())),
-        true, [&](pipeline::Connectable& stage) {
-            sendEstimationKeys(checker, stage, formula.get());
-            stage.configure(keys::MEASUREMITLDEPTH, &options.mitlDepth);
-        });
+    return runStatisticalSearch(checker,
+                                std::make_unique<ProbaMitl>(checker.getSearchContext(),
+                                                            checker.getResultText(),
+                                                            options.epsilon, options.alpha),
+                                true);
 }

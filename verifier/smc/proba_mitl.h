@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/smc/mitl_query.h"
@@ -16,14 +15,11 @@
 class ProbaMitl : public StatisticalChecker, public AbstractStatisticsProvider
 {
 public:
-    // The registry is not used.
-    static ProbaMitl* create(FilterConfiguration* registry);
+    // The job's formula, estimated to within epsilon at confidence
+    // 1 - alpha. The runs have no bound of their own: they last until the
+    // formula is decided or nothing can happen any more.
+    ProbaMitl(const SearchContext& context, std::string* feedback, double epsilon, double alpha);
 
-    ProbaMitl();
-
-    // The common keys, EPSILON and ALPHA; every key also reaches the inner
-    // stages, so the formula of "verifier:EXPRESSION" reaches the query.
-    void configure(const char* key, const void* value) override;
     // Wires progress -> delay -> transition -> formula query and adds the
     // global-time clock.
     void start() override;
@@ -33,11 +29,6 @@ public:
     // 3: the runs the estimate still has to make.
     int32_t getStatistic(int32_t id) override;
 
-protected:
-    // The runs have no bound of their own: they last until the formula is
-    // decided or nothing can happen any more.
-    void configureJob() override;
-
 private:
     // One run from a copy of initial. False when the check must end.
     bool generateMitlRun(const ConcreteState& initial, double& decidedAt);
@@ -46,11 +37,8 @@ private:
     MitlExprRef formula_;
     int32_t runTarget_ = 0;
     int32_t runsDone_ = 0;
-    // Neither has a default: the check needs both keys.
-    double epsilon_ = 0.0;
-    double alpha_ = 0.0;
-    bool haveEpsilon_ = false;
-    bool haveAlpha_ = false;
+    const double epsilon_;
+    const double alpha_;
     bool decided_ = false;
     bool verdict_ = false;
     double delayCell_ = 0.0;

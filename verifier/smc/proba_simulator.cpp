@@ -3,20 +3,23 @@
 #include <cstdlib>
 #include <string>
 
-#include "verifier/checker/common/keys.h"
-#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
 #include "verifier/smc/simulation_runs.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/concrete_state.h"
 
-ProbaSimulator* ProbaSimulator::create(FilterConfiguration*) { return new ProbaSimulator(); }
-
-ProbaSimulator::ProbaSimulator() : StatisticalChecker(RunEnd::none)
+ProbaSimulator::ProbaSimulator(const SearchContext& context, std::string* feedback,
+                               uint32_t resolutionCount, double samplingTime)
+    : StatisticalChecker(context, feedback, RunEnd::none), resolutionCount_(resolutionCount),
+      samplingTime_(samplingTime), hasStopPredicate_(job->resultRecord.hasStopPredicate),
+      stopPredicate_(job->resultRecord.stopPredicate.get())
 {
+    // A simulation draws trajectories; it keeps no coverage.
+    runSettings.coverage = false;
     // The order fixes which random generator each stage draws from.
     createDelay();
-    recorder_ = new PostDelay();
+    recorder_ = new PostDelay(*job);
     members.add(recorder_);
     recorder_->stepCount = &stepCount;
     createTrans();
@@ -25,23 +28,7 @@ ProbaSimulator::ProbaSimulator() : StatisticalChecker(RunEnd::none)
     members.add(dummy_);
     query = new ConcreteQuery();
     members.add(query);
-}
-
-void ProbaSimulator::configure(const char* key, const void* value)
-{
-    StatisticalChecker::configure(key, value);
-    if (key == keys::SMCRESOLUTION)
-        resolutionCount_ = *static_cast<const uint32_t*>(value);
-    else if (key == keys::SMCSAMPLINGTIME)
-        samplingTime_ = *static_cast<const double*>(value);
-}
-
-void ProbaSimulator::configureJob()
-{
-    StatisticalChecker::configureJob();
-    const AbstractJob::ResultRecord& record = job->resultRecord;
-    hasStopPredicate_ = record.hasStopPredicate;
-    stopPredicate_ = record.stopPredicate.get();
+    readJobBound();
 }
 
 void ProbaSimulator::start()
@@ -57,8 +44,8 @@ void ProbaSimulator::start()
     addTimeClock();
     query->setRunFlags(&runEnded, &satisfied);
     if (hasStopPredicate_) {
-        query->configure(keys::EXPRESSION, stopPredicate_);
-        delay->configure(keys::EXPRESSION, stopPredicate_);
+        query->setPredicate(stopPredicate_);
+        delay->setPredicate(stopPredicate_);
         delay->setQuery(query);
     }
     if (timeBounded)
@@ -82,7 +69,6 @@ bool ProbaSimulator::put(ConcreteState* initial)
     std::vector<TrajectorySample> samples(k);
     std::vector<double> values(k);
     const double resolution = double(boundValue) / double(resolutionCount_);
-    recorder_->resultRecord = &record;
     recorder_->samples = samples.data();
     recorder_->resolution = resolution;
 
@@ -90,7 +76,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
     runsDone_ = 0;
     record.accepted = 0;
     SamplingLog sampling(samplingLogName, samplingTime_, k);
-    TailLog tail(tailLogName, activeOptions.environment.dumpState);
+    TailLog tail(tailLogName, dumpState);
     RunSlots slots(record, runTarget_, record.wanted);
 
     try {
@@ -192,16 +178,9 @@ bool ProbaSimulator::put(ConcreteState* initial)
 ModelChecker::SearchResult buildSimulationSearch(ModelChecker& checker)
 {
     const Options& options = checker.getOptions();
-    const ExpressionRef never = new Constant(0);
     return runStatisticalSearch(
         checker,
-        std::unique_ptr<StatisticalStage>(ProbaSimulator::create(&checker.getFilterConfiguration())),
-        false, [&](pipeline::Connectable& stage) {
-            stage.configure(keys::EXPRESSION, never.get());
-            stage.configure(keys::SMCSTOPCONDITION, never.get());
-            stage.configure(keys::FEEDBACK, checker.getResultText());
-            stage.configure(keys::SMCRESOLUTION, &options.resolution);
-            stage.configure(keys::DELTATIME, &options.dt);
-            stage.configure(keys::SMCSAMPLINGTIME, &options.samplingTime);
-        });
+        std::make_unique<ProbaSimulator>(checker.getSearchContext(), checker.getResultText(),
+                                         uint32_t(options.resolution), options.samplingTime),
+        false);
 }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/smc/post_delay.h"
@@ -17,15 +16,13 @@
 class ProbaSimulator : public StatisticalChecker, public AbstractStatisticsProvider
 {
 public:
-    // The registry is not used.
-    static ProbaSimulator* create(FilterConfiguration* registry);
+    // resolutionCount: the number of parts of the bound within which
+    // recorded points may merge; samplingTime: the step of "sampling.log",
+    // 0 for none. The job's record names the observed expressions and the
+    // stop predicate.
+    ProbaSimulator(const SearchContext& context, std::string* feedback, uint32_t resolutionCount,
+                   double samplingTime);
 
-    ProbaSimulator();
-
-    // The common keys, and SMCRESOLUTION (the number of parts of the bound
-    // within which recorded points may merge) and SMCSAMPLINGTIME (the
-    // step of "sampling.log"; 0 for none).
-    void configure(const char* key, const void* value) override;
     // Wires delay -> recording -> transition -> query (with a stop
     // predicate, which then also cuts delays) or nothing.
     void start() override;
@@ -41,9 +38,6 @@ public:
     static constexpr char samplingLogName[] = "sampling.log";
     static constexpr char tailLogName[] = "simulation_tail.log";
 
-protected:
-    void configureJob() override;
-
 private:
     // Model time, on the bound's clock, or the steps taken.
     double timeOf(ConcreteState& state) const;
@@ -52,15 +46,14 @@ private:
     SMCDummySink* dummy_ = nullptr;
     int32_t runTarget_ = 0;
     int32_t runsDone_ = 0;
-    uint32_t resolutionCount_ = 256;
-    double samplingTime_ = 0.0;
-    bool hasStopPredicate_ = false;
-    Expression* stopPredicate_ = nullptr;
+    const uint32_t resolutionCount_;
+    const double samplingTime_;
+    const bool hasStopPredicate_;
+    Expression* const stopPredicate_;
 };
 
-// Kinds 13 and 14: the simulation's checker over one constant false,
-// which is both its predicate and the delay's stop condition, so that
-// neither cuts a delay unless the stop predicate is set at start.
+// Kinds 13 and 14: a delay is cut only where the stop predicate, when the
+// query has one, starts to hold.
 ModelChecker::SearchResult buildSimulationSearch(ModelChecker& checker);
 
 #endif

@@ -23,6 +23,9 @@ public:
     void setAborted(bool* aborted) { aborted_ = aborted; }
 
 protected:
+    // Without feedback only the flag is set.
+    SimuError(System& system, std::string* feedback) : system_(&system), feedback_(feedback) {}
+
     // A process index names the process whose location is at fault; -1
     // names the whole state.
     void reportTimeLock(ConcreteState& state, int32_t process);
@@ -30,9 +33,8 @@ protected:
     void reportModelSanity(ConcreteState& state, Transition transition, int32_t process);
 
     bool* aborted_ = nullptr;
-    System* system_ = nullptr;
-    // Without one only the flag is set.
-    std::string* feedback_ = nullptr;
+    System* system_;
+    std::string* feedback_;
 
 private:
     enum class Fault { timeLock, inputDeterminism, modelSanity };

@@ -5,8 +5,7 @@
 #include <iostream>
 
 #include "base/exceptions.h"
-#include "verifier/checker/common/keys.h"
-#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/system.h"
@@ -47,7 +46,25 @@ SequentialTest::SequentialTest(double p0, double p1, double alpha, double beta)
 
 // ---------------------------------------------------------------- checker
 
-StatisticalChecker::StatisticalChecker(RunEnd end)
+namespace {
+
+const SearchContext& checkedContext(const SearchContext& context)
+{
+    if (!context.system || !context.job || !context.options)
+        throw Bug("A statistical search needs a compiled system and a job");
+    return context;
+}
+
+} // namespace
+
+StatisticalChecker::StatisticalChecker(const SearchContext& context, std::string* feedback,
+                                       RunEnd end, Expression* runExpression)
+    : system(checkedContext(context).system), job(context.job), feedback(feedback),
+      silent(!context.options->progressEnabled),
+      dumpState(context.options->environment.dumpState),
+      histogramWidth(context.options->bucketWidth), histogramBars(context.options->bucketCount),
+      runSettings{feedback, context.options->coverage, context.options->dt},
+      stopToken_(context.stop)
 {
     if (end == RunEnd::none)
         return;
@@ -57,23 +74,27 @@ StatisticalChecker::StatisticalChecker(RunEnd end)
     createTrans();
     if (end == RunEnd::query) {
         query = new ConcreteQuery();
+        query->setPredicate(runExpression);
         members.add(query);
         runEnd = query;
     } else {
         value = new ConcreteValue();
+        value->setExpression(runExpression);
         value->setValueSink(&currentValue);
         members.add(value);
         runEnd = value;
     }
+    delay->setPredicate(runExpression);
     delay->setQuery(runEnd);
     createProgress();
+    readJobBound();
 }
 
 StatisticalChecker::~StatisticalChecker() = default;
 
 ConcreteDelay* StatisticalChecker::createDelay()
 {
-    delay = new ConcreteDelay(true);
+    delay = new ConcreteDelay(*system, runSettings);
     members.add(delay);
     delay->setAborted(&aborted);
     delay->setStuckFlag(&stuck);
@@ -82,7 +103,7 @@ ConcreteDelay* StatisticalChecker::createDelay()
 
 ConcreteTrans* StatisticalChecker::createTrans()
 {
-    trans = new ConcreteTrans();
+    trans = new ConcreteTrans(*system, runSettings);
     members.add(trans);
     trans->setAborted(&aborted);
     trans->setStepCounter(&stepCount);
@@ -91,31 +112,12 @@ ConcreteTrans* StatisticalChecker::createTrans()
 
 JobProgressFilter<ConcreteState>* StatisticalChecker::createProgress()
 {
-    progress = new JobProgressFilter<ConcreteState>();
+    progress = new JobProgressFilter<ConcreteState>(job);
     members.add(progress);
     return progress;
 }
 
-void StatisticalChecker::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::SYSTEM) {
-        system = static_cast<System*>(const_cast<void*>(value));
-    } else if (key == keys::SILENT) {
-        silent = *static_cast<const bool*>(value);
-    } else if (key == keys::JOB) {
-        job = static_cast<AbstractJob*>(const_cast<void*>(value));
-        configureJob();
-    } else if (key == keys::FEEDBACK) {
-        feedback = static_cast<std::string*>(const_cast<void*>(value));
-    } else if (key == keys::HISTOWIDTH) {
-        histogramWidth = *static_cast<const double*>(value);
-    } else if (key == keys::HISTOBARS) {
-        histogramBars = *static_cast<const int32_t*>(value);
-    }
-}
-
-void StatisticalChecker::configureJob()
+void StatisticalChecker::readJobBound()
 {
     boundValue = job->bound;
     timeBounded = job->boundKind != 0;
@@ -128,8 +130,6 @@ void StatisticalChecker::configureJob()
 
 void StatisticalChecker::addTimeClock()
 {
-    if (!system)
-        throw Bug("Statistical checker started without a system");
     system->addTimeClock();
     timeClockAdded_ = true;
     system->resetCoverage();
@@ -145,7 +145,7 @@ void StatisticalChecker::start()
     trans->connect(runEnd);
     trans->setCandidateValid(delay->getCandidateValid());
     addTimeClock();
-    if (value && job)
+    if (value)
         value->setIsClock(job->clockExpression);
     if (query)
         query->setRunFlags(&runEnded, &satisfied);
@@ -218,7 +218,7 @@ double StatisticalChecker::runDuration(const RunBound& bound)
 
 void StatisticalChecker::dumpRunState(bool judged)
 {
-    if (!activeOptions.environment.dumpState)
+    if (!dumpState)
         return;
     std::cerr << (judged ? "1 " : "0 ");
     system->printState(*runState, std::cerr, nullptr);
@@ -227,8 +227,7 @@ void StatisticalChecker::dumpRunState(bool judged)
 void StatisticalChecker::closeCheck(int32_t runs)
 {
     if (aborted) {
-        if (job)
-            job->setResult(JobResult::ERROR);
+        job->setResult(JobResult::ERROR);
         return;
     }
     writeRunCountText(feedback, runs);

@@ -1,7 +1,7 @@
 // What every statistical checker shares: the inner pipeline of concrete
-// stages that makes the steps of a random run, the keys common to all
-// checkers, the generation of one bounded run with its guard against runs
-// in which time stops, and the short texts a check leaves behind.
+// stages that makes the steps of a random run, what it reads from the
+// search context, the generation of one bounded run with its guard against
+// runs in which time stops, and the short texts a check leaves behind.
 //
 // A checker is one compound stage that receives a single element, the
 // initial concrete state, generates all its runs inside that one put and
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/pipeline.h"
+#include "verifier/checker/common/search_context.h"
 #include "verifier/checker/common/stop_token.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/smc/concrete_delay.h"
@@ -117,10 +118,6 @@ public:
     StatisticalChecker(const StatisticalChecker&) = delete;
     StatisticalChecker& operator=(const StatisticalChecker&) = delete;
 
-    // Passes the pair on to every inner stage, newest first, then reads the
-    // common keys: SYSTEM, SILENT, JOB, STOP, FEEDBACK, HISTOWIDTH,
-    // HISTOBARS.
-    void configure(const char* key, const void* value) override;
     // For the checkers with an end stage: picks the head of a step,
     // connects progress -> delay -> transition -> end stage, hands the
     // transition the delay's remembered-delay flags, adds the global-time
@@ -129,11 +126,17 @@ public:
     // Removes the global-time clock when this checker added it, then
     // finishes the members.
     void finish() override;
-    // The query's stop token, which the check reads before each run.
-    void watch(const StopToken& token) { stopToken_ = &token; }
 
 protected:
-    explicit StatisticalChecker(RunEnd end);
+    // The context holds the compiled system and the job of the query (a Bug
+    // otherwise); the checker reads its stop token before each run, and the
+    // settings block the progress switch, the histogram's shape, coverage,
+    // the time step and the state dump. The check's texts go to feedback
+    // (null for none). With an end stage, the run's expression is the query
+    // stage's predicate or the value stage's observed expression, and the
+    // delay cuts a delay where it starts to hold; the job's bound is read.
+    StatisticalChecker(const SearchContext& context, std::string* feedback, RunEnd end,
+                       Expression* runExpression = nullptr);
 
     // How one run is bounded: its clock is null for the global time.
     struct RunBound
@@ -145,9 +148,9 @@ protected:
     // The bound the job gave this checker.
     RunBound jobBound() const { return {timeBounded, boundValue, boundClock_.get()}; }
 
-    // What "verifier:JOB" does besides keeping the job: the bound value and
-    // kind, and a clock bound's clock, which the delay learns too.
-    virtual void configureJob();
+    // The job's bound value and kind, and a clock bound's clock, which the
+    // delay (when made) learns too.
+    void readJobBound();
 
     // Generates one run from a copy of initial, whose final state stays in
     // runState until the next run. False when the check must end: a stage
@@ -161,8 +164,8 @@ protected:
     bool runOutcome(const RunBound& bound);
     // The bound clock's value in the final state, or the steps taken.
     double runDuration(const RunBound& bound);
-    // With KORVEN_DUMP_STATE present: "1 " or "0 " and the final state, on
-    // standard error.
+    // With the state dump: "1 " or "0 " and the final state, on standard
+    // error.
     void dumpRunState(bool judged);
 
     // After a fault of the model there is no verdict: the job's result
@@ -172,26 +175,30 @@ protected:
     // Sends the verdict downstream; returns it.
     bool sendResult(bool result);
 
-    // Inner stages, owned by the member collection.
+    // Inner stages, owned by the member collection, made with runSettings.
     ConcreteDelay* createDelay();
     ConcreteTrans* createTrans();
     JobProgressFilter<ConcreteState>* createProgress();
     // Adds the global-time clock and clears the coverage counters.
     void addTimeClock();
 
-    System* system = nullptr;
-    bool silent = true;
+    System* const system;
+    AbstractJob* const job;
+    std::string* const feedback;
+    const bool silent;
+    // With the environment's switch: the final state of every run goes to
+    // standard error.
+    const bool dumpState;
+    const double histogramWidth;
+    const int32_t histogramBars;
+    RunSettings runSettings;
     bool timeBounded = true;
     int32_t boundValue = 0;
-    AbstractJob* job = nullptr;
     // Whether the query is to end; read between two runs.
-    bool stopRequested() const { return stopToken_ && stopToken_->requested(); }
+    bool stopRequested() const { return stopToken_.requested(); }
     bool aborted = false;
     bool stuck = false;
     int32_t stepCount = 0;
-    std::string* feedback = nullptr;
-    double histogramWidth = 0.0;
-    int32_t histogramBars = 0;
     // Set by the query stage, and by the delay's stop condition.
     bool runEnded = false;
     bool satisfied = false;
@@ -212,7 +219,7 @@ protected:
 
 private:
     bool timeClockAdded_ = false;
-    const StopToken* stopToken_ = nullptr; // not owned
+    const StopToken& stopToken_;
 };
 
 #endif

@@ -235,7 +235,7 @@ TEST_P(ForcedMove, PassesNoTimeAndMustFire)
     SmcStep step(c.model);
     auto start = step.initial();
     double delay = -1;
-    step.delay.configure(keys::SMCDELAYVARIABLE, &delay);
+    step.delay.setDelaySink(&delay);
     for (int32_t k = 0; k < 200; ++k)
         step.delayFromStart(*start);
     ASSERT_EQ(step.successors.records.size(), 200u);
@@ -331,8 +331,10 @@ TEST_P(DelayCut, EndsTheDelayWhereTheConditionStartsToHold)
     SmcStep step("clock x, y; process P() { state A {x <= 4}, B; init A; "
                  "trans A -> B { guard x >= 4; }; } system P;");
     const ExpressionRef condition = step.predicate(c.condition);
-    step.delay.configure(c.stopCondition ? keys::SMCSTOPCONDITION : keys::EXPRESSION,
-                         condition.get());
+    if (c.stopCondition)
+        step.delay.setStopCondition(condition.get());
+    else
+        step.delay.setPredicate(condition.get());
     auto state = step.initial();
     const int32_t x = step.clock("x");
     state->getClockValues()->values[step.clock("y")] = 0.5;
@@ -387,7 +389,7 @@ TEST_P(TimeBound, EndsAnEndlessDelayJustPastTheBound)
     step.delay.setBoundClock(clock.get());
     step.delay.setTimeBound(10);
     double delay = -1;
-    step.delay.configure(keys::SMCDELAYVARIABLE, &delay);
+    step.delay.setDelaySink(&delay);
     auto state = step.initial();
     state->getClockValues()->values[step.clock("y")] = 3;
     EXPECT_TRUE(step.delay.put(state.get()));
@@ -439,7 +441,7 @@ TEST_P(SteppedMode, TakesSmallStepsUntilAProcessIsDue)
                  "}, B; init A; trans A -> B { guard x >= 1; }; } system P;");
     step.system().setUsesSimulationMaths(c.realFunctions);
     double delay = 0;
-    step.delay.configure(keys::SMCDELAYVARIABLE, &delay);
+    step.delay.setDelaySink(&delay);
     auto state = step.initial();
     double largest = 0;
     for (int32_t k = 0; k < 200 && step.successors.records.size() < 200; ++k) {
@@ -473,10 +475,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SteppedMode, DeltaTimeSetsTheStep)
 {
     SmcStep step("clock x; process P() { state A {x <= 1}, B; init A; "
-                 "trans A -> B { guard x >= 1; }; } system P;");
+                 "trans A -> B { guard x >= 1; }; } system P;",
+                 false, 4711, 0.25);
     step.system().setUsesSimulationMaths(true);
-    const double dt = 0.25;
-    step.delay.configure(keys::DELTATIME, &dt);
     auto state = step.initial();
     for (int32_t k = 0; k < 4; ++k)
         step.delay.put(state.get());
@@ -518,7 +519,7 @@ TEST_P(RememberedDelay, CountsDownUntilItsProcessMoves)
     ASSERT_NE(clock, nullptr);
     const int32_t x = clock->evaluate(step.initial().get());
     double delay = 0;
-    step.delay.configure(keys::SMCDELAYVARIABLE, &delay);
+    step.delay.setDelaySink(&delay);
     step.delay.connect(&step.trans);
     auto state = step.initial();
     step.delay.reset();
@@ -564,7 +565,7 @@ TEST_P(Advance, RunsTheClocksAtTheirRates)
     auto state = step.initial();
     state->getClockValues()->values[1] = c.start;
     double delay = 0;
-    step.delay.configure(keys::SMCDELAYVARIABLE, &delay);
+    step.delay.setDelaySink(&delay);
     const double rates[2] = {1, c.rate};
     step.delay.advance(*state, c.delay, rates);
     EXPECT_EQ(state->getClockValues()->values[1], c.after);

@@ -32,7 +32,7 @@ TEST_P(QueryFixture, RaisesTheRunFlagsWhenThePredicateHolds)
     state->getVariables()[0] = 2;
     ConcreteQuery query;
     const ExpressionRef predicate = step.predicate(c.predicate);
-    query.configure(keys::EXPRESSION, predicate.get());
+    query.setPredicate(predicate.get());
     // Set apart, so that a write of either value shows.
     bool runEnded = true;
     bool satisfied = false;
@@ -66,7 +66,7 @@ TEST(ConcreteValue, WritesAClockOrAnInteger)
     for (const auto& c : cases) {
         ConcreteValue sink;
         const ExpressionRef e = step.expression(c.expression);
-        sink.configure(keys::EXPRESSION, e.get());
+        sink.setExpression(e.get());
         sink.setIsClock(c.isClock);
         double value = 0;
         sink.setValueSink(&value);

@@ -230,7 +230,7 @@ protected:
 TEST_F(MitlQueryStage, JudgesEachStepOnItsStartState)
 {
     const MitlExprRef formula = until(p, q, 0, 5);
-    query.configure(keys::EXPRESSION, formula.get());
+    query.setFormula(formula);
     EXPECT_EQ(query.getFormula(), formula);
     set(*state, true, false);
     query.setPreviousState(*state);
@@ -312,17 +312,9 @@ TEST_F(MitlQueryStage, AnAtomThatCannotBeEvaluatedChangesNothing)
 
 TEST_F(MitlQueryStage, TakesOnlyAFormulaFromItsKey)
 {
-    const MitlExprRef formula = new MitlNext(q);
-    query.configure(keys::JOB, formula.get());
-    query.configure(keys::SYSTEM, &step.system());
-    EXPECT_EQ(query.getFormula(), nullptr);
-    query.configure(keys::EXPRESSION, formula.get());
-    EXPECT_EQ(query.getFormula(), formula);
-    const ExpressionRef plain = new Constant(1);
-    EXPECT_THROW(query.configure(keys::EXPRESSION, plain.get()), Bug);
-
     // Nothing to progress yet: a misuse, not a verdict.
     ConcreteMitlQuery unset;
+    EXPECT_EQ(unset.getFormula(), nullptr);
     EXPECT_THROW(unset.put(state.get()), Bug);
 }
 

@@ -16,7 +16,6 @@
 #include "../../case_name.h"
 #include "base/exceptions.h"
 #include "smc_query.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/system.h"
 
@@ -230,16 +229,15 @@ TEST(ProbabilityChecker, AStopBeforeTheFirstRunSendsFalseAfterNoRun)
 {
     SmcQuery q(ticks);
     const base::ObjectRef<smc_testing::ProbeJob> job = q.prepare("Pr[<=10](<> n >= 5)");
+    const ExpressionRef predicate = job->getExpression(0);
+    ProbaChecker::Parameters parameters;
+    parameters.theta = -1;
+    q.checker->stop();
     const ModelChecker::SearchResult found = runStatisticalSearch(
-        *q.checker, std::unique_ptr<StatisticalStage>(ProbaChecker::create(nullptr)), true,
-        [&](pipeline::Connectable& stage) {
-            const ExpressionRef predicate = job->getExpression(0);
-            const double theta = -1;
-            stage.configure(keys::EXPRESSION, predicate.get());
-            stage.configure(keys::PROBABILITY, &theta);
-            stage.configure(keys::FEEDBACK, q.checker->getResultText());
-            q.checker->stop();
-        });
+        *q.checker,
+        std::make_unique<ProbaChecker>(q.checker->getSearchContext(), q.checker->getResultText(),
+                                       predicate.get(), parameters),
+        true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");
     EXPECT_DOUBLE_EQ(job->value, -1);

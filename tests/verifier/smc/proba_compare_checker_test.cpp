@@ -11,7 +11,6 @@
 #include "../../case_name.h"
 #include "base/exceptions.h"
 #include "smc_query.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/system.h"
 
@@ -210,14 +209,13 @@ TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
     SmcQuery q(ticks);
     const base::ObjectRef<smc_testing::ProbeJob> job =
         q.prepare("Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)");
-    const bool overTime = true;
+    const PairComparison::Parameters parameters{0.01, 0.01, 0.001, 0.001, 0.9, 1.1};
+    q.checker->stop();
     const ModelChecker::SearchResult found = runStatisticalSearch(
-        *q.checker, std::unique_ptr<StatisticalStage>(ProbaCompareChecker::create(nullptr)), true,
-        [&](pipeline::Connectable& stage) {
-            stage.configure(keys::CMPPARAM, &overTime);
-            stage.configure(keys::FEEDBACK, q.checker->getResultText());
-            q.checker->stop();
-        });
+        *q.checker,
+        std::make_unique<ProbaCompareChecker>(q.checker->getSearchContext(),
+                                              q.checker->getResultText(), parameters, true),
+        true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");
     EXPECT_TRUE(job->comparison.values.empty());

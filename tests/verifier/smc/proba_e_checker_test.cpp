@@ -10,7 +10,6 @@
 
 #include "../../case_name.h"
 #include "smc_query.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/smc/statistical_search.h"
 
 namespace {
@@ -129,15 +128,13 @@ TEST(ExpectedValue, NoRunGivesNoValue)
         SmcQuery q(ticks);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.prepare("E[<=10; 5](max: n)");
         const ExpressionRef expression = job->getExpression(0);
+        if (r.stop)
+            q.checker->stop();
         const ModelChecker::SearchResult found = runStatisticalSearch(
-            *q.checker, std::unique_ptr<StatisticalStage>(ProbaEChecker::create(nullptr)), true,
-            [&](pipeline::Connectable& stage) {
-                stage.configure(keys::EXPRESSION, expression.get());
-                stage.configure(keys::NBRUNS, &r.runs);
-                stage.configure(keys::FEEDBACK, q.checker->getResultText());
-                if (r.stop)
-                    q.checker->stop();
-            });
+            *q.checker,
+            std::make_unique<ProbaEChecker>(q.checker->getSearchContext(),
+                                            q.checker->getResultText(), expression.get(), r.runs),
+            true);
         EXPECT_TRUE(found.outcome) << r.runs;
         EXPECT_EQ(q.checker->getText(), "(0 runs) ") << r.runs;
         EXPECT_EQ(job->value, -1) << r.runs;

@@ -10,7 +10,6 @@
 
 #include "base/exceptions.h"
 #include "smc_query.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/system.h"
 

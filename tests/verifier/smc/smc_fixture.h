@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../compiled_model.h"
 #include "base/random.h"
 #include "model/typecheck/entry_points.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_trans.h"
 #include "verifier/system/concrete_state.h"
@@ -69,18 +69,12 @@ struct FixedSeed
 class SmcStep
 {
 public:
-    explicit SmcStep(const std::string& text, bool coverage = false, int32_t seed = 4711)
-        : model(text), seed_(seed)
+    explicit SmcStep(const std::string& text, bool coverage = false, int32_t seed = 4711,
+                     double deltaTime = 0.01)
+        : model(text), seed_(seed), delay(compiled(model), {&feedback, coverage, deltaTime}),
+          trans(compiled(model), {&feedback, coverage, deltaTime})
     {
-        if (!model.system)
-            return;
         System* system = model.system.get();
-        for (pipeline::Connectable* stage :
-             std::initializer_list<pipeline::Connectable*>{&delay, &trans}) {
-            stage->configure(keys::SYSTEM, system);
-            stage->configure(keys::FEEDBACK, &feedback);
-            stage->configure(keys::SMCCOVER, &coverage);
-        }
         delay.setAborted(&aborted);
         delay.setQuery(&query);
         delay.setStuckFlag(&stuck);
@@ -141,7 +135,7 @@ public:
 
     CompiledModel model;
     FixedSeed seed_;
-    ConcreteDelay delay{true};
+    ConcreteDelay delay;
     ConcreteTrans trans;
     SuccessorRecorder successors;
     StateRecorder reached;
@@ -153,6 +147,13 @@ public:
     std::string feedback;
 
 private:
+    static System& compiled(CompiledModel& model)
+    {
+        if (!model.system)
+            throw std::runtime_error("the model does not compile: " + model.diagnostics());
+        return *model.system;
+    }
+
     ZEPH::expr_t parse(const std::string& text)
     {
         ZEPH::expr_t e = buildExpressionFromText(text.c_str(), &model.model, true);

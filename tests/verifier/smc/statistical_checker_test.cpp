@@ -12,7 +12,6 @@
 #include "../../case_name.h"
 #include "base/exceptions.h"
 #include "smc_query.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/location.h"
@@ -36,7 +35,10 @@ struct RunRecord
 class RunProbe : public StatisticalChecker
 {
 public:
-    RunProbe(RunRecord& record, double shift) : StatisticalChecker(RunEnd::query), record_(record), shift_(shift)
+    RunProbe(const SearchContext& context, std::string* feedback, Expression* predicate,
+             RunRecord& record, double shift)
+        : StatisticalChecker(context, feedback, RunEnd::query, predicate), record_(record),
+          shift_(shift)
     {
         delay->setStoppedFlag(&stopped);
     }
@@ -67,15 +69,14 @@ private:
 ModelChecker::SearchResult probe(SmcQuery& q, RunRecord& record, double shift = 0.0,
                                  bool stop = false)
 {
-    AbstractJob* job = q.checker->getCurrentJob();
-    return runStatisticalSearch(*q.checker, std::make_unique<RunProbe>(record, shift), true,
-                                [&](pipeline::Connectable& stage) {
-                                    const ExpressionRef predicate = job->getExpression(0);
-                                    stage.configure(keys::EXPRESSION, predicate.get());
-                                    stage.configure(keys::FEEDBACK, q.checker->getResultText());
-                                    if (stop)
-                                        q.checker->stop();
-                                });
+    const ExpressionRef predicate = q.checker->getCurrentJob()->getExpression(0);
+    if (stop)
+        q.checker->stop();
+    return runStatisticalSearch(*q.checker,
+                                std::make_unique<RunProbe>(q.checker->getSearchContext(),
+                                                           q.checker->getResultText(),
+                                                           predicate.get(), record, shift),
+                                true);
 }
 
 const char* const twoClocks = "clock x, y;\nint[0,100] n;\n"
@@ -194,7 +195,10 @@ TEST(StatisticalRun, ProgressTicksOncePerStepUnlessSilent)
 class Silent : public StatisticalChecker
 {
 public:
-    Silent() : StatisticalChecker(RunEnd::value) {}
+    Silent(const SearchContext& context, Expression* expression)
+        : StatisticalChecker(context, nullptr, RunEnd::value, expression)
+    {
+    }
     bool put(ConcreteState*) override { return true; }
 };
 
@@ -204,10 +208,9 @@ TEST(StatisticalFrame, NoVerdictSentIsFalse)
     q.prepare("Pr[<=10](<> n >= 5)");
     const ExpressionRef predicate = q.checker->getCurrentJob()->getExpression(0);
     const ModelChecker::SearchResult found =
-        runStatisticalSearch(*q.checker, std::make_unique<Silent>(), true,
-                             [&](pipeline::Connectable& stage) {
-                                 stage.configure(keys::EXPRESSION, predicate.get());
-                             });
+        runStatisticalSearch(*q.checker,
+                             std::make_unique<Silent>(q.checker->getSearchContext(), predicate.get()),
+                             true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(found.first, -1);
     EXPECT_EQ(found.second, -1);
@@ -222,10 +225,9 @@ TEST(StatisticalFrame, CountsTheInitialLocationsOnceWithCoverage)
         SmcQuery q(ticks, options);
         q.prepare("Pr[#<=0](<> n >= 5)");
         const ExpressionRef predicate = q.checker->getCurrentJob()->getExpression(0);
-        runStatisticalSearch(*q.checker, std::make_unique<Silent>(), countEntries,
-                             [&](pipeline::Connectable& stage) {
-                                 stage.configure(keys::EXPRESSION, predicate.get());
-                             });
+        runStatisticalSearch(*q.checker,
+                             std::make_unique<Silent>(q.checker->getSearchContext(), predicate.get()),
+                             countEntries);
         const Location* a = q.checker->getCompiledSystem()->findProcess("P")->getLocation(0);
         EXPECT_EQ(a->getEntryCount(), countEntries ? 1 : 0) << countEntries;
     }
@@ -236,7 +238,10 @@ TEST(StatisticalFrame, CountsTheInitialLocationsOnceWithCoverage)
 class Throwing : public StatisticalChecker
 {
 public:
-    Throwing() : StatisticalChecker(RunEnd::query) {}
+    Throwing(const SearchContext& context, Expression* predicate)
+        : StatisticalChecker(context, nullptr, RunEnd::query, predicate)
+    {
+    }
     bool put(ConcreteState*) override { throw RuntimeException("refused"); }
 };
 
@@ -246,10 +251,10 @@ TEST(StatisticalFrame, AnErrorFinishesTheChecker)
     q.prepare("Pr[<=10](<> n >= 5)");
     const int32_t clocks = q.checker->getCompiledSystem()->getClockCount();
     const ExpressionRef predicate = q.checker->getCurrentJob()->getExpression(0);
-    EXPECT_THROW(runStatisticalSearch(*q.checker, std::make_unique<Throwing>(), true,
-                                      [&](pipeline::Connectable& stage) {
-                                          stage.configure(keys::EXPRESSION, predicate.get());
-                                      }),
+    EXPECT_THROW(runStatisticalSearch(*q.checker,
+                                      std::make_unique<Throwing>(q.checker->getSearchContext(),
+                                                                 predicate.get()),
+                                      true),
                  RuntimeException);
     EXPECT_EQ(q.checker->getCompiledSystem()->getClockCount(), clocks);
     EXPECT_EQ(q.checker->getRunningStage(), nullptr);

@@ -150,10 +150,12 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
 TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
 {
     SmcStep step("clock x; process P() { state A {x <= 5}; init A; } system P;");
-    step.delay.configure(keys::FEEDBACK, nullptr);
+    ConcreteDelay quiet(step.system(), RunSettings{});
+    quiet.setAborted(&step.aborted);
+    quiet.connect(&step.successors);
     step.feedback = "untouched";
     auto state = step.initial();
-    EXPECT_FALSE(step.delay.put(state.get()));
+    EXPECT_FALSE(quiet.put(state.get()));
     EXPECT_TRUE(step.aborted);
     EXPECT_EQ(step.feedback, "untouched");
 }
