@@ -45,36 +45,11 @@ inline constexpr char PRUNE_SATISFYING_STATES[] = "verifier:PRUNE_SATISFYING_STA
 inline constexpr char REMAINING[] = "verifier:REMAINING";
 inline constexpr char RUNBOUND[] = "verifier:RUNBOUND";
 
-// Keys of the statistical checks.
-inline constexpr char ALPHA[] = "verifier:ALPHA";
-inline constexpr char BETA[] = "verifier:BETA";
-inline constexpr char EPSILON[] = "verifier:EPSILON";
-inline constexpr char DELTAMINUS[] = "verifier:DELTAMINUS";
-inline constexpr char DELTAPLUS[] = "verifier:DELTAPLUS";
-inline constexpr char RATIO_U0[] = "verifier:RATIO_U0";
-inline constexpr char RATIO_U1[] = "verifier:RATIO_U1";
-inline constexpr char DELTATIME[] = "verifier:DELTATIME";
-inline constexpr char HISTOWIDTH[] = "verifier:HISTOWIDTH";
-inline constexpr char HISTOBARS[] = "verifier:HISTOBARS";
-inline constexpr char NBRUNS[] = "verifier:NBRUNS";
-inline constexpr char FEEDBACK[] = "verifier:FEEDBACK";
-inline constexpr char CMPPARAM[] = "verifier:CMPPARAM";
-inline constexpr char SMCCOVER[] = "verifier:SMCCOVER";
-inline constexpr char SMCLOG[] = "verifier:SMCLOG";
-inline constexpr char SMCLOGFILENAME[] = "verifier:SMCLOGFILENAME";
-inline constexpr char MEASUREMITLDEPTH[] = "verifier:MEASUREMITLDEPTH";
-inline constexpr char OPTIONTRACE[] = "verifier:OPTIONTRACE";
-inline constexpr char PROBABILITY[] = "verifier:PROBABILITY";
-inline constexpr char SMCRESOLUTION[] = "verifier:SMCRESOLUTION";
-inline constexpr char SMCSAMPLINGTIME[] = "verifier:SMCSAMPLINGTIME";
-inline constexpr char SMCSTOPCONDITION[] = "verifier:SMCSTOPCONDITION";
-inline constexpr char SMCDELAYVARIABLE[] = "verifier:SMCDELAYVARIABLE";
-
 // The zone storages' setting: the value is the address of a byte, non-zero
 // for exact relations between zones.
 inline constexpr char EXACT_RELATION[] = "base:EXACT_RELATION";
 
-// The "verifier:" keys, symbolic ones first.
+// The "verifier:" keys.
 std::span<const char* const> verifierKeys();
 
 // The key whose text this is, as the pointer stages compare with; null when

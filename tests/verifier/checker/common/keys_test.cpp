@@ -7,28 +7,23 @@
 
 namespace {
 
-// The words after "verifier:" of every key the search and statistical stages
-// send or act on.
+// The words after "verifier:" of every key the search stages send or act on.
 const char* const spellings[] = {
     "MINCOST", "EXPRESSION", "JOB", "STATISTICS", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
     "PRUNING", "PRIORITYFUNCTION", "TARGET_ORDER", "SPACEOPT", "EXPRESSION_INFO",
     "EXTRAPOLATE_LU", "SCALARSET_INFO", "SILENT", "REDUCE", "REUSE", "REUSE_KEYS", "INFCOST",
     "SUPCOST", "RECORD_SOURCE", "TAVLO_DRIFT", "ACTIVEPROC", "RANDOMISE", "EXTRAPOLATOR_FILTER",
-    "TURN_ACTION", "EDGESELECTOR", "PRUNE_SATISFYING_STATES", "REMAINING", "RUNBOUND", "ALPHA",
-    "BETA", "EPSILON", "DELTAMINUS", "DELTAPLUS", "RATIO_U0", "RATIO_U1", "DELTATIME",
-    "HISTOWIDTH", "HISTOBARS", "NBRUNS", "FEEDBACK", "CMPPARAM", "SMCCOVER", "SMCLOG",
-    "SMCLOGFILENAME", "MEASUREMITLDEPTH", "OPTIONTRACE", "PROBABILITY", "SMCRESOLUTION",
-    "SMCSAMPLINGTIME", "SMCSTOPCONDITION", "SMCDELAYVARIABLE",
+    "TURN_ACTION", "EDGESELECTOR", "PRUNE_SATISFYING_STATES", "REMAINING", "RUNBOUND",
 };
 
 TEST(ConfigurationKeys, TheTableHoldsEachSpellingOnceUnderItsOwnPointer)
 {
     auto table = keys::verifierKeys();
-    ASSERT_EQ(table.size(), 55u);
-    ASSERT_EQ(std::size(spellings), 55u);
+    ASSERT_EQ(table.size(), 32u);
+    ASSERT_EQ(std::size(spellings), 32u);
 
     std::set<const char*> pointers(table.begin(), table.end());
-    EXPECT_EQ(pointers.size(), 55u);
+    EXPECT_EQ(pointers.size(), 32u);
 
     std::set<std::string> texts(table.begin(), table.end());
     for (const char* word : spellings)
@@ -46,7 +41,7 @@ TEST(ConfigurationKeys, LookingATextUpGivesTheTablePointerEveryTime)
         EXPECT_EQ(keys::findKey(copy), first) << copy;
     }
     EXPECT_EQ(keys::findKey("verifier:MINCOST"), keys::MINCOST);
-    EXPECT_EQ(keys::findKey("verifier:SMCDELAYVARIABLE"), keys::SMCDELAYVARIABLE);
+    EXPECT_EQ(keys::findKey("verifier:RUNBOUND"), keys::RUNBOUND);
 }
 
 TEST(ConfigurationKeys, TextsThatAreNoKeyAreNotFound)
