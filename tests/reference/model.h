@@ -398,6 +398,19 @@ namespace korven_reference
         bool diagonal = false;
         // Process levels and channel priorities now and then.
         bool priorities = true;
+        // Each process times its moves on a clock of its own (x == c, or
+        // x >= c with a timed loop, then x = 0).
+        bool clockwork = false;
+        // Process levels and channel priorities always, where one
+        // transition's priority over another decides what is reachable.
+        bool decisivePriorities = false;
+        // Process 0 gets a loop that resets x0 but not x1, which a location
+        // bounds: the loop can be taken only so often, and whether a path
+        // stays in it for ever is told only by following the loop around
+        // until its zones stop shrinking. No other edge resets x1, and no
+        // location is urgent or committed, so that time can pass for ever
+        // elsewhere.
+        bool timedLoop = false;
     };
 
     inline Network generate(uint64_t seed, Shape shape = {})
@@ -416,17 +429,30 @@ namespace korven_reference
             net.broadcast.push_back(d.chance(40));
 
         const int processes = d.between(3, 5);
+        const auto ownClock = [&](int p) {
+            return shape.timedLoop ? (p == 0 ? 0 : p + 1) : p % net.clocks;
+        };
+        // A clock of its own for every process, and x1 for process 0's loop.
+        if (shape.timedLoop)
+            net.clocks = processes + 1;
         for (int p = 0; p < processes; ++p) {
             Process& process = net.processes.emplace_back();
             const int locations = d.between(2, 3);
             for (int l = 0; l < locations; ++l) {
                 Location& location = process.locations.emplace_back();
                 const int kind = d.below(10);
-                location.kind = kind == 8 ? Location::urgent : kind == 9 ? Location::committed : Location::normal;
+                location.kind = shape.timedLoop ? Location::normal
+                                : kind == 8     ? Location::urgent
+                                : kind == 9     ? Location::committed
+                                                : Location::normal;
                 // Every clock bounded here.
-                for (int x = 0; x < net.clocks; ++x)
-                    location.invariant.push_back(
-                        {x, -1, d.chance(85) ? Relation::lessEqual : Relation::less, d.between(2, 5)});
+                for (int x = 0; x < net.clocks; ++x) {
+                    const Relation r = d.chance(85) ? Relation::lessEqual : Relation::less;
+                    // A clock of another process only bounds what its owner
+                    // already bounds.
+                    const int c = shape.clockwork && x == ownClock(p) ? 3 : shape.timedLoop ? 6 : d.between(2, 5);
+                    location.invariant.push_back({x, -1, r, c});
+                }
                 if (shape.diagonal && d.chance(20)) {
                     const int x = d.below(std::size_t(net.clocks));
                     location.invariant.push_back(
@@ -438,20 +464,27 @@ namespace korven_reference
                     Edge edge;
                     edge.source = l;
                     edge.target = d.below(std::size_t(locations));
-                    if (d.chance(40) && !net.broadcast.empty()) {
+                    if (d.chance(40)) {
                         edge.channel = d.below(net.broadcast.size());
                         edge.sends = d.chance(50);
                     }
                     const bool receivesBroadcast =
                         edge.channel >= 0 && !edge.sends && net.broadcast[std::size_t(edge.channel)];
-                    if (!receivesBroadcast && d.chance(55))
+                    const int own = ownClock(p);
+                    if (shape.clockwork && !receivesBroadcast && d.chance(80))
+                        edge.clockGuard.push_back(
+                            {own, -1, shape.timedLoop ? Relation::greaterEqual : Relation::equal, d.between(1, 3)});
+                    else if (!receivesBroadcast && d.chance(55))
                         edge.clockGuard.push_back(clockAtom(d, net.clocks, shape.diagonal));
                     if (!receivesBroadcast && d.chance(15))
                         edge.clockGuard.push_back(clockAtom(d, net.clocks, false));
                     if (d.chance(30))
                         edge.intGuard.push_back(intAtom(d, net));
                     for (int x = 0; x < net.clocks; ++x)
-                        if (d.chance(25))
+                        if (shape.timedLoop && x == 1)
+                            continue;
+                        else if (shape.clockwork ? x == own || (!shape.timedLoop && x >= processes && d.chance(25))
+                                                 : d.chance(25))
                             edge.resets.push_back(x);
                     if (d.chance(45)) {
                         IntUpdate u{IntUpdate::Kind(d.below(3)), d.below(net.integers.size()), 0};
@@ -464,10 +497,57 @@ namespace korven_reference
         }
 
         net.level.assign(std::size_t(processes), 0);
-        if (shape.priorities && d.chance(30))
+        if (shape.decisivePriorities || (shape.priorities && d.chance(30)))
             for (int& l : net.level)
                 l = d.below(3);
-        if (shape.priorities && net.broadcast.size() >= 2 && d.chance(30)) {
+        if (shape.decisivePriorities) {
+            // A process below another, whose own way to a location of its
+            // own is blocked exactly where a higher edge is enabled.
+            net.level[0] = 0;
+            net.level[1] = 2;
+            Process& low = net.processes[0];
+            low.locations.push_back(low.locations[0]);
+            low.locations.back().kind = Location::normal;
+            Edge way;
+            way.source = 0;
+            way.target = int(low.locations.size()) - 1;
+            way.clockGuard.push_back(clockAtom(d, net.clocks, false));
+            low.edges.push_back(way);
+            Edge back = way;
+            std::swap(back.source, back.target);
+            back.clockGuard.clear();
+            low.edges.push_back(back);
+            Edge busy;
+            busy.source = busy.target = 0;
+            busy.clockGuard.push_back(clockAtom(d, net.clocks, false));
+            net.processes[1].edges.push_back(busy);
+        }
+        if (shape.timedLoop) {
+            // In the initial location, so that E[] and A<> start in it.
+            Process& p0 = net.processes[0];
+            Location& l = p0.locations[0];
+            l.kind = Location::normal;
+            const int bound = d.between(3, 5);
+            l.invariant[0] = {0, -1, Relation::lessEqual, 2};
+            l.invariant[1] = {1, -1, Relation::lessEqual, bound};
+            Edge again;
+            again.source = again.target = 0;
+            again.clockGuard.push_back({0, -1, Relation::greaterEqual, 1});
+            again.resets = {0};
+            Edge leave;
+            leave.source = 0;
+            leave.target = 1;
+            leave.clockGuard.push_back({1, -1, Relation::greaterEqual, bound - d.below(2)});
+            leave.resets = {1};
+            Edge enter;
+            enter.source = 1;
+            enter.target = 0;
+            enter.resets = {0, 1};
+            for (Edge* e : {&again, &leave, &enter})
+                p0.edges.push_back(*e);
+        }
+        if ((shape.priorities || shape.decisivePriorities) && net.broadcast.size() >= 2 &&
+            (shape.decisivePriorities || d.chance(30))) {
             std::vector<int> channels;
             for (std::size_t c = 0; c < net.broadcast.size(); ++c)
                 channels.push_back(int(c));
@@ -491,6 +571,15 @@ namespace korven_reference
             q.push_back({Query::potentiallyAlways, f(), {}, {}});
         for (int i = 0; i < 2; ++i)
             q.push_back({Query::eventually, f(), {}, {}});
+        if (shape.timedLoop) {
+            // Staying in the loop, alone and with another condition.
+            Formula inLoop{};
+            inLoop.kind = Formula::location;
+            inLoop.index = 0;
+            q.push_back({Query::potentiallyAlways, inLoop, {}, {}});
+            q.push_back({Query::potentiallyAlways, Formula{Formula::disjunction, 0, 0, {}, {}, {inLoop, f()}}, {}, {}});
+            q.push_back({Query::eventually, Formula{Formula::negation, 0, 0, {}, {}, {inLoop}}, {}, {}});
+        }
         if (!net.priorities()) {
             Formula deadlock{};
             deadlock.kind = Formula::deadlock;

@@ -120,6 +120,15 @@ constexpr std::size_t nodeLimit = 1500;
 // Discrete states whose clock bounds are asked for, in each network.
 constexpr std::size_t probes = 6;
 
+// Consecutive seeds take these in turn.
+const std::vector<korven_reference::Shape> shapes = [] {
+    std::vector<korven_reference::Shape> all(3);
+    all[1].decisivePriorities = true;
+    all[2].timedLoop = true;
+    all[2].clockwork = true;
+    return all;
+}();
+
 bool isBound(const Query& q) { return q.kind == Query::supremum || q.kind == Query::infimum; }
 
 TEST(ReferenceExplorer, EngineAnswersAsTheExactZoneGraph)
@@ -130,7 +139,8 @@ TEST(ReferenceExplorer, EngineAnswersAsTheExactZoneGraph)
     std::size_t models = 0, tooLarge = 0, queries = 0, refused = 0, next = 0;
     int reported = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
-        const Network net = korven_reference::generate(seed);
+        const korven_reference::Shape shape = shapes[seed % shapes.size()];
+        const Network net = korven_reference::generate(seed, shape);
         Explorer reference(net, nodeLimit);
         if (!reference.complete()) {
             ++tooLarge;
