@@ -1,5 +1,7 @@
 #include "verifier/lists/css.h"
 
+#include "dbm/dbm.h"
+
 #include "base/hash.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
@@ -104,6 +106,7 @@ void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t c
     ++colourCounts_[colour];
     if (!indexes_.empty())
         indexStored(node, zone);
+    vettedIndex_ = nullptr;
     // Doubling turns every chain round, and each index keeps its chain's
     // order.
     if (table_.getBucketCount() != buckets)
@@ -121,6 +124,9 @@ void CSS::indexStored(Node* node, const dbm::zone_t* zone)
         dropIndex(node);
         return;
     }
+    const uint32_t n = index->dimension();
+    if (vettedIndex_ != index || !std::equal(vetted_.begin(), vetted_.end(), zone->matrix(), zone->matrix() + n * n))
+        index->setIncomparable(false);
     node->spare = index->insert(node, index->frontKey(), zone->matrix()) + 1;
     // The bits were chosen from the zones of a smaller index.
     if (index->size() >= 8 * index->tunedSize())
@@ -150,28 +156,30 @@ void CSS::dropIndex(const Node* node)
     for (uint32_t slot = 0; slot < index.slotLimit(); ++slot)
         if (void* item = index.item(slot))
             static_cast<Node*>(item)->spare = 0;
+    if (vettedIndex_ == &index)
+        vettedIndex_ = nullptr;
     indexes_.erase(found);
 }
 
-void CSS::buildIndex(const DiscreteKey& key)
+ZoneIndex* CSS::buildIndex(const DiscreteKey& key)
 {
     const ColourSet any;
     Iterator it{&any, find(key, any)};
     if (!it.node)
-        return;
+        return nullptr;
     std::vector<Node*> nodes;
     for (; it.node != nullptr; nextSameDiscrete(it))
         nodes.push_back(it.node);
     const uint32_t n = zoneStorage_->dimension(nodes.front()->zone);
     if (n < 2 || indexOf(nodes.front()))
-        return;
+        return nullptr;
     const size_t words = size_t(n) * n;
     std::vector<dbm::entry_t> matrices(nodes.size() * words);
     std::vector<const dbm::entry_t*> sample;
     dbm::zone_t zone(1);
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (zoneStorage_->retrieve(&zone, nodes[i]->zone) != n)
-            return;
+            return nullptr;
         std::copy_n(zone.matrix(), words, matrices.begin() + ptrdiff_t(i * words));
         sample.push_back(&matrices[i * words]);
     }
@@ -180,7 +188,44 @@ void CSS::buildIndex(const DiscreteKey& key)
     // The chain's head is the first: keys fall along the chain.
     for (size_t i = 0; i < nodes.size(); ++i)
         nodes[i]->spare = index->insert(nodes[i], -int32_t(i), sample[i]) + 1;
+    // Whether no zone lies inside another: only pairs whose signatures
+    // allow it are compared.
+    std::vector<ZoneIndex::Signature> signatures;
+    for (const dbm::entry_t* m : sample)
+        signatures.push_back(index->signatureOf(m));
+    const auto subset = [](const ZoneIndex::Signature& a, const ZoneIndex::Signature& b) {
+        return !(a[0] & ~b[0]) && !(a[1] & ~b[1]);
+    };
+    bool incomparable = true;
+    for (size_t i = 0; incomparable && i < nodes.size(); ++i)
+        for (size_t j = 0; incomparable && j < nodes.size(); ++j)
+            incomparable = i == j || !subset(signatures[i], signatures[j]) ||
+                           !dbm_includedIn(sample[i], sample[j], n);
+    index->setIncomparable(incomparable);
+    ZoneIndex* built = index.get();
     indexes_.emplace(discreteId(nodes.front()), std::move(index));
+    return built;
+}
+
+bool CSS::holdsEveryNode(const ColourSet& members) const
+{
+    int64_t held = 0;
+    for (uint32_t colour : members)
+        if (colour != 0 && colour < colourCounts_.size())
+            held += colourCounts_[colour];
+    return held == table_.getCount();
+}
+
+bool CSS::asksEveryNode(const ColourSet& search, const ColourSet& relate) const
+{
+    return !system_->getValueFunction() && (search.empty() || holdsEveryNode(search)) &&
+           holdsEveryNode(relate);
+}
+
+void CSS::vet(const ZoneIndex* index, const dbm::zone_t& zone)
+{
+    vettedIndex_ = index;
+    vetted_.assign(zone.matrix(), zone.matrix() + size_t(index->dimension()) * index->dimension());
 }
 
 void CSS::retune(ZoneIndex& index)
@@ -303,8 +348,11 @@ void CSS::removeNode(Node* node)
         const auto found = indexes_.find(discreteId(node));
         found->second->remove(node->spare - 1);
         node->spare = 0;
-        if (found->second->size() == 0)
+        if (found->second->size() == 0) {
+            if (vettedIndex_ == found->second.get())
+                vettedIndex_ = nullptr;
             indexes_.erase(found);
+        }
     }
     releaseHandles(node);
     if (node->colour & referencedFlag)
@@ -448,14 +496,75 @@ bool CSS::relateOne(Node* node, dbm::fed_t* federation, int32_t value, const Col
     return false;
 }
 
+// The walk's outcome for a lone member depends on its order only when the
+// member covers a node on the way: then the walk may remove nodes before it
+// meets one that covers the member. Without such a node the member is
+// either dropped by any node that covers it or kept, and nothing else
+// changes, so the first cover the index offers settles it.
+int32_t CSS::relateThroughIndex(ZoneIndex& index, dbm::fed_t* federation, int32_t value,
+                                const ColourSet& relate, const ColourSet& search)
+{
+    const dbm::zone_t& zone = federation->front();
+    if (zone.isEmpty() || zone.dimension() != index.dimension())
+        return -1;
+    const ZoneIndex::Signature signature = index.signatureOf(zone.matrix());
+    const auto covers = [&](void* item) {
+        const Node* node = static_cast<const Node*>(item);
+        if (!matches(search, node) || !isMember(relate, node) || value < node->value)
+            return false;
+        ++comparisons_;
+        return zoneStorage_->includes(&zone, node->zone);
+    };
+    // Among zones none of which holds another, a node inside the member is
+    // the node that holds it, if any: then the first cover settles it alone.
+    const bool incomparable = index.incomparable();
+    if (incomparable && index.findAbove(signature, covers)) {
+        federation->clear();
+        return 1;
+    }
+    hits_.clear();
+    index.collectBelow(signature, hits_);
+    // A node equal to the member covers it like one that holds it more.
+    bool equalCover = false;
+    for (const ZoneIndex::Hit& hit : hits_) {
+        const Node* node = static_cast<const Node*>(hit.item);
+        if (!matches(search, node))
+            continue;
+        ++comparisons_;
+        const dbm::relation_t r = zoneStorage_->relation(&zone, node->zone);
+        if (r == dbm::SUPERSET)
+            return -1;
+        if (r == dbm::EQUAL) {
+            if (!isMember(relate, node) || value < node->value)
+                return -1;
+            equalCover = true;
+        }
+    }
+    if (!equalCover && (incomparable || !index.findAbove(signature, covers))) {
+        // No node relates with the member: stored next, it keeps the index
+        // free of zones inside others when every node was asked.
+        if (asksEveryNode(search, relate))
+            vet(&index, zone);
+        return 0;
+    }
+    federation->clear();
+    return 1;
+}
+
 bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
                        const ColourSet& relate, const ColourSet& search)
 {
+    vettedIndex_ = nullptr;
     const int32_t value = SymbolicState::evaluateValueFunction(key.state);
     Iterator it{&search, find(key, search)};
     if (it.node == nullptr)
         return false;
     if (ZoneIndex* index = indexOf(it.node); index && !federation->isEmpty()) {
+        if (federation->size() == 1) {
+            const int32_t r = relateThroughIndex(*index, federation, value, relate, search);
+            if (r >= 0)
+                return r == 1;
+        }
         // Nodes related to no member change nothing: only the index's hits
         // are visited, in the order of the chain.
         hits_.clear();
@@ -497,8 +606,14 @@ bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const Col
             break;
         }
     }
-    if (walked >= indexThreshold)
-        buildIndex(key);
+    if (walked >= indexThreshold) {
+        ZoneIndex* index = buildIndex(key);
+        // The member left was asked of every node, and those inside it went.
+        if (index && !emptied && federation->size() == 1 && asksEveryNode(search, relate) &&
+            holdsEveryNode(removable) && !federation->front().isEmpty() &&
+            federation->front().dimension() == index->dimension())
+            vet(index, federation->front());
+    }
     return emptied;
 }
 

@@ -177,10 +177,26 @@ private:
     // became empty.
     bool relateOne(Node* node, dbm::fed_t* federation, int32_t value, const ColourSet& removable,
                    const ColourSet& relate);
+    // relateBucket for a federation of one member through the index of its
+    // discrete state: 1 when the member was covered (the federation is then
+    // empty), 0 when it stays and nothing changed, -1 when the walk in the
+    // chain's order must decide.
+    int32_t relateThroughIndex(ZoneIndex& index, dbm::fed_t* federation, int32_t value,
+                               const ColourSet& relate, const ColourSet& search);
+    // Whether every node of the set matches the search set and is a member
+    // of the relate set, and states have no value: a walk then relates a
+    // member with every zone it could hold or lie in.
+    bool asksEveryNode(const ColourSet& search, const ColourSet& relate) const;
+    bool holdsEveryNode(const ColourSet& members) const;
+    // The zone, which no node of the index relates with, is the next one
+    // the index may take without losing its word that no zone lies inside
+    // another.
+    void vet(const ZoneIndex* index, const dbm::zone_t& zone);
     static uint64_t discreteId(const Node* node) { return uint64_t(node->locations) << 32 | node->variables; }
     ZoneIndex* indexOf(const Node* node);
-    // Indexes every node of the discrete state of the key, in chain order.
-    void buildIndex(const DiscreteKey& key);
+    // Indexes every node of the discrete state of the key, in chain order;
+    // the new index, or null.
+    ZoneIndex* buildIndex(const DiscreteKey& key);
     // New bits from the index's zones as it is now; every node signed again.
     void retune(ZoneIndex& index);
     void dropIndex(const Node* node);
@@ -199,6 +215,9 @@ private:
     // of their locations and variables.
     std::unordered_map<uint64_t, std::unique_ptr<ZoneIndex>> indexes_;
     std::vector<ZoneIndex::Hit> hits_;
+    // The vetted zone and its index (null: none). Any store ends it.
+    const ZoneIndex* vettedIndex_ = nullptr;
+    std::vector<dbm::entry_t> vetted_;
     uint64_t comparisons_ = 0;
 };
 

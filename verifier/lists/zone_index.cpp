@@ -124,8 +124,16 @@ void ZoneIndex::place(uint32_t slot)
 {
     const Signature& s = entries_[slot].signature;
     uint32_t cell = 0;
-    while (cells_[cell].bit >= 0)
-        cell = cells_[cell].child[has(s, uint32_t(cells_[cell].bit))];
+    for (;;) {
+        Cell& c = cells_[cell];
+        for (uint32_t w = 0; w < 2; ++w) {
+            c.any[w] |= s[w];
+            c.all[w] &= s[w];
+        }
+        if (c.bit < 0)
+            break;
+        cell = c.child[has(s, uint32_t(c.bit))];
+    }
     cells_[cell].slots.push_back(slot);
     entries_[slot].leaf = cell;
     if (cells_[cell].slots.size() > leafCapacity)
@@ -179,10 +187,47 @@ void ZoneIndex::split(uint32_t leaf)
         cells_[to].slots.push_back(slot);
         entries_[slot].leaf = to;
     }
+    summarize(zero);
+    summarize(one);
+}
+
+void ZoneIndex::summarize(uint32_t cell)
+{
+    Cell& c = cells_[cell];
+    Signature any{0, 0};
+    Signature all{~uint64_t(0), ~uint64_t(0)};
+    const auto add = [&](const Signature& a, const Signature& b) {
+        for (uint32_t w = 0; w < 2; ++w) {
+            any[w] |= a[w];
+            all[w] &= b[w];
+        }
+    };
+    if (c.bit < 0) {
+        for (uint32_t slot : c.slots)
+            add(entries_[slot].signature, entries_[slot].signature);
+    } else {
+        for (uint32_t child : c.child)
+            add(cells_[child].any, cells_[child].all);
+    }
+    c.any = any;
+    c.all = all;
+}
+
+void ZoneIndex::found(uint32_t slot)
+{
+    auto at = std::find(recent_.begin(), recent_.end(), slot);
+    if (at == recent_.end())
+        at = recent_.end() - 1;
+    std::copy_backward(recent_.begin(), at, at + 1);
+    recent_[0] = slot;
 }
 
 void ZoneIndex::remove(uint32_t slot)
 {
+    if (const auto at = std::find(recent_.begin(), recent_.end(), slot); at != recent_.end()) {
+        std::copy(at + 1, recent_.end(), at);
+        recent_.back() = noSlot;
+    }
     Entry& e = entries_[slot];
     std::vector<uint32_t>& slots = cells_[e.leaf].slots;
     *std::find(slots.begin(), slots.end(), slot) = slots.back();
@@ -191,6 +236,13 @@ void ZoneIndex::remove(uint32_t slot)
     e.item = nullptr;
     freeSlots_.push_back(slot);
     --live_;
+    for (uint32_t cell = leaf; cell != noCell; cell = cells_[cell].parent) {
+        const Signature any = cells_[cell].any;
+        const Signature all = cells_[cell].all;
+        summarize(cell);
+        if (cells_[cell].any == any && cells_[cell].all == all)
+            break;
+    }
     mergeUp(leaf);
 }
 
@@ -215,6 +267,7 @@ void ZoneIndex::mergeUp(uint32_t leaf)
             cells_[c].bit = -1;
             freeCells_.push_back(c);
         }
+        summarize(parent);
         leaf = parent;
     }
 }
@@ -233,8 +286,14 @@ void ZoneIndex::collect(const dbm::entry_t* m, std::vector<Hit>& out) const
     uint32_t depth = 0;
     stack[depth++] = {0, 3};
     while (depth) {
-        const Visit v = stack[--depth];
+        Visit v = stack[--depth];
         const Cell& cell = cells_[v.cell];
+        if (!includes(cell.any, q))
+            v.wanted &= ~1u;
+        if (!includes(q, cell.all))
+            v.wanted &= ~2u;
+        if (!v.wanted)
+            continue;
         if (cell.bit < 0) {
             for (uint32_t slot : cell.slots) {
                 const Entry& e = entries_[slot];
@@ -254,6 +313,30 @@ void ZoneIndex::collect(const dbm::entry_t* m, std::vector<Hit>& out) const
             stack[depth++] = {cell.child[0], toZero};
         if (toOne)
             stack[depth++] = {cell.child[1], toOne};
+    }
+}
+
+void ZoneIndex::collectBelow(const Signature& q, std::vector<Hit>& out) const
+{
+    uint32_t stack[signatureBits + 2];
+    uint32_t depth = 0;
+    stack[depth++] = 0;
+    while (depth) {
+        const Cell& cell = cells_[stack[--depth]];
+        if (!includes(q, cell.all))
+            continue;
+        if (cell.bit < 0) {
+            for (uint32_t slot : cell.slots) {
+                const Entry& e = entries_[slot];
+                if (!(e.signature[0] & ~q[0]) && !(e.signature[1] & ~q[1]))
+                    out.push_back({e.key, e.item});
+            }
+            continue;
+        }
+        // An entry below the zone has none of the bits the zone lacks.
+        stack[depth++] = cell.child[0];
+        if (has(q, uint32_t(cell.bit)))
+            stack[depth++] = cell.child[1];
     }
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/case_name.h"
@@ -537,6 +538,216 @@ TEST_F(ColourStateSet, RelateBucketThroughTheZoneIndexKeepsWhatThePlainRuleKeeps
     // Removing the nodes empties the index, which then goes.
     css->recolour(one, 0);
     EXPECT_EQ(css->zoneIndexCount(), 0u);
+}
+
+// The walk over the nodes of one discrete state, newest first, as the plain
+// rule states it for intervals: the reference for relateBucket through the
+// zone index.
+struct PlainBucket
+{
+    struct Stored
+    {
+        std::pair<int32_t, int32_t> zone;
+        int32_t value;
+        uint32_t colour;
+        bool operator<(const Stored& o) const
+        {
+            return std::tie(zone, value, colour) < std::tie(o.zone, o.value, o.colour);
+        }
+        bool operator==(const Stored& o) const { return !(*this < o) && !(o < *this); }
+    };
+    std::vector<Stored> chain;
+
+    static dbm::relation_t relation(const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b)
+    {
+        const bool in = b.first <= a.first && a.second <= b.second;
+        const bool holds = a.first <= b.first && b.second <= a.second;
+        return in && holds ? dbm::EQUAL : in ? dbm::SUBSET : holds ? dbm::SUPERSET : dbm::DIFFERENT;
+    }
+
+    bool relate(std::vector<std::pair<int32_t, int32_t>>& members, int32_t value, const Set& removable,
+                const Set& relateSet, const Set& search)
+    {
+        for (size_t k = 0; k < chain.size();) {
+            const Stored& node = chain[k];
+            bool remove = false;
+            if (!search.empty() && !search.count(node.colour)) {
+                ++k;
+                continue;
+            }
+            if (relateSet.count(node.colour)) {
+                int32_t r = 0;
+                for (size_t m = 0; m < members.size();) {
+                    dbm::relation_t rel = relation(members[m], node.zone);
+                    // The last member is only asked whether the node holds it.
+                    if (removable.empty() && m + 1 == members.size() && rel == dbm::EQUAL)
+                        rel = dbm::SUBSET;
+                    if (removable.empty() && m + 1 == members.size() && rel == dbm::SUPERSET)
+                        rel = dbm::DIFFERENT;
+                    bool covered = false;
+                    if (rel == dbm::SUPERSET && node.value >= value) {
+                        r = 1;
+                        break;
+                    }
+                    if (rel == dbm::SUBSET)
+                        covered = value >= node.value;
+                    if (rel == dbm::EQUAL) {
+                        if (value < node.value) {
+                            r = 1;
+                            break;
+                        }
+                        covered = true;
+                    }
+                    if (covered)
+                        members.erase(members.begin() + ptrdiff_t(m));
+                    else
+                        ++m;
+                }
+                if (r == 0 && members.empty())
+                    return true;
+                remove = r == 1 && removable.count(node.colour);
+            } else if (value <= node.value) {
+                for (const auto& m : members) {
+                    const dbm::relation_t rel = relation(m, node.zone);
+                    remove = remove || rel == dbm::SUPERSET || rel == dbm::EQUAL;
+                }
+            }
+            if (remove)
+                chain.erase(chain.begin() + ptrdiff_t(k));
+            else
+                ++k;
+        }
+        return false;
+    }
+};
+
+// Puts, stores and recolourings over one discrete state, through the index
+// and through the plain walk: same answers, same members left, same nodes
+// left. Cases that break the index's word that no zone lies inside another
+// (values, colours outside the sets, zones stored without a walk, two
+// members) must not change the outcome.
+struct IndexedBucketCase
+{
+    const char* name;
+    bool compact;
+    bool values;
+    // Percent of the puts with colour sets other than {1, 2} for all three.
+    int otherSets;
+    // Percent of the steps that store a zone without relating it first.
+    int blindStores;
+    int twoMembers;
+};
+
+class IndexedBucket : public ColourStateSet, public ::testing::WithParamInterface<IndexedBucketCase>
+{
+    void SetUp() override { build(GetParam().compact); }
+};
+
+TEST_P(IndexedBucket, RelatesAsThePlainWalk)
+{
+    const IndexedBucketCase& c = GetParam();
+    if (c.values)
+        model.system->setValueFunction(metaValue);
+    colours(2);
+    std::mt19937 rng(5);
+    PlainBucket plain;
+    std::vector<CSS::Node*> nodes;
+    const auto stored = [&] {
+        std::vector<PlainBucket::Stored> out;
+        SymbolicState* probe = state(1, 1);
+        for (CSS::Iterator it = css->firstInColours({}); it.node; css->nextInColours(it)) {
+            css->retrieveState(CSS::payloadOf(it.node), probe);
+            out.push_back({bounds(probe->getZone()).front(), it.node->value, it.node->colour & CSS::colourBits});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto storeBoth = [&](const std::pair<int32_t, int32_t>& z, int32_t value, uint32_t colour, SymbolicState* s) {
+        keep(s, between(z.first, z.second), colour);
+        plain.chain.insert(plain.chain.begin(), {z, c.values ? value : 0, colour});
+    };
+    const auto interval = [&] {
+        const int32_t lower = int32_t(rng() % 300);
+        return std::make_pair(lower, lower + 1 + int32_t(rng() % (rng() % 10 == 0 ? 25 : 4)));
+    };
+    bool indexed = false;
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t value = c.values ? int32_t(rng() % 3) : 0;
+        SymbolicState* s = state(0, 1, 2, 3, value);
+        const uint32_t colour = 1 + uint32_t(rng() % 2);
+        if (int(rng() % 100) < c.blindStores) {
+            storeBoth(interval(), value, colour, s);
+            continue;
+        }
+        Set removable{1, 2}, relate{1, 2}, search{1, 2};
+        if (int(rng() % 100) < c.otherSets) {
+            const Set choices[] = {{1}, {2}, {1, 2}, {}};
+            removable = choices[rng() % 4];
+            relate = choices[rng() % 3];
+            search = choices[1 + rng() % 3];
+        }
+        std::vector<std::pair<int32_t, int32_t>> members{interval()};
+        if (int(rng() % 100) < c.twoMembers)
+            members.push_back(interval());
+        std::vector<dbm::zone_t> zones;
+        for (const auto& [lo, hi] : members)
+            zones.push_back(between(lo, hi));
+        dbm::fed_t f = federation(zones);
+        const bool answer = css->relateBucket(css->makeKey(s), &f, removable, relate, search);
+        const bool expected = plain.relate(members, value, removable, relate, search);
+        ASSERT_EQ(answer, expected);
+        ASSERT_EQ(bounds(f), members);
+        for (const auto& m : members)
+            storeBoth(m, value, colour, s);
+        if (CSS::Node* head = css->find(css->makeKey(s), {}))
+            indexed = indexed || css->zoneIndex(head) != nullptr;
+        std::vector<PlainBucket::Stored> want = plain.chain;
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(stored(), want);
+    }
+    EXPECT_TRUE(indexed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IndexedBucket,
+    ::testing::Values(IndexedBucketCase{"one_member_full", false, false, 0, 0, 0},
+                      IndexedBucketCase{"one_member_compact", true, false, 0, 0, 0},
+                      IndexedBucketCase{"values", false, true, 0, 0, 0},
+                      IndexedBucketCase{"other_colour_sets", true, false, 30, 0, 0},
+                      IndexedBucketCase{"blind_stores", false, false, 0, 5, 0},
+                      IndexedBucketCase{"two_members", true, false, 0, 0, 20},
+                      IndexedBucketCase{"everything", false, true, 20, 3, 10}),
+    korven_test::namedBy(&IndexedBucketCase::name));
+
+// A zone kept because the node that holds it was not asked (its colour is
+// outside the relate set) leaves a zone inside another in the index: a new
+// zone between the two must still remove the inner one before the outer
+// one drops it, as the walk does.
+TEST_F(ColourStateSet, AZoneKeptBesideAnUnaskedHolderLetsTheWalkDecide)
+{
+    colours(2);
+    const Set one{1};
+    const Set both{1, 2};
+    SymbolicState* s = state(1, 1, 4, 4);
+    const CSS::DiscreteKey key = css->makeKey(s);
+    const auto put = [&](int32_t lower, int32_t upper, const Set& relate, uint32_t colour) {
+        dbm::fed_t f = federation({between(lower, upper)});
+        const bool covered = css->relateBucket(key, &f, relate, relate, both);
+        if (!covered)
+            keep(s, f.front(), colour);
+        return covered;
+    };
+    for (int32_t k = 0; k < 40; ++k)
+        ASSERT_FALSE(put(10 * k, 10 * k + 1, both, 1));
+    ASSERT_NE(css->zoneIndex(css->find(key, {})), nullptr);
+    EXPECT_TRUE(css->zoneIndex(css->find(key, {}))->incomparable());
+    ASSERT_FALSE(put(500, 600, both, 2));
+    ASSERT_FALSE(put(510, 590, one, 1)) << "the holder's colour is not asked";
+    EXPECT_FALSE(css->zoneIndex(css->find(key, {}))->incomparable());
+    const int32_t before = css->nodeCount();
+    EXPECT_TRUE(put(505, 595, both, 1));
+    EXPECT_EQ(css->nodeCount(), before - 1) << "the zone inside the new one goes first";
 }
 
 // The index visits its hits in the order of the chain; the table's doubling

@@ -108,6 +108,83 @@ TEST(ZoneIndex, HitsEveryZoneThePlainWalkRelates)
     }
 }
 
+// The one-sided searches against the plain rule, with removals in between
+// (which shrink the summaries of the cells): collectBelow hits every zone
+// inside the searched one, and findAbove, asked with the inclusion test,
+// answers a zone that holds it exactly when there is one, also with its
+// recent finds removed.
+TEST(ZoneIndex, OneSidedSearchesFindWhatThePlainRuleFinds)
+{
+    struct Case
+    {
+        uint32_t dimension;
+        size_t zones;
+    };
+    const Case cases[] = {{2, 150}, {3, 400}, {5, 500}, {9, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dimension);
+        std::mt19937 rng(c.dimension + 100);
+        std::vector<Matrix> zones;
+        for (size_t i = 0; i < c.zones; ++i)
+            zones.push_back(randomZone(rng, c.dimension));
+        for (size_t i = 0; i + 1 < c.zones; i += 5) {
+            zones[i + 1] = zones[i];
+            dbm_delay(zones[i + 1].data(), c.dimension);
+        }
+        ZoneIndex index(c.dimension);
+        index.chooseBits(pointers(zones));
+        std::vector<uint32_t> slots;
+        for (size_t i = 0; i < zones.size(); ++i)
+            slots.push_back(index.insert(itemOf(i), int32_t(i), zones[i].data()));
+        std::vector<bool> present(zones.size(), true);
+        const auto slotOf = [](void* item) { return size_t(reinterpret_cast<intptr_t>(item) - 1); };
+        size_t above = 0;
+        size_t below = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (size_t q = 0; q < zones.size(); ++q) {
+                const dbm::entry_t* m = zones[q].data();
+                const ZoneIndex::Signature signature = index.signatureOf(m);
+                std::vector<ZoneIndex::Hit> hits;
+                index.collectBelow(signature, hits);
+                std::set<size_t> hit;
+                for (const ZoneIndex::Hit& h : hits)
+                    hit.insert(slotOf(h.item));
+                bool holder = false;
+                for (size_t i = 0; i < zones.size(); ++i) {
+                    if (!present[i]) {
+                        EXPECT_FALSE(hit.count(i)) << "removed zone " << i << " found";
+                        continue;
+                    }
+                    if (dbm_includedIn(zones[i].data(), m, c.dimension)) {
+                        ++below;
+                        EXPECT_TRUE(hit.count(i)) << "zone " << i << " inside zone " << q << " missed";
+                    }
+                    // Not itself, so that some searches find nothing.
+                    holder = holder || (i != q && dbm_includedIn(m, zones[i].data(), c.dimension));
+                }
+                void* found = index.findAbove(signature, [&](void* item) {
+                    const size_t i = slotOf(item);
+                    return i != q && dbm_includedIn(m, zones[i].data(), c.dimension);
+                });
+                EXPECT_EQ(found != nullptr, holder) << "zone " << q;
+                if (found) {
+                    ++above;
+                    EXPECT_TRUE(present[slotOf(found)]);
+                }
+            }
+            // Remove a third, among them the zones found last.
+            for (size_t i = round; i < zones.size(); i += 3) {
+                if (present[i]) {
+                    index.remove(slots[i]);
+                    present[i] = false;
+                }
+            }
+        }
+        EXPECT_GT(above, zones.size() / 10);
+        EXPECT_GT(below, zones.size());
+    }
+}
+
 TEST(ZoneIndex, FindsInclusionBothWaysAndEqualZones)
 {
     const Matrix inner = box(2, 3, 2, 3);
