@@ -7,7 +7,7 @@ PACKAGES   := g++ cmake ninja-build libxml2-dev libboost-dev bison flex \
               googletest libgtest-dev libbenchmark-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all build deps test test-release test-asan run clean
+.PHONY: all build bench deps test test-release test-asan run clean
 
 all: build
 
@@ -28,6 +28,10 @@ $(BUILD)/build.ninja:
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The benchmark programs (bench/), which no test runs and `build` leaves out.
+bench: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEN_SANITIZE=ON -DKORVEN_BENCH=OFF
