@@ -50,7 +50,7 @@ void writeSystemDescription(const System& system, int variant)
 
     const std::vector<int32_t>& clocks = system.getClockList();
     for (std::size_t c = 0; c < clocks.size(); ++c)
-        if (int32_t(c) != tauClockIndex) out << system.getVariable(clocks[c])->getName() << ' ';
+        if (int32_t(c) != system.getTauClock()) out << system.getVariable(clocks[c])->getName() << ' ';
     out << "\n.\n";
 
     for (const ProcessRef& process : system.getProcesses()) {

@@ -98,9 +98,8 @@ TEST(WriteSystemDescription, Variants)
     const SystemRef system = describedSystem();
     for (const Case& c : cases) {
         IoCapture io("");
-        tauClockIndex = c.tau;
+        system->setTauClock(c.tau);
         server::writeSystemDescription(*system, c.variant);
-        tauClockIndex = -1;
         EXPECT_EQ(io.output(), c.written) << "variant " << c.variant << ", tau " << c.tau;
     }
 }

@@ -1,7 +1,7 @@
 #include "verifier/checker/default_stages.h"
 
 #include "verifier/checker/common/trace_store.h"
-#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/distance_filter.h"
 #include "verifier/filters/expansion_filter.h"
@@ -15,9 +15,9 @@
 namespace {
 
 // The distance stage with the weights the options of the compilation carry.
-pipeline::Connectable* createWeightedDistanceFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createWeightedDistanceFilter(FilterConfiguration* configuration, const char*)
 {
-    return new DistanceFilter(activeOptions.environment.distance);
+    return new DistanceFilter(configuration->context().options->environment.distance);
 }
 
 } // namespace

@@ -4,13 +4,15 @@
 
 #include "base/exceptions.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
 #include "verifier/lists/css_passed_waiting_list.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/system.h"
 
 namespace {
 
@@ -43,9 +45,9 @@ int32_t waitingOrder(SearchOrder searchOrder)
 
 } // namespace
 
-pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
+pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*)
 {
-    switch (activeOptions.representation) {
+    switch (configuration->context().options->representation) {
     case Representation::dbm:
     case Representation::compact:
         return CSSPassedList::create();
@@ -58,14 +60,16 @@ pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
     }
 }
 
-pipeline::Connectable* createPassedWaitingList(FilterConfiguration*, const char*)
+pipeline::Connectable* createPassedWaitingList(FilterConfiguration* configuration, const char*)
 {
-    const int32_t order = waitingOrder(activeOptions.order);
-    const bool sweepLine =
-        !activeOptions.environment.sweeplineDisabled && activeSystem && !activeSystem->getProgressMeasures().empty();
+    const SearchContext& context = configuration->context();
+    const Options& options = *context.options;
+    const int32_t order = waitingOrder(options.order);
+    const bool sweepLine = !options.environment.sweeplineDisabled && context.system &&
+                           !context.system->getProgressMeasures().empty();
 
     PassedWaitingList* list = nullptr;
-    switch (activeOptions.representation) {
+    switch (options.representation) {
     case Representation::dbm:
     case Representation::compact:
         list = sweepLine ? static_cast<PassedWaitingList*>(CSSSweepLinePassedWaitingList::create())

@@ -1,7 +1,6 @@
 // The lists a search keeps its states in, chosen by the options and the
-// model of the last compilation. Registered by the model checker under
-// "passed-list" and "passed-waiting-list"; like every factory they are handed
-// only the registry and a name, so they read the compilation's module state.
+// compiled system of the registry's context. Registered by the model checker
+// under "passed-list" and "passed-waiting-list".
 #ifndef KORVEN_VERIFIER_CHECKER_LIST_CHOICE_H
 #define KORVEN_VERIFIER_CHECKER_LIST_CHOICE_H
 

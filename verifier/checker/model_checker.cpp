@@ -60,8 +60,6 @@ void ModelChecker::clear()
     compiler_ = nullptr;
     system_ = nullptr;
     context_.system = nullptr;
-    activeSystem = nullptr;
-    tauClockIndex = -1;
     clearChannelTable();
     clearTransitionTable();
 }
@@ -132,8 +130,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     }
 
     if (options_.traceCriterion == TraceCriterion::fastest) {
-        tauClockIndex = system_->getClockCount();
-        system_->addClock("#tau");
+        system_->addTauClock();
     } else if (options_.traceCriterion == TraceCriterion::shortest) {
         system_->getDepthVariable();
     }
@@ -143,8 +140,6 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     system_->setModest(options_.modest);
     nonZeroClockReset_ = compiler_->hasNonZeroClockReset();
 
-    // The depth cost reads the variable through the module state, which is
-    // set below; nothing evaluates a cost before the compilation ends.
     if (options_.traceCriterion == TraceCriterion::fastest) {
         costs_ = {earliestTimeCost, nullptr, earliestTimeCost, nullptr};
     } else if (options_.traceCriterion == TraceCriterion::shortest) {
@@ -157,7 +152,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     bounds_ = ExtrapolationInfo();
     bounds_.merge(bounds);
     if (options_.traceCriterion == TraceCriterion::fastest)
-        bounds_.raiseUpperBound(tauClockIndex, noCost);
+        bounds_.raiseUpperBound(system_->getTauClock(), noCost);
 
     ExtrapolationInfo withModel = bounds_;
     system_->accept(withModel);
@@ -176,11 +171,6 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     if (liveness && !lowerUpperLiveness_)
         lowerUpper_ = false;
     configurePipeline(extrapolation);
-
-    depthVariable = system_->findVariable("#depth");
-    distVariable = system_->findVariable("#dist");
-    activeOptions = options_;
-    activeSystem = system_;
 
     if (options_.traceKind != TraceKind::none)
         traceStore_ = new MemoryTraceStore;
@@ -344,7 +334,7 @@ void ModelChecker::configurePipeline(Extrapolation extrapolationKind)
         registry_.alias(EXTRAPOLATION_FILTER, DIFFERENCE_EXTRAPOLATION_FILTER);
         break;
     case Extrapolation::local:
-        registry_.alias(EXTRAPOLATION_FILTER, tauClockIndex == -1 ? LOCAL_EXTRAPOLATION_FILTER
+        registry_.alias(EXTRAPOLATION_FILTER, system_->getTauClock() == -1 ? LOCAL_EXTRAPOLATION_FILTER
                                                                   : LU_LOCAL_EXTRAPOLATION_FILTER);
         break;
     case Extrapolation::lowerUpper:

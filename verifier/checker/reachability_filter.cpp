@@ -23,8 +23,6 @@
 
 namespace {
 
-bool dumpStates() { return activeOptions.environment.dumpState; }
-
 // Asks the registry for a stage of the type the field has (another type is
 // a Bug). What is kept becomes a member.
 template <typename T>
@@ -353,7 +351,7 @@ void ReachabilityFilter::targetFound(SymbolicState* state)
     if (!state)
         return;
     reached_ = state;
-    if (dumpStates()) {
+    if (context_.options->environment.dumpState) {
         std::cerr << "Reached:" << std::endl;
         static_cast<DiscreteState*>(reached_)->print(std::cerr);
         if (system_)
@@ -364,7 +362,7 @@ void ReachabilityFilter::targetFound(SymbolicState* state)
 
 void ReachabilityFilter::costImproved(const int32_t* best)
 {
-    if (dumpStates())
+    if (context_.options->environment.dumpState)
         std::cerr << "cost=" << *best << std::endl;
     // The lists prune by it.
     members.configure(keys::MINCOST, best);

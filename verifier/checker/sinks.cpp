@@ -97,8 +97,9 @@ bool CollectSuccessorSink::put(Successor* successor)
 int32_t latestTimeCost(const SymbolicState* state)
 {
     int32_t latest = -noCost;
+    const auto tau = uint32_t(state->getSystem()->getTauClock());
     for (const dbm::zone_t& zone : state->getZone()) {
-        const int32_t upper = zone.at(uint32_t(tauClockIndex), 0) >> 1;
+        const int32_t upper = zone.at(tau, 0) >> 1;
         if (upper > latest)
             latest = upper;
     }

@@ -67,8 +67,9 @@ void ActiveClockReductionFilter::collectActiveClocks(const SymbolicState* state,
 {
     std::memset(out, 0, clockCount);
     out[0] = 1;
-    if (tauClockIndex >= 0 && uint32_t(tauClockIndex) < clockCount)
-        out[tauClockIndex] = 1;
+    const int32_t tau = system->getTauClock();
+    if (tau >= 0 && uint32_t(tau) < clockCount)
+        out[tau] = 1;
     const int32_t processes = system->getProcessCount();
     const uint32_t* all = clocks.data();
     for (int32_t p = 0; p < processes; ++p) {

@@ -246,7 +246,7 @@ void LULocalExtrapolationFilter::start()
     if (separateLowerUpper)
         return;
     for (Entry& e : bounds.entries) {
-        if (int32_t(e.clock) == tauClockIndex)
+        if (int32_t(e.clock) == s->getTauClock())
             continue;
         e.lower = e.upper = std::max(e.lower, e.upper);
     }

@@ -8,8 +8,6 @@
 #include "verifier/system/location.h"
 #include "verifier/system/system.h"
 
-int32_t tauClockIndex = -1;
-
 SymbolicState::SymbolicState(System* system)
     : DiscreteState(system), zone_(uint32_t(system->getClockCount()))
 {
@@ -172,7 +170,7 @@ void SymbolicState::write(std::ostream& os, bool minimal)
         throw Bug("An empty zone cannot be written");
     const dbm::zone_t& first = zone_.front();
     const uint32_t d = first.dimension();
-    const int64_t h = tauClockIndex;
+    const int64_t h = system->getTauClock();
     const auto hidden = [h](uint32_t k) { return int64_t(k) == h; };
     if (!minimal) {
         const dbm::entry_t* m = first.matrix();

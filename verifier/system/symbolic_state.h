@@ -8,11 +8,6 @@
 #include "verifier/system/state.h"
 #include "verifier/system/system.h"
 
-// The clock index of the model checker's hidden trace clock "#tau", or -1
-// when there is none. The model checker's load step sets it; the protocol
-// writer of symbolic states leaves that clock out.
-extern int32_t tauClockIndex;
-
 // A discrete state with a federation over all clocks of its system, and two
 // words by which the search stages link it to its trace. States are taken
 // from and given back to their system's pool of free states rather than
@@ -69,8 +64,8 @@ public:
     void delay();
 
     // The protocol form: locations, constraints (every finite entry, or the
-    // minimal graph), values, each part ended by a line holding a dot. The
-    // federation must not be empty.
+    // minimal graph) without the system's hidden trace clock, values, each
+    // part ended by a line holding a dot. The federation must not be empty.
     void write(std::ostream& os, bool minimal);
     // The readable form for messages; a mask selects the processes shown.
     void print(std::ostream& os, const char* mask = nullptr);

@@ -341,18 +341,29 @@ void System::removeTimeClock()
     timeClock_ = -1;
 }
 
-void System::getDistVariable()
+Variable* System::getDistVariable()
 {
-    if (!findVariable("#dist"))
-        addMetaVariable("#dist", INT32_MIN, INT32_MAX, 0);
+    dist_ = findVariable("#dist");
+    if (!dist_)
+        dist_ = addMetaVariable("#dist", INT32_MIN, INT32_MAX, 0);
+    return dist_;
 }
 
-void System::getDepthVariable()
+Variable* System::getDepthVariable()
 {
-    if (findVariable("#depth"))
-        return;
+    depth_ = findVariable("#depth");
+    if (depth_)
+        return depth_;
     MetaVariable* depth = addMetaVariable("#depth", 0, INT32_MAX, 0);
     addAfterUpdate(new IncrementVariable(depth));
+    depth_ = depth;
+    return depth_;
+}
+
+ClockVariable* System::addTauClock()
+{
+    tauClock_ = getClockCount();
+    return addClock("#tau");
 }
 
 namespace {

@@ -175,9 +175,21 @@ public:
     // Throws Bug when "#time" is no longer the last variable and clock.
     void removeTimeClock();
     // Make sure the bookkeeping meta variables exist; "#depth" grows by one
-    // on every transition.
-    void getDistVariable();
-    void getDepthVariable();
+    // on every transition. Each answers its variable.
+    Variable* getDistVariable();
+    Variable* getDepthVariable();
+    // The same variables once made, for the cost functions that read them on
+    // every state; null before.
+    Variable* distVariable() const { return dist_; }
+    Variable* depthVariable() const { return depth_; }
+
+    // The hidden trace clock "#tau" that a search for the fastest trace adds
+    // as the last clock; the protocol writers leave it out. -1 when there is
+    // none.
+    int32_t getTauClock() const { return tauClock_; }
+    void setTauClock(int32_t clock) { tauClock_ = clock; }
+    // Adds "#tau" as a new last clock and makes it the trace clock.
+    ClockVariable* addTauClock();
 
     // Run around the edge updates of every transition; a second expression
     // runs after the ones already there.
@@ -371,6 +383,9 @@ private:
     IndexList printedVariables_;
     std::vector<int32_t> clocks_;
     int32_t timeClock_ = -1;
+    int32_t tauClock_ = -1;
+    Variable* depth_ = nullptr; // in variables_
+    Variable* dist_ = nullptr;  // in variables_
     int32_t integerCells_ = 0;
     int32_t metaCells_ = 0;
     bool modest_ = false;

@@ -21,8 +21,7 @@ struct TimedState
         : system(new System)
     {
         system->addClock("t(0)");
-        system->addClock("#tau");
-        tauClockIndex = 1;
+        system->addTauClock();
         state = SymbolicState::allocate(system.get());
         dbm::fed_t federation(2);
         for (dbm::entry_t bound : lowerBounds) {
@@ -35,7 +34,6 @@ struct TimedState
     ~TimedState()
     {
         SymbolicState::recycle(state);
-        tauClockIndex = -1;
     }
     TimedState(const TimedState&) = delete;
     TimedState& operator=(const TimedState&) = delete;
@@ -75,9 +73,9 @@ TEST(DepthCost, ValueOfTheDepthVariable)
     SystemRef system = new System;
     system->addClock("t(0)");
     system->addMetaVariable("m", 0, 9, 0);
-    system->getDepthVariable();
-    depthVariable = system->findVariable("#depth");
+    Variable* depthVariable = system->getDepthVariable();
     ASSERT_NE(depthVariable, nullptr);
+    EXPECT_EQ(system->depthVariable(), depthVariable);
 
     SymbolicState* state = SymbolicState::allocate(system.get());
     for (int32_t depth : {0, 1, 41}) {
@@ -85,7 +83,6 @@ TEST(DepthCost, ValueOfTheDepthVariable)
         EXPECT_EQ(depthCost(state), depth);
     }
     SymbolicState::recycle(state);
-    depthVariable = nullptr;
 }
 
 } // namespace

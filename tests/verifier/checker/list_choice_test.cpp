@@ -12,7 +12,7 @@
 #include "tests/verifier/compiled_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
-#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
 #include "verifier/lists/css.h"
@@ -31,24 +31,23 @@ const std::string plainModel =
     "system P;\n";
 const std::string progressModel = plainModel + "progress { n; }\n";
 
-// The module state the factories read, as a compilation leaves it; put back
-// as it was afterwards.
+// A registry whose context holds the system and the settings of a
+// compilation, as the factories read them.
 struct ActiveCompilation
 {
     ActiveCompilation(const SystemRef& system, int32_t representation, int32_t order,
                       bool sweepLineOff = false)
     {
-        activeSystem = system;
-        activeOptions = Options{};
-        activeOptions.representation = Representation(representation);
-        activeOptions.order = SearchOrder(order);
-        activeOptions.environment.sweeplineDisabled = sweepLineOff;
+        options.representation = Representation(representation);
+        options.order = SearchOrder(order);
+        options.environment.sweeplineDisabled = sweepLineOff;
+        context.options = &options;
+        context.system = system.get();
     }
-    ~ActiveCompilation()
-    {
-        activeSystem = nullptr;
-        activeOptions = Options{};
-    }
+
+    Options options;
+    SearchContext context;
+    FilterConfiguration registry{context};
 };
 
 std::type_index classOf(const pipeline::Connectable* stage) { return typeid(*stage); }
@@ -82,7 +81,7 @@ TEST(PassedWaitingListChoice, FollowsRepresentationAndProgressMeasures)
         SCOPED_TRACE(c.name);
         ActiveCompilation active(c.progress ? progress.system : plain.system, c.representation,
                                  c.order, c.sweepLineOff);
-        std::unique_ptr<pipeline::Connectable> list(createPassedWaitingList(nullptr, "passed-waiting-list"));
+        std::unique_ptr<pipeline::Connectable> list(createPassedWaitingList(&active.registry, "passed-waiting-list"));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(classOf(list.get()), c.list);
     }
@@ -104,7 +103,7 @@ TEST(PassedListChoice, FollowsTheRepresentation)
     CompiledModel progress(progressModel);
     for (const Case& c : cases) {
         ActiveCompilation active(progress.system, c.representation, 1);
-        std::unique_ptr<pipeline::Connectable> list(createPassedList(nullptr, "passed-list"));
+        std::unique_ptr<pipeline::Connectable> list(createPassedList(&active.registry, "passed-list"));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(classOf(list.get()), c.list) << c.representation;
     }
@@ -125,7 +124,7 @@ std::vector<int32_t> handedOut(CompiledModel& m, int32_t order)
     ActiveCompilation active(m.system, 1, order);
     System* system = m.system.get();
     std::unique_ptr<PassedWaitingList> list(
-        dynamic_cast<PassedWaitingList*>(createPassedWaitingList(nullptr, "passed-waiting-list")));
+        dynamic_cast<PassedWaitingList*>(createPassedWaitingList(&active.registry, "passed-waiting-list")));
     EXPECT_NE(list, nullptr);
     if (!list)
         return {};
@@ -203,8 +202,8 @@ TEST(ListChoice, RefusesWhatTheEngineDoesNotKnow)
         bool bug = false;
         try {
             std::unique_ptr<pipeline::Connectable> list(
-                c.passedList ? createPassedList(nullptr, "passed-list")
-                             : createPassedWaitingList(nullptr, "passed-waiting-list"));
+                c.passedList ? createPassedList(&active.registry, "passed-list")
+                             : createPassedWaitingList(&active.registry, "passed-waiting-list"));
         } catch (const SystemException& e) {
             error = e.what();
         } catch (const Bug& e) {

@@ -53,22 +53,22 @@ TEST(ModelChecker, CompilesAtOnceForTheOptionsCopy)
     EXPECT_EQ(system->getProcessCount(), 1);
     EXPECT_TRUE(system->isModest());
     EXPECT_TRUE(system->getProcess(0)->isAnalysed());
-    EXPECT_EQ(tauClockIndex, -1);
+    EXPECT_EQ(system->getTauClock(), -1);
     EXPECT_FALSE(checker->hasDifferenceConstraints());
     EXPECT_FALSE(checker->hasNonZeroClockReset());
     EXPECT_TRUE(checker->getLowerUpper());
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(checker->getCostFunction(i), nullptr);
-    EXPECT_EQ(activeSystem, system);
-    EXPECT_TRUE(activeOptions.modest);
-    EXPECT_EQ(depthVariable, nullptr);
-    EXPECT_EQ(distVariable, nullptr);
+    EXPECT_EQ(checker->getSearchContext().system, system.get());
+    EXPECT_TRUE(checker->getSearchContext().options->modest);
+    EXPECT_EQ(system->depthVariable(), nullptr);
+    EXPECT_EQ(system->distVariable(), nullptr);
     EXPECT_FALSE(m.model.hasErrors());
 
     checker->clear();
     EXPECT_EQ(checker->getCompiledSystem(), nullptr);
     EXPECT_EQ(checker->getCompiler(), nullptr);
-    EXPECT_EQ(activeSystem, nullptr);
+    EXPECT_EQ(checker->getSearchContext().system, nullptr);
 }
 
 TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
@@ -92,7 +92,7 @@ TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
         ASSERT_EQ(m.model.getErrors().size(), 1u) << c.text;
         EXPECT_EQ(m.model.getErrors()[0].message, c.message);
         EXPECT_EQ(checker->getCompiledSystem(), nullptr);
-        EXPECT_EQ(activeSystem, nullptr);
+        EXPECT_EQ(checker->getSearchContext().system, nullptr);
     }
 }
 
@@ -102,7 +102,7 @@ TEST(ModelChecker, FastestTraceAddsTheTimeClockLast)
     ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 1));
     const SystemRef system = checker->getCompiledSystem();
     ASSERT_EQ(system->getClockCount(), 3);
-    EXPECT_EQ(tauClockIndex, 2);
+    EXPECT_EQ(system->getTauClock(), 2);
     EXPECT_EQ(system->getVariable(system->getClockList()[2])->getName(), "#tau");
     EXPECT_EQ(checker->getCostFunction(0), earliestTimeCost);
     EXPECT_EQ(checker->getCostFunction(1), nullptr);
@@ -111,7 +111,7 @@ TEST(ModelChecker, FastestTraceAddsTheTimeClockLast)
     // Extrapolation never forgets how far #tau has grown.
     EXPECT_EQ(checker->getExtrapolationBounds().getUpperBounds().at(2), 1073741823);
     checker->clear();
-    EXPECT_EQ(tauClockIndex, -1);
+    EXPECT_EQ(checker->getSearchContext().system, nullptr);
 }
 
 TEST(ModelChecker, ShortestTraceCountsTransitions)
@@ -119,17 +119,18 @@ TEST(ModelChecker, ShortestTraceCountsTransitions)
     CheckedModel m(plainModel);
     ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 3));
     const SystemRef system = checker->getCompiledSystem();
-    ASSERT_NE(depthVariable, nullptr);
-    EXPECT_EQ(depthVariable, system->findVariable("#depth"));
+    Variable* depth = system->depthVariable();
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth, system->findVariable("#depth"));
     EXPECT_EQ(system->getClockCount(), 2);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(checker->getCostFunction(i), depthCost);
     SymbolicState* state = SymbolicState::allocate(system.get());
-    ASSERT_TRUE(depthVariable->setValue(state, 5));
+    ASSERT_TRUE(depth->setValue(state, 5));
     EXPECT_EQ(SymbolicState::evaluateValueFunction(state), 5);
     SymbolicState::recycle(state);
     checker = nullptr;
-    EXPECT_EQ(activeSystem, nullptr);
+    EXPECT_EQ(system->references(), 1);
 }
 
 TEST(ModelChecker, OnlyAnOptimalTraceKeepsItsCriterionUnderPlainOrders)
@@ -144,8 +145,9 @@ TEST(ModelChecker, DistanceOrderAddsTheDistanceVariable)
 {
     CheckedModel m(plainModel);
     ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(0, 0, 5));
-    ASSERT_NE(distVariable, nullptr);
-    EXPECT_EQ(distVariable, checker->getCompiledSystem()->findVariable("#dist"));
+    const SystemRef system = checker->getCompiledSystem();
+    ASSERT_NE(system->distVariable(), nullptr);
+    EXPECT_EQ(system->distVariable(), system->findVariable("#dist"));
 }
 
 TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
@@ -175,8 +177,6 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
             EXPECT_STREQ(e.what(), c.message);
         }
         EXPECT_FALSE(m.model.hasErrors());
-        EXPECT_EQ(activeSystem, nullptr);
-        EXPECT_EQ(tauClockIndex, -1);
     }
 }
 

@@ -235,11 +235,12 @@ TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
     Options options;
     options.order = SearchOrder::targetDirected;
     ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
-    ASSERT_NE(distVariable, nullptr);
+    Variable* distance = checker->getCompiledSystem()->distVariable();
+    ASSERT_NE(distance, nullptr);
     SymbolicState* state = checker->getCompiledSystem()->createInitialState();
-    for (int32_t distance : {0, 3, 17}) {
-        ASSERT_TRUE(distVariable->setValue(state, distance));
-        EXPECT_EQ(distancePriority(state), distance);
+    for (int32_t value : {0, 3, 17}) {
+        ASSERT_TRUE(distance->setValue(state, value));
+        EXPECT_EQ(distancePriority(state), value);
     }
     SymbolicState::recycle(state);
 }
@@ -283,22 +284,6 @@ TEST(ModelCheckerStop, ARunningStageRestoresTheOneItReplaced)
         EXPECT_EQ(checker->getRunningStage(), &outer);
     }
     EXPECT_EQ(checker->getRunningStage(), nullptr);
-}
-
-TEST(ModuleState, TheActiveSystemIsHeldUntilReplaced)
-{
-    CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
-    SystemRef compiled = checker->getCompiledSystem();
-    const int32_t held = compiled->references();
-
-    SystemRef other = new System;
-    setActiveSystem(other.get());
-    EXPECT_EQ(activeSystem, other);
-    EXPECT_EQ(compiled->references(), held - 1);
-    EXPECT_EQ(other->references(), 2);
-    setActiveSystem(nullptr);
-    EXPECT_EQ(other->references(), 1);
 }
 
 } // namespace

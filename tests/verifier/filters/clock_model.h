@@ -2,8 +2,7 @@
 // stages that read the clock constants of a model.
 //
 // Clocks: names separated by blanks; clock k of the list is zone index k + 1.
-// A model may add "#tau" as its last clock (tauClockIndex is set while the
-// model lives).
+// A model may add "#tau" as its last clock, its system's hidden trace clock.
 //
 // A process: blank-separated tokens; its locations are L0 .. Ln, as many as
 // the highest number named (at least L0):
@@ -59,7 +58,7 @@ class ClockModel
 public:
     ClockModel(const std::string& clocks, const std::vector<std::string>& processes,
                bool clockCopies = false, bool tau = false)
-        : system(new System), savedTau_(tauClockIndex)
+        : system(new System)
     {
         system->addClock("t(0)");
         std::istringstream names(clocks);
@@ -67,9 +66,7 @@ public:
             addClock(name);
         if (tau) {
             addClock("#tau");
-            tauClockIndex = system->getClockCount() - 1;
-        } else {
-            tauClockIndex = -1;
+            system->setTauClock(system->getClockCount() - 1);
         }
         system->setClockCopies(clockCopies);
         std::vector<std::vector<std::string>> plans;
@@ -86,7 +83,6 @@ public:
             addProcess(int32_t(p), plans[p]);
         system->analyseProcesses();
     }
-    ~ClockModel() { tauClockIndex = savedTau_; }
     ClockModel(const ClockModel&) = delete;
     ClockModel& operator=(const ClockModel&) = delete;
 
@@ -260,7 +256,6 @@ private:
 
     std::map<std::string, int32_t> clocks_;
     std::map<std::string, int32_t> variables_;
-    int32_t savedTau_;
 };
 
 // Whether two federations hold the same valuations.

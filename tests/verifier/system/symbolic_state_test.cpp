@@ -334,16 +334,6 @@ TEST(SymbolicStateDelay, KeepsStoppedClocksFixed)
     EXPECT_FALSE(model.system->hasStoppedClocks());
 }
 
-// Restores the hidden clock that a test sets.
-class HiddenClock
-{
-public:
-    explicit HiddenClock(int32_t clock) { tauClockIndex = clock; }
-    ~HiddenClock() { tauClockIndex = -1; }
-    HiddenClock(const HiddenClock&) = delete;
-    HiddenClock& operator=(const HiddenClock&) = delete;
-};
-
 std::string written(SymbolicState& state, bool minimal)
 {
     std::ostringstream os;
@@ -394,7 +384,7 @@ TEST(SymbolicStateWrite, LeavesOutTheHiddenClock)
     // #tau follows x exactly: without hiding, constraints tie the two.
     state->getZone().restrictEntry(2, x, dbm::LE_ZERO);
     state->getZone().restrictEntry(x, 2, dbm::LE_ZERO);
-    HiddenClock hidden(2);
+    model.system->setTauClock(2);
     for (bool minimal : {false, true}) {
         std::istringstream lines(written(*state, minimal));
         std::string line;

@@ -24,8 +24,10 @@ std::span<const char* const> all()
 } // namespace stages
 
 FilterConfiguration::FilterConfiguration()
-    : own_(std::make_unique<SearchContext>()), context_(own_.get())
+    : ownOptions_(std::make_unique<Options>()), own_(std::make_unique<SearchContext>()),
+      context_(own_.get())
 {
+    own_->options = ownOptions_.get();
 }
 
 FilterConfiguration::FilterConfiguration(SearchContext& context) : context_(&context) {}

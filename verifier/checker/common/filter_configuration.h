@@ -7,6 +7,7 @@
 
 #include "base/object.h"
 #include "base/pipeline.h"
+#include "verifier/checker/common/options.h"
 #include "verifier/checker/common/search_context.h"
 
 #include <map>
@@ -52,7 +53,8 @@ public:
     // the caller owns it. May answer null.
     using Factory = pipeline::Connectable* (*)(FilterConfiguration* configuration, const char* name);
 
-    // A registry with a context of its own.
+    // A registry with a context of its own, whose settings are the default
+    // ones.
     FilterConfiguration();
     // A registry whose stages share the caller's context, which must
     // outlive the registry and every stage made from it.
@@ -95,6 +97,7 @@ public:
 private:
     [[noreturn]] static void throwWrongType(const char* name);
 
+    std::unique_ptr<Options> ownOptions_;
     std::unique_ptr<SearchContext> own_;
     SearchContext* context_;
     // Names are kept as copies, so a caller's name need not outlive the
