@@ -1,22 +1,39 @@
 # Fails when a library folder includes a header of a folder it does not link:
 # every folder may use only itself and the folders below it. Fails too when a
-# folder of sources under the engine's top folders is not registered, since
-# its includes would go unchecked. Run as
+# folder of sources is not registered, since its includes would go unchecked:
+# any folder under the source root other than the ones outside the engine
+# (tests, benchmarks, examples, the build scripts, hidden folders and build
+# trees). Sources are C++ files and the scanner and grammar the parser is
+# generated from. Run as
 #   cmake -DROOT=<source dir> -DLAYERS=<file of "folder:allowed;folders" lines> -P check_layers.cmake
+set(outside tests bench examples cmake)
+set(patterns *.h *.cpp *.y *.l)
 file(STRINGS ${LAYERS} entries)
 set(folders "")
-set(tops "")
 foreach(entry ${entries})
   string(FIND "${entry}" ":" colon)
   string(SUBSTRING "${entry}" 0 ${colon} dir)
   list(APPEND folders ${dir})
-  string(REGEX REPLACE "/.*$" "" top "${dir}")
-  list(APPEND tops ${top})
 endforeach()
-list(REMOVE_DUPLICATES tops)
+# The top folders of the engine: every folder of the root but those outside
+# it. A build tree is known by its cache file.
+file(GLOB children RELATIVE ${ROOT} ${ROOT}/*)
+set(tops "")
+foreach(child ${children})
+  if(IS_DIRECTORY ${ROOT}/${child} AND NOT child MATCHES "^[.]" AND NOT EXISTS ${ROOT}/${child}/CMakeCache.txt)
+    list(FIND outside "${child}" skipped)
+    if(skipped EQUAL -1)
+      list(APPEND tops ${child})
+    endif()
+  endif()
+endforeach()
 set(failures 0)
 foreach(top ${tops})
-  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.cpp)
+  set(globs "")
+  foreach(pattern ${patterns})
+    list(APPEND globs ${ROOT}/${top}/${pattern})
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${globs})
   set(seen "")
   foreach(source ${sources})
     get_filename_component(dir ${source} DIRECTORY)
@@ -35,7 +52,11 @@ foreach(entry ${entries})
   math(EXPR rest "${colon} + 1")
   string(SUBSTRING "${entry}" ${rest} -1 allowed)
   string(REPLACE "," ";" allowed "${allowed}")
-  file(GLOB sources ${ROOT}/${dir}/*.h ${ROOT}/${dir}/*.cpp)
+  set(globs "")
+  foreach(pattern ${patterns})
+    list(APPEND globs ${ROOT}/${dir}/${pattern})
+  endforeach()
+  file(GLOB sources ${globs})
   foreach(source ${sources})
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${includes})
