@@ -54,7 +54,7 @@ TEST_P(Corpus, EveryCaseIsAnswered)
     // The session's last command is "version": unless the case holds a
     // line the loop takes for "quit", its reply ends the output. A script
     // may have damaged a state so that its command reads on to the end.
-    if (text.substr(0, 2) != "!\n") {
+    if (text.substr(0, 2) != "!\n" && text.substr(0, 3) != "!+\n") {
         EXPECT_NE(outcome.output.find("KORVEN version"), std::string::npos) << tail;
     }
 }

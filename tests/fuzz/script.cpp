@@ -43,42 +43,78 @@ void keep(std::vector<T>& pool, T item)
 std::string Script::model()
 {
     static constexpr const char* comparisons[] = {"<", "<=", ">", ">=", "=="};
-    clocks_ = 1 + int(bytes_.below(3));
-    // Every clock bounded in every location keeps the zone graph finite
-    // without extrapolation, which may then be switched off.
-    bounded_ = bytes_.oneIn(2) || unextrapolated_;
-    processes_ = 2 + int(bytes_.below(3));
+    if (broad_) {
+        // No clocks gives zones of dimension 1; thirteen and more outgrow
+        // the room the storages first make for a zone.
+        const unsigned shape = bytes_.below(10);
+        clocks_ = shape == 0 ? 0 : shape == 1 ? 13 + int(bytes_.below(3)) : 1 + int(bytes_.below(3));
+        // Beyond 16 bits the stored zones take whole words and have no
+        // point of 16-bit coordinates.
+        static constexpr unsigned scales[] = {1, 1, 1, 1000, 3000, 20000};
+        scale_ = scales[bytes_.below(6)];
+        processes_ = 3 + int(bytes_.below(4));
+        trap_ = bytes_.oneIn(2) ? processes_ - 1 : -1;
+        static constexpr int lengths[] = {0, 0, 0, 4, 30, 60};
+        flags_ = lengths[bytes_.below(6)];
+        bounded_ = bytes_.oneIn(2) || unextrapolated_;
+    } else {
+        clocks_ = 1 + int(bytes_.below(3));
+        // Every clock bounded in every location keeps the zone graph finite
+        // without extrapolation, which may then be switched off.
+        bounded_ = bytes_.oneIn(2) || unextrapolated_;
+        processes_ = 2 + int(bytes_.below(3));
+    }
     locations_.assign(std::size_t(processes_), 0);
     auto clock = [this]() { return "c" + std::to_string(bytes_.below(unsigned(clocks_))); };
     auto constant = [this](unsigned n) { return std::to_string(bytes_.below(n)); };
+    auto scaled = [this](unsigned n) { return bound(bytes_.below(n)); };
 
+    // Values of every width the compact storage packs.
+    static constexpr const char* wideValues[] = {"0", "1", "-1", "200", "30000", "-70000", "99999"};
+    std::string wide;
+    if (flags_ > 0)
+        wide = std::string(" int[-100000,100000] z = ") + wideValues[bytes_.below(7)] + "; int[0,1] f[" +
+               std::to_string(flags_) + "];";
     std::vector<std::string> clockNames;
     for (int k = 0; k < clocks_; ++k) clockNames.push_back("c" + std::to_string(k));
-    std::string text = "<nta>\n<declaration>clock " + joined(clockNames, ", ") +
-                       "; int[0,3] v, w; chan a; broadcast chan b; urgent chan u;</declaration>\n";
+    std::string text = "<nta>\n<declaration>" + (clocks_ > 0 ? "clock " + joined(clockNames, ", ") + "; " : "") +
+                       "int[0,3] v, w; chan a; broadcast chan b; urgent chan u;" +
+                       wide + 
+                       "</declaration>\n";
     std::vector<std::string> names;
     for (int p = 0; p < processes_; ++p) {
         const std::string name = "P" + std::to_string(p);
         names.push_back(name);
+        if (p == trap_) {
+            text += hullTrap(p, 3);
+            continue;
+        }
         const int count = 2 + int(bytes_.below(3));
         locations_[std::size_t(p)] = count;
         text += "<template>\n<name>" + name + "</name>\n";
         for (int l = 0; l < count; ++l) {
             std::vector<std::string> invariant;
             if (bounded_) {
-                for (const std::string& c : clockNames) invariant.push_back(c + " <= " + std::to_string(1 + bytes_.below(6)));
+                for (const std::string& c : clockNames) invariant.push_back(c + " <= " + bound(1 + bytes_.below(6)));
             } else if (bytes_.oneIn(3)) {
-                invariant.push_back(clock() + " <= " + std::to_string(1 + bytes_.below(6)));
+                const std::string c = clock();
+                const std::string limit = bound(1 + bytes_.below(6));
+                if (clocks_ > 0) invariant.push_back(c + " <= " + limit);
             }
-            const unsigned kind = bytes_.below(8);
+            // A broad script's searches should run long enough to store
+            // many zones: few locations stop time.
+            const unsigned kind = bytes_.below(broad_ ? 16 : 8);
             text += "<location id=\"p" + std::to_string(p) + "l" + std::to_string(l) + "\"><name>L" +
                     std::to_string(l) + "</name>" + label("invariant", joined(invariant, " && ")) +
                     (kind == 0 ? "<urgent/>" : kind == 1 ? "<committed/>" : "") + "</location>\n";
         }
         text += "<init ref=\"p" + std::to_string(p) + "l0\"/>\n";
         const int edges = 1 + int(bytes_.below(4));
+        std::vector<bool> leaves(std::size_t(count), false);
         for (int e = 0; e < edges; ++e) {
-            const std::string source = std::to_string(bytes_.below(unsigned(count)));
+            const unsigned from = bytes_.below(unsigned(count));
+            leaves[from] = true;
+            const std::string source = std::to_string(from);
             const std::string target = std::to_string(bytes_.below(unsigned(count)));
             static constexpr const char* syncs[] = {"a!", "a?", "b!", "b?", "u!", "u?"};
             const unsigned s = bytes_.below(9);
@@ -87,12 +123,19 @@ std::string Script::model()
             std::vector<std::string> guard;
             for (unsigned g = bytes_.below(3); g > 0; --g) {
                 switch (bytes_.below(6)) {
-                case 0: case 1: case 2:
-                    if (!urgent) guard.push_back(clock() + " " + comparisons[bytes_.below(5)] + " " + constant(6));
+                case 0: case 1: case 2: {
+                    if (urgent) break;
+                    const std::string c = clock();
+                    const std::string comparison = comparisons[bytes_.below(5)];
+                    const std::string limit = scaled(6);
+                    if (clocks_ > 0) guard.push_back(c + " " + comparison + " " + limit);
                     break;
+                }
                 case 3:
-                    if (!urgent && clocks_ > 1)
-                        guard.push_back("c0 - c1 " + std::string(comparisons[bytes_.below(5)]) + " " + constant(4));
+                    if (!urgent && clocks_ > 1) {
+                        const std::string comparison = comparisons[bytes_.below(5)];
+                        guard.push_back("c0 - c1 " + comparison + " " + scaled(4));
+                    }
                     break;
                 case 4: guard.push_back("v == " + constant(4)); break;
                 default: guard.push_back("w < " + constant(4)); break;
@@ -106,11 +149,29 @@ std::string Script::model()
             }
             for (unsigned u = bytes_.below(3); u > 0; --u) {
                 switch (bytes_.below(8)) {
-                case 0: case 1: update.push_back(clock() + " = 0"); break;
+                case 0: case 1: {
+                    const std::string c = clock();
+                    if (clocks_ > 0) update.push_back(c + " = 0");
+                    break;
+                }
                 case 2: update.push_back("v = (v + 1) % 4"); break;
                 case 3: update.push_back("w = " + constant(4)); break;
-                case 4: update.push_back(clock() + " = " + std::to_string(1 + bytes_.below(3))); break;
+                case 4: {
+                    const std::string c = clock();
+                    const std::string value = bound(1 + bytes_.below(3));
+                    if (clocks_ > 0) update.push_back(c + " = " + value);
+                    break;
+                }
                 case 5: update.push_back(bytes_.oneIn(4) ? "v = v + 1" : "w = v"); break;
+                case 6:
+                    if (flags_ > 0) update.push_back(std::string("z = ") + wideValues[bytes_.below(7)]);
+                    break;
+                case 7:
+                    if (flags_ > 0) {
+                        const std::string cell = "f[" + std::to_string(bytes_.below(unsigned(flags_))) + "]";
+                        update.push_back(cell + (bytes_.oneIn(3) ? " = 0" : " = 1 - f[0]"));
+                    }
+                    break;
                 default: break;
                 }
             }
@@ -120,11 +181,58 @@ std::string Script::model()
                     label("synchronisation", sync) + label("assignment", joined(update, ", ")) +
                     "</transition>\n";
         }
+        // In a broad script every location has a way on, so that the
+        // network seldom deadlocks at once.
+        for (int l = 0; broad_ && l < count; ++l) {
+            if (leaves[std::size_t(l)]) continue;
+            text += "<transition><source ref=\"p" + std::to_string(p) + "l" + std::to_string(l) +
+                    "\"/><target ref=\"p" + std::to_string(p) + "l" + std::to_string((l + 1) % count) + "\"/>" +
+                    label("assignment", clocks_ > 0 ? "c" + std::to_string(l % clocks_) + " = 0" : "") +
+                    "</transition>\n";
+        }
         text += "</template>\n";
     }
     text += "<system>system " + joined(names, ", ") + ";</system>\n</nta>";
     models_.push_back(text);
     return text;
+}
+
+std::string Script::hullTrap(int p, int count)
+{
+    // Two ways into L1 at t0 == k: one resets t1 (t0 - t1 == k), the other
+    // t0 (t1 - t0 == k). Their hull holds t0 == t1, and so valuations with
+    // both clocks small, which neither way has: L2 behind the guard on both
+    // is reached only by the hull when both limits are below k. The clocks
+    // are the process's own, so that only the others' invariants and
+    // urgency stand in the way.
+    const unsigned k = 2 + bytes_.below(2);
+    const unsigned first = bytes_.below(k + 1);
+    const unsigned second = bytes_.below(k + 1);
+    locations_[std::size_t(p)] = count;
+    const std::string id = "p" + std::to_string(p) + "l";
+    std::string text = "<template>\n<name>P" + std::to_string(p) + "</name>\n<declaration>clock t0, t1;</declaration>\n";
+    for (int l = 0; l < count; ++l) {
+        std::vector<std::string> invariant;
+        if (l == 0) invariant.push_back("t0 <= " + bound(k));
+        if (bounded_) {
+            if (l > 0) invariant.push_back("t0 <= " + bound(k + 3));
+            invariant.push_back("t1 <= " + bound(k + 3));
+            for (int c = 0; c < clocks_; ++c) invariant.push_back("c" + std::to_string(c) + " <= " + bound(6));
+        }
+        text += "<location id=\"" + id + std::to_string(l) + "\"><name>L" + std::to_string(l) + "</name>" +
+                label("invariant", joined(invariant, " && ")) + "</location>\n";
+    }
+    auto edge = [&](int from, int to, const std::string& guard, const std::string& update) {
+        text += "<transition><source ref=\"" + id + std::to_string(from) + "\"/><target ref=\"" + id +
+                std::to_string(to) + "\"/>" + label("guard", guard) + label("assignment", update) +
+                "</transition>\n";
+    };
+    text += "<init ref=\"" + id + "0\"/>\n";
+    edge(0, 1, "t0 == " + bound(k), "t1 = 0");
+    edge(0, 1, "t0 == " + bound(k), "t0 = 0");
+    edge(1, 2, "t0 <= " + bound(first) + " && t1 <= " + bound(second), "");
+    if (bytes_.oneIn(2)) edge(2, 0, "", "t0 = 0, t1 = 0");
+    return text + "</template>\n";
 }
 
 std::string Script::options()
@@ -134,14 +242,24 @@ std::string Script::options()
     // line drops the lines after it).
     std::string lines;
     if (!bytes_.oneIn(3)) lines += "order " + std::to_string(bytes_.below(3)) + "\n";
-    if (!bytes_.oneIn(3)) lines += "representation " + std::to_string(bytes_.below(4)) + "\n";
+    // A broad script mostly asks for the convex hull (3) with some trace
+    // (1), which the hull's finds are replayed for, or for the compact
+    // representation (1).
+    const unsigned profile = broad_ ? bytes_.below(4) : 3;
+    if (profile < 2)
+        lines += "representation 3\ntrace 1\n";
+    else if (profile == 2)
+        lines += "representation 1\n";
+    else if (broad_ || !bytes_.oneIn(3))
+        lines += "representation " + std::to_string(broad_ ? "3113102"[bytes_.below(7)] - '0' : bytes_.below(4)) + "\n";
     if (bytes_.oneIn(2)) {
         unsigned e = bytes_.below(5);
         if (e == 1 && !bounded_) e = 0;
         unextrapolated_ = unextrapolated_ || e == 1;
         lines += "extrapolation " + std::to_string(e) + "\n";
     }
-    if (bytes_.oneIn(2)) lines += "trace " + std::to_string(bytes_.below(4)) + "\n";
+    if (broad_ ? profile >= 2 && !bytes_.oneIn(4) : bytes_.oneIn(2))
+        lines += "trace " + std::to_string(broad_ ? "11123"[bytes_.below(5)] - '0' : bytes_.below(4)) + "\n";
     if (bytes_.oneIn(3)) lines += "reduction " + std::to_string(bytes_.below(4)) + "\n";
     if (bytes_.oneIn(3)) lines += "reuse " + std::to_string(bytes_.below(2)) + "\n";
     for (unsigned n = bytes_.below(4); n > 0; --n) {
@@ -195,19 +313,32 @@ std::string Script::options()
     return "setOptions\n" + lines + ".\n";
 }
 
+// Every choice is drawn in a statement of its own: the operands of one
+// expression are evaluated in an order the compilers do not share, and a
+// case must make the same session under each of them.
 std::string Script::atom()
 {
     auto location = [this]() {
         const unsigned p = bytes_.below(unsigned(processes_));
         return "P" + std::to_string(p) + ".L" + std::to_string(bytes_.below(unsigned(locations_[p])));
     };
+    auto clockBound = [this](const char* comparison) {
+        const std::string c = "c" + std::to_string(bytes_.below(unsigned(clocks_)));
+        const std::string limit = bound(bytes_.below(6));
+        return clocks_ > 0 ? c + comparison + limit : "v == " + limit;
+    };
+    if (broad_ && trap_ >= 0 && bytes_.oneIn(2)) return "P" + std::to_string(trap_) + ".L2";
+    if (broad_ && flags_ > 0 && bytes_.oneIn(8)) return "z > 100 && f[0] == 1";
     switch (bytes_.below(8)) {
     case 0: case 1: return location();
     case 2: return "v == " + std::to_string(bytes_.below(4));
     case 3: return "w >= " + std::to_string(bytes_.below(4));
-    case 4: return "c" + std::to_string(bytes_.below(unsigned(clocks_))) + " <= " + std::to_string(bytes_.below(6));
-    case 5: return "c" + std::to_string(bytes_.below(unsigned(clocks_))) + " > " + std::to_string(bytes_.below(6));
-    case 6: return location() + " && " + location();
+    case 4: return clockBound(" <= ");
+    case 5: return clockBound(" > ");
+    case 6: {
+        const std::string first = location();
+        return first + " && " + location();
+    }
     default: return bytes_.oneIn(2) ? "deadlock" : "true";
     }
 }
@@ -215,8 +346,14 @@ std::string Script::atom()
 std::string Script::formula()
 {
     switch (bytes_.below(5)) {
-    case 0: return atom() + " && " + atom();
-    case 1: return atom() + " || " + atom();
+    case 0: {
+        const std::string first = atom();
+        return first + " && " + atom();
+    }
+    case 1: {
+        const std::string first = atom();
+        return first + " || " + atom();
+    }
     case 2: return "not (" + atom() + ")";
     default: return atom();
     }
@@ -224,12 +361,18 @@ std::string Script::formula()
 
 std::string Script::pathFormula()
 {
-    switch (bytes_.below(5)) {
+    // The trace check and refinement serve E<> and A[] only: a broad
+    // script asks them more often.
+    static constexpr int broadKinds[] = {0, 0, 0, 1, 1, 2, 3, 4};
+    switch (broad_ ? broadKinds[bytes_.below(8)] : int(bytes_.below(5))) {
     case 0: return "E<> " + formula();
     case 1: return "A[] " + formula();
     case 2: return "E[] " + formula();
     case 3: return "A<> " + formula();
-    default: return formula() + " --> " + formula();
+    default: {
+        const std::string first = formula();
+        return first + " --> " + formula();
+    }
     }
 }
 
@@ -237,7 +380,10 @@ std::string Script::otherQuery()
 {
     switch (bytes_.below(11)) {
     case 0: return "sup: c0";
-    case 1: return "sup{" + formula() + "}: v, c" + std::to_string(bytes_.below(unsigned(clocks_)));
+    case 1: {
+        const std::string condition = formula();
+        return "sup{" + condition + "}: v, c" + std::to_string(bytes_.below(unsigned(clocks_)));
+    }
     case 2: return "inf{" + formula() + "}: c0, w";
     case 3: return "E<>* " + formula();
     case 4: return "A[]* " + formula();
@@ -315,7 +461,7 @@ bool Script::next(std::string& text, int chunk)
         // extrapolations the options may choose.
         const bool third = bytes_.oneIn(4);
         const std::string document = model();
-        text = (bytes_.oneIn(8) ? "" : options()) + (third ? "newXMLSystem3\n" : "newXMLSystem2\n") +
+        text = (!broad_ && bytes_.oneIn(8) ? "" : options()) + (third ? "newXMLSystem3\n" : "newXMLSystem2\n") +
                document + "\n.\n";
         return true;
     }
@@ -324,8 +470,9 @@ bool Script::next(std::string& text, int chunk)
         text = "version\n";
         return true;
     }
-    switch (bytes_.below(16)) {
-    case 0: case 1: case 2: {
+    // A broad script asks path formulas twice as often.
+    switch (bytes_.below(broad_ ? 19 : 16)) {
+    case 0: case 1: case 2: case 16: case 17: case 18: {
         PathQuery query{models_.size() - 1, pathFormula(), optionLines_, chunk};
         text = "modelCheck\n" + query.query + "\n.\n";
         pathQueries_.push_back(std::move(query));
@@ -346,7 +493,8 @@ bool Script::next(std::string& text, int chunk)
     }
     default:
         // Another model: the states of the last one no longer fit.
-        text = (bytes_.oneIn(2) ? "newXMLSystem3\n" : "newXMLSystem2\n") + model() + "\n.\n";
+        text = bytes_.oneIn(2) ? "newXMLSystem3\n" : "newXMLSystem2\n";
+        text += model() + "\n.\n";
         break;
     }
     return true;

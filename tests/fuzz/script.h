@@ -10,6 +10,15 @@
 // then damaged), option changes, progress records, another model. Each
 // command is made only once the engine has answered the one before it, so
 // that it can use that answer.
+//
+// A broad script draws more choices from the same bytes, to reach what a
+// plain one seldom does: networks of 3 to 6 processes, no clocks or more
+// clocks than the storages keep room for, constants scaled beyond 16 bits,
+// wide integers and long arrays, a process whose two ways into one
+// location have a convex hull holding valuations neither way reaches, and
+// option blocks that favour the convex hull with traces (whose finds are
+// replayed, and the list refined when a replay fails) and the compact
+// representation.
 
 #include "reply_check.h"
 
@@ -33,7 +42,7 @@ struct PathQuery
 class Script
 {
 public:
-    explicit Script(std::string_view bytes) : bytes_(bytes) {}
+    explicit Script(std::string_view bytes, bool broad = false) : bytes_(bytes), broad_(broad) {}
 
     // The next command with its input, as chunk number `chunk`; false when
     // the session is over.
@@ -58,6 +67,8 @@ private:
     };
 
     std::string model();
+    std::string hullTrap(int p, int count);
+    std::string bound(unsigned constant) const { return std::to_string(constant * scale_); }
     std::string options();
     std::string atom();
     std::string formula();
@@ -68,6 +79,7 @@ private:
     std::string damaged(std::string text);
 
     Bytes bytes_;
+    const bool broad_;
     int commands_ = 0;
     bool ended_ = false;
     // The model in force: its text and shape.
@@ -75,6 +87,13 @@ private:
     int processes_ = 0;
     int clocks_ = 0;
     bool bounded_ = false;
+    // Every clock constant of the model is multiplied by it.
+    unsigned scale_ = 1;
+    // The process built by hullTrap (-1 for none); its location L2 is the
+    // one the hull reaches spuriously; and the length of the array f (0
+    // when the model has no wide integers).
+    int trap_ = -1;
+    int flags_ = 0;
     // Once extrapolation was switched off, every later model is bounded.
     bool unextrapolated_ = false;
     std::vector<int> locations_;

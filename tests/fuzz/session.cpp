@@ -252,14 +252,29 @@ std::vector<std::optional<char>> referenceLetters(const std::string& model,
     return letters;
 }
 
+// The representation the option lines chose last ('0' when none); a value
+// out of range changes nothing.
+char lastRepresentation(const std::string& options)
+{
+    for (std::size_t at = options.rfind("representation "); at != std::string::npos;
+         at = at == 0 ? std::string::npos : options.rfind("representation ", at - 1)) {
+        const std::size_t value = at + 15;
+        if (value + 1 < options.size() && options[value] >= '0' && options[value] <= '3' && options[value + 1] == '\n')
+            return options[value];
+    }
+    return '0';
+}
+
 bool definite(std::optional<char> letter)
 {
     return letter == 'T' || letter == 'F';
 }
 
-Outcome playScript(std::string_view bytes)
+Outcome playScript(std::string_view bytes, bool broad)
 {
-    Script script(bytes);
+    Script script(bytes, broad);
+    // What the script sends, for reading a finding.
+    static const bool echo = std::getenv("KORVEN_FUZZ_ECHO") != nullptr;
     Recording r;
     std::size_t learned = 0;
     std::vector<std::string> ignored;
@@ -275,6 +290,7 @@ Outcome playScript(std::string_view bytes)
         if (!r.marks.empty()) learned = r.marks.size() - 1;
         if (!script.next(chunk, index)) return false;
         if (index == 0) chunk = cheapStatistics + chunk;
+        if (echo) std::cerr << chunk;
         return true;
     });
     r.input = &input;
@@ -287,8 +303,17 @@ Outcome playScript(std::string_view bytes)
         for (std::size_t m = 0; m < r.marks.size(); ++m) {
             const Mark& mark = r.marks[m];
             if (mark.chunk != query.chunk || !mark.chunkStart || mark.command != "modelCheck") continue;
-            const std::optional<char> letter = readReply("modelCheck", replyOf(r, outcome.output, m), ignored).letter;
+            const std::string_view reply = replyOf(r, outcome.output, m);
+            const std::optional<char> letter = readReply("modelCheck", reply, ignored).letter;
             if (definite(letter)) byModel[query.model].emplace_back(&query, *letter);
+            // A verdict whose own trace cannot be rebuilt came from a state
+            // the model does not have. Bit-state hashing (representation 2)
+            // keeps no trace links, so its traces are never rebuilt.
+            if (reply.find("\n$Cannot_generate_trace") != std::string_view::npos &&
+                lastRepresentation(query.options) != '2')
+                outcome.findings.push_back("the trace of the verdict on \"" + query.query +
+                                           "\" cannot be rebuilt after the option lines\n" + query.options +
+                                           "on the model\n" + script.models()[query.model]);
             break;
         }
     }
@@ -312,7 +337,8 @@ Outcome playScript(std::string_view bytes)
 
 Outcome playCase(std::string_view text)
 {
-    if (text.substr(0, 2) == "!\n") return playScript(text.substr(2));
+    if (text.substr(0, 2) == "!\n") return playScript(text.substr(2), false);
+    if (text.substr(0, 3) == "!+\n") return playScript(text.substr(3), true);
     Recording r;
     std::stringbuf buffer(sessionInput(text));
     return play(r, buffer);

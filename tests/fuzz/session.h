@@ -23,7 +23,8 @@
 // with "version".
 //
 // A case whose first line is "!" is in the script form (script.h): the
-// bytes after that line choose the session command by command.
+// bytes after that line choose the session command by command; after a
+// first line "!+" they choose a broad script.
 //
 // Whatever the case holds, the engine must answer it: an internal fault
 // (the loop's status 1), an exception that leaves the loop, a crash, a
