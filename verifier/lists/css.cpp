@@ -496,13 +496,13 @@ bool CSS::relateOne(Node* node, dbm::fed_t* federation, int32_t value, const Col
     return false;
 }
 
-// The walk's outcome for a lone member depends on its order only when the
-// member covers a node on the way: then the walk may remove nodes before it
-// meets one that covers the member. Without such a node the member is
-// either dropped by any node that covers it or kept, and nothing else
-// changes, so the first cover the index offers settles it.
-int32_t CSS::relateThroughIndex(ZoneIndex& index, dbm::fed_t* federation, int32_t value,
-                                const ColourSet& relate, const ColourSet& search)
+// The walk's outcome for a lone member depends on its order only when a
+// node holds the member: the walk may remove nodes inside the member on its
+// way to the first such node. Without one, each node inside the member goes
+// or stays on its own; with one, and no node inside the member ahead of it
+// in the chain, the member is dropped and nothing else changes.
+int32_t CSS::relateThroughIndex(ZoneIndex& index, uint64_t discrete, dbm::fed_t* federation, int32_t value,
+                                const ColourSet& removable, const ColourSet& relate, const ColourSet& search)
 {
     const dbm::zone_t& zone = federation->front();
     if (zone.isEmpty() || zone.dimension() != index.dimension())
@@ -515,40 +515,42 @@ int32_t CSS::relateThroughIndex(ZoneIndex& index, dbm::fed_t* federation, int32_
         ++comparisons_;
         return zoneStorage_->includes(&zone, node->zone);
     };
+    const Node* cover = static_cast<const Node*>(index.findAbove(signature, covers));
     // Among zones none of which holds another, a node inside the member is
-    // the node that holds it, if any: then the first cover settles it alone.
-    const bool incomparable = index.incomparable();
-    if (incomparable && index.findAbove(signature, covers)) {
+    // the cover itself.
+    if (cover && index.incomparable()) {
         federation->clear();
         return 1;
     }
     hits_.clear();
     index.collectBelow(signature, hits_);
-    // A node equal to the member covers it like one that holds it more.
-    bool equalCover = false;
-    for (const ZoneIndex::Hit& hit : hits_) {
-        const Node* node = static_cast<const Node*>(hit.item);
-        if (!matches(search, node))
-            continue;
-        ++comparisons_;
-        const dbm::relation_t r = zoneStorage_->relation(&zone, node->zone);
-        if (r == dbm::SUPERSET)
-            return -1;
-        if (r == dbm::EQUAL) {
-            if (!isMember(relate, node) || value < node->value)
+    if (cover) {
+        // Keys fall along the chain: the walk meets the larger ones first.
+        const int32_t coverKey = index.key(cover->spare - 1);
+        for (const ZoneIndex::Hit& hit : hits_) {
+            const Node* node = static_cast<const Node*>(hit.item);
+            if (hit.key <= coverKey || !matches(search, node))
+                continue;
+            ++comparisons_;
+            const dbm::relation_t r = zoneStorage_->relation(&zone, node->zone);
+            if (r == dbm::SUPERSET || r == dbm::EQUAL)
                 return -1;
-            equalCover = true;
         }
+        federation->clear();
+        return 1;
     }
-    if (!equalCover && (incomparable || !index.findAbove(signature, covers))) {
-        // No node relates with the member: stored next, it keeps the index
-        // free of zones inside others when every node was asked.
-        if (asksEveryNode(search, relate))
-            vet(&index, zone);
-        return 0;
+    for (const ZoneIndex::Hit& hit : hits_) {
+        Node* node = static_cast<Node*>(hit.item);
+        if (matches(search, node) && relateOne(node, federation, value, removable, relate))
+            return 1;
     }
-    federation->clear();
-    return 1;
+    // Nothing holds the member and what lay inside it went: stored next, it
+    // keeps the index free of zones inside others.
+    const auto still = indexes_.find(discrete);
+    if (still != indexes_.end() && still->second.get() == &index && asksEveryNode(search, relate) &&
+        holdsEveryNode(removable))
+        vet(&index, zone);
+    return 0;
 }
 
 bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
@@ -561,7 +563,8 @@ bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const Col
         return false;
     if (ZoneIndex* index = indexOf(it.node); index && !federation->isEmpty()) {
         if (federation->size() == 1) {
-            const int32_t r = relateThroughIndex(*index, federation, value, relate, search);
+            const int32_t r =
+                relateThroughIndex(*index, discreteId(it.node), federation, value, removable, relate, search);
             if (r >= 0)
                 return r == 1;
         }

@@ -177,12 +177,13 @@ private:
     // became empty.
     bool relateOne(Node* node, dbm::fed_t* federation, int32_t value, const ColourSet& removable,
                    const ColourSet& relate);
-    // relateBucket for a federation of one member through the index of its
-    // discrete state: 1 when the member was covered (the federation is then
-    // empty), 0 when it stays and nothing changed, -1 when the walk in the
-    // chain's order must decide.
-    int32_t relateThroughIndex(ZoneIndex& index, dbm::fed_t* federation, int32_t value,
-                               const ColourSet& relate, const ColourSet& search);
+    // relateBucket for a federation of one member through the index of the
+    // discrete state (its id): 1 when the member was covered (the federation
+    // is then empty), 0 when it stays (the nodes inside it that the walk
+    // removes are removed), -1 when the walk in the chain's order must
+    // decide.
+    int32_t relateThroughIndex(ZoneIndex& index, uint64_t discrete, dbm::fed_t* federation, int32_t value,
+                               const ColourSet& removable, const ColourSet& relate, const ColourSet& search);
     // Whether every node of the set matches the search set and is a member
     // of the relate set, and states have no value: a walk then relates a
     // member with every zone it could hold or lie in.
