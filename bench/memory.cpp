@@ -4,7 +4,8 @@
 //   which every run reaches B, so ten runs are made whatever N allows; the
 //   most heap the check holds above what it held before, per run made.
 // - BM_ArrayReception: receiving a model that declares "T a[R][1000];" for
-//   each kind T of cell (the XML document read, checked and compiled, and
+//   each kind T of cell, and "T a[R][i_t][100]" with i_t a scalar set of
+//   10 (the XML document read, checked and compiled, and
 //   its initial state made, as newXMLSystem2 does); the most heap held, and
 //   the time taken, per cell of the array.
 #include "model/core/system.h"
@@ -95,6 +96,8 @@ struct ArrayKind
     const char* declarations; // before the array, which is named a
     const char* element;
     bool constant = false;
+    // The dimensions inside the rows: a thousand cells.
+    const char* row = "[1000]";
 };
 
 const ArrayKind arrayKinds[] = {
@@ -105,6 +108,9 @@ const ArrayKind arrayKinds[] = {
     {"const int", "", "const int", true},
     {"scalar", "typedef scalar[4] s_t;", "s_t"},
     {"broadcast chan", "", "broadcast chan"},
+    {"int by scalar", "typedef scalar[10] i_t;", "int[0,3]", false, "[i_t][100]"},
+    {"scalar by scalar", "typedef scalar[10] i_t; typedef scalar[4] s_t;", "s_t", false,
+     "[i_t][100]"},
 };
 
 std::string arrayDocument(const ArrayKind& kind, int64_t rows)
@@ -122,7 +128,7 @@ std::string arrayDocument(const ArrayKind& kind, int64_t rows)
         initialiser += "}";
     }
     return "<nta><declaration>" + declarations + kind.element + " a[" + std::to_string(rows) +
-           "][1000]" + initialiser +
+           "]" + kind.row + initialiser +
            ";</declaration>"
            "<template><name>P</name><location id=\"a\"><name>A</name></location>"
            "<init ref=\"a\"/></template><system>system P;</system></nta>";
@@ -158,7 +164,7 @@ void BM_ArrayReception(benchmark::State& bench)
 }
 BENCHMARK(BM_ArrayReception)
     ->ArgNames({"rows", "kind"})
-    ->ArgsProduct({{10, 1000}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{10, 1000}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,8 +22,12 @@ public:
     // A channel's entry in the channel table besides its constant.
     static constexpr uint64_t channelBytes = constantCellBytes + 40;
     // A variable with an object of its own: a clock, a scalar not in an
-    // array, a cell that the symmetry record keeps by itself.
+    // array.
     static constexpr uint64_t objectBytes = 8 + 4 + 2 * 4 + 96;
+    // An entry of the symmetry record for a variable of a scalar type or
+    // one laid out for a value of a scalar set (its number and cell), and
+    // of the symmetry stage's copy of the record.
+    static constexpr uint64_t recordEntryBytes = 2 * 12;
     // A clock has a row and a column in the zone of every state: n clocks
     // (the reference clock included) take 4 n^2 bytes per zone, and a
     // search holds three zones at the least (the initial state's, a

@@ -135,9 +135,12 @@ public:
     // before any cell is made, when the model's cells so far and these
     // could not be held. With blocks, arrays of scalars and channels are
     // taken to be laid out as blocks of cells, as the layout of the System
-    // does; otherwise every cell has an object. The node's array bounds are
+    // does, and the cells to be noted by the symmetry record; otherwise every
+    // cell has an object. The node's array bounds are
     // evaluated from its type.
     void reserveCells(const Symbol* node, bool blocks);
+    // What the cells counted in so far take.
+    const CellBudget& getCellBudget() const { return cellBudget_; }
     // Sizes, bounds and relative offsets of the node tree from its types,
     // without making cells. A process set gets the bounds of its free
     // parameters, one level of the node chain each.
@@ -208,9 +211,20 @@ public:
     // System, with the cells, names and initial values that laying it out
     // element by element would give, and leaves the nodes as that would;
     // result is then what that would have contributed. False, with nothing
-    // laid out, for any other node, and for an array whose cells a scalarset
-    // record collects.
+    // laid out, for any other node.
     bool layoutCellBlock(const std::string& name, Symbol* node, bool& result);
+    // Notes the cells of the block just laid out from first, of the element
+    // type and the dimensions and index types given outermost first, with
+    // the scalarset record as laying the array out element by element
+    // would, by their places: the record makes no object for a cell.
+    void recordBlockCells(const std::vector<ZEPH::type_t>& indexTypes,
+                          const std::vector<std::pair<int32_t, int32_t>>& dimensions,
+                          const ZEPH::type_t& type, int32_t first, bool meta);
+    // For a block whose cells the record does not keep (constants and
+    // channels): the scalarsets that index it, met as laying it out element
+    // by element meets them, so that they are the record's all the same.
+    void meetIndexScalarsets(const std::vector<ZEPH::type_t>& indexTypes,
+                             const std::vector<std::pair<int32_t, int32_t>>& dimensions);
     // One process per combination of values of the declaration's free
     // parameters, the last varying fastest, each named by the declaration's
     // name and the values in parentheses. The node is the level of the next
@@ -307,7 +321,8 @@ private:
     };
     // What the node's cells take at the least; inBlock when the node is an
     // element of an array laid out as a block.
-    Footprint footprint(const Symbol* node, bool inBlock, bool blocks);
+    // levels counts the levels indexed by scalar sets that enclose the node.
+    Footprint footprint(const Symbol* node, bool inBlock, bool blocks, int32_t levels);
     void compileStaticCells(const std::string& prefix, Symbol* node);
     // The layout of the System.
     // The bounds of an integer type, the whole int range without a range;

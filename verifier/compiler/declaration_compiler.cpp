@@ -51,9 +51,13 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
     return a != 0 && b > most / a ? most : a * b;
 }
 
+// An entry of the symmetry record and of the symmetry stage's copy of it.
+static_assert(CellBudget::recordEntryBytes == 2 * sizeof(ScalarsetCell));
+
 } // namespace
 
-Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks)
+Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks,
+                                       int32_t levels)
 {
     const type_t& type = node->type;
     if (node->isReference)
@@ -63,19 +67,22 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
     if (type.is(CHANNEL))
         return {CellBudget::channelBytes + (inBlock ? 0 : CellBudget::objectBytes), 0};
     if (type.is(INT) || type.is(SCALAR) || type.is(BOOL)) {
-        if (!inBlock)
-            return {CellBudget::objectBytes, 0};
         if (type.is(CONSTANT))
-            return {CellBudget::constantCellBytes, 0};
+            return {inBlock ? CellBudget::constantCellBytes : CellBudget::objectBytes, 0};
+        // The symmetry record keeps an entry for a cell of a scalar type, and
+        // one for each level indexed by a scalar set that encloses the cell.
+        const uint64_t entries = blocks ? uint64_t(levels) + (type.is(SCALAR) ? 1 : 0) : 0;
+        const uint64_t record = entries * CellBudget::recordEntryBytes;
+        if (!inBlock)
+            return {CellBudget::objectBytes + record, 0};
         if (type.is(BOOL))
-            return {CellBudget::bitCellBytes, 0};
-        // The symmetry record keeps a scalar cell by its own object.
-        return {CellBudget::integerCellBytes + (type.is(SCALAR) ? CellBudget::objectBytes : 0), 0};
+            return {CellBudget::bitCellBytes + record, 0};
+        return {CellBudget::integerCellBytes + record, 0};
     }
     Footprint sum;
     if (type.is(RECORD)) {
         for (const Symbol* field = node->firstChild.get(); field != nullptr; field = field->next.get()) {
-            const Footprint f = footprint(field, false, blocks);
+            const Footprint f = footprint(field, false, blocks, levels);
             sum.bytes = saturatingAdd(sum.bytes, f.bytes);
             sum.clocks = saturatingAdd(sum.clocks, f.clocks);
         }
@@ -86,10 +93,9 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
         const int64_t count = int64_t(evaluateConstant(upperBound)) - evaluateConstant(lowerBound) + 1;
         if (count <= 0)
             return sum;
-        // The elements of an array indexed by a scalar set keep objects of
-        // their own, which the symmetry record points at.
+        const bool byScalarset = type.getArraySize().is(SCALAR);
         const Footprint element =
-            footprint(node->firstChild.get(), blocks && !type.getArraySize().is(SCALAR), blocks);
+            footprint(node->firstChild.get(), blocks, blocks, levels + (byScalarset ? 1 : 0));
         return {saturatingMultiply(uint64_t(count), element.bytes),
                 saturatingMultiply(uint64_t(count), element.clocks)};
     }
@@ -98,7 +104,10 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
 
 void Compiler::reserveCells(const Symbol* node, bool blocks)
 {
-    const Footprint f = footprint(node, false, blocks);
+    // What is laid out inside a process set over a scalar set belongs to
+    // the open levels too.
+    const Footprint f =
+        footprint(node, false, blocks, blocks ? scalarsets_.getCollectingLevels() : 0);
     cellBudget_.reserve(f.bytes, f.clocks);
 }
 

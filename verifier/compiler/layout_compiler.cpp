@@ -121,17 +121,68 @@ bool Compiler::layoutInteger(const std::string& name, const type_t& type)
     return true;
 }
 
+void Compiler::recordBlockCells(const std::vector<type_t>& indexTypes,
+                                const std::vector<std::pair<int32_t, int32_t>>& dimensions,
+                                const type_t& type, int32_t first, bool meta)
+{
+    bool scalar = type.is(SCALAR) || scalarsets_.isCollecting();
+    for (const type_t& index : indexTypes)
+        scalar = scalar || index.is(SCALAR);
+    // Nothing that a scalarset would permute.
+    if (!scalar)
+        return;
+    // The block stands at its first cell's place until a cell is asked
+    // for by itself; an empty block has no place.
+    const CellBlockVariable* block = nullptr;
+    int32_t k = 0;
+    // A level per dimension and the cells in order, as laying the array out
+    // element by element does.
+    const auto level = [&](const auto& self, std::size_t d) -> void {
+        if (d == dimensions.size()) {
+            if (block == nullptr)
+                block = &static_cast<const CellBlockVariable&>(
+                    *system_->getVariables()[std::size_t(first)]);
+            const ScalarsetCell cell{first + k, block->cellOf(k)};
+            if (meta)
+                scalarsets_.addMetaVariable(type, cell);
+            else
+                scalarsets_.addVariable(type, cell);
+            ++k;
+            return;
+        }
+        scalarsets_.enterArray(indexTypes[d]);
+        const auto [lower, length] = dimensions[d];
+        for (int32_t i = 0; i < length; ++i) {
+            scalarsets_.pushIndex(lower + i);
+            self(self, d + 1);
+            scalarsets_.popIndex();
+        }
+        scalarsets_.leaveArray();
+    };
+    level(level, 0);
+}
+
+void Compiler::meetIndexScalarsets(const std::vector<type_t>& indexTypes,
+                                   const std::vector<std::pair<int32_t, int32_t>>& dimensions)
+{
+    for (std::size_t d = 0; d < indexTypes.size(); ++d) {
+        if (indexTypes[d].is(SCALAR))
+            scalarsets_.findScalarset(indexTypes[d]);
+        // The levels inside an empty one are never entered.
+        if (dimensions[d].second == 0)
+            break;
+    }
+}
+
 bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& result)
 {
-    if (scalarsets_.isCollecting())
-        return false;
     std::vector<std::pair<int32_t, int32_t>> dimensions;
+    std::vector<type_t> indexTypes;
     Symbol* leaf = node;
     bool constantArray = false;
     while (leaf != nullptr && leaf->type.is(ARRAY)) {
         const type_t& array = leaf->type;
-        if (array.getArraySize().is(SCALAR))
-            return false;
+        indexTypes.push_back(array.getArraySize());
         dimensions.emplace_back(leaf->lower, int32_t(int64_t(leaf->upper) - leaf->lower + 1));
         constantArray = array.isConstant();
         leaf = leaf->firstChild.get();
@@ -150,6 +201,7 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& resu
         for (int32_t k = 0; k < count; ++k)
             addChannel(urgent, broadcast, CellBlockVariable::nameOf(name, dimensions, k));
         state = false;
+        meetIndexScalarsets(indexTypes, dimensions);
     } else if (type.is(INT) || type.is(SCALAR)) {
         const auto [lower, upper] = integerRange(type);
         const int32_t fill = defaultIntegerValue(lower, upper);
@@ -164,24 +216,16 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& resu
             }
         }
         if (type.is(CONSTANT)) {
+            meetIndexScalarsets(indexTypes, dimensions);
             first = system_->addConstantBlock(std::move(dimensions), std::move(initial));
             state = false;
         } else {
             const bool meta = type.is(META);
-            first = system_->addCellBlock(name, std::move(dimensions), lower, upper,
-                                          std::move(initial), fill, meta);
+            first = system_->addCellBlock(name, dimensions, lower, upper, std::move(initial),
+                                          fill, meta);
             // As element by element: no element, no state.
             state = count > 0;
-            // The scalarset record keeps the variables that hold its values
-            // by themselves.
-            if (type.is(SCALAR))
-                for (int32_t k = 0; k < count; ++k) {
-                    Variable* cell = system_->getVariable(first + k);
-                    if (meta)
-                        scalarsets_.addMetaVariable(type, cell);
-                    else
-                        scalarsets_.addVariable(type, cell);
-                }
+            recordBlockCells(indexTypes, dimensions, type, first, meta);
         }
     } else if (type.is(BOOL)) {
         // As element by element: the elements of an array that is constant
@@ -194,14 +238,15 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& resu
             values.reserve(std::size_t(count));
             for (int32_t k = 0; k < count; ++k)
                 values.push_back(nextInitialValue().value != 0 ? 1 : 0);
+            meetIndexScalarsets(indexTypes, dimensions);
             first = system_->addConstantBlock(std::move(dimensions), std::move(values));
             state = false;
         } else {
             std::vector<bool> bits(std::size_t(count), false);
             for (int32_t k = 0; k < count; ++k)
                 bits[std::size_t(k)] = nextInitialValue().value != 0;
-            first = system_->addBitBlock(name, std::move(dimensions), std::move(bits),
-                                         type.is(META));
+            first = system_->addBitBlock(name, dimensions, std::move(bits), type.is(META));
+            recordBlockCells(indexTypes, dimensions, type, first, type.is(META));
         }
     } else {
         return false;

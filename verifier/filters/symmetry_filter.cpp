@@ -31,27 +31,29 @@ int32_t byHeldIndex(int32_t value, int32_t x, int32_t y)
 }
 
 // Renames the values x and y held by variables of the scalarset's type.
-void renameValues(SymbolicState* state, const std::vector<Variable*>& variables, int32_t x,
+// Both indices lie in the variables' range.
+void renameValues(int32_t* cells, const std::vector<ScalarsetCell>& variables, int32_t x,
                   int32_t y)
 {
-    for (Variable* v : variables) {
-        const int32_t value = v->getValue(state);
-        // Both indices lie in the variable's range, so setValue takes them.
+    for (const ScalarsetCell& v : variables) {
+        const int32_t value = v.read(cells);
         if (value == x)
-            v->setValue(state, y);
+            v.write(cells, y);
         else if (value == y)
-            v->setValue(state, x);
+            v.write(cells, x);
     }
 }
 
-void exchangeValues(SymbolicState* state, const std::vector<Variable*>& xs,
-                    const std::vector<Variable*>& ys)
+// The k-th variables of two elements are one declaration laid out for two
+// values, of one range: each takes the other's value.
+void exchangeValues(int32_t* cells, const std::vector<ScalarsetCell>& xs,
+                    const std::vector<ScalarsetCell>& ys)
 {
     for (std::size_t k = 0, n = std::min(xs.size(), ys.size()); k < n; ++k) {
-        const int32_t a = xs[k]->getValue(state);
-        const int32_t b = ys[k]->getValue(state);
-        xs[k]->setValue(state, b);
-        ys[k]->setValue(state, a);
+        const int32_t a = xs[k].read(cells);
+        const int32_t b = ys[k].read(cells);
+        xs[k].write(cells, b);
+        ys[k].write(cells, a);
     }
 }
 
@@ -120,8 +122,9 @@ void SymmetryFilter::canonicalise(SymbolicState* state)
         const dbm::entry_t* matrix =
             zone.isEmpty() || zone.front().isEmpty() ? nullptr : zone.front().matrix();
         const uint32_t dimension = zone.dimension();
+        const int32_t* cells = state->getVariables();
         const auto before = [&](int32_t a, int32_t b) {
-            return compare(state, scalarset, scalarset.elements[std::size_t(a)],
+            return compare(state, cells, scalarset, scalarset.elements[std::size_t(a)],
                            scalarset.elements[std::size_t(b)], matrix, dimension)
                 < 0;
         };
@@ -164,7 +167,8 @@ void SymmetryFilter::canonicalise(SymbolicState* state)
     }
 }
 
-int32_t SymmetryFilter::compare(SymbolicState* state, const Scalarset& scalarset,
+int32_t SymmetryFilter::compare(SymbolicState* state, const int32_t* cells,
+                                const Scalarset& scalarset,
                                 const ScalarsetElement& x, const ScalarsetElement& y,
                                 const dbm::entry_t* matrix, uint32_t n)
 {
@@ -177,39 +181,39 @@ int32_t SymmetryFilter::compare(SymbolicState* state, const Scalarset& scalarset
 
     // The scalarset's variables and x's own, merged by variable number; y's
     // own go in step with x's.
-    const std::vector<Variable*>& data = scalarset.data;
-    const std::vector<Variable*>& xs = x.variables;
-    const std::vector<Variable*>& ys = y.variables;
+    const std::vector<ScalarsetCell>& data = scalarset.data;
+    const std::vector<ScalarsetCell>& xs = x.variables;
+    const std::vector<ScalarsetCell>& ys = y.variables;
     const std::size_t own = std::min(xs.size(), ys.size());
     std::size_t d = 0, k = 0;
     while (d < data.size() && k < own) {
-        const int32_t dn = data[d]->getIndex();
-        const int32_t xn = xs[k]->getIndex();
+        const int32_t dn = data[d].index;
+        const int32_t xn = xs[k].index;
         if (dn < xn) {
-            if (const int32_t c = byHeldIndex(data[d]->getValue(state), x.index, y.index))
+            if (const int32_t c = byHeldIndex(data[d].read(cells), x.index, y.index))
                 return c;
             ++d;
         } else if (xn < dn) {
-            if (const int32_t c = order(xs[k]->getValue(state), ys[k]->getValue(state)))
+            if (const int32_t c = order(xs[k].read(cells), ys[k].read(cells)))
                 return c;
             ++k;
         } else {
             // x's own variable of the scalarset's type: y's value is read as
             // it would be with x and y exchanged.
-            int32_t w = ys[k]->getValue(state);
+            int32_t w = ys[k].read(cells);
             w = w == x.index ? y.index : w == y.index ? x.index : w;
-            if (const int32_t c = order(xs[k]->getValue(state), w))
+            if (const int32_t c = order(xs[k].read(cells), w))
                 return c;
             ++d;
             ++k;
         }
     }
     for (; d < data.size(); ++d) {
-        if (const int32_t c = byHeldIndex(data[d]->getValue(state), x.index, y.index))
+        if (const int32_t c = byHeldIndex(data[d].read(cells), x.index, y.index))
             return c;
     }
     for (; k < own; ++k) {
-        if (const int32_t c = order(xs[k]->getValue(state), ys[k]->getValue(state)))
+        if (const int32_t c = order(xs[k].read(cells), ys[k].read(cells)))
             return c;
     }
 
@@ -234,8 +238,10 @@ int32_t SymmetryFilter::compare(SymbolicState* state, const Scalarset& scalarset
 void SymmetryFilter::exchange(SymbolicState* state, const Scalarset& scalarset,
                               const ScalarsetElement& x, const ScalarsetElement& y)
 {
-    renameValues(state, scalarset.data, x.index, y.index);
-    renameValues(state, scalarset.metadata, x.index, y.index);
+    int32_t* cells = state->getVariables();
+    int32_t* metas = state->getMetaVariables();
+    renameValues(cells, scalarset.data, x.index, y.index);
+    renameValues(metas, scalarset.metadata, x.index, y.index);
     for (std::size_t k = 0, count = std::min(x.locations.size(), y.locations.size()); k < count;
          ++k) {
         const int32_t p = x.locations[k];
@@ -245,8 +251,8 @@ void SymmetryFilter::exchange(SymbolicState* state, const Scalarset& scalarset,
         state->setLocation(p, system->getProcess(p)->getLocation(lq));
         state->setLocation(q, system->getProcess(q)->getLocation(lp));
     }
-    exchangeValues(state, x.variables, y.variables);
-    exchangeValues(state, x.metaVariables, y.metaVariables);
+    exchangeValues(cells, x.variables, y.variables);
+    exchangeValues(metas, x.metaVariables, y.metaVariables);
     dbm::fed_t& zone = state->getZone();
     for (std::size_t k = 0, count = std::min(x.clocks.size(), y.clocks.size()); k < count; ++k)
         zone.exchangeClocks(uint32_t(x.clocks[k]), uint32_t(y.clocks[k]));

@@ -42,9 +42,10 @@ public:
 
 private:
     // Negative when element x sorts before element y, positive when after,
-    // 0 when the order cannot tell them apart. matrix is the zone's single
-    // member of dimension n, null when the zone has none.
-    static int32_t compare(SymbolicState* state, const Scalarset& scalarset,
+    // 0 when the order cannot tell them apart. cells are the state's integer
+    // cells; matrix is the zone's single member of dimension n, null when the
+    // zone has none.
+    static int32_t compare(SymbolicState* state, const int32_t* cells, const Scalarset& scalarset,
                            const ScalarsetElement& x, const ScalarsetElement& y,
                            const dbm::entry_t* matrix, uint32_t n);
     // Moves the data of elements x and y into each other's place and renames

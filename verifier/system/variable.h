@@ -12,6 +12,28 @@
 class Location;
 class System;
 
+// Where a scalar variable keeps its value in a state: an integer cell, or a
+// meta cell for a meta variable, whole, or the one bit of it that the mask
+// names. A slot below 0 is no cell of a state.
+struct StateCell
+{
+    int32_t slot = -1;
+    uint32_t mask = 0;
+
+    int32_t read(const int32_t* cells) const
+    {
+        return mask == 0 ? cells[slot] : (uint32_t(cells[slot]) & mask) != 0 ? 1 : 0;
+    }
+    void write(int32_t* cells, int32_t value) const
+    {
+        if (mask == 0)
+            cells[slot] = value;
+        else
+            cells[slot] = int32_t(value != 0 ? uint32_t(cells[slot]) | mask
+                                             : uint32_t(cells[slot]) & ~mask);
+    }
+};
+
 // A named value of the compiled model. Reading one in a guard or property is
 // evaluating it; updates and the initial state store through setValue, which
 // refuses a value outside the range rather than storing it.
@@ -29,6 +51,9 @@ public:
     bool addValue(PublicState* state, int32_t delta);
     // A cell block stands for many variables of the system's list.
     virtual bool isCellBlock() const { return false; }
+    // The cell of the state that holds the value; none for a variable that
+    // is not kept in a state's integer or meta cells.
+    virtual StateCell getStateCell() const { return {}; }
     std::string getName() const { return name_; }
     virtual void describe(std::ostream& os) const;
 
@@ -94,6 +119,7 @@ public:
     void describe(std::ostream& os) const override;
 
     int32_t getSlot() const { return slot_; }
+    StateCell getStateCell() const override { return {slot_, 0}; }
 
 private:
     int32_t slot_;
@@ -110,6 +136,7 @@ public:
     void describe(std::ostream& os) const override;
 
     int32_t getSlot() const { return slot_; }
+    StateCell getStateCell() const override { return {slot_, 0}; }
 
 private:
     int32_t slot_;
@@ -128,6 +155,7 @@ public:
 
     uint32_t getMask() const { return mask_; }
     int32_t getWord() const { return word_; }
+    StateCell getStateCell() const override { return {word_, mask_}; }
 
 private:
     uint32_t mask_;
@@ -146,6 +174,7 @@ public:
 
     uint32_t getMask() const { return mask_; }
     int32_t getWord() const { return word_; }
+    StateCell getStateCell() const override { return {word_, mask_}; }
 
 private:
     uint32_t mask_;
@@ -220,6 +249,9 @@ public:
     // The integer cell of the state that holds cell k whole, where the byte
     // code reads and writes it in place; -1 when there is none.
     virtual int32_t integerSlot(int32_t) const { return -1; }
+    // The cell of the state (integer or meta, as the block's) that holds
+    // cell k; none for constants.
+    virtual StateCell cellOf(int32_t) const { return {}; }
 
 protected:
     // Per dimension, outermost first: the first index and the length.
@@ -254,6 +286,7 @@ public:
     void describeCell(std::ostream& os, int32_t k) const override;
     Variable* makeCell(int32_t k) const override;
     int32_t integerSlot(int32_t k) const override { return meta_ ? -1 : slot_ + k; }
+    StateCell cellOf(int32_t k) const override { return {slot_ + k, 0}; }
 
     bool isMeta() const { return meta_; }
 
@@ -280,6 +313,7 @@ public:
     bool setCellValue(PublicState* state, int32_t k, int32_t value) const override;
     void describeCell(std::ostream& os, int32_t k) const override;
     Variable* makeCell(int32_t k) const override;
+    StateCell cellOf(int32_t k) const override { return {wordOf(k), maskOf(k)}; }
 
 private:
     int32_t wordOf(int32_t k) const;

@@ -58,6 +58,46 @@ TEST(CompileDriver, AModelWithoutProcessesHasOnlyItsGlobals)
     EXPECT_EQ(system->getVariable(1)->getName(), "x");
 }
 
+// What the limit on a model's cells counts for an array, by kind of cell:
+// its cells, and an entry of the symmetry record (and of the symmetry
+// stage's copy) for a cell of a scalar set and for each level indexed by a
+// scalar set around it, the processes of a process set over one included.
+TEST(CompileDriver, CountsWhatTheCellsOfEachKindOfArrayTake)
+{
+    struct Case
+    {
+        const char* global;
+        const char* local;
+        uint64_t bytes;
+    };
+    constexpr uint64_t integer = CellBudget::integerCellBytes;
+    constexpr uint64_t entry = CellBudget::recordEntryBytes;
+    const Case cases[] = {
+        {"int[0,3] a[1000];", "", 1000 * integer},
+        {"S a[1000];", "", 1000 * (integer + entry)},
+        {"int[0,3] a[S][250];", "", 1000 * (integer + entry)},
+        {"S a[S][250];", "", 1000 * (integer + 2 * entry)},
+        {"meta S a[250][S];", "", 1000 * (integer + 2 * entry)},
+        {"bool a[S][250];", "", 1000 * (CellBudget::bitCellBytes + entry)},
+        // Four processes.
+        {"", "int[0,3] own[250];", 1000 * (integer + entry)},
+        {"", "S own[S][50];", 800 * (integer + 3 * entry)},
+    };
+    const auto model = [](const char* global, const char* local) {
+        return std::string("typedef scalar[4] S;\n") + global + "\nprocess P(const S i) { " +
+               local + " state l; init l; }\nsystem P;\n";
+    };
+    CheckedModel none(model("", ""));
+    none.compiler->compile();
+    const uint64_t base = none.compiler->getCellBudget().getBytes();
+    for (const Case& c : cases) {
+        CheckedModel m(model(c.global, c.local));
+        m.compiler->compile();
+        EXPECT_EQ(m.compiler->getCellBudget().getBytes() - base, c.bytes)
+            << c.global << c.local;
+    }
+}
+
 TEST(CompileDriver, CountsTheLocationsOfEveryInstanceBeforeCompilingThem)
 {
     CheckedModel m("process P(int[0,2] a, int[1,4] b) { state l, k; init l; }\n"

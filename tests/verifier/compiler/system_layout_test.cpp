@@ -252,6 +252,13 @@ TEST(GlobalVariables, AnArrayOfEveryScalarKindIsOneBlockOfCells)
         "const int a[3][2] = {{1, 2}, {3, 4}, {5, 6}};",
         "const bool a[3][2] = {{true, false}, {true, false}, {true, false}};",
         "urgent chan a[3][2];",
+        // Scalars, and arrays indexed by scalar sets: the symmetry record
+        // notes their cells by their places, not by objects.
+        "typedef scalar[3] id_t;\nid_t a[3][2];",
+        "typedef scalar[3] id_t;\nint[0,3] a[id_t][2];",
+        "typedef scalar[3] id_t;\nbool a[id_t][2];",
+        "typedef scalar[3] id_t;\nmeta id_t a[2][id_t];",
+        "typedef scalar[3] id_t;\nid_t a[id_t][2];",
     };
     for (const char* declaration : declarations) {
         LaidOutModel m(std::string("int[0,3] n;\n") + declaration + "\n" + oneProcess);
@@ -565,7 +572,7 @@ TEST(Scalarsets, AGlobalScalarVariableIsInItsData)
     const Scalarset& id = scalarsets.front();
     EXPECT_EQ(id.size, 3);
     ASSERT_EQ(id.data.size(), 1u);
-    EXPECT_EQ(id.data[0]->getName(), "s");
+    EXPECT_EQ(m.system->variable(id.data[0].index).getName(), "s");
     for (const ScalarsetElement& e : id.elements)
         EXPECT_TRUE(e.variables.empty() && e.clocks.empty() && e.locations.empty());
 }
@@ -584,7 +591,8 @@ TEST(Scalarsets, AProcessSetGivesEachValueItsProcessClockAndVariable)
         EXPECT_EQ(e.locations, std::vector<int32_t>{k});
         EXPECT_EQ(e.clocks, std::vector<int32_t>{k + 1});
         ASSERT_EQ(e.variables.size(), 1u);
-        EXPECT_EQ(e.variables[0]->getName(), "P(" + std::to_string(k) + ").v");
+        EXPECT_EQ(m.system->variable(e.variables[0].index).getName(),
+                  "P(" + std::to_string(k) + ").v");
     }
 }
 
@@ -596,11 +604,20 @@ TEST(Scalarsets, ArraysOverAScalarsetGiveEachValueItsElements)
     const Scalarset& id = m.compiler->getScalarsetInfo().getScalarsets().front();
     for (int32_t k = 0; k < 2; ++k) {
         Texts names;
-        for (const Variable* v : id.elements[std::size_t(k)].variables)
-            names.push_back(v->getName());
+        for (const ScalarsetCell& v : id.elements[std::size_t(k)].variables)
+            names.push_back(m.system->variable(v.index).getName());
         const std::string i = std::to_string(k);
         EXPECT_EQ(names, (Texts{"b[" + i + "]", "n[" + i + "][0]", "n[" + i + "][1]"}));
     }
+    // Each cell is noted at the place its own object would read and write,
+    // the booleans' by their bits; noting made no object.
+    for (const ScalarsetElement& e : id.elements)
+        for (const ScalarsetCell& v : e.variables) {
+            EXPECT_TRUE(m.system->getVariables()[std::size_t(v.index)]->isCellBlock());
+            const StateCell own = m.system->getVariable(v.index)->getStateCell();
+            EXPECT_EQ(v.cell.slot, own.slot);
+            EXPECT_EQ(v.cell.mask, own.mask);
+        }
 }
 
 } // namespace

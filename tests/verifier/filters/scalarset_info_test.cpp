@@ -8,6 +8,8 @@
 #include "../compiler/compiler_fixture.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/system.h"
+#include "verifier/system/variable.h"
 
 namespace {
 
@@ -31,6 +33,22 @@ struct ScalarsetRecord : ::testing::Test
     type_t typeOf(const std::string& name) { return model.global(name).getType(); }
     // A fresh state variable to note; only its identity matters.
     Variable* variable() { return model.system->addStateVariable("v", 0, 3, 0); }
+
+    // The variables' numbers, by which the record orders them.
+    static std::vector<int32_t> numbers(const std::vector<ScalarsetCell>& cells)
+    {
+        std::vector<int32_t> result;
+        for (const ScalarsetCell& c : cells)
+            result.push_back(c.index);
+        return result;
+    }
+    static std::vector<int32_t> numbers(const std::vector<Variable*>& variables)
+    {
+        std::vector<int32_t> result;
+        for (const Variable* v : variables)
+            result.push_back(v->getIndex());
+        return result;
+    }
 
     static std::vector<int32_t> sizes(const ScalarsetInfo& info)
     {
@@ -87,8 +105,8 @@ TEST_F(ScalarsetRecord, AVariableOutsideEveryLevelJoinsOnlyItsScalarsetsData)
     info.addProcess(0);
     ASSERT_EQ(info.getScalarsets().size(), 1u);
     const Scalarset& id = info.getScalarsets().front();
-    EXPECT_EQ(id.data, std::vector<Variable*>{s});
-    EXPECT_EQ(id.metadata, std::vector<Variable*>{m});
+    EXPECT_EQ(numbers(id.data), numbers({s}));
+    EXPECT_EQ(numbers(id.metadata), numbers({m}));
     for (const ScalarsetElement& e : id.elements) {
         EXPECT_TRUE(e.variables.empty() && e.metaVariables.empty());
         EXPECT_TRUE(e.clocks.empty() && e.locations.empty());
@@ -109,10 +127,10 @@ TEST_F(ScalarsetRecord, AnArrayOverAScalarsetGivesEachElementItsOwnCells)
     }
     info.leaveArray();
     const Scalarset& id = info.getScalarsets().front();
-    EXPECT_EQ(id.data, cells);
+    EXPECT_EQ(numbers(id.data), numbers(cells));
     for (int32_t k = 0; k < 3; ++k) {
         const ScalarsetElement& e = id.elements[std::size_t(k)];
-        EXPECT_EQ(e.variables, std::vector<Variable*>{cells[std::size_t(k)]});
+        EXPECT_EQ(numbers(e.variables), numbers({cells[std::size_t(k)]}));
         EXPECT_EQ(e.clocks, std::vector<int32_t>{10 + k});
     }
 }
@@ -174,6 +192,47 @@ TEST_F(ScalarsetRecord, NotingInsideALevelWithoutAnIndexIsAnInternalFault)
     EXPECT_THROW(info.addClock(1), Bug);
     info.leaveArray();
     EXPECT_THROW(info.leaveArray(), Bug);
+}
+
+// A variable is noted by the cell of the state that holds it: a whole
+// integer or meta cell, or the bit of a packed boolean.
+TEST_F(ScalarsetRecord, NotesEachVariableByItsCell)
+{
+    System& system = *model.system;
+    Variable* whole = variable();
+    Variable* meta = system.addMetaVariable("m", 0, 2, 0);
+    const std::vector<StateBitVariable*> bits = system.addStateBitArray("b", 0, {false, true});
+    info.enterArray(typeOf("s"));
+    info.pushIndex(1);
+    info.addVariable(typeOf("s"), whole);
+    info.addMetaVariable(typeOf("ms"), meta);
+    info.addVariable(typeOf("i"), bits[1]);
+    info.popIndex();
+    info.leaveArray();
+    const Scalarset& id = info.getScalarsets().front();
+    const ScalarsetElement& e = id.elements[1];
+    ASSERT_EQ(e.variables.size(), 2u);
+    EXPECT_EQ(e.variables[0].cell.slot, static_cast<StateVariable*>(whole)->getSlot());
+    EXPECT_EQ(e.variables[0].cell.mask, 0u);
+    EXPECT_EQ(e.variables[1].index, bits[1]->getIndex());
+    EXPECT_EQ(e.variables[1].cell.slot, bits[1]->getWord());
+    EXPECT_EQ(e.variables[1].cell.mask, 2u);
+    ASSERT_EQ(e.metaVariables.size(), 1u);
+    EXPECT_EQ(e.metaVariables[0].cell.slot, static_cast<MetaVariable*>(meta)->getSlot());
+    EXPECT_EQ(id.metadata, e.metaVariables);
+
+    // A cell reads and writes its bit only.
+    int32_t cells[8] = {};
+    cells[bits[1]->getWord()] = 1;
+    e.variables[1].write(cells, 7);
+    EXPECT_EQ(cells[bits[1]->getWord()], 3);
+    EXPECT_EQ(e.variables[1].read(cells), 1);
+    e.variables[1].write(cells, 0);
+    EXPECT_EQ(cells[bits[1]->getWord()], 1);
+    EXPECT_EQ(e.variables[1].read(cells), 0);
+
+    // A clock has no cell of the state to note.
+    EXPECT_THROW(info.addVariable(typeOf("i"), system.addClock("x")), Bug);
 }
 
 } // namespace

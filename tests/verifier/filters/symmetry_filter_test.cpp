@@ -537,7 +537,8 @@ TEST(SymmetryFilter, CopiesTheRecordsAndHoldsTheSystem)
     filter.configure(keys::STATISTICS, nullptr);
     filter.start();
     ASSERT_EQ(filter.getScalarsets().size(), 1u);
-    EXPECT_EQ(filter.getScalarsets()[0].data, std::vector<Variable*>{who});
+    EXPECT_EQ(filter.getScalarsets()[0].data,
+              (std::vector<ScalarsetCell>{{who->getIndex(), who->getStateCell()}}));
 
     // The record lived only until configure returned.
     SymbolicState* s = model.state({1, 0}, "true");

@@ -7,6 +7,14 @@ using namespace ZEPH;
 
 namespace {
 
+ScalarsetCell cellOf(const Variable* variable)
+{
+    const StateCell cell = variable->getStateCell();
+    if (cell.slot < 0)
+        throw Bug("A variable of the scalarset record has no cell of the state");
+    return {variable->getIndex(), cell};
+}
+
 bool isWrapper(const type_t& type)
 {
     const node_kind_t kind = type.getKind();
@@ -50,6 +58,8 @@ void ScalarsetInfo::enterArray(const type_t& indexType)
 {
     contexts_.push_back(indexType.is(SCALAR) ? &findScalarset(indexType) : nullptr);
     collections_.emplace_back();
+    if (contexts_.back() != nullptr)
+        ++openScalarsets_;
 }
 
 template <typename Add>
@@ -57,7 +67,11 @@ void ScalarsetInfo::addToOpenLevels(Add add)
 {
     if (indexPath_.size() < collections_.size())
         throw Bug("A level of the scalarset record has no index");
+    if (openScalarsets_ == 0)
+        return;
     for (std::size_t k = 0; k < collections_.size(); ++k) {
+        if (contexts_[k] == nullptr)
+            continue;
         const int32_t index = indexPath_[k];
         auto [entry, made] = collections_[k].try_emplace(index);
         if (made)
@@ -66,18 +80,28 @@ void ScalarsetInfo::addToOpenLevels(Add add)
     }
 }
 
-void ScalarsetInfo::addVariable(const type_t& type, Variable* variable)
+void ScalarsetInfo::addVariable(const type_t& type, const ScalarsetCell& variable)
 {
     if (type.is(SCALAR))
         findScalarset(type).data.push_back(variable);
     addToOpenLevels([&](ScalarsetElement& e) { e.variables.push_back(variable); });
 }
 
-void ScalarsetInfo::addMetaVariable(const type_t& type, Variable* variable)
+void ScalarsetInfo::addMetaVariable(const type_t& type, const ScalarsetCell& variable)
 {
     if (type.is(SCALAR))
         findScalarset(type).metadata.push_back(variable);
     addToOpenLevels([&](ScalarsetElement& e) { e.metaVariables.push_back(variable); });
+}
+
+void ScalarsetInfo::addVariable(const type_t& type, const Variable* variable)
+{
+    addVariable(type, cellOf(variable));
+}
+
+void ScalarsetInfo::addMetaVariable(const type_t& type, const Variable* variable)
+{
+    addMetaVariable(type, cellOf(variable));
 }
 
 void ScalarsetInfo::addClock(int32_t clock)
@@ -108,6 +132,8 @@ void ScalarsetInfo::leaveArray()
             append(element.metaVariables, collected.metaVariables);
         }
     }
+    if (contexts_.back() != nullptr)
+        --openScalarsets_;
     contexts_.pop_back();
     collections_.pop_back();
 }

@@ -7,9 +7,28 @@
 #include <vector>
 
 #include "model/core/type.h"
+#include "verifier/system/variable.h"
 
 class CompilerServices;
-class Variable;
+
+// A variable that the record names, by its number in the System's variable
+// list (which orders the variables) and the cell of the state that holds
+// it: an integer cell, or a meta cell in the lists of meta variables. The
+// cells of an array laid out as one block have no object each to point at,
+// and a record of a million cells must cost little more than the cells.
+struct ScalarsetCell
+{
+    int32_t index = 0;
+    StateCell cell;
+
+    int32_t read(const int32_t* cells) const { return cell.read(cells); }
+    void write(int32_t* cells, int32_t value) const { cell.write(cells, value); }
+    bool operator==(const ScalarsetCell& other) const
+    {
+        return index == other.index && cell.slot == other.cell.slot &&
+               cell.mask == other.cell.mask;
+    }
+};
 
 // What was laid out for one value of a scalarset: the processes (by their
 // position in the System), state and meta variables and clocks that an
@@ -18,8 +37,8 @@ struct ScalarsetElement
 {
     int32_t index = 0;
     std::vector<int32_t> locations;
-    std::vector<Variable*> variables;
-    std::vector<Variable*> metaVariables;
+    std::vector<ScalarsetCell> variables;
+    std::vector<ScalarsetCell> metaVariables;
     std::vector<int32_t> clocks;
 };
 
@@ -32,8 +51,8 @@ struct Scalarset
     int32_t size = 0;
     ZEPH::type_t type;
     // The variables whose values are elements of this scalarset.
-    std::vector<Variable*> data;
-    std::vector<Variable*> metadata;
+    std::vector<ScalarsetCell> data;
+    std::vector<ScalarsetCell> metadata;
     // Exactly size entries, entry i for the value i.
     std::vector<ScalarsetElement> elements;
 };
@@ -46,7 +65,8 @@ bool sameScalarset(const ZEPH::type_t& a, const ZEPH::type_t& b);
 // to which scalarset value. The compiler opens a level for every array and
 // every process-set parameter it lays out, whether or not its index type is
 // a scalarset, and notes each clock, variable and process it creates.
-// Variables point into the System, which must outlive the records.
+// Variables are noted by their number and cell, which stay valid as long
+// as the System does.
 class ScalarsetInfo
 {
 public:
@@ -56,13 +76,10 @@ public:
     bool isEmpty() const { return scalarsets_.empty(); }
     // Whether a level indexed by a scalarset is open: what is laid out now
     // belongs to one of its elements.
-    bool isCollecting() const
-    {
-        for (const Scalarset* context : contexts_)
-            if (context != nullptr)
-                return true;
-        return false;
-    }
+    bool isCollecting() const { return openScalarsets_ > 0; }
+    // How many of the open levels are indexed by a scalarset: each keeps an
+    // entry for whatever is laid out now.
+    int32_t getCollectingLevels() const { return openScalarsets_; }
 
     void enterArray(const ZEPH::type_t& indexType);
     // Hands what the innermost level collected to its scalarset's elements;
@@ -71,8 +88,12 @@ public:
     void pushIndex(int32_t index) { indexPath_.push_back(index); }
     void popIndex() { indexPath_.pop_back(); }
 
-    void addVariable(const ZEPH::type_t& type, Variable* variable);
-    void addMetaVariable(const ZEPH::type_t& type, Variable* variable);
+    void addVariable(const ZEPH::type_t& type, const ScalarsetCell& variable);
+    void addMetaVariable(const ZEPH::type_t& type, const ScalarsetCell& variable);
+    // The variable by its object, which must be kept in a cell of the state
+    // (Bug otherwise).
+    void addVariable(const ZEPH::type_t& type, const Variable* variable);
+    void addMetaVariable(const ZEPH::type_t& type, const Variable* variable);
     void addClock(int32_t clock);
     void addProcess(int32_t process);
 
@@ -83,7 +104,8 @@ public:
     const std::list<Scalarset>& getScalarsets() const { return scalarsets_; }
 
 private:
-    // The element of every open level, made on first use.
+    // The element of every open level indexed by a scalarset, made on first
+    // use; what the other levels would collect is forgotten when they close.
     template <typename Add>
     void addToOpenLevels(Add add);
 
@@ -92,6 +114,7 @@ private:
     std::vector<std::map<int32_t, ScalarsetElement>> collections_;
     std::list<Scalarset> scalarsets_;
     CompilerServices* compiler_;
+    int32_t openScalarsets_ = 0;
 };
 
 #endif
