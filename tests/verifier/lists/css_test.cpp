@@ -655,7 +655,9 @@ TEST_P(IndexedBucket, RelatesAsThePlainWalk)
     const auto stored = [&] {
         std::vector<PlainBucket::Stored> out;
         SymbolicState* probe = state(1, 1);
-        for (CSS::Iterator it = css->firstInColours({}); it.node; css->nextInColours(it)) {
+        // The iterator keeps a pointer to the colour set: it must outlive the walk.
+        const CSS::ColourSet anyColour;
+        for (CSS::Iterator it = css->firstInColours(anyColour); it.node; css->nextInColours(it)) {
             css->retrieveState(CSS::payloadOf(it.node), probe);
             out.push_back({bounds(probe->getZone()).front(), it.node->value, it.node->colour & CSS::colourBits});
         }
