@@ -12,15 +12,9 @@
 #include "verifier/checker/property_builder.h"
 #include "verifier/system/channel.h"
 
-namespace {
+#include "tests/verifier/checker/quiet_job.h"
 
-class QuietJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override {}
-    void reportError(const std::string&) override {}
-};
+namespace {
 
 struct Checker
 {
