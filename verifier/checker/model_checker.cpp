@@ -10,6 +10,7 @@
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/search_options.h"
 #include "verifier/filters/csp_transition_filter.h"
+#include "verifier/filters/extrapolation_filter.h"
 #include "verifier/filters/liveness_transition_filter.h"
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/filters/successor_filter.h"
@@ -328,7 +329,12 @@ void ModelChecker::configurePipeline(Extrapolation extrapolationKind)
     case Extrapolation::automatic:
         throw Bug("Unreachable");
     case Extrapolation::none:
-        registry_.remove(EXTRAPOLATION_FILTER);
+        // The fastest trace's clock grows with every lap of a timed loop, so
+        // without its own extrapolation not even a bounded model would end.
+        if (system_->getTauClock() == -1)
+            registry_.remove(EXTRAPOLATION_FILTER);
+        else
+            registry_.set(EXTRAPOLATION_FILTER, createTimeClockFilter);
         break;
     case Extrapolation::difference:
         registry_.alias(EXTRAPOLATION_FILTER, DIFFERENCE_EXTRAPOLATION_FILTER);

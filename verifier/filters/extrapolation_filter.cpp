@@ -119,6 +119,8 @@ void ExtrapolationFilter::start()
         maxBounds[c] = extrapolation::largestBound(info, c);
     const ExtrapolationInfo::ConstraintSet& kept = info.getDifferenceConstraints();
     constraints.assign(kept.begin(), kept.end());
+    timeClock = system->getTauClock() > 0 && uint32_t(system->getTauClock()) < clockCount
+                    ? system->getTauClock() : -1;
     trial.assign(std::size_t(clockCount) * clockCount, 0);
 }
 
@@ -138,10 +140,15 @@ void ExtrapolationFilter::extrapolate(SymbolicState*, dbm::fed_t& zone)
                     && 1 - c->bound < original[c->j * n + c->i])
                     return false;
             dbm_extrapolateMax(m, n, maxBounds.data());
+            if (timeClock != -1)
+                dbm_unboundAbove(m, n, uint32_t(timeClock));
             return true;
         });
-    if (!unchanged)
+    if (!unchanged) {
         zone.extrapolateKeepingConstraints(first, last, maxBounds.data());
+        if (timeClock != -1)
+            zone.unboundAbove(uint32_t(timeClock));
+    }
     driftStep(drift, zone, maxBounds.data());
 }
 
@@ -297,6 +304,33 @@ bool LULocalExtrapolationFilter::put(Successor* successor)
 {
     extrapolate(successor->state, successor->state->getZone());
     return next->put(successor);
+}
+
+// ---- the fastest trace's clock alone -----------------------------------------------
+
+void TimeClockFilter::configure(const char* key, const void* value)
+{
+    if (key == keys::SYSTEM)
+        system = static_cast<System*>(const_cast<void*>(value));
+}
+
+void TimeClockFilter::start()
+{
+    const System* s = startedSystem(system);
+    const int32_t tau = s->getTauClock();
+    timeClock = tau > 0 && tau < s->getClockCount() ? tau : -1;
+}
+
+bool TimeClockFilter::put(Successor* successor)
+{
+    if (timeClock != -1)
+        successor->state->getZone().unboundAbove(uint32_t(timeClock));
+    return next->put(successor);
+}
+
+pipeline::Connectable* createTimeClockFilter(FilterConfiguration*, const char*)
+{
+    return new TimeClockFilter;
 }
 
 pipeline::Connectable* createExtrapolationFilter(FilterConfiguration*, const char*)

@@ -33,6 +33,10 @@ public:
 // One array of maximal bounds for the whole model and properties, keeping
 // every difference constraint exact; then the clocks inactive in the current
 // locations are freed. Accepts models with constraints between clocks.
+// The clock that measures a fastest trace is never compared and never
+// reset; only its lower bound, the cost, counts. It loses its upper bounds,
+// which would otherwise grow with every lap of a timed loop, so that the
+// search ends: a zone reached later is then covered by one reached sooner.
 class ExtrapolationFilter : public ActiveClockReductionFilter, public Extrapolator
 {
 public:
@@ -52,8 +56,25 @@ private:
     bool drift = false;
     std::vector<dbm::difference_t> constraints;
     std::vector<int32_t> maxBounds;
+    // The clock that measures the cost of a fastest trace, or -1.
+    int32_t timeClock = -1;
     // One matrix, sized in start: where a shared zone is tried first.
     std::vector<dbm::entry_t> trial;
+};
+
+// No extrapolation of the model's clocks, only of the clock that measures
+// the cost of a fastest trace (see ExtrapolationFilter).
+class TimeClockFilter : public pipeline::AbstractFilter<Successor, Successor>
+{
+public:
+    // "verifier:SYSTEM" (the System) names the clock; other keys are ignored.
+    void configure(const char* key, const void* value) override;
+    void start() override;
+    bool put(Successor* successor) override;
+
+private:
+    SystemRef system;
+    int32_t timeClock = -1;
 };
 
 // The tables both local stages share: per location the clocks that have a
@@ -165,5 +186,6 @@ pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* confi
                                                       const char* name);
 pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
                                                         const char* name);
+pipeline::Connectable* createTimeClockFilter(FilterConfiguration* configuration, const char* name);
 
 #endif
