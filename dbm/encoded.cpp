@@ -611,6 +611,12 @@ relation_t dbm_compareEncodedSubset(const entry_t* m, uint32_t n, const encoded_
     return compareEncoded(m, n, z, scratch, true, nullptr, 0);
 }
 
+relation_t dbm_compareEncodedSubsetWithPoint(const entry_t* m, uint32_t n, const encoded_zone_t* z,
+                                             entry_t* scratch, const int16_t* point, uint32_t shift)
+{
+    return compareEncoded(m, n, z, scratch, true, point, shift);
+}
+
 bool dbm_encodedLowerBoundsZero(const encoded_zone_t* z)
 {
     const uint32_t h = z[0];

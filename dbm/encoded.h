@@ -97,6 +97,10 @@ dbm::relation_t dbm_compareEncodedWithPoint(const dbm::entry_t* m, uint32_t n,
 // As dbm_compareEncoded, but an inclusion is SUBSET without the equality test.
 dbm::relation_t dbm_compareEncodedSubset(const dbm::entry_t* m, uint32_t n,
                                          const dbm::encoded_zone_t* z, dbm::entry_t* scratch);
+// Both: no equality test, and the point's refusal before any decoding.
+dbm::relation_t dbm_compareEncodedSubsetWithPoint(const dbm::entry_t* m, uint32_t n,
+                                                  const dbm::encoded_zone_t* z, dbm::entry_t* scratch,
+                                                  const int16_t* point, uint32_t shift);
 
 // True when every clock of the encoded zone may be 0.
 bool dbm_encodedLowerBoundsZero(const dbm::encoded_zone_t* z);

@@ -408,10 +408,7 @@ bool CSS::relationWithNode(const dbm::fed_t* federation, int32_t value, const No
     for (const dbm::zone_t& z : *federation) {
         if (node->value > value)
             continue;
-        const dbm::relation_t r = zoneStorage_->relation(&z, node->zone);
-        if (r < dbm::DIFFERENT || r > dbm::EQUAL)
-            throw Bug("Invalid relation in CSS::relationWithNode");
-        if (r == dbm::SUBSET || r == dbm::EQUAL)
+        if (zoneStorage_->includes(&z, node->zone))
             return true;
     }
     return false;
@@ -441,11 +438,14 @@ int32_t CSS::relateAndEliminate(dbm::fed_t* federation, int32_t value, Node* nod
         dbm::fed_node_t* member = *link;
         ++comparisons_;
         // Whether the last member covers a node that stays is not needed: it
-        // would only end the walk, which ends anyway.
+        // would only end the walk, which ends anyway. Equal zones and a member
+        // inside the node go the same way unless the node's value is above
+        // the member's.
         const dbm::relation_t r =
-            removable || member->next != nullptr
-                ? zoneStorage_->relation(&member->zone, node->zone)
-                : (zoneStorage_->includes(&member->zone, node->zone) ? dbm::SUBSET : dbm::DIFFERENT);
+            !removable && member->next == nullptr
+                ? (zoneStorage_->includes(&member->zone, node->zone) ? dbm::SUBSET : dbm::DIFFERENT)
+            : value >= node->value ? zoneStorage_->relationUpToEquality(&member->zone, node->zone)
+                                   : zoneStorage_->relation(&member->zone, node->zone);
         bool covered;
         switch (r) {
         case dbm::DIFFERENT:

@@ -286,8 +286,11 @@ TEST_P(ZoneKinds, RelationToAStoredZone)
                 const uint32_t hb = fresh.store(c.b);
                 if (!cached)
                     fresh.evict(hb);
+                const dbm::relation_t upToEquality = c.exact == dbm::EQUAL ? dbm::SUBSET : c.exact;
+                EXPECT_EQ(fresh.s->relationUpToEquality(&c.a, hb), expected(upToEquality, exact));
                 EXPECT_EQ(fresh.s->relation(&c.a, hb), expected(c.exact, exact));
                 EXPECT_EQ(fresh.s->relation(&c.a, hb), expected(c.exact, exact)) << "again";
+                EXPECT_EQ(fresh.s->relationUpToEquality(&c.a, hb), expected(upToEquality, exact)) << "again";
             }
         }
     }
@@ -425,6 +428,35 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
                 st.evict(h);
             }
             EXPECT_EQ(st.s->relation(&c.given, h), c.relation);
+            EXPECT_EQ(st.s->isCached(h), c.decoded);
+        }
+    }
+}
+
+// Equal zones and a zone inside the stored one are told by the graph's
+// constraints alone when equality is not asked: nothing is decoded.
+TEST(MinimalStorage, RelationUpToEqualityDecodesOnlyForAHolder)
+{
+    const zone_t stored = zoneOf(3, {le(1, 2, 0), le(2, 0, 5)});
+    const struct
+    {
+        const char* name;
+        zone_t given;
+        dbm::relation_t relation;
+        bool decoded;
+    } cases[] = {
+        {"itself", stored, dbm::SUBSET, false},
+        {"inside", zoneOf(3, {le(1, 2, 0), le(2, 0, 3)}), dbm::SUBSET, false},
+        {"holding it", zoneOf(3, {le(2, 0, 5)}), dbm::SUPERSET, true},
+        {"holding its point only", zoneOf(3, {le(2, 0, 5), le(2, 1, 4)}), dbm::DIFFERENT, true},
+    };
+    for (int kind : {2, 3}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (kind == 3 ? " 16-bit" : ""));
+            Storage st(kind);
+            const uint32_t h = st.store(stored);
+            st.evict(h);
+            EXPECT_EQ(st.s->relationUpToEquality(&c.given, h), c.relation);
             EXPECT_EQ(st.s->isCached(h), c.decoded);
         }
     }

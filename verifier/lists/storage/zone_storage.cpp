@@ -217,18 +217,20 @@ uint32_t DBMStorage::headWords(const uint32_t* z) const
     return ENTRY_HEAD + 1 + pointWords(dbm_encodedDimension(z));
 }
 
-relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, entry_t* s)
+relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, entry_t* s, bool equality)
 {
     const uint32_t* z = encoded(b);
     if (!points_)
-        return dbm_compareEncoded(a, n, z, s);
+        return equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
     uint32_t* word = allocator_->atIndex(b) - ENTRY_HEAD - 1;
     uint32_t* coordinates = word - pointWords(n);
-    if (*word < SEEN)
-        return dbm_compareEncodedWithPoint(a, n, z, s, reinterpret_cast<const int16_t*>(coordinates),
-                                           *word);
+    if (*word < SEEN) {
+        const auto* point = reinterpret_cast<const int16_t*>(coordinates);
+        return equality ? dbm_compareEncodedWithPoint(a, n, z, s, point, *word)
+                        : dbm_compareEncodedSubsetWithPoint(a, n, z, s, point, *word);
+    }
     s[0] = 0;
-    const relation_t r = dbm_compareEncoded(a, n, z, s);
+    const relation_t r = equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
     if (s[0] != dbm::LE_ZERO || *word == NO_POINT)
         return r;
     // The point is made from the decoded zone the second time a zone may
@@ -252,7 +254,7 @@ relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, 
     return r;
 }
 
-relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t b)
+relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t b, bool equality)
 {
     if (!exact_)
         return dbm_compareEncoded(a, n, encoded(b), nullptr);
@@ -260,7 +262,7 @@ relation_t DBMStorage::compareWithStored(const entry_t* a, uint32_t n, uint32_t 
     // (0, 0) is then (0, <=): worth caching.
     entry_t* s = scratch(n);
     s[0] = 0;
-    const relation_t r = compareEncoded(a, n, b, s);
+    const relation_t r = compareEncoded(a, n, b, s, equality);
     if (s[0] == dbm::LE_ZERO)
         cacheMatrix(b, s, n);
     return r;
@@ -278,6 +280,23 @@ relation_t DBMStorage::relation(const dbm::zone_t* zone, uint32_t handle)
     if (const entry_t* c = cached(handle))
         return compareCached(m, c, n);
     return compareWithStored(m, n, handle);
+}
+
+relation_t DBMStorage::relationUpToEquality(const dbm::zone_t* zone, uint32_t handle)
+{
+    const entry_t* m = matrixOf(zone);
+    if (!handle)
+        return dbm::SUBSET;
+    if (!m)
+        return dbm::DIFFERENT;
+    const uint32_t n = zone->dimension();
+    assert(n == dimension(handle) && "zones of different dimensions");
+    if (const entry_t* c = cached(handle)) {
+        if (dbm_includedIn(m, c, n))
+            return dbm::SUBSET;
+        return exact_ && dbm_includedIn(c, m, n) ? dbm::SUPERSET : dbm::DIFFERENT;
+    }
+    return compareWithStored(m, n, handle, false);
 }
 
 bool DBMStorage::includes(const dbm::zone_t* zone, uint32_t handle)

@@ -48,6 +48,10 @@ public:
     // the zone contains it, 2 the zone is contained in it, 0 neither. Without
     // the exact setting only 2 and 0 are told apart.
     virtual dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) = 0;
+    // As relation, but a zone inside the stored one is 2 whether or not the
+    // two are equal: for a caller to whom both are alike, which spares the
+    // decoding that telling them apart may cost.
+    virtual dbm::relation_t relationUpToEquality(const dbm::zone_t* zone, uint32_t handle) = 0;
     // The same between two stored zones a and b.
     virtual dbm::relation_t relationStored(uint32_t a, uint32_t b) = 0;
     // Whether the stored zone holds the zone (relation 2 or 3), told without
@@ -100,6 +104,7 @@ public:
     void release(uint32_t handle) override;
     void clear() override;
     dbm::relation_t relation(const dbm::zone_t* zone, uint32_t handle) override;
+    dbm::relation_t relationUpToEquality(const dbm::zone_t* zone, uint32_t handle) override;
     dbm::relation_t relationStored(uint32_t a, uint32_t b) override;
     bool includes(const dbm::zone_t* zone, uint32_t handle) override;
     bool mergeIfConvex(dbm::zone_t* zone, uint32_t handle) override;
@@ -152,11 +157,12 @@ private:
     const dbm::entry_t* bounds(uint32_t handle, uint32_t n);
     dbm::relation_t compareCached(const dbm::entry_t* a, const dbm::entry_t* b, uint32_t n) const;
     // Relation of bounds a to the stored zone b, with the scratch and the
-    // caching of b when exact.
-    dbm::relation_t compareWithStored(const dbm::entry_t* a, uint32_t n, uint32_t b);
+    // caching of b when exact; without equality, an inclusion is SUBSET.
+    dbm::relation_t compareWithStored(const dbm::entry_t* a, uint32_t n, uint32_t b, bool equality = true);
     // The zone library's relation of bounds a to the stored zone b, given b's
     // point when it has one.
-    dbm::relation_t compareEncoded(const dbm::entry_t* a, uint32_t n, uint32_t b, dbm::entry_t* s);
+    dbm::relation_t compareEncoded(const dbm::entry_t* a, uint32_t n, uint32_t b, dbm::entry_t* s,
+                                   bool equality = true);
 
     bool exact_ = true;
     uint32_t scratchCapacity_ = initialScratchCapacity;
