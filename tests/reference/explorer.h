@@ -105,6 +105,82 @@ namespace korven_reference
             return out;
         }
 
+        // Queries that look at every valuation a discrete state reaches, not
+        // only at the bounds of each clock, so that a zone the engine drops
+        // (or widens) shows even where every clock keeps its bounds:
+        // - for a node, a part of its zone that no other zone of its discrete
+        //   state holds, which is reachable only through it;
+        // - for a node, what lies across one side of its zone and in no zone
+        //   of its discrete state, which is not reachable at all;
+        // - for each two clocks, the largest difference reached, once where
+        //   it is just reached and once where it is just exceeded.
+        // At most `count` of each of the first two kinds, spread over the
+        // nodes in the order in which they were found.
+        std::vector<Query> valuationProbes(std::size_t count) const
+        {
+            std::vector<Query> out;
+            std::map<Discrete, std::vector<std::size_t>> byState;
+            for (std::size_t k = 0; k < reachable_.nodes.size(); ++k)
+                byState[reachable_.nodes[k].state].push_back(k);
+            const auto in = [&](const Discrete& s, const Zone& z) {
+                return Formula{Formula::conjunction, 0, 0, {}, {}, {stateFormula(s), zoneFormula(z)}};
+            };
+            const std::size_t nodes = reachable_.nodes.size();
+            const std::size_t step = std::max<std::size_t>(1, nodes / std::max<std::size_t>(count, 1));
+            std::size_t only = 0, beyond = 0;
+            for (std::size_t k = 0; k < nodes; k += step) {
+                const Node& n = reachable_.nodes[k];
+                Federation others;
+                for (std::size_t m : byState[n.state])
+                    if (m != k)
+                        others.add(reachable_.nodes[m].zone);
+                Federation alone(n.zone);
+                if (subtract(alone, others) && !alone.empty() && only++ < count)
+                    out.push_back({Query::possibly, in(n.state, alone.zones()[0]), {}, {}});
+                others.add(n.zone);
+                const std::vector<Constraint> sides = minimalConstraints(n.zone);
+                // Each node starts at another side.
+                for (std::size_t t = 0; t < sides.size(); ++t) {
+                    const Constraint& c = sides[(t + k) % sides.size()];
+                    // Across this side of the zone, along the others.
+                    Zone outside = invariant(n.state);
+                    for (const Constraint& other : sides)
+                        if (&other != &c)
+                            outside.tighten(other);
+                    outside.tighten({c.j, c.i, complement(c.bound)});
+                    outside.close();
+                    Federation unreached(outside);
+                    if (subtract(unreached, others) && !unreached.empty() && beyond++ < count) {
+                        out.push_back({Query::possibly, in(n.state, unreached.zones()[0]), {}, {}});
+                        break;
+                    }
+                }
+            }
+            for (int i = 1; i <= net_.clocks; ++i)
+                for (int j = 1; j <= net_.clocks; ++j) {
+                    if (i == j)
+                        continue;
+                    Bound top = -infinity;
+                    for (const Node& n : reachable_.nodes)
+                        top = std::max(top, n.zone.get(i, j));
+                    if (top >= infinity)
+                        continue;
+                    const int c = valueOf(top);
+                    // Reached: x_i - x_j >= c where c is reached, > c - 1
+                    // where it is only approached; then exceeded.
+                    for (const ClockAtom& a : {isWeak(top) ? ClockAtom{i - 1, j - 1, Relation::greaterEqual, c}
+                                                           : ClockAtom{i - 1, j - 1, Relation::greater, c - 1},
+                                               isWeak(top) ? ClockAtom{i - 1, j - 1, Relation::greater, c}
+                                                           : ClockAtom{i - 1, j - 1, Relation::greaterEqual, c}}) {
+                        Formula f{};
+                        f.kind = Formula::clock;
+                        f.clockAtom = a;
+                        out.push_back({Query::possibly, f, {}, {}});
+                    }
+                }
+            return out;
+        }
+
         // "T" or "F"; "" when the graph it needs grew beyond the limit.
         std::string verdict(const Query& q)
         {
@@ -195,6 +271,85 @@ namespace korven_reference
         }
 
         Zone everything() const { return Zone::everything(net_.clocks); }
+
+        // f minus g, unless the pieces grow too many to be worth it.
+        static bool subtract(Federation& f, const Federation& g)
+        {
+            for (const Zone& z : g.zones()) {
+                f = f.minus(z);
+                if (f.zones().size() > 64)
+                    return false;
+            }
+            return true;
+        }
+
+        // The locations and values of s.
+        static Formula stateFormula(const Discrete& s)
+        {
+            Formula f{};
+            for (std::size_t p = 0; p < s.locations.size(); ++p) {
+                Formula at{};
+                at.kind = Formula::location;
+                at.process = int(p);
+                at.index = s.locations[p];
+                f = p == 0 ? at : Formula{Formula::conjunction, 0, 0, {}, {}, {f, at}};
+            }
+            for (std::size_t v = 0; v < s.values.size(); ++v) {
+                Formula value{};
+                value.kind = Formula::integer;
+                value.intAtom = {int(v), Relation::equal, s.values[v]};
+                f = Formula{Formula::conjunction, 0, 0, {}, {}, {f, value}};
+            }
+            return f;
+        }
+
+        // The constraints of z that the others do not imply (clocks are
+        // never negative without saying so).
+        std::vector<Constraint> minimalConstraints(const Zone& z) const
+        {
+            std::vector<Constraint> kept;
+            for (int i = 0; i < z.dimension(); ++i)
+                for (int j = 0; j < z.dimension(); ++j)
+                    if (i != j && z.get(i, j) < infinity && !(i == 0 && z.get(i, j) == zeroWeak))
+                        kept.push_back({i, j, z.get(i, j)});
+            for (std::size_t k = 0; k < kept.size();) {
+                Zone without = everything();
+                for (std::size_t m = 0; m < kept.size(); ++m)
+                    if (m != k)
+                        without.tighten(kept[m]);
+                without.close();
+                if (without == z)
+                    kept.erase(kept.begin() + std::ptrdiff_t(k));
+                else
+                    ++k;
+            }
+            return kept;
+        }
+
+        // z as a conjunction of clock atoms.
+        Formula zoneFormula(const Zone& z) const
+        {
+            Formula f{};
+            bool first = true;
+            for (const Constraint& c : minimalConstraints(z)) {
+                Formula atom{};
+                atom.kind = Formula::clock;
+                const bool weakBound = isWeak(c.bound);
+                const int value = valueOf(c.bound);
+                if (c.i == 0)
+                    atom.clockAtom = {c.j - 1, -1, weakBound ? Relation::greaterEqual : Relation::greater, -value};
+                else
+                    atom.clockAtom = {c.i - 1, c.j - 1, weakBound ? Relation::lessEqual : Relation::less, value};
+                f = first ? atom : Formula{Formula::conjunction, 0, 0, {}, {}, {f, atom}};
+                first = false;
+            }
+            if (first) {
+                // Every valuation: x0 >= 0.
+                f.kind = Formula::clock;
+                f.clockAtom = {0, -1, Relation::greaterEqual, 0};
+            }
+            return f;
+        }
 
         // Adds an atom's bounds; the caller closes the zone.
         static void tighten(Zone& z, const ClockAtom& a)
