@@ -270,7 +270,7 @@ BENCHMARK(BM_StackPushPop)->Args({1000, 0})->Args({100000, 0});
 void BM_PriorityPushPop(benchmark::State& state)
 {
     PriorityOrder<void*> order;
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
+    order.setPriority(priorityOf);
     pushPop(state, order);
 }
 BENCHMARK(BM_PriorityPushPop)

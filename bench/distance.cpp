@@ -13,7 +13,6 @@
 
 #include "bench/allocation_count.h"
 #include "tests/verifier/filters/distance_model.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/symbolic_state.h"
 
 using bench_support::allocations;
@@ -58,9 +57,9 @@ void BM_DistancePut(benchmark::State& state)
     ExpressionRef property(new Property(chain.reads("P0.19"), Property::None));
     DistanceFilter filter;
     Discard sink;
-    filter.configure(keys::SYSTEM, chain.system.get());
-    filter.configure(keys::EXPRESSION, property.get());
-    filter.configure(keys::TARGET_ORDER, nullptr);
+    filter.setSystem(chain.system.get());
+    filter.setProperty(property);
+    filter.setTargetOrder();
     filter.connect(&sink);
     filter.start();
     std::vector<Edge*> transition;
@@ -90,9 +89,9 @@ void BM_DistanceStart(benchmark::State& state)
     chain.system->getDistVariable();
     ExpressionRef property(new Property(chain.reads("P0.19"), Property::None));
     DistanceFilter filter;
-    filter.configure(keys::SYSTEM, chain.system.get());
-    filter.configure(keys::EXPRESSION, property.get());
-    filter.configure(keys::TARGET_ORDER, nullptr);
+    filter.setSystem(chain.system.get());
+    filter.setProperty(property);
+    filter.setTargetOrder();
     for (auto _ : state)
         filter.start();
 }

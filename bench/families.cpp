@@ -32,6 +32,7 @@
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/lists/passed_list.h"
@@ -104,8 +105,10 @@ public:
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
-            stages::PASSED_LIST, [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
-                return new CappedPassedList;
+            stages::PASSED_LIST, [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+                auto* list = new CappedPassedList;
+                setUpList(*list, configuration->context());
+                return list;
             });
     }
 };

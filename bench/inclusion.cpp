@@ -20,8 +20,8 @@
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/lists/css_passed_waiting_list.h"
@@ -60,11 +60,10 @@ public:
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
-            stages::PASSED_WAITING_LIST, [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
-                // Breadth first, as the default list.
+            stages::PASSED_WAITING_LIST, [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+                // Set up as the default list.
                 auto* list = new CountingList;
-                const int32_t queue = 0;
-                list->configure(keys::STATE_ORDER, &queue);
+                setUpList(*list, configuration->context());
                 return list;
             });
     }

@@ -26,7 +26,6 @@
 #include "allocation_count.h"
 #include "random_zone.h"
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -149,15 +148,30 @@ struct Recycler : pipeline::Sink<Successor>
 // The bit table of the bit-state lists: the default hash size.
 constexpr int32_t bitExponent = 27;
 
-PassedWaitingList* makeList(int64_t representation)
+// Breadth first over the set, as a search sets a list up.
+template <typename List>
+List* breadthFirst(List* list, CSS* css, System* system)
+{
+    list->setWaitingOrder(WaitingOrder::queue);
+    list->setColourStates(css);
+    list->setSystem(system);
+    return list;
+}
+
+PassedWaitingList* makeList(int64_t representation, CSS* css, System* system)
 {
     switch (representation) {
-    case 2:
-        return CSSBitStateHashingPassedWaitingList::create();
+    case 2: {
+        auto* list = CSSBitStateHashingPassedWaitingList::create();
+        list->setWaitingOrder(WaitingOrder::queue);
+        list->setColourStates(css);
+        list->setPassedSize(bitExponent);
+        return list;
+    }
     case 3:
-        return CHPassedWaitingList::create();
+        return breadthFirst(CHPassedWaitingList::create(), css, system);
     default:
-        return CSSPassedWaitingList::create();
+        return breadthFirst(CSSPassedWaitingList::create(), css, system);
     }
 }
 
@@ -172,12 +186,7 @@ struct Bench
     explicit Bench(Stream& s, int64_t representation = 0) : stream(s)
     {
         css = new CSS(stream.system(), representation == 1);
-        list.reset(makeList(representation));
-        const int32_t queue = 0;
-        list->configure(keys::STATE_ORDER, &queue);
-        list->configure(keys::COLOR_STATE_SET, css.get());
-        list->configure(keys::SYSTEM, stream.system());
-        list->configure(keys::PASSEDSIZE, &bitExponent);
+        list.reset(makeList(representation, css.get(), stream.system()));
         list->connect(&recycler);
         list->start();
     }
@@ -332,8 +341,8 @@ void BM_PruneByCost(benchmark::State& state)
     Stream stream(state.range(0));
     Bench bench(stream);
     const int32_t best = 5;
-    bench.list->configure(keys::PRUNING, costFunctionValue(noCost));
-    bench.list->configure(keys::MINCOST, &best);
+    static_cast<CSSPassedWaitingList&>(*bench.list).setPruning(noCost);
+    bench.list->setCostBound(best);
     for (int32_t k = 0; bench.css->nodeCount() < 100000; ++k) {
         Successor successor{stream.build(k), nullptr, {}};
         bench.list->put(&successor);
@@ -378,16 +387,24 @@ BENCHMARK(BM_BitStateHash)->ArgNames({"clocks", "warm"})->ArgsProduct({{3, 10, 2
 
 // ---- passed lists ---------------------------------------------------------------------------
 
-PassedList* makePassedList(int64_t representation)
+PassedList* makePassedList(int64_t representation, CSS* css)
 {
+    CSSPassedList* list = nullptr;
     switch (representation) {
-    case 2:
-        return BitStatePassedList::create();
-    case 3:
-        return CHPassedList::create();
-    default:
-        return CSSPassedList::create();
+    case 2: {
+        BitStatePassedList* table = BitStatePassedList::create();
+        table->setPassedSize(bitExponent);
+        return table;
     }
+    case 3:
+        list = CHPassedList::create();
+        break;
+    default:
+        list = CSSPassedList::create();
+        break;
+    }
+    list->setColourStates(css);
+    return list;
 }
 
 struct PassedBench
@@ -399,9 +416,7 @@ struct PassedBench
     PassedBench(Stream& stream, int64_t representation)
     {
         css = new CSS(stream.system(), representation == 1);
-        list.reset(makePassedList(representation));
-        list->configure(keys::COLOR_STATE_SET, css.get());
-        list->configure(keys::PASSEDSIZE, &bitExponent);
+        list.reset(makePassedList(representation, css.get()));
         list->connect(&recycler);
         list->start();
     }
@@ -590,13 +605,9 @@ struct LayerSearch
     LayerSearch(Layers& l, bool sweep) : layers(l), css(new CSS(l.system(), false))
     {
         if (sweep)
-            list.reset(CSSSweepLinePassedWaitingList::create());
+            list.reset(breadthFirst(CSSSweepLinePassedWaitingList::create(), css.get(), l.system()));
         else
-            list.reset(CSSPassedWaitingList::create());
-        const int32_t queue = 0;
-        list->configure(keys::STATE_ORDER, &queue);
-        list->configure(keys::COLOR_STATE_SET, css.get());
-        list->configure(keys::SYSTEM, l.system());
+            list.reset(breadthFirst(CSSPassedWaitingList::create(), css.get(), l.system()));
         list->connect(&recycler);
         list->start();
         out = SymbolicState::allocate(l.system());
@@ -741,9 +752,9 @@ void BM_SweepLineCloseLevel(benchmark::State& state)
         other.put(k / Layers::width, k % Layers::width);
     std::unique_ptr<CSSSweepLinePassedWaitingList> list(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
-    list->configure(keys::STATE_ORDER, &queue);
-    list->configure(keys::COLOR_STATE_SET, other.css.get());
-    list->configure(keys::SYSTEM, layers.system());
+    list->setWaitingOrder(WaitingOrder(queue));
+    list->setColourStates(other.css.get());
+    list->setSystem(layers.system());
     list->connect(&other.recycler);
     list->start();
     const bool dropped = state.range(1) != 0;

@@ -32,6 +32,7 @@
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/filters/query_filter.h"
@@ -133,8 +134,10 @@ public:
         ModelChecker::configurePipeline(extrapolationKind);
         FilterConfiguration& registry = getFilterConfiguration();
         registry.set(stages::PASSED_LIST,
-                     [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
-                         return new TimedPassedList;
+                     [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+                         auto* list = new TimedPassedList;
+                         setUpList(*list, configuration->context());
+                         return list;
                      });
         registry.set(stages::TRANSITION_FILTER_LIVENESS,
                      [](FilterConfiguration*, const char*) -> pipeline::Connectable* {

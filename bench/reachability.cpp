@@ -31,9 +31,9 @@
 // compact representation; the search is assembled as the model checker
 // does, with a counting stage in the place of the absent symmetry stage.
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/search_options.h"
@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -227,19 +228,21 @@ void Successors(benchmark::State& state)
     registry.set(stages::SYMMETRY_FILTER, createCountingStage);
     const SystemRef system = b.checker->getCompiledSystem();
     CountingStage::count = 0;
+    // The search reads its query from the checker's context, as under check.
+    b.checker->setCurrentJob(job.get());
     for (auto _ : state) {
+        std::optional<SearchColourStates> colours(std::in_place, b.checker->getSearchContext());
         ReachabilityFilter search(&registry);
+        colours.reset();
         configureSearchPipeline(*b.checker, &search);
         StopSink sink(&search, nullptr);
         search.connect(&sink);
-        search.configure(keys::JOB, job.get());
-        const ExpressionRef property = job->getExpression(0);
-        search.configure(keys::EXPRESSION, property.get());
         search.start();
         Successor initial{system->createInitialState(), emptyTransition(), {}};
         search.put(&initial);
         search.finish();
     }
+    b.checker->setCurrentJob(nullptr);
     state.counters["successors"] =
         benchmark::Counter(double(CountingStage::count), benchmark::Counter::kIsRate);
 }

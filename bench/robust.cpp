@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +36,7 @@
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/robust_checker.h"
@@ -179,13 +181,15 @@ struct Count : pipeline::Sink<Successor>
 // explored state's copy satisfies the constant true and reaches the count.
 int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
 {
+    std::optional<SearchColourStates> colours(std::in_place, checker.getSearchContext());
     const std::unique_ptr<RobustReachabilityChecker> search(
         createRobustReachabilityChecker(&checker.getFilterConfiguration()));
+    colours.reset();
     Count count;
     configureSearchPipeline(checker, search.get());
     search->connect(&count);
     const ExpressionRef always = new Constant(1);
-    search->configure(keys::EXPRESSION, always.get());
+    search->setTarget(always);
     search->start();
     Successor initial{checker.getCompiledSystem()->createInitialState(), emptyTransition(), {}};
     initial.state->setTraceIndex(-1);

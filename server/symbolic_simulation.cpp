@@ -11,6 +11,7 @@
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/filters/successor_filter.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 
@@ -244,7 +245,7 @@ struct TransitionPipeline
         registry.create(transitions, stages::TRANSITION_FILTER);
         members.add(transitions);
         if (!transitions) throw Bug("The simulator needs a transition stage");
-        pipeline::Filter<Successor, Successor>* successors = nullptr;
+        SuccessorFilter* successors = nullptr;
         pipeline::Filter<Successor, Successor>* copy = nullptr;
         pipeline::Filter<Successor, Successor>* delay = nullptr;
         members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
@@ -258,15 +259,16 @@ struct TransitionPipeline
         // From the sink back to the transition stage, each present stage
         // feeding the one after it.
         pipeline::Sink<Successor>* tail = print;
-        for (pipeline::Filter<Successor, Successor>* stage :
-             {delay, successors, static_cast<pipeline::Filter<Successor, Successor>*>(source), copy}) {
+        using Stage = pipeline::Filter<Successor, Successor>;
+        for (Stage* stage : {delay, static_cast<Stage*>(successors), static_cast<Stage*>(source), copy}) {
             if (!stage) continue;
             stage->connect(tail);
             tail = stage;
         }
         transitions->connect(tail);
 
-        members.configure(keys::RECORD_SOURCE, source->sourceState());
+        if (successors)
+            successors->setRecordSource(source->sourceState());
         members.configure(keys::SYSTEM, &system);
     }
 

@@ -1,6 +1,6 @@
 #include "verifier/checker/leads_to_checker.h"
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/liveness_checker.h"
 #include "verifier/system/exceptions.h"
@@ -8,7 +8,8 @@
 
 LeadsToChecker::LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
                                TargetListener* mainTarget, FilterConfiguration* configuration)
-    : main_(mainSearch), mainTarget_(mainTarget), inner_(createLivenessChecker(configuration))
+    : main_(mainSearch), mainTarget_(mainTarget), context_(configuration->context()),
+      inner_(createLivenessChecker(configuration))
 {
     members.add(inner_);
 }
@@ -21,13 +22,6 @@ void LeadsToChecker::targetFound(SymbolicState*)
 
 void LeadsToChecker::configure(const char* key, const void* value)
 {
-    if (key == keys::JOB) {
-        const auto* job = static_cast<const AbstractJob*>(value);
-        const ExpressionRef p = job->getExpression(0);
-        main_->configure(keys::EXPRESSION, p.get());
-        const ExpressionRef notQ = job->getExpression(1);
-        inner_->configure(keys::EXPRESSION, notQ.get());
-    }
     main_->configure(key, value);
     members.configure(key, value);
 }
@@ -36,6 +30,9 @@ void LeadsToChecker::start()
 {
     if (next == nullptr)
         throw Bug("The leads-to search has no result sink");
+    if (context_.job == nullptr)
+        throw Bug("The leads-to search has no job");
+    inner_->setProperty(context_.job->getExpression(1));
     main_->connect(inner_);
     inner_->connect(next);
     main_->start();

@@ -14,6 +14,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct SearchContext;
 class LivenessChecker;
 
 class LeadsToChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>,
@@ -29,13 +30,12 @@ public:
     // An inner search found a path: both searches end.
     void targetFound(SymbolicState* state) override;
 
-    // "verifier:JOB" first gives the main search the job's expression 0, p,
-    // and the inner search expression 1, not q. Then every key reaches both
-    // searches.
+    // Every key reaches both searches.
     void configure(const char* key, const void* value) override;
     // Main search into the inner one, the inner one into the result sink;
-    // then starts the main search and the inner one. Bug without a result
-    // sink.
+    // gives the inner search the context's job's expression 1, not q (the
+    // main search reads its p, expression 0, itself), then starts the main
+    // search and the inner one. Bug without a result sink or a job.
     void start() override;
     // Runs the main search from the initial successor; its answer.
     bool put(Successor* initial) override;
@@ -52,6 +52,7 @@ public:
 private:
     pipeline::Filter<Successor, Successor>* main_; // not owned
     TargetListener* mainTarget_;                  // main_ itself
+    const SearchContext& context_;
     LivenessChecker* inner_;                      // a member
 };
 

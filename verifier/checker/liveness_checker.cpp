@@ -111,9 +111,7 @@ LivenessChecker::LivenessChecker(FilterConfiguration* configuration)
     members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER));
     members.add(configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER));
     members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS));
-    pipeline::Connectable* extractor = createSuccessorToSymbolicStateFilter(configuration, nullptr);
-    extractor_ = dynamic_cast<SuccessorToSymbolicStateFilter*>(extractor);
-    members.add(extractor);
+    members.add(extractor_ = new SuccessorToSymbolicStateFilter);
     members.add(waiting_ = new WaitingStack);
     members.add(restricted_ = new RestrictedDelayFilter);
     members.add(convex_ = new ConvexDelayFilter);
@@ -133,18 +131,21 @@ LivenessChecker::~LivenessChecker()
 void LivenessChecker::configure(const char* key, const void* value)
 {
     members.configure(key, value);
-    if (key == keys::EXPRESSION) {
-        const auto* expression = static_cast<const Expression*>(value);
-        if (expression == nullptr)
-            throw Bug("The liveness search was given no expression");
-        if (expression->isTrivial())
-            delay_ = convex_;
-        else
-            delay_ = restricted_;
-        clocked_ = expression->isTrivial() ? nullptr : const_cast<Expression*>(expression);
-    } else if (key == keys::TRACESTORE) {
+    if (key == keys::TRACESTORE)
         traceStore_ = value != nullptr;
-    }
+}
+
+void LivenessChecker::setProperty(const ExpressionRef& expression)
+{
+    if (!expression)
+        throw Bug("The liveness search was given no expression");
+    convex_->setExpression(expression);
+    restricted_->setExpression(expression);
+    if (expression->isTrivial())
+        delay_ = convex_;
+    else
+        delay_ = restricted_;
+    clocked_ = expression->isTrivial() ? ExpressionRef() : expression;
 }
 
 void LivenessChecker::targetFound(SymbolicState*) { found_ = true; }

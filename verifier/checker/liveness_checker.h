@@ -65,10 +65,12 @@ public:
 
     // Its sink kept a path: the search ends at its next step.
     void targetFound(SymbolicState* state) override;
-    // Every key reaches the members first. "verifier:EXPRESSION" chooses the delay stage (the convex one for an
-    // expression without clock constraints), "verifier:TRACESTORE" with a
+    // Every key reaches the members first. "verifier:TRACESTORE" with a
     // store puts the trace store stage into the chain.
     void configure(const char* key, const void* value) override;
+    // The expression the paths keep to, which chooses the delay stage (the
+    // convex one for an expression without clock constraints). Bug for none.
+    void setProperty(const ExpressionRef& expression);
     // Wires the stages, then starts them. Bug without a result sink or
     // without one of the required stages.
     void start() override;

@@ -1,25 +1,9 @@
 #include "verifier/checker/liveness_delay.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
-
-namespace {
-
-Expression* expressionOf(const void* value)
-{
-    return static_cast<Expression*>(const_cast<void*>(value));
-}
-
-} // namespace
-
-void ConvexDelayFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::EXPRESSION)
-        expression_ = expressionOf(value);
-}
 
 bool ConvexDelayFilter::put(Successor* successor)
 {
@@ -37,11 +21,9 @@ bool ConvexDelayFilter::put(Successor* successor)
     return next->put(successor);
 }
 
-void RestrictedDelayFilter::configure(const char* key, const void* value)
+void RestrictedDelayFilter::setExpression(ExpressionRef expression)
 {
-    if (key != keys::EXPRESSION)
-        return;
-    expression_ = expressionOf(value);
+    expression_ = std::move(expression);
     negation_ = expression_ ? expression_->negate() : ExpressionRef();
 }
 

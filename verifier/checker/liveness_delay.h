@@ -5,6 +5,8 @@
 #ifndef KORVEN_VERIFIER_CHECKER_LIVENESS_DELAY_H
 #define KORVEN_VERIFIER_CHECKER_LIVENESS_DELAY_H
 
+#include <utility>
+
 #include "base/pipeline.h"
 #include "verifier/checker/time_passage.h"
 #include "verifier/system/successor.h"
@@ -15,8 +17,7 @@
 class ConvexDelayFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:EXPRESSION" replaces the expression; other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    void setExpression(ExpressionRef expression) { expression_ = std::move(expression); }
     // The next stage's answer when the state goes on; false when it is
     // refused, and then (as on an error) it is back in its pool.
     bool put(Successor* successor) override;
@@ -31,8 +32,8 @@ private:
 class RestrictedDelayFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:EXPRESSION" replaces the expression and its negation.
-    void configure(const char* key, const void* value) override;
+    // Replaces the expression and its negation.
+    void setExpression(ExpressionRef expression);
     bool put(Successor* successor) override;
 
 private:

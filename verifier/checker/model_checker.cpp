@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "verifier/checker/compilation_state.h"
 #include "verifier/checker/default_stages.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
@@ -61,6 +62,8 @@ void ModelChecker::clear()
     compiler_ = nullptr;
     system_ = nullptr;
     context_.system = nullptr;
+    context_.pruning = nullptr;
+    context_.priority = nullptr;
     clearChannelTable();
     clearTransitionTable();
 }
@@ -149,6 +152,13 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     } else {
         costs_ = {};
     }
+    context_.pruning = costs_[2];
+    if (options_.order == SearchOrder::lowestCost)
+        context_.priority = costs_[2];
+    else if (options_.order == SearchOrder::targetDirected)
+        context_.priority = distancePriority;
+    else
+        context_.priority = nullptr;
 
     bounds_ = ExtrapolationInfo();
     bounds_.merge(bounds);
@@ -180,7 +190,10 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     context_.system = system_.get();
     context_.traceStore = traceStore_.get();
 
-    reachability_ = std::make_unique<ReachabilityFilter>(&registry_);
+    {
+        const SearchColourStates colours(context_);
+        reachability_ = std::make_unique<ReachabilityFilter>(&registry_);
+    }
     configureSearchPipeline(*this, reachability_.get());
 }
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "base/exceptions.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/leads_to_checker.h"
 #include "verifier/checker/liveness_checker.h"
 #include "verifier/checker/reachability_filter.h"
@@ -43,16 +43,12 @@ public:
             SymbolicState::recycle(initial_.state);
     }
 
-    // Statistics, search options and the result sink; then the job. The
-    // caller sends what else the stage needs before run.
+    // Search options and the result sink. The caller gives the stage what
+    // else it needs before run; the job it reads from the context.
     void configure()
     {
-        AbstractJob* job = checker_.getCurrentJob();
-        if (DefaultStatisticsCollector* statistics = job->getStatistics())
-            stage_->configure(keys::STATISTICS, statistics);
         configureSearchPipeline(checker_, stage_);
         stage_->connect(&sink_);
-        stage_->configure(keys::JOB, job);
     }
 
     ModelChecker::SearchResult run()
@@ -77,11 +73,14 @@ private:
 
 ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
 {
-    const std::unique_ptr<LivenessChecker> checker(createLivenessChecker(&registry_));
+    std::unique_ptr<LivenessChecker> checker;
+    {
+        const SearchColourStates colours(context_);
+        checker.reset(createLivenessChecker(&registry_));
+    }
     TraceSearch search(*this, checker.get(), checker.get());
     search.configure();
-    const ExpressionRef property = context_.job->getExpression(0);
-    checker->configure(keys::EXPRESSION, property.get());
+    checker->setProperty(context_.job->getExpression(0));
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = search.run();
     deadlockNoted_ = checker->deadlockNoted();
@@ -92,8 +91,11 @@ ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
 {
     if (!reachability_)
         throw Bug("The compilation has no reachability search");
-    const std::unique_ptr<LeadsToChecker> checker(
-        createLeadsToChecker(reachability_.get(), reachability_.get(), &registry_));
+    std::unique_ptr<LeadsToChecker> checker;
+    {
+        const SearchColourStates colours(context_);
+        checker.reset(createLeadsToChecker(reachability_.get(), reachability_.get(), &registry_));
+    }
     TraceSearch search(*this, checker.get(), checker.get());
     search.configure();
     checker->setLowerUpperZones(lowerUpperLiveness_);

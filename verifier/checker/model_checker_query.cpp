@@ -9,8 +9,8 @@
 #include "base/exceptions.h"
 #include "model/core/node_kind.h"
 #include "verifier/checker/common/deadlock.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/result_text.h"
@@ -515,13 +515,7 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
     }
 
     ModelChecker::RunningStage running(*this, search);
-    AbstractJob* job = context_.job;
-    if (DefaultStatisticsCollector* statistics = job->getStatistics())
-        search->configure(keys::STATISTICS, statistics);
     search->connect(sink.get());
-    search->configure(keys::JOB, job);
-    const ExpressionRef property = job->getExpression(0);
-    search->configure(keys::EXPRESSION, property.get());
     search->setTraceCheck(options_.traceKind != TraceKind::none &&
                           options_.representation == Representation::overApproximation);
 
@@ -555,18 +549,17 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
         if (exact.outcome || isStopRequested())
             return exact;
     }
-    const std::unique_ptr<RobustReachabilityChecker> search(
-        createRobustReachabilityChecker(&registry_));
+    std::unique_ptr<RobustReachabilityChecker> search;
+    {
+        const SearchColourStates colours(context_);
+        search.reset(createRobustReachabilityChecker(&registry_));
+    }
     StopSink sink(search.get(), costs_[0]);
     ModelChecker::RunningStage running(*this, search.get());
     AbstractJob* job = context_.job;
-    if (DefaultStatisticsCollector* statistics = job->getStatistics())
-        search->configure(keys::STATISTICS, statistics);
     configureSearchPipeline(*this, search.get());
     search->connect(&sink);
-    search->configure(keys::JOB, job);
-    const ExpressionRef property = job->getExpression(0);
-    search->configure(keys::EXPRESSION, property.get());
+    search->setTarget(job->getExpression(0));
 
     search->start();
     Successor initial{system_->createInitialState(), emptyTransition(), {}};

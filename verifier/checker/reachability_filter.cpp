@@ -9,12 +9,14 @@
 #include "verifier/system/exceptions.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/options.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/system/concrete_state.h"
+#include "verifier/filters/distance_filter.h"
+#include "verifier/filters/expansion_filter.h"
+#include "verifier/filters/query_filter.h"
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/constraint_expression.h"
@@ -58,13 +60,6 @@ int32_t depthOf(const Path* step)
 }
 
 } // namespace
-
-template <typename T>
-void JobProgressFilter<T>::configure(const char* key, const void* value)
-{
-    if (key == keys::JOB)
-        job_ = static_cast<AbstractJob*>(const_cast<void*>(value));
-}
 
 template class JobProgressFilter<SymbolicState>;
 template class JobProgressFilter<ConcreteState>;
@@ -365,7 +360,10 @@ void ReachabilityFilter::costImproved(const int32_t* best)
     if (context_.options->environment.dumpState)
         std::cerr << "cost=" << *best << std::endl;
     // The lists prune by it.
-    members.configure(keys::MINCOST, best);
+    if (list_)
+        list_->setCostBound(*best);
+    if (expansion_)
+        expansion_->setCostBound(*best);
 }
 
 void ReachabilityFilter::start()
@@ -383,7 +381,22 @@ void ReachabilityFilter::start()
     inf_ = job_ && job_->getKind() == PropertyKind::INF;
     target_ = job_ ? job_->getExpression(0) : ExpressionRef();
 
-    pipeline::Filter<Successor, Successor>* bound = sup_ ? supStage_ : inf_ ? infStage_ : query_;
+    list_->setStatistics(context_.statistics);
+    if (query_)
+        query_->setPredicate(target_);
+    if (progress_)
+        progress_->setJob(job_);
+    if (distance_) {
+        distance_->setSystem(system_);
+        distance_->setProperty(target_);
+        if (targetOrder_)
+            distance_->setTargetOrder();
+    }
+    pipeline::Filter<Successor, Successor>* bound = query_;
+    if (sup_)
+        bound = supStage_;
+    else if (inf_)
+        bound = infStage_;
 
     // The clocks whose bounds a sup or inf query asks for.
     std::vector<uint32_t> queried;

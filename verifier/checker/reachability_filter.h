@@ -23,8 +23,11 @@
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/system.h"
 
+class DistanceFilter;
+class ExpansionFilter;
 class FilterConfiguration;
 class PassedWaitingList;
+class QueryFilter;
 class SortingFilter;
 class SymbolicStateReference;
 class SymbolicState;
@@ -39,8 +42,8 @@ public:
     JobProgressFilter() = default;
     // Made for one job's search.
     explicit JobProgressFilter(AbstractJob* job) : job_(job) {}
-    // "verifier:JOB"; every other key is ignored.
-    void configure(const char* key, const void* value) override;
+    // The job of the search about to start.
+    void setJob(AbstractJob* job) { job_ = job; }
     bool put(T* element) override
     {
         // The state is passed on first: a report that raises (memory may run
@@ -279,11 +282,11 @@ private:
     const StopToken& stopToken_;
     // The sink kept a state that meets the query.
     bool found_ = false;
-    pipeline::Filter<SymbolicState, SymbolicState>* progress_ = nullptr;
+    JobProgressFilter<SymbolicState>* progress_ = nullptr;
     pipeline::Filter<Successor, Successor>* successor_ = nullptr;
     pipeline::Filter<Successor, Successor>* traceStoreStage_ = nullptr;
     pipeline::Filter<Successor, Successor>* delay_ = nullptr;
-    pipeline::Filter<Successor, Successor>* query_ = nullptr;
+    QueryFilter* query_ = nullptr;
     pipeline::Filter<Successor, Successor>* extrapolation_ = nullptr;
     pipeline::Filter<Successor, Successor>* copy_ = nullptr;
     pipeline::Filter<Successor, Successor>* canonize_ = nullptr;
@@ -292,11 +295,11 @@ private:
     BoundDrift drift_;
     BoundDriftStage* driftWiden_ = nullptr;
     BoundDriftStage* driftCount_ = nullptr;
-    pipeline::Filter<SymbolicState, Successor>* expansion_ = nullptr;
+    ExpansionFilter* expansion_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
     pipeline::ObservableFilter<SymbolicState>* observer_ = nullptr;
     pipeline::Filter<Successor, Successor>* symmetry_ = nullptr;
-    pipeline::Filter<Successor, Successor>* distance_ = nullptr;
+    DistanceFilter* distance_ = nullptr;
     bool hasTraceStore_ = false;
     bool targetOrder_ = false;
     AbstractJob* job_ = nullptr; // not owned

@@ -4,17 +4,11 @@
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/robust_dfs_stack.h"
 #include "verifier/filters/query_filter.h"
+#include "verifier/filters/extrapolation_filter.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/transition.h"
-
-namespace {
-
-// Extrapolation stages read the flag through its address.
-const bool drift = true;
-
-} // namespace
 
 bool RobustReachabilityChecker::TransitionGuard::put(SymbolicState* state)
 {
@@ -41,10 +35,11 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
     members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER));
     members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
     members.add(configuration->create(queryStage_, stages::QUERY_FILTER));
-    members.add(configuration->create(extrapolationStage_, stages::EXTRAPOLATION_FILTER));
-    pipeline::Connectable* toSymbolic = createSuccessorToSymbolicStateFilter(configuration, nullptr);
-    toSymbolic_ = dynamic_cast<SuccessorToSymbolicStateFilter*>(toSymbolic);
-    members.add(toSymbolic);
+    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER)) {
+        members.add(&extrapolation_->stage());
+        extrapolationStage_ = &extrapolation_->stage();
+    }
+    members.add(toSymbolic_ = new SuccessorToSymbolicStateFilter);
     members.add(stack_ = new RWaitingStack);
     // Enlarged states belong to no path entry: this stack owns them.
     members.add(restartStack_ = new RWaitingStack(true));
@@ -61,6 +56,12 @@ void RobustReachabilityChecker::configure(const char* key, const void* value)
 }
 
 void RobustReachabilityChecker::targetFound(SymbolicState*) { found_ = true; }
+
+void RobustReachabilityChecker::setTarget(ExpressionRef target)
+{
+    if (queryStage_)
+        queryStage_->setPredicate(std::move(target));
+}
 
 void RobustReachabilityChecker::start()
 {
@@ -96,8 +97,8 @@ void RobustReachabilityChecker::start()
         duplicator_->connect(next);
     }
 
-    if (extrapolationStage_)
-        extrapolationStage_->configure(keys::TAVLO_DRIFT, &drift);
+    if (extrapolation_)
+        extrapolation_->setDrift(true);
     members.start();
 }
 

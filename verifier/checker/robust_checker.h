@@ -12,8 +12,10 @@
 #include "verifier/checker/robust_stages.h"
 #include "verifier/system/successor.h"
 
+class Extrapolator;
 class FilterConfiguration;
 class PassedList;
+class QueryFilter;
 class RobustDFSStack;
 class SuccessorToSymbolicStateFilter;
 class SymbolicState;
@@ -36,6 +38,8 @@ public:
     // "verifier:TRACESTORE" with a store puts the trace store stage into the
     // chain. Every key then reaches the members.
     void configure(const char* key, const void* value) override;
+    // The state predicate the search looks for, taken by the query stage.
+    void setTarget(ExpressionRef target);
     // Wires the stages and starts them. Bug without a result sink or a
     // required stage.
     void start() override;
@@ -75,11 +79,12 @@ private:
     pipeline::Filter<SymbolicState, Successor>* transitionStage_ = nullptr;
     SuccessorToSymbolicStateFilter* toSymbolic_ = nullptr;
     pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
-    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr;
+    Extrapolator* extrapolation_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr; // extrapolation_'s
     pipeline::Filter<Successor, Successor>* traceStage_ = nullptr;
     pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
     StateDuplicator* duplicator_ = nullptr;
-    pipeline::Filter<Successor, Successor>* queryStage_ = nullptr;
+    QueryFilter* queryStage_ = nullptr;
     pipeline::While<Successor>* fanOut_ = nullptr;
     TransitionGuard guard_;
 };

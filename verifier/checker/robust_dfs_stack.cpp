@@ -5,6 +5,7 @@
 #include "base/words.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/filters/extrapolation_filter.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -95,7 +96,10 @@ RobustDFSStack::RobustDFSStack(PassedList* passedList, RWaitingStack* stack,
 {
     members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER));
     members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
-    members.add(configuration->create(extrapolationStage_, stages::EXTRAPOLATION_FILTER));
+    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER)) {
+        members.add(&extrapolation_->stage());
+        extrapolationStage_ = &extrapolation_->stage();
+    }
     sink_ = new DummySink;
     members.add(sink_);
 }
@@ -138,10 +142,8 @@ void RobustDFSStack::start()
         }
     }
     last->connect(sink_);
-    if (extrapolationStage_) {
-        const bool drift = true;
-        extrapolationStage_->configure(keys::TAVLO_DRIFT, &drift);
-    }
+    if (extrapolation_)
+        extrapolation_->setDrift(true);
     members.start();
 }
 

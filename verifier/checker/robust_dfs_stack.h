@@ -27,6 +27,7 @@
 #include "verifier/system/state_decorators.h"
 #include "verifier/system/system.h"
 
+class Extrapolator;
 class FilterConfiguration;
 class PassedList;
 class SymbolicState;
@@ -137,7 +138,8 @@ private:
 
     pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
     pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
-    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr;
+    Extrapolator* extrapolation_ = nullptr;
+    pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr; // extrapolation_'s
     DummySink* sink_;
     IntrusiveHashTable table_;
     Entry* top_ = nullptr;

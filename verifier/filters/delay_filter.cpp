@@ -1,15 +1,8 @@
 #include "verifier/filters/delay_filter.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
-
-void DelayFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::ACTIVEPROC)
-        activeProcesses = static_cast<const char*>(value);
-}
 
 bool DelayFilter::put(Successor* successor)
 {

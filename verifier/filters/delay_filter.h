@@ -11,9 +11,9 @@ class FilterConfiguration;
 class DelayFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:ACTIVEPROC": one byte per process, non-zero selects it; not
-    // owned. Other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    // One byte per process, non-zero selects it; not owned. Null selects
+    // every process.
+    void setActiveProcesses(const char* active) { activeProcesses = active; }
     // Takes a non-null successor; false, the state back in its pool, when an
     // invariant fails.
     bool put(Successor* successor) override;

@@ -2,23 +2,12 @@
 
 #include <fstream>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/variable.h"
 
 DistanceFilter::~DistanceFilter() = default;
-
-void DistanceFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system = static_cast<System*>(const_cast<void*>(value));
-    else if (key == keys::TARGET_ORDER)
-        targetOrder = true;
-    else if (key == keys::EXPRESSION)
-        property = static_cast<Expression*>(const_cast<void*>(value));
-}
 
 void DistanceFilter::start()
 {

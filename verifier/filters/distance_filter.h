@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "base/pipeline.h"
 #include "verifier/filters/distance_analysis.h"
@@ -23,10 +24,12 @@ public:
     explicit DistanceFilter(const DistanceWeights& weights = DistanceWeights()) : weights(weights) {}
     ~DistanceFilter() override;
 
-    // "verifier:SYSTEM" (the System, counted), "verifier:EXPRESSION" (the
-    // property's state predicate, counted) and "verifier:TARGET_ORDER"
-    // (whatever its value: the search orders its states by distance).
-    void configure(const char* key, const void* value) override;
+    // What the next start analyses: the system, the property's state
+    // predicate and whether the search orders its states by distance (once
+    // on, it stays on).
+    void setSystem(SystemRef next) { system = std::move(next); }
+    void setProperty(ExpressionRef next) { property = std::move(next); }
+    void setTargetOrder() { targetOrder = true; }
     // Only under the target-directed order: analyses the model anew with the
     // weights and writes the graph to the file they name, when they name one
     // and the file can be written. Bug when the system, the property or the

@@ -33,8 +33,6 @@ ExpansionFilter::~ExpansionFilter()
 
 void ExpansionFilter::configure(const char* key, const void* value)
 {
-    if (key == keys::STATISTICS)
-        return;
     members.configure(key, value);
     if (key == keys::SYSTEM)
         system = static_cast<System*>(const_cast<void*>(value));
@@ -42,6 +40,12 @@ void ExpansionFilter::configure(const char* key, const void* value)
         trace = value != nullptr;
     else if (key == keys::SPACEOPT)
         reductionLevel = *static_cast<const Reduction*>(value);
+}
+
+void ExpansionFilter::setCostBound(int32_t best)
+{
+    if (list)
+        list->setCostBound(best);
 }
 
 void ExpansionFilter::start()

@@ -32,10 +32,11 @@ public:
     // Starts the members, then wires them. Bug without a transition stage, a
     // successor stage or a list.
     void start() override;
-    // Every key but "verifier:STATISTICS" goes to the members first (the
-    // inner list reports nothing); "verifier:SYSTEM", "verifier:TRACESTORE"
-    // and "verifier:SPACEOPT" are read too.
+    // Every key goes to the members first; "verifier:SYSTEM",
+    // "verifier:TRACESTORE" and "verifier:SPACEOPT" are read too.
     void configure(const char* key, const void* value) override;
+    // Passed to the inner list, which prunes by it as the search's list does.
+    void setCostBound(int32_t best);
     // Passes on every transient state below the given one, then the state
     // itself as a successor without transition; answers the next stage's
     // answer for the state.

@@ -91,14 +91,6 @@ void resetBounds(LocationBounds<Entry>& bounds, const System& system)
 
 // ---- difference extrapolation -------------------------------------------------------
 
-void ExtrapolationFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::TAVLO_DRIFT)
-        drift = *static_cast<const bool*>(value);
-    else
-        ActiveClockReductionFilter::configure(key, value);
-}
-
 void ExtrapolationFilter::start()
 {
     ActiveClockReductionFilter::start();
@@ -163,9 +155,7 @@ bool ExtrapolationFilter::put(Successor* successor)
 
 void LocalExtrapolationFilter::configure(const char* key, const void* value)
 {
-    if (key == keys::TAVLO_DRIFT) {
-        drift = *static_cast<const bool*>(value);
-    } else if (key == keys::SYSTEM) {
+    if (key == keys::SYSTEM) {
         system = static_cast<System*>(const_cast<void*>(value));
         clockCount = uint32_t(system->getClockCount());
     } else if (key == keys::EXPRESSION_INFO) {
@@ -228,9 +218,7 @@ bool LocalExtrapolationFilter::put(Successor* successor)
 
 void LULocalExtrapolationFilter::configure(const char* key, const void* value)
 {
-    if (key == keys::TAVLO_DRIFT) {
-        drift = *static_cast<const bool*>(value);
-    } else if (key == keys::SYSTEM) {
+    if (key == keys::SYSTEM) {
         system = static_cast<System*>(const_cast<void*>(value));
         clockCount = uint32_t(system->getClockCount());
         processCount = uint32_t(system->getProcessCount());

@@ -28,6 +28,14 @@ public:
     virtual ~Extrapolator() = default;
     // Abstracts the zone, which belongs to the state, in place.
     virtual void extrapolate(SymbolicState* state, dbm::fed_t& zone) = 0;
+    // The stage that extrapolates each successor put into it.
+    virtual pipeline::Filter<Successor, Successor>& stage() = 0;
+    // Under drift a zone with a member unbounded above also gets the region
+    // beyond every bound: the robust searches let clocks drift apart.
+    void setDrift(bool on) { drift = on; }
+
+protected:
+    bool drift = false;
 };
 
 // One array of maximal bounds for the whole model and properties, keeping
@@ -40,20 +48,17 @@ public:
 class ExtrapolationFilter : public ActiveClockReductionFilter, public Extrapolator
 {
 public:
-    // "verifier:TAVLO_DRIFT" (address of a bool) sets the drift flag; every
-    // other key goes to the active clock reduction.
-    void configure(const char* key, const void* value) override;
     // The active clocks, then the bound array and the kept constraints, each
     // rebuilt from the current system and property bounds.
     void start() override;
     bool put(Successor* successor) override;
     void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+    pipeline::Filter<Successor, Successor>& stage() override { return *this; }
 
     std::span<const int32_t> getMaxBounds() const { return maxBounds; }
     std::span<const dbm::difference_t> getConstraints() const { return constraints; }
 
 private:
-    bool drift = false;
     std::vector<dbm::difference_t> constraints;
     std::vector<int32_t> maxBounds;
     // The clock that measures the cost of a fastest trace, or -1.
@@ -108,9 +113,8 @@ public:
         int32_t bound;
     };
 
-    // "verifier:TAVLO_DRIFT" (a bool), "verifier:SYSTEM" (a System, counted),
-    // "verifier:EXPRESSION_INFO" (an ExtrapolationInfo, copied); other keys
-    // are ignored.
+    // "verifier:SYSTEM" (a System, counted) and "verifier:EXPRESSION_INFO"
+    // (an ExtrapolationInfo, copied); other keys are ignored.
     void configure(const char* key, const void* value) override;
     // Rebuilds the location lists. Throws RuntimeException
     // "$Local_extrapolation_is_used_with_diagonal_constraints" at the first
@@ -120,13 +124,13 @@ public:
     void start() override;
     bool put(Successor* successor) override;
     void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+    pipeline::Filter<Successor, Successor>& stage() override { return *this; }
 
     std::span<const Entry> getLocationBounds(int32_t location) const { return bounds.of(location); }
 
 private:
     void visitLocation(Location& location) override;
 
-    bool drift = false;
     SystemRef system;
     LocationBounds<Entry> bounds;
     ExtrapolationInfo globalInfo;
@@ -160,13 +164,13 @@ public:
     void start() override;
     bool put(Successor* successor) override;
     void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+    pipeline::Filter<Successor, Successor>& stage() override { return *this; }
 
     std::span<const Entry> getLocationBounds(int32_t location) const { return bounds.of(location); }
 
 private:
     void visitLocation(Location& location) override;
 
-    bool drift = false;
     SystemRef system;
     LocationBounds<Entry> bounds;
     ExtrapolationInfo globalInfo;

@@ -7,13 +7,6 @@
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
-template <typename T>
-T* SpecialLivenessTransitionFilter::adopt(pipeline::Connectable* member)
-{
-    members.add(member);
-    return dynamic_cast<T*>(member);
-}
-
 bool CopySource::put(SymbolicState* state)
 {
     source = state;
@@ -40,12 +33,11 @@ SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(bool priorities
         configuration->create(transition, stages::TRANSITION_FILTER);
         members.add(transition);
     }
-    lazyCopy = adopt<LazyCopyFilter>(createLazyCopyFilter(configuration, stages::COPY_FILTER));
+    lazyCopy = adopt(new LazyCopyFilter);
     if (priorities)
-        priority = adopt<PriorityFilter>(createPriorityFilter(configuration, stages::PRIORITY_FILTER));
+        priority = adopt(new PriorityFilter);
     if (broadcast)
-        this->broadcast = adopt<SuccessorFilterBroadcast>(
-            createSuccessorFilterBroadcast(configuration, stages::SUCCESSOR_FILTER));
+        this->broadcast = adopt(new SuccessorFilterBroadcast);
     restore = new RestoreSource(copySource);
     members.add(restore);
 }

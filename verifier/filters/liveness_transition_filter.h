@@ -60,9 +60,13 @@ public:
     bool put(SymbolicState* state) override;
 
 private:
-    // Makes the member the collection's and answers it as a T.
+    // Makes the member the collection's and answers it.
     template <typename T>
-    T* adopt(pipeline::Connectable* member);
+    T* adopt(T* member)
+    {
+        members.add(member);
+        return member;
+    }
 
     CopySource* copySource;
     pipeline::Filter<SymbolicState, Successor>* transition = nullptr;

@@ -1,14 +1,7 @@
 #include "verifier/filters/query_filter.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
-
-void QueryFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::EXPRESSION)
-        predicate = static_cast<Expression*>(const_cast<void*>(value));
-}
 
 bool QueryFilter::put(Successor* successor)
 {

@@ -3,6 +3,8 @@
 #ifndef KORVEN_VERIFIER_FILTERS_QUERY_FILTER_H
 #define KORVEN_VERIFIER_FILTERS_QUERY_FILTER_H
 
+#include <utility>
+
 #include "base/pipeline.h"
 #include "verifier/system/successor.h"
 
@@ -14,10 +16,10 @@ class SymbolicState;
 class QueryFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:EXPRESSION": the predicate (an Expression), counted.
-    void configure(const char* key, const void* value) override;
+    // The predicate of the search about to start.
+    void setPredicate(ExpressionRef expression) { predicate = std::move(expression); }
     // False, the state back in its pool, when the predicate fails. Bug when
-    // no predicate was configured.
+    // no predicate was set.
     bool put(Successor* successor) override;
 
 private:

@@ -15,8 +15,6 @@ void SuccessorFilter::configure(const char* key, const void* value)
 {
     if (key == keys::SPACEOPT)
         reductionLevel = *static_cast<const Reduction*>(value);
-    else if (key == keys::RECORD_SOURCE)
-        recordSource = static_cast<SymbolicState*>(const_cast<void*>(value));
 }
 
 bool SuccessorFilter::applyGuards(Successor* successor)

@@ -23,9 +23,10 @@ public:
     SuccessorFilter(const SuccessorFilter&) = delete;
     SuccessorFilter& operator=(const SuccessorFilter&) = delete;
 
-    // "verifier:SPACEOPT" (an int) and "verifier:RECORD_SOURCE" (a
-    // SymbolicState*); other keys are ignored.
+    // "verifier:SPACEOPT" (an int); other keys are ignored.
     void configure(const char* key, const void* value) override;
+    // Where every guarded source state goes from now on; null: nowhere.
+    void setRecordSource(SymbolicState* source) { recordSource = source; }
     // Null: true, nothing forwarded. A false guard gives the state back to
     // its pool and answers false; otherwise the downstream answer.
     bool put(Successor* successor) override;

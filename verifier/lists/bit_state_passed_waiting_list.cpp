@@ -1,6 +1,5 @@
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/lists/css_list_nodes.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -21,54 +20,51 @@ CSSBitStateHashingPassedWaitingList::~CSSBitStateHashingPassedWaitingList()
     clear();
 }
 
-void CSSBitStateHashingPassedWaitingList::configure(const char* key, const void* value)
+void CSSBitStateHashingPassedWaitingList::setColourStates(CSS* css)
 {
-    CompoundPassedWaitingList::configure(key, value);
-    if (key == keys::COLOR_STATE_SET) {
-        if (css_ && waitingOrder_)
-            clear();
-        css_ = static_cast<CSS*>(const_cast<void*>(value));
-        colours_.clear();
-        waitingColour_ = 0;
-        if (css_) {
-            waitingColour_ = css_->newColour();
-            colours_ = {waitingColour_};
-        }
-    } else if (key == keys::STATE_ORDER) {
-        if (css_ && waitingOrder_)
-            clear();
-        StateOrder<Element>* order = nullptr;
-        switch (value ? *static_cast<const int32_t*>(value) : -1) {
-        case 0:
-            order = new QueueOrder<Element>;
-            break;
-        case 1:
-            order = new StackOrder<Element>;
-            break;
-        case 2:
-            order = new PriorityOrder<Element>;
-            break;
-        default:
-            break;
-        }
-        waitingOrder_ = order;
-        members.add(order);
-    } else if (key == keys::PASSEDSIZE) {
-        if (value)
-            table_.resize(*static_cast<const int32_t*>(value));
-    } else if (key == keys::STATISTICS) {
-        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
-        setCollector(collector);
-        if (collector)
-            collector->addStatistic({1, this, "Passed/Waiting set", "Load", "states", false, true, 1});
-    } else if (key == keys::MINCOST) {
-        // Explored states are not stored, so there is nothing to prune:
-        // the bound only filters new states.
-        if (value)
-            costBound_ = *static_cast<const int32_t*>(value);
-    } else if (key == keys::PRUNING) {
-        pruning_ = costFunctionOf(value);
+    if (css_ && waitingOrder_)
+        clear();
+    css_ = css;
+    colours_.clear();
+    waitingColour_ = 0;
+    if (css_) {
+        waitingColour_ = css_->newColour();
+        colours_ = {waitingColour_};
     }
+}
+
+void CSSBitStateHashingPassedWaitingList::setWaitingOrder(WaitingOrder order)
+{
+    if (css_ && waitingOrder_)
+        clear();
+    std::unique_ptr<StateOrder<Element>> made = makeStateOrder<Element>(order);
+    waitingOrder_ = made.get();
+    members.add(made.release());
+}
+
+void CSSBitStateHashingPassedWaitingList::setPriority(CostFunction priority)
+{
+    if (waitingOrder_)
+        waitingOrder_->setPriority(priority);
+}
+
+void CSSBitStateHashingPassedWaitingList::setPassedSize(int32_t exponent)
+{
+    table_.resize(exponent);
+}
+
+void CSSBitStateHashingPassedWaitingList::setStatistics(StatisticsCollector* collector)
+{
+    setCollector(collector);
+    if (collector)
+        collector->addStatistic({1, this, "Passed/Waiting set", "Load", "states", false, true, 1});
+}
+
+void CSSBitStateHashingPassedWaitingList::setCostBound(int32_t best)
+{
+    // Explored states are not stored, so there is nothing to prune: the
+    // bound only filters new states.
+    costBound_ = best;
 }
 
 void CSSBitStateHashingPassedWaitingList::start()

@@ -46,8 +46,7 @@ public:
     static constexpr int32_t noCostBound = 0x3fffffff;
 
     // A new list, owned by the caller, with no set, order or collector yet:
-    // "verifier:STATE_ORDER" and "verifier:COLOR_STATE_SET" make it usable,
-    // start makes its table.
+    // an order and a set make it usable, start makes its table.
     static CSSBitStateHashingPassedWaitingList* create() { return new CSSBitStateHashingPassedWaitingList; }
 
     CSSBitStateHashingPassedWaitingList(const CSSBitStateHashingPassedWaitingList&) = delete;
@@ -56,8 +55,18 @@ public:
 
     using SymbolicStateReference::release;
 
-    // Every key goes to the orders first, then to the list.
-    void configure(const char* key, const void* value) override;
+    // Stores under a new colour of the set, emptying the list first.
+    void setColourStates(CSS* css);
+    // A new order of that kind; what waited leaves the list.
+    void setWaitingOrder(WaitingOrder order);
+    // For the order, which reads it when it ranks by priority.
+    void setPriority(CostFunction priority);
+    void setPruning(CostFunction pruning) { pruning_ = pruning; }
+    // The table of 2^exponent bits; Bug outside the sizes a table takes.
+    void setPassedSize(int32_t exponent);
+    // Reports "Load" to the collector.
+    void setStatistics(StatisticsCollector* collector) override;
+    void setCostBound(int32_t best) override;
     // Starts the orders and makes the table when there is none.
     void start() override;
     // True: the state's zones that no waiting state covers were stored,

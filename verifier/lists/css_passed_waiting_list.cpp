@@ -1,6 +1,5 @@
 #include "verifier/lists/css_passed_waiting_list.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/lists/css_list_nodes.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -64,56 +63,49 @@ CSSPassedWaitingList::~CSSPassedWaitingList()
     // the bases and fields.
 }
 
-void CSSPassedWaitingList::configure(const char* key, const void* value)
+void CSSPassedWaitingList::setColourStates(CSS* css)
 {
-    if (key == keys::COLOR_STATE_SET) {
-        if (css_ && waitingOrder_)
-            clear();
-        css_ = static_cast<CSS*>(const_cast<void*>(value));
-        colours_.clear();
-        if (css_) {
-            passedColour_ = css_->newColour();
-            waitingColour_ = css_->newColour();
-            colours_ = {passedColour_, waitingColour_};
-        }
-    } else if (key == keys::STATE_ORDER) {
-        if (css_ && waitingOrder_)
-            clear();
-        StateOrder<key_t*>* order = nullptr;
-        switch (value ? *static_cast<const int32_t*>(value) : -1) {
-        case 0:
-            order = new QueueOrder<key_t*>;
-            break;
-        case 1:
-            order = new StackOrder<key_t*>;
-            break;
-        case 2:
-            order = new PriorityOrder<key_t*>;
-            break;
-        default:
-            break;
-        }
-        waitingOrder_ = order;
-        members.add(order);
-    } else if (key == keys::MINCOST) {
-        if (value) {
-            costBound_ = *static_cast<const int32_t*>(value);
-            if (costBound_ < noCostBound)
-                pruneCountdown_ = pruneDelay;
-        }
-    } else if (key == keys::PRUNING) {
-        pruning_ = costFunctionOf(value);
-    } else if (key == keys::SYSTEM) {
-        system_ = static_cast<System*>(const_cast<void*>(value));
-    } else if (key == keys::STATISTICS) {
-        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
-        setCollector(collector);
-        if (collector) {
-            collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
-            collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
-        }
+    // The nodes stored so far belong to the old set.
+    if (css_ && waitingOrder_)
+        clear();
+    css_ = css;
+    colours_.clear();
+    if (css_) {
+        passedColour_ = css_->newColour();
+        waitingColour_ = css_->newColour();
+        colours_ = {passedColour_, waitingColour_};
     }
-    CompoundPassedWaitingList::configure(key, value);
+}
+
+void CSSPassedWaitingList::setWaitingOrder(WaitingOrder order)
+{
+    if (css_ && waitingOrder_)
+        clear();
+    std::unique_ptr<StateOrder<key_t*>> made = makeStateOrder<key_t*>(order);
+    waitingOrder_ = made.get();
+    members.add(made.release());
+}
+
+void CSSPassedWaitingList::setPriority(CostFunction priority)
+{
+    if (waitingOrder_)
+        waitingOrder_->setPriority(priority);
+}
+
+void CSSPassedWaitingList::setStatistics(StatisticsCollector* collector)
+{
+    setCollector(collector);
+    if (collector) {
+        collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
+        collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
+    }
+}
+
+void CSSPassedWaitingList::setCostBound(int32_t best)
+{
+    costBound_ = best;
+    if (costBound_ < noCostBound)
+        pruneCountdown_ = pruneDelay;
 }
 
 void CSSPassedWaitingList::requireSetAndOrder() const

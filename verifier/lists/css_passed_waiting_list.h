@@ -64,7 +64,7 @@ public:
     static constexpr int32_t pruneDelay = 1000;
 
     // A new list, owned by the caller, with no set, order or collector yet:
-    // "verifier:STATE_ORDER" and "verifier:COLOR_STATE_SET" make it usable.
+    // An order and a set make it usable.
     static CSSPassedWaitingList* create() { return new CSSPassedWaitingList; }
 
     CSSPassedWaitingList(const CSSPassedWaitingList&) = delete;
@@ -73,7 +73,19 @@ public:
 
     using SymbolicStateReference::release;
 
-    void configure(const char* key, const void* value) override;
+    // Stores under two new colours of the set, emptying the list first.
+    void setColourStates(CSS* css);
+    // A new order of that kind, which the list's waiting states then leave
+    // by; what waited leaves the list.
+    void setWaitingOrder(WaitingOrder order);
+    // For the order, which reads it when it ranks by priority.
+    void setPriority(CostFunction priority);
+    // A state whose lower cost bound cannot beat the best cost is dropped.
+    void setPruning(CostFunction pruning) { pruning_ = pruning; }
+    void setSystem(System* system) { system_ = system; }
+    // Reports "Size" and "Load" to the collector.
+    void setStatistics(StatisticsCollector* collector) override;
+    void setCostBound(int32_t best) override;
     // True: the successor's state was stored (what stored states do not
     // cover of it) as waiting and forwarded. False: it was dropped and is
     // back in its system's pool. A list missing its set or order raises Bug

@@ -1,6 +1,5 @@
 #include "verifier/lists/passed_list.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -17,10 +16,9 @@ bool PassedList::forward(Successor* successor)
 
 // ---- bit table ---------------------------------------------------------------------------
 
-void BitStatePassedList::configure(const char* key, const void* value)
+void BitStatePassedList::setPassedSize(int32_t exponent)
 {
-    if (key == keys::PASSEDSIZE && value)
-        table_.resize(*static_cast<const int32_t*>(value));
+    table_.resize(exponent);
 }
 
 void BitStatePassedList::start() { table_.allocate(); }
@@ -79,13 +77,11 @@ void BitStatePassedList::add(SymbolicState* state)
 
 CSSPassedList::~CSSPassedList() { clear(); }
 
-void CSSPassedList::configure(const char* key, const void* value)
+void CSSPassedList::setColourStates(CSS* css)
 {
-    if (key != keys::COLOR_STATE_SET)
-        return;
     // The nodes stored so far leave the old set.
     clear();
-    css_ = static_cast<CSS*>(const_cast<void*>(value));
+    css_ = css;
     ownColours_.clear();
     colour_ = 0;
     if (css_) {

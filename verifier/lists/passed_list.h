@@ -42,14 +42,15 @@ protected:
     bool forward(Successor* successor);
 };
 
-// One bit per zone in a table of 2^n bits: "verifier:PASSEDSIZE" sets n
-// (27 until then), start makes the table.
+// One bit per zone in a table of 2^n bits: setPassedSize sets n (27 until
+// then), start makes the table.
 class BitStatePassedList : public PassedList
 {
 public:
     static BitStatePassedList* create() { return new BitStatePassedList; }
 
-    void configure(const char* key, const void* value) override;
+    // Bug outside the sizes a table takes.
+    void setPassedSize(int32_t exponent);
     void start() override;
     // Drops the zones whose bits are set; the bits are only read.
     bool put(Successor* successor) override;
@@ -82,9 +83,8 @@ public:
     CSSPassedList& operator=(const CSSPassedList&) = delete;
     ~CSSPassedList() override;
 
-    // "verifier:COLOR_STATE_SET" empties the list and takes a colour of the
-    // new set.
-    void configure(const char* key, const void* value) override;
+    // Empties the list and takes a colour of the new set.
+    void setColourStates(CSS* css);
     // Drops the zones that stored ones cover; stored nodes stay, whatever
     // the state covers.
     bool put(Successor* successor) override;

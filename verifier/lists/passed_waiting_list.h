@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class StatisticsCollector;
 class SymbolicState;
 
 // A stored state taken out of a list: read it with getState, then end the
@@ -46,6 +47,11 @@ public:
     virtual void clear() = 0;
     // Stored states, passed and waiting; 0 for a list that does not count.
     virtual int32_t getStateCount() { return 0; }
+    // The cost of the best find so far: a list that prunes by cost drops
+    // what cannot beat it. The others ignore it.
+    virtual void setCostBound(int32_t best) { (void)best; }
+    // Where a list that reports its size reports it; null: nowhere.
+    virtual void setStatistics(StatisticsCollector* collector) { (void)collector; }
     // Refinement of an over-approximating list; nothing in the others.
     virtual void replace(SymbolicState* state) { (void)state; }
     virtual void remove(SymbolicState* state) { (void)state; }
@@ -60,12 +66,11 @@ protected:
     pipeline::Sink<Successor>* next = nullptr; // not owned
 };
 
-// A list whose waiting orders are its members: they get every key and the
-// set-up calls, and are deleted with the list.
+// A list whose waiting orders are its members: they get the set-up calls,
+// and are deleted with the list.
 class CompoundPassedWaitingList : public PassedWaitingList
 {
 public:
-    void configure(const char* key, const void* value) override { members.configure(key, value); }
     void start() override { members.start(); }
     void finish() override { members.finish(); }
 

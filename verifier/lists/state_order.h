@@ -12,7 +12,6 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/cost_function.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 #include <cstdint>
@@ -23,10 +22,21 @@
 
 class SymbolicState;
 
+// The kinds of waiting order a list is made with.
+enum class WaitingOrder : int32_t {
+    queue = 0,
+    stack = 1,
+    priority = 2,
+};
+
 template <typename T>
 class StateOrder : public virtual pipeline::Connectable
 {
 public:
+    // What ranks the states and whether equal ranks are taken in random
+    // order; only a priority order reads them.
+    virtual void setPriority(CostFunction priority) { (void)priority; }
+    virtual void setRandomise(bool on) { (void)on; }
     // Queues the element that stands for the state; only a priority order
     // reads the state.
     virtual void push(SymbolicState* state, T element) = 0;
@@ -110,15 +120,8 @@ template <typename T>
 class PriorityOrder : public StateOrder<T>
 {
 public:
-    // keys::PRIORITYFUNCTION sets the function (a CostFunction value);
-    // keys::RANDOMISE switches randomising on when its value word is not null.
-    void configure(const char* key, const void* value) override
-    {
-        if (key == keys::PRIORITYFUNCTION)
-            priority_ = costFunctionOf(value);
-        else if (key == keys::RANDOMISE)
-            randomise_ = value != nullptr;
-    }
+    void setPriority(CostFunction priority) override { priority_ = priority; }
+    void setRandomise(bool on) override { randomise_ = on; }
 
     void push(SymbolicState* state, T element) override
     {
@@ -197,5 +200,20 @@ private:
     bool randomise_ = false;
     CostFunction priority_ = nullptr;
 };
+
+// A new empty order of the kind asked for.
+template <typename T>
+std::unique_ptr<StateOrder<T>> makeStateOrder(WaitingOrder order)
+{
+    switch (order) {
+    case WaitingOrder::queue:
+        return std::make_unique<QueueOrder<T>>();
+    case WaitingOrder::stack:
+        return std::make_unique<StackOrder<T>>();
+    case WaitingOrder::priority:
+        return std::make_unique<PriorityOrder<T>>();
+    }
+    throw Bug("Unknown waiting order");
+}
 
 #endif

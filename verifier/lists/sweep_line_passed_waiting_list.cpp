@@ -1,6 +1,5 @@
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/lists/css_list_nodes.h"
 #include "verifier/lists/progress_expression.h"
@@ -67,58 +66,60 @@ void CSSSweepLinePassedWaitingList::discardLevels()
     }
 }
 
-void CSSSweepLinePassedWaitingList::configure(const char* key, const void* value)
+void CSSSweepLinePassedWaitingList::setSystem(const System* system)
+{
+    // Levels hold progress values of the old measures, whose number may
+    // differ; the comparisons would read past them.
+    if (!levels_.empty())
+        discardLevels();
+    progressExpressions_.clear();
+    if (system)
+        progressExpressions_ = progressExpressions(*system);
+}
+
+void CSSSweepLinePassedWaitingList::setColourStates(CSS* css)
+{
+    // The levels' colours and queued nodes belong to the old set.
+    if (!levels_.empty())
+        discardLevels();
+    css_ = css;
+}
+
+void CSSSweepLinePassedWaitingList::setWaitingOrder(WaitingOrder order)
+{
+    prototype_ = makeStateOrder<key_t*>(order);
+}
+
+void CSSSweepLinePassedWaitingList::setPriority(CostFunction priority)
 {
     if (prototype_)
-        prototype_->configure(key, value);
+        prototype_->setPriority(priority);
     for (Level& level : levels_)
-        level.configure(key, value);
+        level.order->setPriority(priority);
+    priorityFunction_ = priority;
+}
 
-    if (key == keys::SYSTEM) {
-        // Levels hold progress values of the old measures, whose number may
-        // differ; the comparisons would read past them.
-        if (!levels_.empty())
-            discardLevels();
-        progressExpressions_.clear();
-        if (value)
-            progressExpressions_ = progressExpressions(*static_cast<const System*>(value));
-    } else if (key == keys::COLOR_STATE_SET) {
-        // The levels' colours and queued nodes belong to the old set.
-        if (!levels_.empty())
-            discardLevels();
-        css_ = static_cast<CSS*>(const_cast<void*>(value));
-    } else if (key == keys::STATE_ORDER) {
-        prototype_.reset();
-        switch (value ? *static_cast<const int32_t*>(value) : -1) {
-        case 0:
-            prototype_ = std::make_unique<QueueOrder<key_t*>>();
-            break;
-        case 1:
-            prototype_ = std::make_unique<StackOrder<key_t*>>();
-            break;
-        case 2:
-            prototype_ = std::make_unique<PriorityOrder<key_t*>>();
-            break;
-        default:
-            break;
-        }
-    } else if (key == keys::STATISTICS) {
-        auto* collector = static_cast<StatisticsCollector*>(const_cast<void*>(value));
-        setCollector(collector);
-        if (collector) {
-            collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
-            collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
-        }
-    } else if (key == keys::MINCOST) {
-        if (value)
-            costBound_ = *static_cast<const int32_t*>(value);
-    } else if (key == keys::PRUNING) {
-        pruning_ = costFunctionOf(value);
-    } else if (key == keys::PRIORITYFUNCTION) {
-        priorityFunction_ = value;
-    } else if (key == keys::RANDOMISE) {
-        randomise_ = value;
+void CSSSweepLinePassedWaitingList::setRandomise(bool on)
+{
+    if (prototype_)
+        prototype_->setRandomise(on);
+    for (Level& level : levels_)
+        level.order->setRandomise(on);
+    randomise_ = on;
+}
+
+void CSSSweepLinePassedWaitingList::setStatistics(StatisticsCollector* collector)
+{
+    setCollector(collector);
+    if (collector) {
+        collector->addStatistic({1, this, "Passed/Waiting set", "Size", "states", false, true, 1});
+        collector->addStatistic({2, this, "Passed/Waiting set", "Load", "states", false, true, 1});
     }
+}
+
+void CSSSweepLinePassedWaitingList::setCostBound(int32_t best)
+{
+    costBound_ = best;
 }
 
 void CSSSweepLinePassedWaitingList::clear()
@@ -160,8 +161,8 @@ CSSSweepLinePassedWaitingList::insertLevel(Levels::iterator before, const Progre
         throw Bug("A sweep-line list has no waiting order to give a new level");
     std::unique_ptr<StateOrder<key_t*>> order = prototype_->clone();
     // A clone has default settings; a priority order needs the list's.
-    order->configure(keys::PRIORITYFUNCTION, priorityFunction_);
-    order->configure(keys::RANDOMISE, randomise_);
+    order->setPriority(priorityFunction_);
+    order->setRandomise(randomise_);
     const uint32_t persistent = css_->newColour();
     const uint32_t transient = css_->newColour();
     return levels_.emplace(before, progress, std::move(order), persistent, transient);

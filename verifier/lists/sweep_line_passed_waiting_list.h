@@ -42,7 +42,6 @@ public:
         Level(const ProgressVector& progress, std::unique_ptr<StateOrder<key_t*>> order,
               uint32_t persistent, uint32_t transient);
 
-        void configure(const char* key, const void* value) { order->configure(key, value); }
         void start() { order->start(); }
         void finish() { order->finish(); }
         // Lets go of every queued key and takes the level's states out of
@@ -64,7 +63,7 @@ public:
     static constexpr int32_t noCostBound = 0x3fffffff;
 
     // A new list, owned by the caller, with no order, set or measures and no
-    // level: "verifier:STATE_ORDER" and "verifier:COLOR_STATE_SET" make it
+    // level: an order and a set make it
     // startable, and put and get need a start.
     static CSSSweepLinePassedWaitingList* create() { return new CSSSweepLinePassedWaitingList; }
 
@@ -74,7 +73,19 @@ public:
 
     using SymbolicStateReference::release;
 
-    void configure(const char* key, const void* value) override;
+    // The progress measures of the system; the levels made so far go.
+    void setSystem(const System* system);
+    // The set the levels take their colours from; the levels made so far go.
+    void setColourStates(CSS* css);
+    // The kind of order each level's waiting states leave by.
+    void setWaitingOrder(WaitingOrder order);
+    // For the orders of every level, now and later.
+    void setPriority(CostFunction priority);
+    void setRandomise(bool on);
+    void setPruning(CostFunction pruning) { pruning_ = pruning; }
+    // Reports "Size" and "Load" to the collector.
+    void setStatistics(StatisticsCollector* collector) override;
+    void setCostBound(int32_t best) override;
     // Empties the list to one bottom level and starts its order. Raises Bug
     // without an order or a set.
     void start() override;
@@ -137,8 +148,8 @@ private:
     int32_t costBound_ = noCostBound;
     CostFunction pruning_ = nullptr;
     // What the priority settings were, for the orders of levels made later.
-    const void* priorityFunction_ = nullptr;
-    const void* randomise_ = nullptr;
+    CostFunction priorityFunction_ = nullptr;
+    bool randomise_ = false;
     // The progress value of the state being put; kept to reuse its storage.
     ProgressVector scratch_;
 };

@@ -206,7 +206,7 @@ protected:
     {
         ASSERT_NE(m.system, nullptr);
         css = new CSS(m.system.get(), false);
-        passed->configure(keys::COLOR_STATE_SET, css.get());
+        passed->setColourStates(css.get());
     }
 
     // Two states of one discrete part, disjoint zones.

@@ -86,10 +86,11 @@ struct LeadsTo
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         main.model = &m;
+        css = new CSS(m.system.get(), false);
+        m.registry.context().colourStates = css.get();
         checker.reset(createLeadsToChecker(&main, &main, &m.registry));
         sink.checker = checker.get();
         checker->connect(&sink);
-        css = new CSS(m.system.get(), false);
         PropertyRecord record;
         record.kind = PropertyKind::LEADS_TO;
         record.expression = ZEPH::expr_t::createConstant(1);
@@ -97,15 +98,14 @@ struct LeadsTo
         job->addExpression(ZEPH::expr_t::createConstant(0), m.predicate(p));
         if (notQ)
             job->addExpression(ZEPH::expr_t::createConstant(1), m.predicate(notQ));
+        m.registry.context().job = job.get();
         nextIndex = 1;
     }
 
     void configure()
     {
         checker->configure(keys::SYSTEM, m.system.get());
-        checker->configure(keys::COLOR_STATE_SET, css.get());
         checker->configure(keys::TRACESTORE, &sink);
-        checker->configure(keys::JOB, job.get());
     }
 
     void run()
@@ -124,18 +124,16 @@ struct LeadsTo
     std::unique_ptr<LeadsToChecker> checker;
 };
 
-TEST(LeadsToKeys, TheMainSearchLearnsItsTargetBeforeTheJob)
+TEST(LeadsToKeys, TheMainSearchGetsEveryKeyAndEndsAtAnInnerFind)
 {
     LeadsTo l("P.L1", "!P.L0");
     ASSERT_NE(l.m.system, nullptr);
     l.configure();
     l.checker->targetFound(nullptr);
-    const std::vector<std::string> expected = {keys::SYSTEM, keys::COLOR_STATE_SET,
-                                               keys::TRACESTORE, keys::EXPRESSION, keys::JOB};
+    const std::vector<std::string> expected = {keys::SYSTEM, keys::TRACESTORE};
     EXPECT_EQ(l.main.keys, expected);
     // A find of the inner search ends the main one.
     EXPECT_TRUE(l.main.stopped);
-    EXPECT_EQ(l.main.values[3], l.job->getExpression(0).get());
 }
 
 struct LeadsToCase

@@ -123,15 +123,12 @@ std::vector<int32_t> handedOut(CompiledModel& m, int32_t order)
 {
     ActiveCompilation active(m.system, 1, order);
     System* system = m.system.get();
+    active.registry.context().priority = rankOfN;
     std::unique_ptr<PassedWaitingList> list(
         dynamic_cast<PassedWaitingList*>(createPassedWaitingList(&active.registry, "passed-waiting-list")));
     EXPECT_NE(list, nullptr);
     if (!list)
         return {};
-    base::ObjectRef<CSS> css = new CSS(system, false);
-    list->configure(keys::COLOR_STATE_SET, css.get());
-    list->configure(keys::SYSTEM, system);
-    list->configure(keys::PRIORITYFUNCTION, reinterpret_cast<const void*>(&rankOfN));
     for (int32_t n = 0; n < 3; ++n) {
         SymbolicState* state = system->createInitialState();
         state->getVariables()[0] = n;

@@ -70,6 +70,8 @@ struct Search
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         css = new CSS(m.system.get(), false);
+        // The lists of every checker made share it.
+        m.registry.context().colourStates = css.get();
         remake();
     }
 
@@ -80,7 +82,6 @@ struct Search
         sink.checker = checker.get();
         checker->connect(&sink);
         checker->configure(keys::SYSTEM, m.system.get());
-        checker->configure(keys::COLOR_STATE_SET, css.get());
         if (numbered)
             checker->configure(keys::TRACESTORE, &sink);
         nextIndex = 1;
@@ -89,7 +90,7 @@ struct Search
     void start(const std::string& expression)
     {
         property = m.predicate(expression);
-        checker->configure(keys::EXPRESSION, property.get());
+        checker->setProperty(property);
         checker->start();
     }
 

@@ -168,9 +168,12 @@ inline pipeline::Connectable* createNumbering(FilterConfiguration*, const char*)
 {
     return new Numbering;
 }
-inline pipeline::Connectable* createPassedList(FilterConfiguration*, const char*)
+inline pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*)
 {
-    return CSSPassedList::create();
+    // The set the test put into the context, as a search's lists share one.
+    CSSPassedList* list = CSSPassedList::create();
+    list->setColourStates(configuration->context().colourStates);
+    return list;
 }
 
 } // namespace liveness_testing

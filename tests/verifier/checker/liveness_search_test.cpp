@@ -319,22 +319,13 @@ TEST(LivenessQueryKeys, StatisticsSearchOptionsJobThenTheProperty)
     ASSERT_EQ(job->getResult(), JobResult::DOES_NOT_HOLD);
     ASSERT_FALSE(logs.empty());
 
-    KeyLog expected{{keys::STATISTICS, job->getStatistics()}};
-    for (const auto& entry : searchOptions(*s.checker))
-        expected.push_back(entry);
-    expected.emplace_back(keys::JOB, job.get());
-    expected.emplace_back(keys::EXPRESSION, job->getExpression(0).get());
+    // The search options alone: the job and its property the search takes
+    // from the context and its builder, typed.
+    const KeyLog expected = searchOptions(*s.checker);
     const KeyLog& got = *logs.back();
     ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
+    for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_STREQ(got[i].first, expected[i].first) << i;
-        // The search options' values are addresses of the checker's own
-        // copies and of a set made per call; the rest are the job's.
-        if (got[i].first == keys::STATISTICS || got[i].first == keys::JOB ||
-            got[i].first == keys::EXPRESSION) {
-            EXPECT_EQ(got[i].second, expected[i].second) << got[i].first;
-        }
-    }
 }
 
 TEST(LivenessQueryKeys, TheInnerSearchOfLeadsToGetsNotQBeforeTheJob)
@@ -347,13 +338,10 @@ TEST(LivenessQueryKeys, TheInnerSearchOfLeadsToGetsNotQBeforeTheJob)
 
     const KeyLog& inner = *logs.back();
     const std::size_t options = searchOptions(*s.checker).size();
-    // Statistics, the search options, not q, the job; the find of the
-    // witness is told to the search, not sent as a key.
-    ASSERT_EQ(inner.size(), options + 3);
-    EXPECT_STREQ(inner[0].first, keys::STATISTICS);
-    EXPECT_STREQ(inner[options + 1].first, keys::EXPRESSION);
-    EXPECT_EQ(inner[options + 1].second, job->getExpression(1).get());
-    EXPECT_STREQ(inner[options + 2].first, keys::JOB);
+    // The search options alone; not q the inner search takes from the
+    // job in the context, and the find of the witness is told to the
+    // search, not sent as a key.
+    ASSERT_EQ(inner.size(), options);
 }
 
 } // namespace

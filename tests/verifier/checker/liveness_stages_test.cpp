@@ -86,7 +86,8 @@ TEST_P(DelayStages, KeepOnlyWhereTheExpressionHolds)
         c.stage == Stage::convex ? static_cast<DelayStage&>(convex) : restricted;
     stage.connect(&after);
     ExpressionRef expression = m.predicate(c.expression);
-    stage.configure(keys::EXPRESSION, expression.get());
+    convex.setExpression(expression);
+    restricted.setExpression(expression);
 
     Successor s{m.state({c.location}, c.zone), m.edge(-1), {}};
     EXPECT_EQ(stage.put(&s), c.expected != nullptr);
@@ -112,10 +113,11 @@ TEST(DelayStageAnswers, ThePassedStateGetsTheNextStagesAnswer)
     ExpressionRef expression = m.predicate("x <= 3");
     ConvexDelayFilter convex;
     RestrictedDelayFilter restricted;
+    convex.setExpression(expression);
+    restricted.setExpression(expression);
     for (DelayStage* stage :
          {static_cast<DelayStage*>(&convex), static_cast<DelayStage*>(&restricted)}) {
         stage->connect(&after);
-        stage->configure(keys::EXPRESSION, expression.get());
         Successor s{m.state({"L0"}, "x == 0"), m.edge(-1), {}};
         EXPECT_FALSE(stage->put(&s));
     }
@@ -245,7 +247,8 @@ TEST(LivenessStageFailures, AnExpressionThatCannotBeEvaluatedReleasesEveryState)
         DelayStage& stage = d.restricted ? static_cast<DelayStage&>(restricted) : convex;
         stage.connect(&after);
         ExpressionRef expression = m.predicate(d.expression);
-        stage.configure(keys::EXPRESSION, expression.get());
+        convex.setExpression(expression);
+        restricted.setExpression(expression);
         Successor s{m.state({"L0"}, "x == 0"), m.edge(-1), {}};
         EXPECT_THROW(stage.put(&s), CannotEvaluateExpression) << d.expression;
         EXPECT_EQ(m.freeStates(), 16u) << d.expression;

@@ -14,6 +14,8 @@
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/filters/distance_filter.h"
+#include "verifier/filters/query_filter.h"
 
 namespace {
 
@@ -108,6 +110,72 @@ TEST(ReachabilitySearch, SilentSearchesTickNothing)
     const base::ObjectRef<CountingJob> job = c.run("A[] true");
     EXPECT_EQ(job->getResult(), JobResult::HOLDS);
     EXPECT_EQ(job->ticks, 0);
+}
+
+// The distance stage learns the system, the query's target and the order
+// from the search as it starts; only the target-directed order turns it on.
+struct WatchedDistance : DistanceFilter
+{
+    void start() override
+    {
+        DistanceFilter::start();
+        started = true;
+        enabled = isEnabled();
+    }
+    static inline bool started = false;
+    static inline bool enabled = false;
+};
+
+class DistanceChecker : public ModelChecker
+{
+public:
+    using ModelChecker::ModelChecker;
+    void configurePipeline(Extrapolation extrapolation) override
+    {
+        ModelChecker::configurePipeline(extrapolation);
+        getFilterConfiguration().set(stages::DISTANCE_FILTER,
+                                     [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
+                                         return new WatchedDistance;
+                                     });
+    }
+};
+
+TEST(ReachabilitySearch, OnlyTheDistanceOrderAimsTheDistanceStageAtTheTarget)
+{
+    for (const SearchOrder order :
+         {SearchOrder::targetDirected, SearchOrder::breadthFirst, SearchOrder::depthFirst}) {
+        SCOPED_TRACE(int32_t(order));
+        ZEPH::TimedAutomataSystem model;
+        ASSERT_TRUE(buildSystemFromTextBuffer(m1, &model, true) && !model.hasErrors());
+        Options options;
+        options.order = order;
+        ModelCheckerRef checker = new DistanceChecker(&model, options);
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse("E<> P.B");
+        ASSERT_EQ(builder->getProperties().size(), 1u);
+        const base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+        WatchedDistance::started = WatchedDistance::enabled = false;
+        checker->check(job.get());
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS);
+        EXPECT_TRUE(WatchedDistance::started);
+        EXPECT_EQ(WatchedDistance::enabled, order == SearchOrder::targetDirected);
+    }
+}
+
+// Each slot of the search takes a stage of its own kind: a stage of another
+// type is a fault of the registry, never a stage left out.
+TEST(ReachabilitySearch, AStageOfAnotherTypeIsABug)
+{
+    for (const char* name : {stages::QUERY_FILTER, stages::DISTANCE_FILTER, stages::PROGRESS_FILTER,
+                             stages::EXPANSION_FILTER, stages::PASSED_WAITING_LIST}) {
+        SCOPED_TRACE(name);
+        Checker c(m1, Options{});
+        FilterConfiguration& registry = c.checker->getFilterConfiguration();
+        registry.set(name, [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
+            return new CanonizeZoneFilter;
+        });
+        EXPECT_THROW(ReachabilityFilter search(&registry), Bug);
+    }
 }
 
 // A search that ends early leaves a list in which some passed state may

@@ -8,6 +8,7 @@
 
 #include "tests/verifier/checker/liveness_model.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/robust_dfs_stack.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
@@ -52,9 +53,10 @@ const char* const badUpdate = "clock x;\nint[0,3] n;\n"
 
 // The passed list the last checker made, to look at what it filed.
 CSSPassedList* lastPassedList = nullptr;
-pipeline::Connectable* createWatchedPassedList(FilterConfiguration*, const char*)
+pipeline::Connectable* createWatchedPassedList(FilterConfiguration* configuration, const char*)
 {
     lastPassedList = CSSPassedList::create();
+    setUpList(*lastPassedList, configuration->context());
     return lastPassedList;
 }
 
@@ -112,12 +114,12 @@ struct Search
         m.registry.set(stages::QUERY_FILTER, createQueryFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         css = new CSS(m.system.get(), false);
+        m.registry.context().colourStates = css.get();
         checker.reset(createRobustReachabilityChecker(&m.registry));
         passed = lastPassedList;
         sink.checker = checker.get();
         checker->connect(&sink);
         checker->configure(keys::SYSTEM, m.system.get());
-        checker->configure(keys::COLOR_STATE_SET, css.get());
         checker->configure(keys::TRACESTORE, &sink);
         nextIndex = 1;
     }
@@ -125,7 +127,7 @@ struct Search
     void start(const std::string& expression)
     {
         property = m.predicate(expression);
-        checker->configure(keys::EXPRESSION, property.get());
+        checker->setTarget(property);
         checker->start();
     }
 
@@ -249,6 +251,18 @@ TEST_P(RobustSearchFailure, LeavesEveryStateInThePoolOnce)
 
 INSTANTIATE_TEST_SUITE_P(Table, RobustSearchFailure, ::testing::ValuesIn(failureCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The search puts its extrapolation stage into drift mode: a stage that
+// cannot drift is a fault of the registry, not a search without one.
+TEST(RobustSearchMisuse, AnExtrapolationStageThatCannotDriftIsABug)
+{
+    LivenessModel m(oneStep);
+    ASSERT_NE(m.system, nullptr);
+    m.registry.set(stages::PASSED_LIST, createWatchedPassedList);
+    m.registry.set(stages::DELAY_FILTER, createDelayFilter);
+    m.registry.set(stages::EXTRAPOLATION_FILTER, createCanonizeZoneFilter);
+    EXPECT_THROW(createRobustReachabilityChecker(&m.registry), Bug);
+}
 
 TEST(RobustSearchMisuse, StartWithoutAResultSinkOrARequiredStageIsABug)
 {

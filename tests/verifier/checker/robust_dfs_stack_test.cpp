@@ -60,7 +60,7 @@ struct RobustPath
         m.registry.set(stages::DELAY_FILTER, createCountingDelay);
         m.registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
         css = new CSS(m.system.get(), false);
-        passed->configure(keys::COLOR_STATE_SET, css.get());
+        passed->setColourStates(css.get());
         dfs = std::make_unique<RobustDFSStack>(passed.get(), &stack, &restart, &m.registry);
         dfs->connect(&after);
         dfs->configure(keys::SYSTEM, m.system.get());

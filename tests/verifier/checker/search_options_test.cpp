@@ -9,6 +9,8 @@
 
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/keys.h"
+#include "verifier/checker/compilation_state.h"
+#include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/lists/css.h"
 #include "verifier/system/symbolic_state.h"
@@ -44,19 +46,10 @@ struct RecordingStage : pipeline::Connectable
     void configure(const char* key, const void* value) override
     {
         Sent sent{key, value, -1};
-        if (value && (key == keys::REDUCE || key == keys::REUSE || key == keys::SILENT
-                      || key == keys::REUSE_KEYS || key == keys::EXTRAPOLATE_LU))
+        if (value && key == keys::EXTRAPOLATE_LU)
             sent.number = *static_cast<const bool*>(value);
-        else if (value && key == keys::PASSEDSIZE)
-            sent.number = *static_cast<const int32_t*>(value);
         else if (value && key == keys::SPACEOPT)
             sent.number = int32_t(*static_cast<const Reduction*>(value));
-        else if (key == keys::COLOR_STATE_SET) {
-            CSS* css = static_cast<CSS*>(const_cast<void*>(value));
-            sent.number = css->references();
-            if (keepSet)
-                kept = css;
-        }
         sent_.push_back(sent);
     }
 
@@ -77,34 +70,28 @@ struct RecordingStage : pipeline::Connectable
         return sent_.front();
     }
 
-    bool keepSet = false;
-    base::ObjectRef<CSS> kept;
     std::vector<Sent> sent_;
 };
 
-const std::vector<std::string> optionKeys = {
-    "REDUCE",   "COLOR_STATE_SET", "REUSE",   "SYSTEM",     "TRACESTORE",
-    "EXPRESSION_INFO", "SILENT",   "REUSE_KEYS", "PRUNING", "INFCOST",
-    "SUPCOST",  "PASSEDSIZE",      "SPACEOPT", "SCALARSET_INFO", "EXTRAPOLATE_LU"};
+const std::vector<std::string> optionKeys = {"SYSTEM",   "TRACESTORE",     "EXPRESSION_INFO",
+                                             "PRUNING",  "SPACEOPT",       "SCALARSET_INFO",
+                                             "EXTRAPOLATE_LU"};
 
 struct Case
 {
     const char* name;
     std::function<void(Options&)> set;
     bool lowerUpper; // the flag of the checker's last compilation
-    bool compact, silent, breadthFirst, extrapolateLU;
-    // After the option keys: the search order's own.
-    std::vector<std::string> tail;
-    CostFunction inf, sup, pruning, priority;
+    bool extrapolateLU;
+    // What the compilation puts into the search context for the lists.
+    CostFunction pruning, priority;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
 
 const Case cases[] = {
-    {"Defaults", [](Options&) {}, true, true, true, true, true, {}, nullptr, nullptr,
-     nullptr, nullptr},
-    {"AutomaticExtrapolationFollowsTheCompilation", [](Options&) {}, false, true, true,
-     true, false, {}, nullptr, nullptr, nullptr, nullptr},
+    {"Defaults", [](Options&) {}, true, true, nullptr, nullptr},
+    {"AutomaticExtrapolationFollowsTheCompilation", [](Options&) {}, false, false, nullptr, nullptr},
     {"FullZonesDepthFirstWithProgress",
      [](Options& o) {
          o.representation = Representation::dbm;
@@ -112,37 +99,35 @@ const Case cases[] = {
          o.progressEnabled = true;
          o.extrapolation = Extrapolation::lowerUpper;
      },
-     true, false, false, false, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"NoExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::none; }, true, true, true, true,
-     false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"DifferenceExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::difference; }, true, true, true,
-     true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LocalExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::local; }, false, true, true,
-     true, false, {}, nullptr, nullptr, nullptr, nullptr},
-    {"LowerUpperExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::lowerUpper; }, false, true, true,
-     true, true, {}, nullptr, nullptr, nullptr, nullptr},
+     true, true, nullptr, nullptr},
+    {"NoExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::none; }, true, false,
+     nullptr, nullptr},
+    {"DifferenceExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::difference; }, true,
+     false, nullptr, nullptr},
+    {"LocalExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::local; }, false, false,
+     nullptr, nullptr},
+    {"LowerUpperExtrapolation", [](Options& o) { o.extrapolation = Extrapolation::lowerUpper; }, false,
+     true, nullptr, nullptr},
     {"SomeTraceIsRecordedInTheStore", [](Options& o) { o.traceKind = TraceKind::some; }, true, true,
-     true, true, true, {}, nullptr, nullptr, nullptr, nullptr},
-    {"RandomDepthFirst", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }, true, true, true, false, true,
-     {}, nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr},
+    {"RandomDepthFirst", [](Options& o) { o.order = SearchOrder::randomDepthFirst; }, true, true,
+     nullptr, nullptr},
     {"CostOrderRanksByThePruningCost",
      [](Options& o) {
          o.order = SearchOrder::lowestCost;
          o.traceKind = TraceKind::optimal;
          o.traceCriterion = TraceCriterion::shortest;
      },
-     true, true, true, false, true, {"PRIORITYFUNCTION"}, depthCost, depthCost, depthCost,
-     depthCost},
+     true, true, depthCost, depthCost},
     {"FourthOrderSendsNoPriority",
      [](Options& o) {
          o.order = SearchOrder::costDepthFirst;
          o.traceKind = TraceKind::optimal;
          o.traceCriterion = TraceCriterion::fastest;
      },
-     true, true, true, false, true, {}, earliestTimeCost, nullptr, earliestTimeCost, nullptr},
-    {"DistanceOrderAimsAtTheTarget", [](Options& o) { o.order = SearchOrder::targetDirected; }, true, true, true,
-     false, true, {"TARGET_ORDER", "PRIORITYFUNCTION"}, nullptr, nullptr, nullptr,
-     distancePriority},
+     true, true, earliestTimeCost, nullptr},
+    {"DistanceOrderAimsAtTheTarget", [](Options& o) { o.order = SearchOrder::targetDirected; }, true,
+     true, nullptr, distancePriority},
 };
 
 struct SearchOptions : ::testing::TestWithParam<Case>
@@ -165,19 +150,10 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     RecordingStage stage;
     configureSearchPipeline(*checker, &stage);
 
-    std::vector<std::string> expected = optionKeys;
-    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(stage.names(), expected);
-
-    EXPECT_EQ(stage.at(keys::REDUCE).number, c.compact);
-    EXPECT_EQ(stage.at(keys::SILENT).number, c.silent);
-    EXPECT_EQ(stage.at(keys::REUSE_KEYS).number, c.breadthFirst);
+    EXPECT_EQ(stage.names(), optionKeys);
     EXPECT_EQ(stage.at(keys::EXTRAPOLATE_LU).number, c.extrapolateLU);
-    EXPECT_EQ(stage.at(keys::PASSEDSIZE).number, 20);
     // Addresses into the checker's own copy: receivers may keep them.
     const Options& copy = checker->getOptions();
-    EXPECT_EQ(stage.at(keys::REUSE).value, &copy.reuse);
-    EXPECT_EQ(stage.at(keys::REUSE).number, 1);
     EXPECT_EQ(stage.at(keys::SPACEOPT).value, &copy.reduction);
     EXPECT_EQ(stage.at(keys::SPACEOPT).number, 2);
     EXPECT_EQ(stage.at(keys::EXPRESSION_INFO).value, &checker->getExtrapolationBounds());
@@ -186,37 +162,40 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     // The checker's store: none without a trace, its own with one.
     EXPECT_EQ(stage.at(keys::TRACESTORE).value, checker->getTraceStore().get());
     EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == TraceKind::none);
-
-    EXPECT_EQ(costFunctionOf(stage.at(keys::INFCOST).value), c.inf);
-    EXPECT_EQ(costFunctionOf(stage.at(keys::SUPCOST).value), c.sup);
     EXPECT_EQ(costFunctionOf(stage.at(keys::PRUNING).value), c.pruning);
-    if (c.priority) {
-        EXPECT_EQ(costFunctionOf(stage.at(keys::PRIORITYFUNCTION).value), c.priority);
-    }
-    if (!c.tail.empty() && c.tail.front() == "TARGET_ORDER") {
-        EXPECT_EQ(stage.at(keys::TARGET_ORDER).value, nullptr);
-    }
 
-    // While the keys go out the call alone holds the colour state set, so
-    // a search none of whose stages keeps it lets it go.
-    EXPECT_EQ(stage.at(keys::COLOR_STATE_SET).number, 1);
+    // The lists take the costs from the context, filled by the compilation.
+    const SearchContext& context = checker->getSearchContext();
+    EXPECT_EQ(context.pruning, c.pruning);
+    EXPECT_EQ(context.priority, c.priority);
+    EXPECT_EQ(context.colourStates, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SearchOptions, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The lists of one search share a set that the search alone keeps: once
+// its lists are made, the set lives only in them.
 TEST(SearchOptionsSet, AStageThatKeepsTheSetIsItsLastHolder)
 {
     CheckedModel m(model);
     ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
-    RecordingStage first, second;
-    first.keepSet = second.keepSet = true;
-    configureSearchPipeline(*checker, &first);
-    configureSearchPipeline(*checker, &second);
-    ASSERT_TRUE(first.kept && second.kept);
-    EXPECT_EQ(first.kept->references(), 1);
+    SearchContext& context = checker->getSearchContext();
+    base::ObjectRef<CSS> first;
+    base::ObjectRef<CSS> second;
+    {
+        const SearchColourStates colours(context);
+        first = context.colourStates;
+    }
+    EXPECT_EQ(context.colourStates, nullptr);
+    {
+        const SearchColourStates colours(context);
+        second = context.colourStates;
+    }
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->references(), 1);
     // Each search has a set of its own.
-    EXPECT_NE(first.kept, second.kept);
+    EXPECT_NE(first, second);
 }
 
 TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
@@ -227,6 +206,8 @@ TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
     RecordingStage stage;
     EXPECT_THROW(configureSearchPipeline(*checker, &stage), Bug);
     EXPECT_TRUE(stage.sent_.empty());
+    EXPECT_THROW(SearchColourStates colours(checker->getSearchContext()), Bug);
+    EXPECT_EQ(checker->getSearchContext().colourStates, nullptr);
 }
 
 TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)

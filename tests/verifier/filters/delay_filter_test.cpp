@@ -43,7 +43,7 @@ TEST_P(Delay, LetsTimePassWhereAllowedThenAppliesInvariants)
     stage.connect(&recorder);
     const std::vector<char> nothing(net.processes(), 0);
     if (c.maskNothing)
-        stage.configure(keys::ACTIVEPROC, nothing.data());
+        stage.setActiveProcesses(nothing.data());
 
     SymbolicState* state = net.state(0, 2);
     Successor s{state, emptyTransition(), {}};

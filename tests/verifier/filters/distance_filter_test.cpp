@@ -12,7 +12,6 @@
 
 #include "tests/case_name.h"
 #include "tests/verifier/filters/distance_model.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -67,11 +66,10 @@ public:
         distance = model.system->findVariable("#dist");
         property = new Property(model.reads(reads), test, model.system);
         sink = std::make_unique<Collect>(distance);
-        filter.configure(keys::SYSTEM, model.system.get());
-        filter.configure(keys::EXPRESSION, property.get());
-        filter.configure(keys::STATISTICS, nullptr);
+        filter.setSystem(model.system.get());
+        filter.setProperty(property);
         if (targetOrder)
-            filter.configure(keys::TARGET_ORDER, nullptr);
+            filter.setTargetOrder();
         filter.connect(sink.get());
     }
 
@@ -220,23 +218,23 @@ TEST(DistanceFilter, StartWithoutWhatItNeedsIsABug)
     ExpressionRef property(new Property(model.reads("A.3"), Property::None));
     {
         DistanceFilter filter;
-        filter.configure(keys::TARGET_ORDER, nullptr);
-        filter.configure(keys::SYSTEM, model.system.get());
-        filter.configure(keys::EXPRESSION, property.get());
+        filter.setTargetOrder();
+        filter.setSystem(model.system.get());
+        filter.setProperty(property);
         EXPECT_THROW(filter.start(), Bug); // no "#dist"
         EXPECT_FALSE(filter.isEnabled());
     }
     model.system->getDistVariable();
     {
         DistanceFilter filter;
-        filter.configure(keys::TARGET_ORDER, nullptr);
-        filter.configure(keys::SYSTEM, model.system.get());
+        filter.setTargetOrder();
+        filter.setSystem(model.system.get());
         EXPECT_THROW(filter.start(), Bug);
     }
     {
         DistanceFilter filter;
-        filter.configure(keys::TARGET_ORDER, nullptr);
-        filter.configure(keys::EXPRESSION, property.get());
+        filter.setTargetOrder();
+        filter.setProperty(property);
         EXPECT_THROW(filter.start(), Bug);
     }
 }

@@ -107,12 +107,16 @@ struct CountingStage : pipeline::AbstractFilter<Successor, Successor>
 
 int tracePuts = 0;
 CSSPassedWaitingList* innerList = nullptr;
+// What the inner list is made with.
+CSS* innerSet = nullptr;
+System* innerSystem = nullptr;
 
 pipeline::Connectable* makeList(FilterConfiguration*, const char*)
 {
-    static const int32_t breadthFirst = 0;
     innerList = CSSPassedWaitingList::create();
-    innerList->configure(keys::STATE_ORDER, &breadthFirst);
+    innerList->setWaitingOrder(WaitingOrder::queue);
+    innerList->setColourStates(innerSet);
+    innerList->setSystem(innerSystem);
     return innerList;
 }
 
@@ -140,13 +144,13 @@ protected:
         registry->set(stages::PASSED_WAITING_LIST, makeList);
         reduction = Reduction(level);
         css = new CSS(model.system.get(), false);
+        innerSet = css.get();
+        innerSystem = model.system.get();
         stage.reset(dynamic_cast<ExpansionFilter*>(createExpansionFilter(registry.get(), "expansion-filter")));
         ASSERT_NE(stage, nullptr);
         stage->connect(&out);
         stage->configure(keys::SYSTEM, model.system.get());
         stage->configure(keys::SPACEOPT, &reduction);
-        stage->configure(keys::COLOR_STATE_SET, css.get());
-        stage->configure(keys::STATISTICS, collector.get());
         stage->configure(keys::TRACESTORE, traceBeforeStart ? this : nullptr);
         stage->start();
         tracePuts = 0;

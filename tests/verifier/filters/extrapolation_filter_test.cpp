@@ -222,7 +222,7 @@ std::unique_ptr<Extrapolator> startedStage(Variant variant, ClockModel& model, b
     const ExtrapolationInfo property;
     auto start = [&](auto* stage, bool separate) {
         configure(*stage, model, property, separate);
-        stage->configure(keys::TAVLO_DRIFT, &drift);
+        stage->setDrift(drift);
         stage->start();
         return std::unique_ptr<Extrapolator>(stage);
     };
@@ -595,7 +595,7 @@ TEST(ExtrapolationStages, DriftIsReadAtEveryPut)
     configure(stage, model, ExtrapolationInfo());
     stage.start();
     const bool on = true;
-    stage.configure(keys::TAVLO_DRIFT, &on);
+    stage.setDrift(on);
     SymbolicState* state = model.state({0}, "x==y");
     stage.extrapolate(state, state->getZone());
     EXPECT_TRUE(sameValuations(state->getZone(), model.zone("x==y|x>5,y>5")));

@@ -203,7 +203,7 @@ TEST_P(Query, KeepsWhereThePredicateHolds)
     stage->connect(&recorder);
     ExpressionRef predicate = c.predicate == 1 ? ExpressionRef(new SimpleConstraintExpr({1, 0, 5}))
                                                : ExpressionRef(new Constant(c.predicate == 2));
-    stage->configure(keys::EXPRESSION, predicate.get());
+    stage->setPredicate(predicate);
 
     SymbolicState* state = net.state(0, 5);
     Successor s{state, emptyTransition(), {}};

@@ -108,10 +108,9 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
     Network net("", {"a", "b", "c"});
     base::ObjectRef<CSS> css(new CSS(net.system.get(), false));
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
-    const int32_t depthFirst = 1;
-    list->configure(keys::SYSTEM, net.system.get());
-    list->configure(keys::STATE_ORDER, &depthFirst);
-    list->configure(keys::COLOR_STATE_SET, css.get());
+    list->setSystem(net.system.get());
+    list->setWaitingOrder(WaitingOrder::stack);
+    list->setColourStates(css.get());
     list->start();
     Recorder forwarded(net);
     list->connect(&forwarded);

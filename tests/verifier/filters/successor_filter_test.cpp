@@ -136,7 +136,7 @@ TEST_F(SuccessorStage, FalseSecondGuardDropsTheState)
 TEST_F(SuccessorStage, RecordsTheGuardedSourceBeforeUpdates)
 {
     SymbolicState* source = net.state();
-    stage.configure(keys::RECORD_SOURCE, source);
+    stage.setRecordSource(source);
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("a"), net.edge("c"), nullptr};
     Successor s{state, t, {}};

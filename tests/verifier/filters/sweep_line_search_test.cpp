@@ -99,17 +99,18 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     delay.connect(list.get());
     list->connect(&forwarded);
 
-    const int32_t breadthFirst = 0;
     const Reduction reduction = Reduction::none;
     const std::initializer_list<pipeline::Connectable*> stages{&transitions, &copy, &successors,
                                                                &delay, list.get()};
-    for (pipeline::Connectable* stage : stages) {
+    for (pipeline::Connectable* stage :
+         std::initializer_list<pipeline::Connectable*>{&transitions, &copy, &successors, &delay}) {
         stage->configure(keys::SYSTEM, system);
         stage->configure(keys::SPACEOPT, &reduction);
-        stage->configure(keys::STATE_ORDER, &breadthFirst);
-        stage->configure(keys::COLOR_STATE_SET, css.get());
-        stage->configure(keys::STATISTICS, collector.get());
     }
+    list->setSystem(system);
+    list->setWaitingOrder(WaitingOrder::queue);
+    list->setColourStates(css.get());
+    list->setStatistics(collector.get());
     for (pipeline::Connectable* stage : stages)
         stage->start();
 

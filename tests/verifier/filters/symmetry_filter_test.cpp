@@ -533,8 +533,8 @@ TEST(SymmetryFilter, CopiesTheRecordsAndHoldsTheSystem)
     filter.configure(keys::SYSTEM, system);
     EXPECT_EQ(system->references(), held + 1);
     // Neither a key the stage does not know nor its value is looked at.
-    filter.configure(keys::EXPRESSION, nullptr);
-    filter.configure(keys::STATISTICS, nullptr);
+    filter.configure(keys::SPACEOPT, nullptr);
+    filter.configure(keys::PRUNING, nullptr);
     filter.start();
     ASSERT_EQ(filter.getScalarsets().size(), 1u);
     EXPECT_EQ(filter.getScalarsets()[0].data,

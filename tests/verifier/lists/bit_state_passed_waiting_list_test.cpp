@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tests/verifier/lists/passed_list_fixture.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -47,9 +46,9 @@ struct BitStateList
     List* make(int32_t order, int32_t bits)
     {
         List* l = List::create();
-        l->configure(keys::STATE_ORDER, &order);
-        l->configure(keys::COLOR_STATE_SET, css.get());
-        l->configure(keys::PASSEDSIZE, &bits);
+        l->setWaitingOrder(WaitingOrder(order));
+        l->setColourStates(css.get());
+        l->setPassedSize(bits);
         l->connect(&forwarded);
         l->start();
         return l;
@@ -322,7 +321,7 @@ TEST(BitStateTable, AStateQueuedBeforeANewSizeTakesItsBitInTheNewTable)
         s->getZone().front(), bitstate::discreteHash(s, bitstate::locationsHash(s, scratch)));
     ASSERT_TRUE(f.put(s));
     const int32_t bits = 12;
-    f.list->configure(keys::PASSEDSIZE, &bits);
+    f.list->setPassedSize(bits);
     f.list->start();
     ASSERT_TRUE(f.take(false));
     EXPECT_TRUE(f.list->table().test(hash >> 20));
@@ -336,13 +335,13 @@ TEST(BitStateCost, TheBoundFiltersNewStatesOnly)
 {
     pruningCalls = 0;
     BitStateList f(1);
-    f.list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    f.list->setPruning(costOfI);
     for (int32_t i : {7, 3})
         ASSERT_TRUE(f.put(f.m.state(i, {{0, 5}})));
     EXPECT_EQ(pruningCalls, 0);
 
     const int32_t best = 5;
-    f.list->configure(keys::MINCOST, &best);
+    f.list->setCostBound(best);
     SymbolicState* equal = f.m.state(5, {{0, 5}});
     EXPECT_FALSE(f.put(equal));
     EXPECT_TRUE(f.m.isNextInPool(equal));
@@ -368,7 +367,7 @@ TEST(BitStateList, PublishesLoadOnlyAndCannotEnumerate)
 {
     BitStateList f(1);
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
-    f.list->configure(keys::STATISTICS, collector.get());
+    f.list->setStatistics(collector.get());
     std::vector<StatisticRecord> records(collector->begin(), collector->end());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].id, 1);
@@ -401,36 +400,6 @@ TEST(BitStateList, PublishesLoadOnlyAndCannotEnumerate)
 
     f.list.reset();
     EXPECT_EQ(collector->begin(), collector->end());
-}
-
-// A member that notes the table's exponent when "verifier:PASSEDSIZE"
-// reaches it.
-struct ExponentSpy : pipeline::Connectable
-{
-    const List* list;
-    int32_t* seen;
-    ExponentSpy(const List* l, int32_t* s) : list(l), seen(s) {}
-    void configure(const char* key, const void*) override
-    {
-        if (key == keys::PASSEDSIZE)
-            *seen = list->table().exponent();
-    }
-};
-
-struct SpiedList : List
-{
-    void add(pipeline::Connectable* member) { members.add(member); }
-};
-
-TEST(BitStateList, PassesEveryKeyToTheOrdersBeforeHandlingIt)
-{
-    SpiedList list;
-    int32_t seen = 0;
-    list.add(new ExponentSpy(&list, &seen));
-    const int32_t bits = 12;
-    list.configure(keys::PASSEDSIZE, &bits);
-    EXPECT_EQ(seen, 27);
-    EXPECT_EQ(list.table().exponent(), 12);
 }
 
 TEST(BitStateList, ClearForgetsWaitingStatesBitsAndTheStateTakenOut)
@@ -470,14 +439,14 @@ TEST(BitStateList, ANewSetOrOrderEmptiesTheList)
     f.put(f.m.state(0, {{0, 5}}));
     f.put(f.m.state(1, {{0, 5}}));
     base::ObjectRef<CSS> second(new CSS(f.m.system(), false));
-    f.list->configure(keys::COLOR_STATE_SET, second.get());
+    f.list->setColourStates(second.get());
     EXPECT_EQ(f.css->nodeCount(), 0);
     EXPECT_EQ(f.list->size(), 0u);
     f.put(f.m.state(0, {{0, 5}}));
     EXPECT_EQ(second->getColourCount(1), 1);
 
     const int32_t stack = 1;
-    f.list->configure(keys::STATE_ORDER, &stack);
+    f.list->setWaitingOrder(WaitingOrder(stack));
     EXPECT_EQ(second->nodeCount(), 0);
     for (int32_t i : {1, 2})
         f.put(f.m.state(i, {{0, 5}}));
@@ -501,15 +470,15 @@ TEST(BitStateList, RaisesBugWhenUsedOutOfOrder)
 
     // Set and order but no start: no table to read the bits from.
     const int32_t queue = 0;
-    bare->configure(keys::STATE_ORDER, &queue);
-    bare->configure(keys::COLOR_STATE_SET, css.get());
+    bare->setWaitingOrder(WaitingOrder(queue));
+    bare->setColourStates(css.get());
     EXPECT_TRUE(bare->put(&successor));
     EXPECT_THROW(bare->get(&ref), Bug);
     bare->start();
     ASSERT_TRUE(bare->get(&ref));
     // A new size frees the table until the next start.
     const int32_t bits = 12;
-    bare->configure(keys::PASSEDSIZE, &bits);
+    bare->setPassedSize(bits);
     EXPECT_THROW(bare->release(false), Bug);
     bare->start();
     bare->release(false);

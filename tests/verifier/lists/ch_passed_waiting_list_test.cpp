@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tests/verifier/lists/passed_list_fixture.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -35,10 +34,10 @@ struct HullList
     {
         css = new CSS(m.system(), false);
         list.reset(CHPassedWaitingList::create());
-        list->configure(keys::STATE_ORDER, &order);
-        list->configure(keys::COLOR_STATE_SET, css.get());
-        list->configure(keys::SYSTEM, m.system());
-        list->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOfI));
+        list->setWaitingOrder(WaitingOrder(order));
+        list->setColourStates(css.get());
+        list->setSystem(m.system());
+        list->setPriority(priorityOfI);
         list->connect(&forwarded);
     }
 
@@ -230,7 +229,7 @@ TEST(HullList, EnumeratesPublishesAndClearsAsTheFullZoneList)
 {
     HullList f(2);
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
-    f.list->configure(keys::STATISTICS, collector.get());
+    f.list->setStatistics(collector.get());
     f.put(f.m.state(0, {{0, 1}}));
     f.put(f.m.state(0, {{3, 4}}));
     f.put(f.m.state(1, {{0, 1}, {6, 7}}));

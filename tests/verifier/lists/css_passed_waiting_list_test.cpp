@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -107,9 +106,9 @@ struct ListTest : ::testing::Test
     CSSPassedWaitingList* make(int32_t order, CSS* set = nullptr)
     {
         CSSPassedWaitingList* l = CSSPassedWaitingList::create();
-        l->configure(keys::STATE_ORDER, &order);
-        l->configure(keys::COLOR_STATE_SET, set ? set : css.get());
-        l->configure(keys::SYSTEM, system());
+        l->setWaitingOrder(WaitingOrder(order));
+        l->setColourStates(set ? set : css.get());
+        l->setSystem(system());
         l->connect(&forwarded);
         return l;
     }
@@ -278,7 +277,7 @@ TEST_P(Sequences, GiveTheExpectedAnswersCountsAndForwardedStates)
 {
     const Sequence& sequence = GetParam();
     list.reset(make(sequence.order));
-    list->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOfI));
+    list->setPriority(priorityOfI);
     SymbolicStateReference* ref = nullptr;
     int n = 0;
     for (const Step& step : sequence.steps) {
@@ -351,7 +350,7 @@ TEST_F(ListTest, AKeptStateLosesItsMetaVariables)
 
 TEST_F(ListTest, WithoutABoundThePruningFunctionIsNeverCalled)
 {
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    list->setPruning(costOfI);
     EXPECT_TRUE(put(state(50, {{0, 5}})));
     EXPECT_TRUE(take(*list, false));
     for (int k = 0; k < 1100; ++k)
@@ -364,8 +363,8 @@ TEST_F(ListTest, WithoutABoundThePruningFunctionIsNeverCalled)
 TEST_F(ListTest, AStateWhoseBoundReachesTheBestCostIsDropped)
 {
     const int32_t best = 5;
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
-    list->configure(keys::MINCOST, &best);
+    list->setPruning(costOfI);
+    list->setCostBound(best);
     SymbolicState* equal = state(5, {{0, 5}});
     EXPECT_FALSE(put(equal));
     SymbolicState* again = SymbolicState::allocate(system());
@@ -379,7 +378,7 @@ TEST_F(ListTest, AStateWhoseBoundReachesTheBestCostIsDropped)
 
 TEST_F(ListTest, AFiniteBoundPrunesTheStoredStatesAtThe1001stGet)
 {
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    list->setPruning(costOfI);
     for (int32_t i : {7, 3, 5})
         ASSERT_TRUE(put(state(i, {{0, 5}})));
     ASSERT_TRUE(take(*list, false));
@@ -387,7 +386,7 @@ TEST_F(ListTest, AFiniteBoundPrunesTheStoredStatesAtThe1001stGet)
     ASSERT_EQ(pruningCalls, 0);
 
     const int32_t best = 5;
-    list->configure(keys::MINCOST, &best);
+    list->setCostBound(best);
     EXPECT_EQ(list->pruneCountdown(), 1000);
     // Two of the gets hand out the waiting states 3 and 5, which stay.
     for (int k = 0; k < 1000; ++k)
@@ -407,14 +406,14 @@ TEST_F(ListTest, AFiniteBoundPrunesTheStoredStatesAtThe1001stGet)
 
 TEST_F(ListTest, ANewBoundRestartsTheCount)
 {
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    list->setPruning(costOfI);
     ASSERT_TRUE(put(state(7, {{0, 5}})));
     const int32_t first = 9;
     const int32_t better = 5;
-    list->configure(keys::MINCOST, &first);
+    list->setCostBound(first);
     for (int k = 0; k < 600; ++k)
         take(*list, false);
-    list->configure(keys::MINCOST, &better);
+    list->setCostBound(better);
     for (int k = 0; k < 1000; ++k)
         take(*list, false);
     EXPECT_EQ(list->getStateCount(), 1);
@@ -424,9 +423,9 @@ TEST_F(ListTest, ANewBoundRestartsTheCount)
 
 TEST_F(ListTest, ABoundOfNoneIsTakenButSchedulesNoPrune)
 {
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    list->setPruning(costOfI);
     const int32_t none = CSSPassedWaitingList::noCostBound;
-    list->configure(keys::MINCOST, &none);
+    list->setCostBound(none);
     EXPECT_EQ(list->pruneCountdown(), -1);
     EXPECT_TRUE(put(state(50, {{0, 5}})));
     for (int k = 0; k < 1100; ++k)
@@ -436,8 +435,8 @@ TEST_F(ListTest, ABoundOfNoneIsTakenButSchedulesNoPrune)
 
     // A finite bound, then none: the prune still comes, with nothing to do.
     const int32_t best = 5;
-    list->configure(keys::MINCOST, &best);
-    list->configure(keys::MINCOST, &none);
+    list->setCostBound(best);
+    list->setCostBound(none);
     EXPECT_EQ(list->pruneCountdown(), 1000);
     for (int k = 0; k < 1001; ++k)
         take(*list, false);
@@ -449,7 +448,7 @@ TEST_F(ListTest, ABoundOfNoneIsTakenButSchedulesNoPrune)
 TEST_F(ListTest, ThePruneRemovesNodesOfEveryListOfTheSet)
 {
     std::unique_ptr<CSSPassedWaitingList> other(make(0));
-    list->configure(keys::PRUNING, costFunctionValue(costOfI));
+    list->setPruning(costOfI);
     ASSERT_TRUE(put(*other, state(9, {{0, 5}})));
     ASSERT_TRUE(put(*other, state(2, {{0, 5}})));
     ASSERT_TRUE(put(*other, state(8, {{0, 5}})));
@@ -457,7 +456,7 @@ TEST_F(ListTest, ThePruneRemovesNodesOfEveryListOfTheSet)
     ASSERT_EQ(other->getStateCount(), 3);
 
     const int32_t best = 5;
-    list->configure(keys::MINCOST, &best);
+    list->setCostBound(best);
     for (int k = 0; k < 1001; ++k)
         take(*list, false);
     EXPECT_EQ(other->getStateCount(), 1);
@@ -474,7 +473,7 @@ TEST_F(ListTest, ThePruneRemovesNodesOfEveryListOfTheSet)
 TEST_F(ListTest, PublishesSizeAndLoad)
 {
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
-    list->configure(keys::STATISTICS, collector.get());
+    list->setStatistics(collector.get());
     std::vector<StatisticRecord> records(collector->begin(), collector->end());
     ASSERT_EQ(records.size(), 2u);
     const std::pair<int32_t, const char*> expected[] = {{1, "Size"}, {2, "Load"}};
@@ -525,7 +524,7 @@ TEST_F(ListTest, ASecondSetEmptiesTheListAndTakesFreshColours)
 
     base::ObjectRef<CSS> second(new CSS(system(), false));
     EXPECT_EQ(second->newColour(), 1u);
-    list->configure(keys::COLOR_STATE_SET, second.get());
+    list->setColourStates(second.get());
     EXPECT_EQ(css->getColourCount(1), 0);
     EXPECT_EQ(css->getColourCount(2), 0);
     EXPECT_EQ(css->nodeCount(), 0);
@@ -545,10 +544,10 @@ TEST_F(ListTest, ANewOrderEmptiesTheListAndRanksTheStatesThatFollow)
     put(state(0, {{0, 1}}));
     put(state(1, {{0, 1}}));
     const int32_t priority = 2;
-    list->configure(keys::STATE_ORDER, &priority);
+    list->setWaitingOrder(WaitingOrder(priority));
     EXPECT_EQ(list->getStateCount(), 0);
     // The key reaches the new order after the list has made it.
-    list->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOfI));
+    list->setPriority(priorityOfI);
     for (int32_t i : {1, 3, 2})
         put(state(i, {{0, 1}}));
     int32_t i = 0;
@@ -609,16 +608,17 @@ TEST_F(ListTest, AListWithoutSetOrOrderRaisesBug)
     EXPECT_EQ(bare->size(), 0u);
     EXPECT_EQ(bare->getStateCount(), 0);
 
-    // An order value other than 0, 1 or 2 leaves the list without one.
+    // An order value other than 0, 1 or 2 is refused and leaves the list
+    // without one.
     const int32_t unknown = 7;
-    bare->configure(keys::COLOR_STATE_SET, css.get());
-    bare->configure(keys::STATE_ORDER, &unknown);
+    bare->setColourStates(css.get());
+    EXPECT_THROW(bare->setWaitingOrder(WaitingOrder(unknown)), Bug);
     EXPECT_THROW(put(*bare, s), Bug);
     EXPECT_THROW(bare->get(&ref), Bug);
     EXPECT_EQ(css->nodeCount(), 0);
 
     const int32_t queue = 0;
-    bare->configure(keys::STATE_ORDER, &queue);
+    bare->setWaitingOrder(WaitingOrder(queue));
     EXPECT_TRUE(put(*bare, s));
     EXPECT_EQ(bare->getStateCount(), 1);
 }
@@ -711,10 +711,10 @@ TEST_P(SearchProtocol, ExploresEveryStateOnceAndKeepsWhatTheFlagsSay)
     Recorder next;
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
     const int32_t breadthFirst = 0;
-    list->configure(keys::STATE_ORDER, &breadthFirst);
-    list->configure(keys::COLOR_STATE_SET, css.get());
-    list->configure(keys::SYSTEM, system);
-    list->configure(keys::STATISTICS, collector.get());
+    list->setWaitingOrder(WaitingOrder(breadthFirst));
+    list->setColourStates(css.get());
+    list->setSystem(system);
+    list->setStatistics(collector.get());
     list->connect(&next);
 
     // Returns the states tested before exploring and those explored.

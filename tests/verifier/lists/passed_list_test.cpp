@@ -11,7 +11,6 @@
 
 #include "base/hash.h"
 #include "tests/verifier/lists/passed_list_fixture.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -174,9 +173,10 @@ TEST_P(PassedListSequences, GiveTheExpectedAnswersAndZones)
     base::ObjectRef<CSS> css(new CSS(m.system(), false));
     Recorder forwarded;
     std::unique_ptr<PassedList> list(makeList(sequence.kind));
-    const int32_t bits = 20;
-    list->configure(keys::PASSEDSIZE, &bits);
-    list->configure(keys::COLOR_STATE_SET, css.get());
+    if (auto* table = dynamic_cast<BitStatePassedList*>(list.get()))
+        table->setPassedSize(20);
+    if (auto* full = dynamic_cast<CSSPassedList*>(list.get()))
+        full->setColourStates(css.get());
     list->connect(&forwarded);
     list->start();
 
@@ -231,7 +231,7 @@ struct BitStatePassedListTest : ::testing::Test
     ListModel m{2};
     std::unique_ptr<BitStatePassedList> list{BitStatePassedList::create()};
 
-    void configure(int32_t bits) { list->configure(keys::PASSEDSIZE, &bits); }
+    void configure(int32_t bits) { list->setPassedSize(bits); }
 };
 
 TEST_F(BitStatePassedListTest, SizesItsTableByTheExponent)
@@ -361,7 +361,7 @@ struct CSSPassedListTest : ::testing::Test
     CSSPassedList* make(Kind kind)
     {
         auto* list = static_cast<CSSPassedList*>(makeList(kind));
-        list->configure(keys::COLOR_STATE_SET, css.get());
+        list->setColourStates(css.get());
         list->connect(&forwarded);
         return list;
     }
@@ -422,7 +422,7 @@ TEST_F(CSSPassedListTest, ASecondSetEmptiesTheListAndTakesAColourThere)
     list->add(s);
     base::ObjectRef<CSS> second(new CSS(m.system(), false));
     second->newColour();
-    list->configure(keys::COLOR_STATE_SET, second.get());
+    list->setColourStates(second.get());
     EXPECT_EQ(css->nodeCount(), 0);
     EXPECT_EQ(list->colour(), 2u);
     EXPECT_EQ(list->size(), 0);

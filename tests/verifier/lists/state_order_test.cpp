@@ -29,7 +29,7 @@ std::unique_ptr<StateOrder<char>> makeOrder(int kind)
         return std::make_unique<StackOrder<char>>();
     default: {
         auto order = std::make_unique<PriorityOrder<char>>();
-        order->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
+        order->setPriority(priorityOf);
         return order;
     }
     }
@@ -103,7 +103,7 @@ TEST(StateOrderInterleaving, PushesAndPopsMixKeepTheOrder)
 
     // A priority order reuses the nodes it freed.
     PriorityOrder<int> order;
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
+    order.setPriority(priorityOf);
     const int32_t low = 1;
     const int32_t high = 2;
     order.push(stateOf(&high), 10);
@@ -137,7 +137,7 @@ TEST(StateOrderEdges, PopOnAnEmptyOrderLeavesTheOutputAlone)
 TEST(StateOrderEdges, AnEmptiedPriorityLeavesNoEntryUntilPushedAgain)
 {
     PriorityOrder<char> order;
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
+    order.setPriority(priorityOf);
     const int32_t three = 3;
     const int32_t five = 5;
     order.push(stateOf(&five), 'a');
@@ -158,10 +158,8 @@ TEST(StateOrderEdges, AnEmptiedPriorityLeavesNoEntryUntilPushedAgain)
 TEST(StateOrderEdges, ARandomisedOrderPopsAPermutationOfItsGroup)
 {
     PriorityOrder<int> order;
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
-    // Only the value word counts, not what it points at.
-    const bool off = false;
-    order.configure(keys::RANDOMISE, &off);
+    order.setPriority(priorityOf);
+    order.setRandomise(true);
     const int32_t p = 7;
     for (int k = 0; k < 1000; ++k)
         order.push(stateOf(&p), k);
@@ -177,8 +175,8 @@ TEST(StateOrderEdges, ARandomisedOrderPopsAPermutationOfItsGroup)
 TEST(StateOrderEdges, ACloneIsEmptyAndUnconfigured)
 {
     PriorityOrder<char> order;
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
-    order.configure(keys::RANDOMISE, &order);
+    order.setPriority(priorityOf);
+    order.setRandomise(true);
     const int32_t p = 1;
     order.push(stateOf(&p), 'a');
 
@@ -189,7 +187,7 @@ TEST(StateOrderEdges, ACloneIsEmptyAndUnconfigured)
     EXPECT_THROW(clone->push(stateOf(&p), 'b'), Bug);
     EXPECT_EQ(clone->size(), 0);
     // Not randomised: equal priorities pop newest first every time.
-    clone->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
+    clone->setPriority(priorityOf);
     for (char c : std::string("abcdefghijklmnopqrstuvwxyz"))
         clone->push(stateOf(&p), c);
     EXPECT_EQ(drain(*clone), "zyxwvutsrqponmlkjihgfedcba");
@@ -198,19 +196,20 @@ TEST(StateOrderEdges, ACloneIsEmptyAndUnconfigured)
     EXPECT_NE(dynamic_cast<StackOrder<char>*>(makeOrder(1)->clone().get()), nullptr);
 }
 
-TEST(StateOrderEdges, KeysMatchByAddressOnly)
+TEST(StateOrderEdges, OnlyAPriorityOrderReadsThePriority)
 {
-    PriorityOrder<char> order;
-    const std::string function = keys::PRIORITYFUNCTION;
-    order.configure(function.c_str(), costFunctionValue(priorityOf));
-    const int32_t p = 1;
-    EXPECT_THROW(order.push(stateOf(&p), 'a'), Bug);
-
-    // Another key leaves the function that was set.
-    order.configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOf));
-    order.configure(keys::PRUNING, nullptr);
-    order.push(stateOf(&p), 'a');
-    EXPECT_EQ(order.size(), 1);
+    // Queues and stacks take the settings of every order and keep to their
+    // own order.
+    for (int32_t kind : {0, 1}) {
+        auto order = makeOrder(kind);
+        order->setPriority(priorityOf);
+        order->setRandomise(true);
+        const int32_t low = 1;
+        const int32_t high = 9;
+        order->push(stateOf(&high), 'a');
+        order->push(stateOf(&low), 'b');
+        EXPECT_EQ(drain(*order), kind == 0 ? "ab" : "ba");
+    }
 }
 
 } // namespace

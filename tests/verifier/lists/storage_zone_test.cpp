@@ -8,7 +8,6 @@
 
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 using dbm::difference_t;
@@ -53,7 +52,7 @@ struct Storage
     }
 
     uint32_t store(const zone_t& z) { return s->store(&z, z.hash(0)); }
-    void setExact(bool exact) { s->configure(keys::EXACT_RELATION, &exact); }
+    void setExact(bool exact) { s->setExactRelation(exact); }
 
     // Stores zones nobody else uses until the handle's cache slot holds
     // another one.
@@ -618,19 +617,13 @@ TEST(ZoneStorageFactory, SharesTheGivenAllocator)
     EXPECT_EQ(allocator->references(), 1);
 }
 
-TEST(ZoneStorageSettings, TheExactKeyIsMatchedByAddress)
+TEST(ZoneStorageSettings, TheExactSettingSwitchesBothWays)
 {
     auto s = storage::createZoneStorage(nullptr, 0, 1);
-    const bool off = false;
-    const bool on = true;
-    const std::string sameText = keys::EXACT_RELATION;
-    s->configure(sameText.c_str(), &off);
     EXPECT_TRUE(s->isExact());
-    s->configure(keys::EXACT_RELATION, nullptr);
-    EXPECT_TRUE(s->isExact());
-    s->configure(keys::EXACT_RELATION, &off);
+    s->setExactRelation(false);
     EXPECT_FALSE(s->isExact());
-    s->configure(keys::EXACT_RELATION, &on);
+    s->setExactRelation(true);
     EXPECT_TRUE(s->isExact());
 }
 

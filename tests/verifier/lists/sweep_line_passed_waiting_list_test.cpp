@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -116,10 +115,10 @@ struct SweepTest : ::testing::Test
     {
         CSSSweepLinePassedWaitingList* l =
             hull ? CHSweepLinePassedWaitingList::create() : CSSSweepLinePassedWaitingList::create();
-        l->configure(keys::STATE_ORDER, &order);
-        l->configure(keys::COLOR_STATE_SET, css.get());
-        l->configure(keys::SYSTEM, system());
-        l->configure(keys::STATISTICS, collector.get());
+        l->setWaitingOrder(WaitingOrder(order));
+        l->setColourStates(css.get());
+        l->setSystem(system());
+        l->setStatistics(collector.get());
         l->connect(&forwarded);
         l->start();
         return l;
@@ -461,10 +460,10 @@ TEST_F(SweepTest, TheTraceWordsComeBack)
 
 TEST_F(SweepTest, WithoutAFiniteBoundThePruningFunctionIsNeverCalled)
 {
-    list->configure(keys::PRUNING, costFunctionValue(costOfJ));
+    list->setPruning(costOfJ);
     EXPECT_TRUE(put(state(1, z05, 50)));
     const int32_t none = CSSSweepLinePassedWaitingList::noCostBound;
-    list->configure(keys::MINCOST, &none);
+    list->setCostBound(none);
     EXPECT_TRUE(put(state(2, z05, 50)));
     EXPECT_EQ(pruningCalls, 0);
 }
@@ -472,8 +471,8 @@ TEST_F(SweepTest, WithoutAFiniteBoundThePruningFunctionIsNeverCalled)
 TEST_F(SweepTest, AStateWhoseBoundReachesTheBestCostIsPruned)
 {
     const int32_t best = 5;
-    list->configure(keys::PRUNING, costFunctionValue(costOfJ));
-    list->configure(keys::MINCOST, &best);
+    list->setPruning(costOfJ);
+    list->setCostBound(best);
     SymbolicState* equal = state(1, z05, 5);
     EXPECT_FALSE(put(equal));
     EXPECT_TRUE(pooled(equal));
@@ -492,7 +491,7 @@ TEST_F(SweepTest, LevelsMadeLaterRankByThePriorityFunction)
     list.reset(make(false, 2));
     // After start and the bottom level's clone; the levels below are cloned
     // later still.
-    list->configure(keys::PRIORITYFUNCTION, costFunctionValue(priorityOfJ));
+    list->setPriority(priorityOfJ);
     for (int32_t j : {1, 3, 2})
         ASSERT_TRUE(put(state(1, z05, j)));
     SymbolicStateReference* ref = nullptr;
@@ -518,9 +517,9 @@ TEST_F(SweepTest, PutAndGetBeforeTheFirstStartAreSetUpFaults)
 {
     std::unique_ptr<CSSSweepLinePassedWaitingList> fresh(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
-    fresh->configure(keys::STATE_ORDER, &queue);
-    fresh->configure(keys::COLOR_STATE_SET, css.get());
-    fresh->configure(keys::SYSTEM, system());
+    fresh->setWaitingOrder(WaitingOrder(queue));
+    fresh->setColourStates(css.get());
+    fresh->setSystem(system());
     SymbolicState* s = state(1, z05);
     Successor successor{s, nullptr, {}};
     EXPECT_THROW(fresh->put(&successor), Bug);
@@ -532,26 +531,26 @@ TEST_F(SweepTest, PutAndGetBeforeTheFirstStartAreSetUpFaults)
     EXPECT_FALSE(fresh->get(&ref));
 
     std::unique_ptr<CSSSweepLinePassedWaitingList> withoutOrder(CSSSweepLinePassedWaitingList::create());
-    withoutOrder->configure(keys::COLOR_STATE_SET, css.get());
+    withoutOrder->setColourStates(css.get());
     EXPECT_THROW(withoutOrder->start(), Bug);
     std::unique_ptr<CSSSweepLinePassedWaitingList> withoutSet(CSSSweepLinePassedWaitingList::create());
-    withoutSet->configure(keys::STATE_ORDER, &queue);
+    withoutSet->setWaitingOrder(WaitingOrder(queue));
     EXPECT_THROW(withoutSet->start(), Bug);
 }
 
 TEST_F(SweepTest, ANewSetOrSystemEmptiesTheListUntilItIsStartedAgain)
 {
-    for (const char* key : {keys::COLOR_STATE_SET, keys::SYSTEM}) {
-        SCOPED_TRACE(key);
+    for (const bool newSet : {true, false}) {
+        SCOPED_TRACE(newSet ? "set" : "system");
         list->start();
         ASSERT_TRUE(put(state(1, z05)));
         ASSERT_TRUE(put(state(2, z05)));
         SymbolicStateReference* ref = nullptr;
         ASSERT_TRUE(list->get(&ref));
-        if (key == keys::COLOR_STATE_SET)
-            list->configure(key, css.get());
+        if (newSet)
+            list->setColourStates(css.get());
         else
-            list->configure(key, system());
+            list->setSystem(system());
         EXPECT_EQ(css->nodeCount(), 0);
         EXPECT_EQ(levels(), "");
         SymbolicState* s = state(1, z05);
@@ -571,9 +570,9 @@ TEST_F(SweepTest, AMeasureThatFailsLeavesNothingBehind)
     base::ObjectRef<CSS> set(new CSS(failing.system.get(), false));
     std::unique_ptr<CSSSweepLinePassedWaitingList> l(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
-    l->configure(keys::STATE_ORDER, &queue);
-    l->configure(keys::COLOR_STATE_SET, set.get());
-    l->configure(keys::SYSTEM, failing.system.get());
+    l->setWaitingOrder(WaitingOrder(queue));
+    l->setColourStates(set.get());
+    l->setSystem(failing.system.get());
     l->connect(&forwarded);
     l->start();
     SymbolicState* s = SymbolicState::allocate(failing.system.get());
@@ -606,9 +605,9 @@ TEST_F(SweepTest, AValueHasOneLevelAlsoWhereMeasuresAreNotComparable)
     base::ObjectRef<CSS> set(new CSS(two.system.get(), false));
     std::unique_ptr<CSSSweepLinePassedWaitingList> l(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
-    l->configure(keys::STATE_ORDER, &queue);
-    l->configure(keys::COLOR_STATE_SET, set.get());
-    l->configure(keys::SYSTEM, two.system.get());
+    l->setWaitingOrder(WaitingOrder(queue));
+    l->setColourStates(set.get());
+    l->setSystem(two.system.get());
     l->connect(&forwarded);
     l->start();
     auto put = [&](int32_t vi, int32_t vj) {

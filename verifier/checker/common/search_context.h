@@ -6,9 +6,11 @@
 #ifndef KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 #define KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 
+#include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/stop_token.h"
 
 class AbstractJob;
+class CSS;
 class DefaultStatisticsCollector;
 class ExtrapolationInfo;
 class System;
@@ -30,6 +32,15 @@ struct SearchContext
     const ExtrapolationInfo* bounds = nullptr;
     // Where the searches record their steps; null when no trace is asked for.
     TraceStore* traceStore = nullptr;
+    // The lower bound of the cost still to come, by which the lists prune
+    // (null: no pruning), and the rank of the waiting states under an order
+    // by priority.
+    CostFunction pruning = nullptr;
+    CostFunction priority = nullptr;
+
+    // Of the search being made: the colour state set its lists share; null
+    // outside the making of a search.
+    CSS* colourStates = nullptr;
 
     // Of the query under way; null between queries.
     AbstractJob* job = nullptr;

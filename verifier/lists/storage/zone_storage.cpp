@@ -3,7 +3,6 @@
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
 #include "dbm/fed.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/exceptions.h"
 
 #include <algorithm>
@@ -68,8 +67,6 @@ bool unionMayBeConvex(const entry_t* a, const entry_t* b, const entry_t* h, uint
 
 } // namespace
 
-void ZoneStorage::configure(const char*, const void*) {}
-
 // ---- AbstractZoneStorage -------------------------------------------------------------
 
 AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift)
@@ -90,10 +87,9 @@ DBMStorage::DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int1
 
 DBMStorage::~DBMStorage() { freeCache(); }
 
-void DBMStorage::configure(const char* key, const void* value)
+void DBMStorage::setExactRelation(bool exact)
 {
-    if (key == keys::EXACT_RELATION && value)
-        exact_ = *static_cast<const unsigned char*>(value) != 0;
+    exact_ = exact;
 }
 
 const entry_t* DBMStorage::matrixOf(const dbm::zone_t* zone)

@@ -31,8 +31,9 @@ class ZoneStorage : public base::Object
 public:
     using base::Object::release;
 
-    // Knows keys::EXACT_RELATION only; other keys are ignored.
-    virtual void configure(const char* key, const void* value);
+    // Whether relations between zones are computed exactly; a storage that
+    // has only exact relations ignores it.
+    virtual void setExactRelation(bool exact) { (void)exact; }
 
     // Rebuilds the stored zone into *zone; answers its dimension.
     virtual uint32_t retrieve(dbm::zone_t* zone, uint32_t handle) = 0;
@@ -96,7 +97,7 @@ public:
     DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16);
     ~DBMStorage() override;
 
-    void configure(const char* key, const void* value) override;
+    void setExactRelation(bool exact) override;
     uint32_t retrieve(dbm::zone_t* zone, uint32_t handle) override;
     bool hasZeroLowerBounds(uint32_t handle) const override;
     uint32_t store(const dbm::zone_t* zone, uint32_t hash) override;

@@ -9,21 +9,17 @@ namespace {
 
 // The words after "verifier:" of every key the search stages send or act on.
 const char* const spellings[] = {
-    "MINCOST", "EXPRESSION", "JOB", "STATISTICS", "SYSTEM", "TRACESTORE", "COLOR_STATE_SET", "STATE_ORDER", "PASSEDSIZE",
-    "PRUNING", "PRIORITYFUNCTION", "TARGET_ORDER", "SPACEOPT", "EXPRESSION_INFO",
-    "EXTRAPOLATE_LU", "SCALARSET_INFO", "SILENT", "REDUCE", "REUSE", "REUSE_KEYS", "INFCOST",
-    "SUPCOST", "RECORD_SOURCE", "TAVLO_DRIFT", "ACTIVEPROC", "RANDOMISE", "EXTRAPOLATOR_FILTER",
-    "TURN_ACTION", "EDGESELECTOR", "PRUNE_SATISFYING_STATES", "REMAINING", "RUNBOUND",
+    "SYSTEM", "TRACESTORE", "PRUNING", "SPACEOPT", "EXPRESSION_INFO", "EXTRAPOLATE_LU",
+    "SCALARSET_INFO",
 };
 
 TEST(ConfigurationKeys, TheTableHoldsEachSpellingOnceUnderItsOwnPointer)
 {
     auto table = keys::verifierKeys();
-    ASSERT_EQ(table.size(), 32u);
-    ASSERT_EQ(std::size(spellings), 32u);
+    ASSERT_EQ(table.size(), std::size(spellings));
 
     std::set<const char*> pointers(table.begin(), table.end());
-    EXPECT_EQ(pointers.size(), 32u);
+    EXPECT_EQ(pointers.size(), std::size(spellings));
 
     std::set<std::string> texts(table.begin(), table.end());
     for (const char* word : spellings)
@@ -40,22 +36,17 @@ TEST(ConfigurationKeys, LookingATextUpGivesTheTablePointerEveryTime)
         EXPECT_EQ(first, key) << copy;
         EXPECT_EQ(keys::findKey(copy), first) << copy;
     }
-    EXPECT_EQ(keys::findKey("verifier:MINCOST"), keys::MINCOST);
-    EXPECT_EQ(keys::findKey("verifier:RUNBOUND"), keys::RUNBOUND);
+    EXPECT_EQ(keys::findKey("verifier:SYSTEM"), keys::SYSTEM);
+    EXPECT_EQ(keys::findKey("verifier:SCALARSET_INFO"), keys::SCALARSET_INFO);
 }
 
 TEST(ConfigurationKeys, TextsThatAreNoKeyAreNotFound)
 {
-    for (const char* text : {"", "verifier:", "verifier:MINCOS", "verifier:MINCOSTS",
-                             "verifier:mincost", "MINCOST", "base:EXACT_RELATIONS"})
+    // Settings that stages now take typed are no keys any more.
+    for (const char* text : {"", "verifier:", "verifier:SYSTE", "verifier:SYSTEMS",
+                             "verifier:system", "SYSTEM", "verifier:JOB", "verifier:MINCOST",
+                             "base:EXACT_RELATION"})
         EXPECT_EQ(keys::findKey(text), nullptr) << text;
-}
-
-TEST(ConfigurationKeys, TheStorageKeyIsFoundButIsNoVerifierKey)
-{
-    EXPECT_EQ(keys::findKey(std::string("base:EXACT_RELATION")), keys::EXACT_RELATION);
-    for (const char* key : keys::verifierKeys())
-        EXPECT_NE(key, static_cast<const char*>(keys::EXACT_RELATION));
 }
 
 } // namespace

@@ -375,7 +375,7 @@ TEST(TraceStoreFilter, ConfigureKeepsItsOwnHandleOfTheStore)
     {
         base::ObjectRef<MemoryTraceStore> store(raw);
         filter.configure(keys::TRACESTORE, raw);
-        filter.configure(keys::STATISTICS, nullptr);
+        filter.configure(keys::PRUNING, nullptr);
     }
     // Still alive through the stage's handle.
     EXPECT_EQ(raw->add(nullptr, -1), 0);
