@@ -42,15 +42,21 @@ std::vector<Setting> storageSettings()
     return all;
 }
 
+// The sanitizer's run only walks the same code, on two networks of which
+// one is small enough to compare.
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr uint64_t defaultModels = 3;
-#else
-constexpr uint64_t defaultModels = 12;
-#endif
-constexpr std::size_t settingsPerModel = 3;
-constexpr std::size_t nodeLimit = 600;
+constexpr uint64_t defaultFirst = 5;
+constexpr uint64_t defaultModels = 2;
+constexpr std::size_t settingsPerModel = 1;
 // Nodes whose parts are asked for, of each kind, in each network.
+constexpr std::size_t nodeProbes = 10;
+#else
+constexpr uint64_t defaultFirst = 1;
+constexpr uint64_t defaultModels = 12;
+constexpr std::size_t settingsPerModel = 3;
 constexpr std::size_t nodeProbes = 20;
+#endif
+constexpr std::size_t nodeLimit = 600;
 
 const Shape clockwork = [] {
     Shape s;
@@ -61,7 +67,7 @@ const Shape clockwork = [] {
 
 TEST(ReferenceValuations, EngineReachesEveryValuationOfTheZoneGraph)
 {
-    const uint64_t first = fromEnvironment("KORVEN_REFERENCE_FIRST", 1);
+    const uint64_t first = fromEnvironment("KORVEN_REFERENCE_FIRST", defaultFirst);
     const uint64_t count = fromEnvironment("KORVEN_REFERENCE_MODELS", defaultModels);
     const std::vector<Setting> settings = storageSettings();
     std::size_t models = 0, tooLarge = 0, next = 0;
