@@ -54,6 +54,21 @@ inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk
     }
 }
 
+// Bit j set when row[j] is finite, for up to 64 entries.
+inline uint64_t finiteMask(const entry_t* row, uint32_t n)
+{
+    const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
+    const vec4 weights = {1, 2, 4, 8};
+    uint64_t mask = 0;
+    uint32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const vec4 f = (loadVec(row + j) <= maxFinite) & weights;
+        mask |= uint64_t(uint32_t(f[0] | f[1] | f[2] | f[3])) << j;
+    }
+    for (; j < n; ++j) mask |= uint64_t(row[j] <= MAX_FINITE) << j;
+    return mask;
+}
+
 // One Floyd-Warshall pass through pivot k. Returns false as soon as a
 // diagonal entry drops below (0, "<=").
 inline bool closeThroughPivot(entry_t* m, uint32_t n, uint32_t k)

@@ -45,10 +45,96 @@ uint32_t dbm::zeroCycleClasses(const entry_t* m, uint32_t n, int32_t* next, uint
     return count;
 }
 
+namespace {
+
+// The minimal graph of a zone of at most 64 clocks. The zero-cycle classes
+// come out as dbm::zeroCycleClasses gives them. An edge between
+// representatives is needed unless a third representative k has
+// m_ik + m_kj <= m_ij; only a k with both bounds finite can, and masks of the
+// finite bounds name those, so a zone with few finite bounds costs little,
+// and the search for a k stops at the first: in a closed zone most edges
+// have one early.
+uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
+{
+    // rows[i]: the clocks j != i with m_ij finite; columns[j]: the clocks
+    // i != j with m_ij finite.
+    uint64_t rows[64];
+    uint64_t columns[64] = {};
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t row = dbm::detail::finiteMask(m + size_t(i) * n, n) & ~(uint64_t(1) << i);
+        rows[i] = row;
+        for (uint64_t bits = row; bits; bits &= bits - 1)
+            columns[__builtin_ctzll(bits)] |= uint64_t(1) << i;
+    }
+
+    int32_t next[64];
+    uint32_t reps[64];
+    uint32_t nreps = 0;
+    uint64_t placed = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint64_t bit = uint64_t(1) << i;
+        if (placed & bit) continue;
+        placed |= bit;
+        reps[nreps++] = i;
+        next[i] = -1;
+        uint32_t tail = i;
+        const uint64_t later = i == 63 ? 0 : ~uint64_t(0) << (i + 1);
+        for (uint64_t v = rows[i] & columns[i] & later & ~placed; v; v &= v - 1) {
+            const uint32_t c = uint32_t(__builtin_ctzll(v));
+            if (dbm::boundValue(m[size_t(i) * n + c]) + dbm::boundValue(m[size_t(c) * n + i]) == 0) {
+                next[tail] = int32_t(c);
+                next[c] = -1;
+                tail = c;
+                placed |= uint64_t(1) << c;
+            }
+        }
+    }
+    uint64_t repMask = 0;
+    for (uint32_t a = 0; a < nreps; ++a) repMask |= uint64_t(1) << reps[a];
+
+    uint32_t count = 0;
+    for (uint32_t a = 0; a < nreps; ++a) {
+        const uint32_t i = reps[a];
+        const entry_t* ri = m + size_t(i) * n;
+        const uint64_t row = rows[i] & repMask;
+        for (uint64_t targets = row; targets; targets &= targets - 1) {
+            const uint32_t j = uint32_t(__builtin_ctzll(targets));
+            const entry_t ij = ri[j];
+            bool redundant = false;
+            for (uint64_t via = row & columns[j]; via && !redundant; via &= via - 1) {
+                const uint32_t k = uint32_t(__builtin_ctzll(via));
+                redundant = dbm::addFinite(ri[k], m[size_t(k) * n + j]) <= ij;
+            }
+            if (!redundant) {
+                dbm::setBit(bitMatrix, i * n + j);
+                ++count;
+            }
+        }
+    }
+
+    // Inside a class a cycle through all members fixes every difference.
+    for (uint32_t a = 0; a < nreps; ++a) {
+        const uint32_t r = reps[a];
+        if (next[r] < 0) continue;
+        uint32_t from = r;
+        for (int32_t v = next[r]; v >= 0; v = next[v]) {
+            dbm::setBit(bitMatrix, from * n + uint32_t(v));
+            from = uint32_t(v);
+            ++count;
+        }
+        dbm::setBit(bitMatrix, from * n + r);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMatrix)
 {
     const uint32_t words = dbm::bitWords(n * n);
     std::memset(bitMatrix, 0, sizeof(clockBits) * words);
+    if (n <= 64) return analyseByMasks(m, n, bitMatrix);
 
     // One block for the three arrays keeps them together in the cache.
     dbm::scratch_t<uint32_t, 3 * 256> scratch(3 * size_t(n));
@@ -62,26 +148,8 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
     // classes, so two edges can never make each other redundant. For each
     // row, best[j] collects the tightest two-edge path to every column at
     // once, a whole row of the pivot at a time.
-    for (uint32_t a = 0; a < nreps && nreps < 5; ++a) {
-        // Few representatives: the third one searched edge by edge.
-        const uint32_t i = reps[a];
-        const entry_t* ri = m + size_t(i) * n;
-        for (uint32_t b = 0; b < nreps; ++b) {
-            const uint32_t j = reps[b];
-            const entry_t ij = ri[j];
-            if (a == b || ij > MAX_FINITE) continue;
-            bool redundant = false;
-            for (uint32_t c = 0; c < nreps && !redundant; ++c) {
-                const uint32_t k = reps[c];
-                const entry_t ik = ri[k];
-                const entry_t kj = at(m, n, k, j);
-                redundant = c != a && c != b && ik <= MAX_FINITE && kj <= MAX_FINITE &&
-                            dbm::addFinite(ik, kj) <= ij;
-            }
-            if (!redundant) dbm::setBit(bitMatrix, i * n + j);
-        }
-    }
-    for (uint32_t a = 0; a < nreps && nreps >= 5; ++a) {
+    uint32_t count = 0;
+    for (uint32_t a = 0; a < nreps; ++a) {
         const uint32_t i = reps[a];
         const entry_t* ri = m + size_t(i) * n;
         std::fill(best, best + n, INF);
@@ -97,7 +165,10 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
         for (uint32_t b = 0; b < nreps; ++b) {
             const uint32_t j = reps[b];
             const entry_t ij = ri[j];
-            if (j != i && ij <= MAX_FINITE && best[j] > ij) dbm::setBit(bitMatrix, i * n + j);
+            if (j != i && ij <= MAX_FINITE && best[j] > ij) {
+                dbm::setBit(bitMatrix, i * n + j);
+                ++count;
+            }
         }
     }
 
@@ -109,12 +180,11 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
         for (int32_t v = next[r]; v >= 0; v = next[v]) {
             dbm::setBit(bitMatrix, from * n + uint32_t(v));
             from = uint32_t(v);
+            ++count;
         }
         dbm::setBit(bitMatrix, from * n + r);
+        ++count;
     }
-
-    uint32_t count = 0;
-    for (uint32_t w = 0; w < words; ++w) count += uint32_t(__builtin_popcount(bitMatrix[w]));
     return count;
 }
 

@@ -107,6 +107,96 @@ TEST(MinimalGraph, RebuildsEveryRandomZoneAndEachEdgeIsNeeded)
     }
 }
 
+// The needed edges by their definition: between representatives of the
+// zero-cycle classes, those that no third representative makes redundant,
+// and a cycle through each class.
+Pairs neededByDefinition(const Matrix& m, uint32_t n)
+{
+    std::vector<int32_t> next(n);
+    std::vector<uint32_t> reps(n);
+    const uint32_t count = dbm::zeroCycleClasses(m.data(), n, next.data(), reps.data());
+    std::vector<std::vector<bool>> needed(n, std::vector<bool>(n, false));
+    for (uint32_t a = 0; a < count; ++a) {
+        for (uint32_t b = 0; b < count; ++b) {
+            const uint32_t i = reps[a], j = reps[b];
+            if (i == j || m[i * n + j] == INF) continue;
+            bool redundant = false;
+            for (uint32_t c = 0; c < count; ++c) {
+                const uint32_t k = reps[c];
+                if (k != i && k != j && m[i * n + k] != INF && m[k * n + j] != INF &&
+                    dbm::addFinite(m[i * n + k], m[k * n + j]) <= m[i * n + j])
+                    redundant = true;
+            }
+            needed[i][j] = !redundant;
+        }
+        uint32_t from = reps[a];
+        for (int32_t v = next[reps[a]]; v >= 0; v = next[uint32_t(v)]) {
+            needed[from][uint32_t(v)] = true;
+            from = uint32_t(v);
+        }
+        if (from != reps[a]) needed[from][reps[a]] = true;
+    }
+    Pairs out;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+            if (needed[i][j]) out.emplace_back(i, j);
+    return out;
+}
+
+// Zones with few finite bounds (most clocks unbounded and unrelated) and
+// dense ones, up to more clocks than a word of masks holds, and zones with
+// many clocks equal: each gives the edges of the definition, and the few-clock
+// ones rebuild the zone from them.
+TEST(MinimalGraph, WideAndSparseZonesGiveTheEdgesOfTheDefinition)
+{
+    struct Case {
+        const char* name;
+        uint32_t smallest, largest;
+        int steps;  // 0: dense
+        bool equalClocks;
+    };
+    const Case cases[] = {
+        {"sparse", 3, 20, 4, false},
+        {"dense", 3, 20, 0, false},
+        {"wide sparse", 40, 70, 12, false},
+        {"wide dense", 60, 70, 0, false},
+        {"equal clocks", 4, 66, 6, true},
+    };
+    std::mt19937 rng(41);
+    for (const Case& c : cases) {
+        for (uint32_t n = c.smallest; n <= c.largest; n += 1 + (c.largest - c.smallest) / 8) {
+            for (int round = 0; round < 6; ++round) {
+                Matrix z = c.steps ? unconstrained(n) : randomZone(rng, n, 6, int(3 * n));
+                for (int s = 0; s < c.steps; ++s) {
+                    const uint32_t i = uint32_t(rng() % n);
+                    const uint32_t j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
+                    const int32_t v = int32_t(rng() % 7) - (i == 0 ? 6 : 0);
+                    Matrix keep = z;
+                    if (!dbm_restrict(z.data(), n, i, j, rng() % 2 ? le(v) : ls(v))) z = keep;
+                }
+                if (c.equalClocks) {
+                    for (uint32_t k = 2; k < n; k += 3) {
+                        Matrix keep = z;
+                        if (!dbm_restrict(z.data(), n, k, k - 1, le(0)) ||
+                            !dbm_restrict(z.data(), n, k - 1, k, le(0)))
+                            z = keep;
+                    }
+                }
+                SCOPED_TRACE(testing::Message() << c.name << " n " << n << " round " << round);
+                Bits bits = bitMatrixFor(n);
+                const uint32_t count = dbm_findNeededConstraints(z.data(), n, bits.data());
+                const Pairs needed = pairsOf(bits, n);
+                ASSERT_EQ(needed, neededByDefinition(z, n)) << show(z, n);
+                ASSERT_EQ(count, needed.size());
+                if (n <= 20) {
+                    ASSERT_EQ(rebuild(z, n, bits), z) << show(z, n);
+                }
+                EXPECT_EQ(bits.back(), 0xdeadbeefu);
+            }
+        }
+    }
+}
+
 TEST(MinimalGraph, ZeroCycleClassesChainInIndexOrder)
 {
     // x1 == x3 + 1 and x2 == x4: classes {0}, {1, 3}, {2, 4}.
