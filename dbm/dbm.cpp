@@ -109,6 +109,41 @@ bool dbm_shortestPathsMarked(entry_t* m, uint32_t n, const clockBits* pivots)
     return true;
 }
 
+// A pivot's row with few finite entries is added entry by entry to the rows
+// that reach the pivot; a fuller one whole, four entries at a time, after
+// which the finite entries the row gained are read off it.
+void dbm_closeByMasks(entry_t* m, uint32_t n, uint64_t pivots, uint64_t* rows, uint64_t* columns)
+{
+    for (; pivots; pivots &= pivots - 1) {
+        const uint32_t k = uint32_t(__builtin_ctzll(pivots));
+        const entry_t* rk = m + size_t(k) * n;
+        const uint64_t through = rows[k];
+        const bool sparse = 2 * uint32_t(__builtin_popcountll(through)) < n;
+        for (uint64_t from = columns[k]; from; from &= from - 1) {
+            const uint32_t i = uint32_t(__builtin_ctzll(from));
+            entry_t* ri = m + size_t(i) * n;
+            const entry_t ik = ri[k];
+            uint64_t gained;
+            if (sparse) {
+                gained = 0;
+                for (uint64_t to = through & ~(uint64_t(1) << i); to; to &= to - 1) {
+                    const uint32_t j = uint32_t(__builtin_ctzll(to));
+                    const entry_t s = dbm::addFinite(ik, rk[j]);
+                    if (s < ri[j]) {
+                        gained |= uint64_t(ri[j] > MAX_FINITE) << j;
+                        ri[j] = s;
+                    }
+                }
+            } else {
+                relaxRowThrough(ri, rk, ik, n);
+                gained = dbm::detail::finiteMask(ri, n) & ~rows[i] & ~(uint64_t(1) << i);
+            }
+            rows[i] |= gained;
+            for (; gained; gained &= gained - 1) columns[__builtin_ctzll(gained)] |= uint64_t(1) << i;
+        }
+    }
+}
+
 bool dbm_shortestPathsThrough(entry_t* m, uint32_t n, uint32_t k)
 {
     if (!closeThroughPivot(m, n, k)) {
@@ -527,7 +562,12 @@ bool dbm_strictUpperBounds(entry_t* m, uint32_t n)
 void dbm_setUnconstrained(entry_t* m, uint32_t n)
 {
     std::fill(m, m + n, LE_ZERO);
-    std::fill(m + n, m + size_t(n) * n, INF);
+    // Four entries a store: the fill of a large matrix is worth it.
+    const dbm::detail::vec4 inf = {INF, INF, INF, INF};
+    const size_t size = size_t(n) * n;
+    size_t x = n;
+    for (; x + 4 <= size; x += 4) dbm::detail::storeVec(m + x, inf);
+    std::fill(m + x, m + size, INF);
     for (uint32_t i = 1; i < n; ++i) at(m, n, i, i) = LE_ZERO;
 }
 

@@ -25,6 +25,11 @@ bool dbm_shortestPaths(dbm::entry_t* m, uint32_t n);
 // Closure through the pivots marked in `pivots` only; false when empty
 // (no marker written).
 bool dbm_shortestPathsMarked(dbm::entry_t* m, uint32_t n, const dbm::clockBits* pivots);
+// Closure of a consistent matrix of at most 64 clocks through the pivots
+// (bit k for clock k), given the masks of its finite entries off the
+// diagonal (bit j of rows[i] and bit i of columns[j] for a finite (i, j)),
+// which it keeps up to date. No emptiness test.
+void dbm_closeByMasks(dbm::entry_t* m, uint32_t n, uint64_t pivots, uint64_t* rows, uint64_t* columns);
 // One closure pass through pivot k; false (and -1 in (0, 0)) when empty.
 bool dbm_shortestPathsThrough(dbm::entry_t* m, uint32_t n, uint32_t k);
 // Restores closure after (i, j) alone was tightened. No emptiness test: the

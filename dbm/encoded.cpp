@@ -346,6 +346,31 @@ void decodeMinimal(entry_t* m, const encoded_zone_t* z)
     dbm_setUnconstrained(m, n);
     if (view.count == 0)
         return;
+    // Below 16 clocks whole rows four at a time cost less than the masks.
+    if (n >= 16 && n <= 64) {
+        // Every clock is at least 0: row 0 is finite from the start.
+        uint64_t rows[64];
+        uint64_t columns[64];
+        const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        rows[0] = all & ~uint64_t(1);
+        columns[0] = 0;
+        for (uint32_t i = 1; i < n; ++i) {
+            rows[i] = 0;
+            columns[i] = 1;
+        }
+        uint64_t pivots = 0;
+        view.forEach([&](uint32_t pos, entry_t e) {
+            m[pos] = e;
+            const uint32_t i = pos / n, j = pos % n;
+            rows[i] |= uint64_t(1) << j;
+            columns[j] |= uint64_t(1) << i;
+            if (pos >= n)
+                pivots |= uint64_t(1) << i | uint64_t(1) << j;
+            return true;
+        });
+        dbm_closeByMasks(m, n, pivots, rows, columns);
+        return;
+    }
     dbm::bit_scratch_t pivots(n);
     view.forEach([&](uint32_t pos, entry_t e) {
         m[pos] = e;

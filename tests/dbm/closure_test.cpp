@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "dbm/dbm.h"
 #include "tests/dbm/raw_support.h"
@@ -79,6 +80,53 @@ TEST(Closure, MarkedAndThroughOneMatchFullClosure)
         if (ok) { ASSERT_EQ(through, ref); }
         else { EXPECT_EQ(through[0], -1); }
     }
+}
+
+// Matrices from nearly all infinite to nearly all finite, up to the 64
+// clocks the masks hold, closed through every clock and through the clocks
+// of the finite entries; the masks come back as the finite entries of the
+// result.
+TEST(Closure, ByMasksMatchesReferenceOnSparseAndDenseMatrices)
+{
+    std::mt19937 rng(3);
+    int closed = 0;
+    for (uint32_t finitePercent : {5u, 30u, 90u}) {
+        for (uint32_t n : {2u, 3u, 7u, 12u, 31u, 41u, 64u}) {
+            for (int round = 0; round < 12; ++round) {
+                SCOPED_TRACE(testing::Message() << finitePercent << "% finite, n " << n << " round " << round);
+                Matrix m = unconstrained(n);
+                uint64_t pivots = 0;
+                const bool allPivots = round % 2 == 0;
+                for (uint32_t i = 0; i < n; ++i)
+                    for (uint32_t j = 0; j < n; ++j) {
+                        if (i == j || rng() % 100 >= finitePercent) continue;
+                        const int32_t v = int32_t(rng() % 40) - (i == 0 ? 20 : 8);
+                        m[i * n + j] = std::min(m[i * n + j], rng() % 2 ? le(v) : ls(v));
+                        if (i != 0) pivots |= uint64_t(1) << i | uint64_t(1) << j;
+                    }
+                if (allPivots) pivots = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+                Matrix ref = m;
+                if (!referenceClose(ref, n)) continue;
+                ++closed;
+                std::vector<uint64_t> rows(n, 0), columns(n, 0);
+                for (uint32_t i = 0; i < n; ++i)
+                    for (uint32_t j = 0; j < n; ++j)
+                        if (i != j && m[i * n + j] != INF) {
+                            rows[i] |= uint64_t(1) << j;
+                            columns[j] |= uint64_t(1) << i;
+                        }
+                dbm_closeByMasks(m.data(), n, pivots, rows.data(), columns.data());
+                ASSERT_EQ(m, ref) << show(ref, n);
+                for (uint32_t i = 0; i < n; ++i)
+                    for (uint32_t j = 0; j < n; ++j) {
+                        if (i == j) continue;
+                        EXPECT_EQ((rows[i] >> j) & 1, uint64_t(m[i * n + j] != INF)) << i << " " << j;
+                        EXPECT_EQ((columns[j] >> i) & 1, uint64_t(m[i * n + j] != INF)) << i << " " << j;
+                    }
+            }
+        }
+    }
+    EXPECT_GT(closed, 60);
 }
 
 TEST(Closure, PropagateEntryMatchesFullClosure)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -219,6 +220,87 @@ TEST(EncodedZone, RelationsAgreeWithTheRawTests)
     // Every sampled zone has a point, and most points fit in 16 bits.
     EXPECT_EQ(withPoint, compared);
     EXPECT_GT(with16, compared / 2);
+}
+
+// Zones of many clocks, most of them unbounded and unrelated (as clocks
+// that wait for a reset are) or all of them related, with strict bounds and
+// with clocks equal to one another: the minimal form decodes to the zone,
+// and the relation told from it, with and without the stored zone's point,
+// is the one of the whole matrices.
+TEST(EncodedZone, WideZonesDecodeAndRelateAsTheirMatrices)
+{
+    std::mt19937 rng(7);
+    const auto sparseZone = [&](uint32_t n, int steps) {
+        Matrix z = zonetest::unconstrained(n);
+        for (int s = 0; s < steps; ++s) {
+            const uint32_t i = uint32_t(rng() % n);
+            const uint32_t j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
+            const int32_t v = int32_t(rng() % 9) - (i == 0 ? 8 : 2);
+            Matrix keep = z;
+            if (!dbm_restrict(z.data(), n, i, j, rng() % 2 ? le(v) : ls(v)))
+                z = keep;
+        }
+        return z;
+    };
+    int related = 0;
+    for (uint32_t n : {12u, 24u, 41u, 64u, 65u, 70u}) {
+        for (int round = 0; round < 16; ++round) {
+            const int kind = round % 4;
+            Matrix a = kind == 0   ? sparseZone(n, int(n / 3))
+                       : kind == 1 ? sparseZone(n, int(2 * n))
+                       : kind == 2 ? zonetest::randomZone(rng, n, 40)
+                                   : sparseZone(n, int(n / 2));
+            if (kind == 3) {
+                for (uint32_t k = 3; k < n; k += 4) {
+                    Matrix keep = a;
+                    if (!dbm_restrict(a.data(), n, k, k - 2, le(0)) || !dbm_restrict(a.data(), n, k - 2, k, le(0)))
+                        a = keep;
+                }
+            }
+            // A zone near a: wider by a delay, narrower by a bound, or
+            // another one.
+            Matrix b = a;
+            switch (rng() % 3) {
+            case 0:
+                dbm_delay(b.data(), n);
+                break;
+            case 1: {
+                const uint32_t i = 1 + uint32_t(rng() % (n - 1));
+                if (!dbm_restrict(b.data(), n, i, 0, ls(int32_t(rng() % 6))))
+                    b = a;
+                break;
+            }
+            default:
+                b = sparseZone(n, int(n / 3));
+            }
+            for (const auto& [x, y] : {std::pair<const Matrix*, const Matrix*>{&a, &b}, {&b, &a}}) {
+                for (bool allow16 : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "n " << n << " round " << round << " 16-bit " << allow16);
+                    const std::vector<uint32_t> z = encode(*y, n, true, allow16);
+                    ASSERT_EQ(decode(z, n), *y) << rawtest::show(*y, n);
+                    const dbm::relation_t relation = dbm_compare(x->data(), y->data(), n);
+                    related += relation != dbm::DIFFERENT;
+                    Matrix scratch(size_t(n) * n, 0);
+                    EXPECT_EQ(dbm_compareEncoded(x->data(), n, z.data(), scratch.data()), relation);
+                    EXPECT_EQ(dbm_compareEncodedSubset(x->data(), n, z.data(), scratch.data()),
+                              relation == dbm::EQUAL ? dbm::SUBSET : relation);
+                    std::vector<int32_t> point(n);
+                    uint32_t shift;
+                    if (dbm_scaledPoint(y->data(), n, point.data(), &shift) &&
+                        std::all_of(point.begin() + 1, point.end(), [](int32_t v) { return v == int16_t(v); })) {
+                        const std::vector<int16_t> point16(point.begin() + 1, point.end());
+                        EXPECT_EQ(dbm_compareEncodedWithPoint(x->data(), n, z.data(), scratch.data(),
+                                                              point16.data(), shift),
+                                  relation);
+                        EXPECT_EQ(dbm_compareEncodedSubsetWithPoint(x->data(), n, z.data(), scratch.data(),
+                                                                    point16.data(), shift),
+                                  relation == dbm::EQUAL ? dbm::SUBSET : relation);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(related, 60);
 }
 
 TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)
