@@ -350,7 +350,9 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
         // its report is the whole text.
         if (job->getResult() == JobResult::ERROR)
             return;
-        if (found.first != -1 && !inexact && traceStore_)
+        // Steps that do not lead back to the initial state would replay as
+        // a path the model does not take, or not at all.
+        if (found.first != -1 && !inexact && traceStore_ && traceStore_->reachesRoot(found.first))
             job->setTraces(traceStore_->getTrace(found.first),
                            traceStore_->createTrace(found.first, found.second));
         // A trace check vouches for a find only when it rebuilt the path,

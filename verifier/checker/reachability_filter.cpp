@@ -375,7 +375,10 @@ void ReachabilityFilter::start()
     silent_ = !options.progressEnabled;
     targetOrder_ = options.order == SearchOrder::targetDirected;
     traceStore_ = context_.traceStore;
-    hasTraceStore_ = traceStore_ != nullptr;
+    // A list that forgets where its states came from leaves nothing to
+    // link the steps to, and storing them would only fill the memory that
+    // such a list saves: its searches answer without a trace.
+    hasTraceStore_ = traceStore_ != nullptr && list_->keepsTraceIndex();
     job_ = context_.job;
     sup_ = job_ && job_->getKind() == PropertyKind::SUP;
     inf_ = job_ && job_->getKind() == PropertyKind::INF;

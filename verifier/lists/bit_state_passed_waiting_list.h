@@ -89,6 +89,9 @@ public:
     // The explored states cannot be listed.
     std::unique_ptr<pipeline::Source<SymbolicStateReference*>> enumerate() override { return nullptr; }
     void clear() override;
+    // A trace index in every element would cost the memory that the list
+    // exists to save.
+    bool keepsTraceIndex() const override { return false; }
     // 1: waiting states ("Load").
     int32_t getStatistic(int32_t id) override;
 

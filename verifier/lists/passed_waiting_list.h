@@ -55,6 +55,10 @@ public:
     // Refinement of an over-approximating list; nothing in the others.
     virtual void replace(SymbolicState* state) { (void)state; }
     virtual void remove(SymbolicState* state) { (void)state; }
+    // Whether a state taken out carries the trace index it was put with.
+    // Without it the steps of a trace cannot be linked, and a search
+    // records none.
+    virtual bool keepsTraceIndex() const { return true; }
 
 protected:
     void disconnect(pipeline::Sink<Successor>* sink) override

@@ -41,6 +41,15 @@ int32_t MemoryTraceStore::getParent(int32_t i) const
     return step(i).parent;
 }
 
+bool MemoryTraceStore::reachesRoot(int32_t i) const
+{
+    if (i < 0 || i >= count_)
+        return false;
+    while (step(i).parent != -1)
+        i = step(i).parent;
+    return step(i).transition == nullptr;
+}
+
 TraceRef MemoryTraceStore::getTrace(int32_t i) const
 {
     if (i == -1)

@@ -73,6 +73,10 @@ public:
     int32_t getParent(int32_t i) const override;
     TraceRef getTrace(int32_t i) const override;
     TraceRef createTrace(int32_t from, int32_t to) const override;
+    // Whether the steps from i up lead to a root. Where a search took a
+    // state from a list that kept no trace index, its successors' steps
+    // hang from -1 without a root: their trace would start in the middle.
+    bool reachesRoot(int32_t i) const;
 
     int32_t stepCount() const { return count_; }
     const Step& step(int32_t i) const { return blocks_[std::size_t(i >> blockShift)][i & (blockSize - 1)]; }

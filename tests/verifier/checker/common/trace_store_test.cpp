@@ -159,6 +159,18 @@ TEST_F(Tree, ParentsAreReadBackAndAStepTheStoreLacksIsRefused)
     EXPECT_THROW(store->getParent(6), Bug);
 }
 
+TEST_F(Tree, OnlyTheStepsUnderARootLeadBackToOne)
+{
+    // A successor of a state whose index was lost: its step hangs from -1
+    // but took a transition, and so do the steps below it.
+    const int32_t loose = store->add(pool.make(), -1);
+    const int32_t below = store->add(pool.make(), loose);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_TRUE(store->reachesRoot(i)) << i;
+    for (int32_t i : {loose, below, -1, below + 1})
+        EXPECT_FALSE(store->reachesRoot(i)) << i;
+}
+
 TEST_F(Tree, ATraceStaysAsItWasWhenTheStoreChanges)
 {
     TraceRef trace = store->getTrace(6);
