@@ -252,19 +252,6 @@ std::vector<std::optional<char>> referenceLetters(const std::string& model,
     return letters;
 }
 
-// The representation the option lines chose last ('0' when none); a value
-// out of range changes nothing.
-char lastRepresentation(const std::string& options)
-{
-    for (std::size_t at = options.rfind("representation "); at != std::string::npos;
-         at = at == 0 ? std::string::npos : options.rfind("representation ", at - 1)) {
-        const std::size_t value = at + 15;
-        if (value + 1 < options.size() && options[value] >= '0' && options[value] <= '3' && options[value + 1] == '\n')
-            return options[value];
-    }
-    return '0';
-}
-
 bool definite(std::optional<char> letter)
 {
     return letter == 'T' || letter == 'F';
@@ -307,10 +294,8 @@ Outcome playScript(std::string_view bytes, bool broad)
             const std::optional<char> letter = readReply("modelCheck", reply, ignored).letter;
             if (definite(letter)) byModel[query.model].emplace_back(&query, *letter);
             // A verdict whose own trace cannot be rebuilt came from a state
-            // the model does not have. Bit-state hashing (representation 2)
-            // keeps no trace links, so its traces are never rebuilt.
-            if (reply.find("\n$Cannot_generate_trace") != std::string_view::npos &&
-                lastRepresentation(query.options) != '2')
+            // the model does not have.
+            if (reply.find("\n$Cannot_generate_trace") != std::string_view::npos)
                 outcome.findings.push_back("the trace of the verdict on \"" + query.query +
                                            "\" cannot be rebuilt after the option lines\n" + query.options +
                                            "on the model\n" + script.models()[query.model]);
