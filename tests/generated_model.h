@@ -17,6 +17,8 @@
 // Process names are not fixed: the model and its properties are written for
 // a list of names, so the same network can be checked under others.
 
+#include "tests/xml_text.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -191,19 +193,7 @@ namespace korven_test
             return out;
         }
 
-        static std::string escaped(std::string_view text)
-        {
-            std::string out;
-            for (char c : text) {
-                switch (c) {
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '&': out += "&amp;"; break;
-                default: out += c;
-                }
-            }
-            return out;
-        }
+        static std::string escaped(std::string_view text) { return xmlEscaped(text); }
 
         static std::string joined(const std::vector<std::string>& parts, const char* separator)
         {

@@ -7,6 +7,7 @@
 #include "server/commands.h"
 #include "server/session.h"
 #include "server/options.h"
+#include "tests/xml_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,19 +73,7 @@ std::string fieldDocument(std::string_view text, std::size_t& at)
 
 }  // namespace
 
-std::string escaped(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string escaped(std::string_view text) { return korven_test::xmlEscaped(text); }
 
 std::string label(const char* kind, std::string_view text)
 {
