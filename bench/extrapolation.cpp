@@ -125,7 +125,6 @@ enum Variant {
 void run(benchmark::State& bench, Variant variant)
 {
     Model model(int32_t(bench.range(0)), int32_t(bench.range(1)), variant == differenceDiagonal);
-    const ExtrapolationInfo property;
     std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> stage;
     Extrapolator* extrapolator = nullptr;
     switch (variant) {
@@ -145,7 +144,6 @@ void run(benchmark::State& bench, Variant variant)
     KeepingSink sink;
     stage->connect(&sink);
     stage->configure(keys::SYSTEM, model.system.get());
-    stage->configure(keys::EXPRESSION_INFO, &property);
     stage->start();
     Successor successor{model.state, emptyTransition(), {}};
     for (int i = 0; i < 100; ++i) {

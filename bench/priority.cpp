@@ -9,6 +9,7 @@
 // which compares pair by pair.
 // Counters: "states" per second, "copies" (state copies per state), and
 // "allocs", heap allocations per state once the pool and caches are warm.
+
 #include "base/pipeline.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/priority_filter.h"
@@ -23,6 +24,8 @@
 #include "verifier/system/system.h"
 
 #include <benchmark/benchmark.h>
+
+#include <type_traits>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -167,7 +170,8 @@ void BM_Sorting(benchmark::State& state)
     RecyclingSink sink;
     sink.recycle = false;
     stage.connect(&sink);
-    stage.configure(keys::PRUNING, costFunctionValue(zeroCost));
+    if constexpr (std::is_same_v<Stage, CostSortingFilter>)
+        stage.setPruning(zeroCost);
     stage.start();
     std::srand(1);
     const auto expand = [&] {

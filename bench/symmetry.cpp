@@ -191,7 +191,7 @@ void run(benchmark::State& bench, bool two, bool restoreOnly)
     sink.kept = model.work;
     stage.connect(&sink);
     stage.configure(keys::SYSTEM, model.system.get());
-    stage.configure(keys::SCALARSET_INFO, &model.info);
+    stage.setScalarsets(model.info);
     stage.start();
     Successor successor{model.work, emptyTransition(), {}};
     for (int32_t k = 0; k < 4 * Model::drawn; ++k) {

@@ -64,6 +64,7 @@ void ModelChecker::clear()
     context_.system = nullptr;
     context_.pruning = nullptr;
     context_.priority = nullptr;
+    context_.scalarsets = nullptr;
     clearChannelTable();
     clearTransitionTable();
 }
@@ -189,6 +190,10 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         traceStore_ = nullptr;
     context_.system = system_.get();
     context_.traceStore = traceStore_.get();
+    context_.scalarsets = &compiler_->getScalarsetInfo();
+    context_.lowerUpper = options_.extrapolation == Extrapolation::automatic
+                              ? lowerUpper_
+                              : options_.extrapolation == Extrapolation::lowerUpper;
 
     {
         const SearchColourStates colours(context_);

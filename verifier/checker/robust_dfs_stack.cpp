@@ -102,22 +102,9 @@ RobustDFSStack::RobustDFSStack(PassedList* passedList, RWaitingStack* stack,
     }
     sink_ = new DummySink;
     members.add(sink_);
-}
-
-RobustDFSStack::~RobustDFSStack() { clear(); }
-
-void RobustDFSStack::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::SYSTEM) {
-        system_ = const_cast<System*>(static_cast<const System*>(value));
-    } else if (key == keys::EXPRESSION_INFO) {
-        unabstracted_.clear();
-        if (!value)
-            return;
-        const ExtrapolationInfo& bounds = *static_cast<const ExtrapolationInfo*>(value);
+    if (const ExtrapolationInfo* bounds = configuration->context().bounds) {
         for (const ExtrapolationInfo::BoundMap* map :
-             {&bounds.getLowerBounds(), &bounds.getUpperBounds()}) {
+             {&bounds->getLowerBounds(), &bounds->getUpperBounds()}) {
             for (const auto& [clock, bound] : *map) {
                 if (clock <= 0 || bound < ExtrapolationInfo::neverAbstracted)
                     continue;
@@ -128,6 +115,15 @@ void RobustDFSStack::configure(const char* key, const void* value)
             }
         }
     }
+}
+
+RobustDFSStack::~RobustDFSStack() { clear(); }
+
+void RobustDFSStack::configure(const char* key, const void* value)
+{
+    members.configure(key, value);
+    if (key == keys::SYSTEM)
+        system_ = const_cast<System*>(static_cast<const System*>(value));
 }
 
 void RobustDFSStack::start()

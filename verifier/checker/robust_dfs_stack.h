@@ -76,8 +76,9 @@ public:
     };
 
     // Takes "successor-filter", "delay-filter" and "extrapolation-filter"
-    // from the registry for the forward steps of an acceleration. The passed
-    // list and the two stacks are the checker's.
+    // from the registry for the forward steps of an acceleration, and from
+    // its context the clocks that the queries' bounds never abstract. The
+    // passed list and the two stacks are the checker's.
     RobustDFSStack(PassedList* passedList, RWaitingStack* stack, RWaitingStack* restartStack,
                    FilterConfiguration* configuration);
     RobustDFSStack(const RobustDFSStack&) = delete;
@@ -85,8 +86,7 @@ public:
     // Gives every state still on the path back to its pool.
     ~RobustDFSStack() override;
 
-    // Every key goes to the members; "verifier:SYSTEM" is also kept, and
-    // "verifier:EXPRESSION_INFO" tells the clocks never abstracted.
+    // Every key goes to the members; "verifier:SYSTEM" is also kept.
     void configure(const char* key, const void* value) override;
     // Wires the forward steps, puts the extrapolation into drift mode and
     // starts the members.

@@ -1,7 +1,6 @@
 #include "verifier/checker/search_options.h"
 
 #include "base/pipeline.h"
-#include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/system/exceptions.h"
@@ -13,17 +12,9 @@ void configureSearchPipeline(ModelChecker& checker, pipeline::Connectable* stage
         throw Bug("A search cannot be configured without a compiled system");
     const Options& options = checker.getOptions();
 
-    // The bools made here are copied by their receivers during the call; the
-    // addresses into the checker stay valid for the whole search.
+    // The addresses into the checker stay valid for the whole search.
     stage->configure(keys::SYSTEM, system.get());
     TraceStore* store = options.traceKind == TraceKind::none ? nullptr : checker.getTraceStore().get();
     stage->configure(keys::TRACESTORE, store);
-    stage->configure(keys::EXPRESSION_INFO, &checker.getExtrapolationBounds());
-    stage->configure(keys::PRUNING, costFunctionValue(checker.getCostFunction(2)));
     stage->configure(keys::SPACEOPT, &options.reduction);
-    stage->configure(keys::SCALARSET_INFO, &checker.getCompiler()->getScalarsetInfo());
-    const bool lowerUpper = options.extrapolation == Extrapolation::automatic
-                                ? checker.getLowerUpper()
-                                : options.extrapolation == Extrapolation::lowerUpper;
-    stage->configure(keys::EXTRAPOLATE_LU, &lowerUpper);
 }

@@ -15,8 +15,6 @@ void ActiveClockReductionFilter::configure(const char* key, const void* value)
     if (key == keys::SYSTEM) {
         system = static_cast<System*>(const_cast<void*>(value));
         clockCount = uint32_t(system->getClockCount());
-    } else if (key == keys::EXPRESSION_INFO) {
-        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
     }
 }
 

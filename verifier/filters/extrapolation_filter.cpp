@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "dbm/dbm.h"
 #include "dbm/zone.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/extrapolation_bounds.h"
 #include "verifier/system/exceptions.h"
@@ -158,8 +159,6 @@ void LocalExtrapolationFilter::configure(const char* key, const void* value)
     if (key == keys::SYSTEM) {
         system = static_cast<System*>(const_cast<void*>(value));
         clockCount = uint32_t(system->getClockCount());
-    } else if (key == keys::EXPRESSION_INFO) {
-        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
     }
 }
 
@@ -222,10 +221,6 @@ void LULocalExtrapolationFilter::configure(const char* key, const void* value)
         system = static_cast<System*>(const_cast<void*>(value));
         clockCount = uint32_t(system->getClockCount());
         processCount = uint32_t(system->getProcessCount());
-    } else if (key == keys::EXPRESSION_INFO) {
-        globalInfo = *static_cast<const ExtrapolationInfo*>(value);
-    } else if (key == keys::EXTRAPOLATE_LU) {
-        separateLowerUpper = *static_cast<const bool*>(value);
     }
 }
 
@@ -321,17 +316,34 @@ pipeline::Connectable* createTimeClockFilter(FilterConfiguration*, const char*)
     return new TimeClockFilter;
 }
 
-pipeline::Connectable* createExtrapolationFilter(FilterConfiguration*, const char*)
+namespace {
+
+// The clock bounds of the search context's queries, when it has them.
+template <typename Stage>
+Stage* withBounds(Stage* stage, FilterConfiguration* configuration)
 {
-    return new ExtrapolationFilter;
+    if (configuration && configuration->context().bounds)
+        stage->setBounds(*configuration->context().bounds);
+    return stage;
 }
 
-pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration*, const char*)
+} // namespace
+
+pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration, const char*)
 {
-    return new LocalExtrapolationFilter;
+    return withBounds(new ExtrapolationFilter, configuration);
 }
 
-pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* configuration, const char*)
 {
-    return new LULocalExtrapolationFilter;
+    return withBounds(new LocalExtrapolationFilter, configuration);
+}
+
+pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
+                                                        const char*)
+{
+    auto* stage = withBounds(new LULocalExtrapolationFilter, configuration);
+    if (configuration)
+        stage->setLowerUpper(configuration->context().lowerUpper);
+    return stage;
 }

@@ -113,9 +113,10 @@ public:
         int32_t bound;
     };
 
-    // "verifier:SYSTEM" (a System, counted) and "verifier:EXPRESSION_INFO"
-    // (an ExtrapolationInfo, copied); other keys are ignored.
+    // "verifier:SYSTEM" (a System, counted); other keys are ignored.
     void configure(const char* key, const void* value) override;
+    // The clock bounds of the queries, copied; read at the next start.
+    void setBounds(const ExtrapolationInfo& info) { globalInfo = info; }
     // Rebuilds the location lists. Throws RuntimeException
     // "$Local_extrapolation_is_used_with_diagonal_constraints" at the first
     // location whose bounds, properties included, hold a difference
@@ -142,7 +143,7 @@ private:
 };
 
 // Separate maximal lower and upper bounds per clock, taken for each state
-// from its current locations. With "verifier:EXTRAPOLATE_LU" false the two
+// from its current locations. With the lower/upper setting off the two
 // are joined for every clock but "#tau", which then acts like the local
 // stage elsewhere.
 class LULocalExtrapolationFilter : public pipeline::AbstractFilter<Successor, Successor>,
@@ -157,9 +158,11 @@ public:
         int32_t upper;
     };
 
-    // As the local stage, and "verifier:EXTRAPOLATE_LU" (a bool): whether the
-    // bounds stay apart; read at the next start.
+    // As the local stage.
     void configure(const char* key, const void* value) override;
+    void setBounds(const ExtrapolationInfo& info) { globalInfo = info; }
+    // Whether the bounds stay apart; read at the next start.
+    void setLowerUpper(bool separate) { separateLowerUpper = separate; }
     // As the local stage.
     void start() override;
     bool put(Successor* successor) override;

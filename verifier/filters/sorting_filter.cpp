@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/symbolic_state.h"
 
 bool SortingFilter::before(SymbolicState*)
@@ -33,12 +33,6 @@ void release(pipeline::Sink<Successor>* next, Iterator first, Iterator last, Get
 }
 
 } // namespace
-
-void CostSortingFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::PRUNING)
-        pruning = costFunctionOf(value);
-}
 
 bool CostSortingFilter::put(Successor* successor)
 {
@@ -107,9 +101,12 @@ void RandomSortingFilter::discard()
     buffer.clear();
 }
 
-pipeline::Connectable* createCostSortingFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration, const char*)
 {
-    return new CostSortingFilter;
+    auto* stage = new CostSortingFilter;
+    if (configuration)
+        stage->setPruning(configuration->context().pruning);
+    return stage;
 }
 
 pipeline::Connectable* createRandomSortingFilter(FilterConfiguration*, const char*)

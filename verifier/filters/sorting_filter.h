@@ -48,8 +48,9 @@ public:
     CostSortingFilter& operator=(const CostSortingFilter&) = delete;
     ~CostSortingFilter() override { discard(); }
 
-    // "verifier:PRUNING" (a CostFunction); every other key is ignored.
-    void configure(const char* key, const void* value) override;
+    // The estimate of the cost still to come; the registry's factory gives
+    // the search context's.
+    void setPruning(CostFunction estimate) { pruning = estimate; }
     // Holds the successor; true. Without a pruning function every cost is
     // 0 and the tie alone orders.
     bool put(Successor* successor) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
@@ -61,12 +62,14 @@ void exchangeValues(int32_t* cells, const std::vector<ScalarsetCell>& xs,
 
 void SymmetryFilter::configure(const char* key, const void* value)
 {
-    if (key == keys::SCALARSET_INFO) {
-        const auto& list = static_cast<const ScalarsetInfo*>(value)->getScalarsets();
-        scalarsets.assign(list.begin(), list.end());
-    } else if (key == keys::SYSTEM) {
+    if (key == keys::SYSTEM)
         system = static_cast<System*>(const_cast<void*>(value));
-    }
+}
+
+void SymmetryFilter::setScalarsets(const ScalarsetInfo& info)
+{
+    const auto& list = info.getScalarsets();
+    scalarsets.assign(list.begin(), list.end());
 }
 
 void SymmetryFilter::start()
@@ -258,7 +261,10 @@ void SymmetryFilter::exchange(SymbolicState* state, const Scalarset& scalarset,
         zone.exchangeClocks(uint32_t(x.clocks[k]), uint32_t(y.clocks[k]));
 }
 
-pipeline::Connectable* createSymmetryFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char*)
 {
-    return new SymmetryFilter;
+    auto* stage = new SymmetryFilter;
+    if (configuration && configuration->context().scalarsets)
+        stage->setScalarsets(*configuration->context().scalarsets);
+    return stage;
 }

@@ -23,9 +23,11 @@ class SymbolicState;
 class SymmetryFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:SCALARSET_INFO" (a ScalarsetInfo): its scalarsets are copied.
     // "verifier:SYSTEM" (a System): held counted. Other keys are ignored.
     void configure(const char* key, const void* value) override;
+    // The scalar sets to permute, copied; the registry's factory gives the
+    // search context's.
+    void setScalarsets(const ScalarsetInfo& info);
     // Sizes the work arrays of the scalarsets configured by now.
     void start() override;
     // Takes a non-null successor. Each member of its zone after the first

@@ -61,11 +61,10 @@ struct RobustPath
         m.registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
         css = new CSS(m.system.get(), false);
         passed->setColourStates(css.get());
+        m.registry.context().bounds = bounds;
         dfs = std::make_unique<RobustDFSStack>(passed.get(), &stack, &restart, &m.registry);
         dfs->connect(&after);
         dfs->configure(keys::SYSTEM, m.system.get());
-        if (bounds)
-            dfs->configure(keys::EXPRESSION_INFO, bounds);
         dfs->start();
     }
 

@@ -46,9 +46,7 @@ struct RecordingStage : pipeline::Connectable
     void configure(const char* key, const void* value) override
     {
         Sent sent{key, value, -1};
-        if (value && key == keys::EXTRAPOLATE_LU)
-            sent.number = *static_cast<const bool*>(value);
-        else if (value && key == keys::SPACEOPT)
+        if (value && key == keys::SPACEOPT)
             sent.number = int32_t(*static_cast<const Reduction*>(value));
         sent_.push_back(sent);
     }
@@ -73,9 +71,7 @@ struct RecordingStage : pipeline::Connectable
     std::vector<Sent> sent_;
 };
 
-const std::vector<std::string> optionKeys = {"SYSTEM",   "TRACESTORE",     "EXPRESSION_INFO",
-                                             "PRUNING",  "SPACEOPT",       "SCALARSET_INFO",
-                                             "EXTRAPOLATE_LU"};
+const std::vector<std::string> optionKeys = {"SYSTEM", "TRACESTORE", "SPACEOPT"};
 
 struct Case
 {
@@ -151,23 +147,23 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     configureSearchPipeline(*checker, &stage);
 
     EXPECT_EQ(stage.names(), optionKeys);
-    EXPECT_EQ(stage.at(keys::EXTRAPOLATE_LU).number, c.extrapolateLU);
     // Addresses into the checker's own copy: receivers may keep them.
     const Options& copy = checker->getOptions();
     EXPECT_EQ(stage.at(keys::SPACEOPT).value, &copy.reduction);
     EXPECT_EQ(stage.at(keys::SPACEOPT).number, 2);
-    EXPECT_EQ(stage.at(keys::EXPRESSION_INFO).value, &checker->getExtrapolationBounds());
     EXPECT_EQ(stage.at(keys::SYSTEM).value, checker->getCompiledSystem().get());
-    EXPECT_EQ(stage.at(keys::SCALARSET_INFO).value, &checker->getCompiler()->getScalarsetInfo());
     // The checker's store: none without a trace, its own with one.
     EXPECT_EQ(stage.at(keys::TRACESTORE).value, checker->getTraceStore().get());
     EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == TraceKind::none);
-    EXPECT_EQ(costFunctionOf(stage.at(keys::PRUNING).value), c.pruning);
 
-    // The lists take the costs from the context, filled by the compilation.
+    // The factories take the rest from the context, filled by the
+    // compilation.
     const SearchContext& context = checker->getSearchContext();
     EXPECT_EQ(context.pruning, c.pruning);
     EXPECT_EQ(context.priority, c.priority);
+    EXPECT_EQ(context.lowerUpper, c.extrapolateLU);
+    EXPECT_EQ(context.bounds, &checker->getExtrapolationBounds());
+    EXPECT_EQ(context.scalarsets, &checker->getCompiler()->getScalarsetInfo());
     EXPECT_EQ(context.colourStates, nullptr);
 }
 

@@ -88,8 +88,9 @@ void configure(Stage& stage, ClockModel& model, const ExtrapolationInfo& propert
                bool separate = true)
 {
     stage.configure(keys::SYSTEM, model.system.get());
-    stage.configure(keys::EXPRESSION_INFO, &property);
-    stage.configure(keys::EXTRAPOLATE_LU, &separate);
+    stage.setBounds(property);
+    if constexpr (requires { stage.setLowerUpper(separate); })
+        stage.setLowerUpper(separate);
 }
 
 // ---- the tables built in start -------------------------------------------------------
@@ -417,7 +418,6 @@ TEST(ActiveClocks, PrintedPerLocationToStandardError)
 TEST(ExtrapolationStages, PutHandsOnTheSameSuccessorAndItsAnswer)
 {
     ClockModel model("x", {"0>1:x==2"});
-    const ExtrapolationInfo property;
     std::vector<std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>>> stages;
     stages.emplace_back(new ExtrapolationFilter);
     stages.emplace_back(new LocalExtrapolationFilter);
@@ -426,8 +426,8 @@ TEST(ExtrapolationStages, PutHandsOnTheSameSuccessorAndItsAnswer)
         Collector collector;
         collector.answer = false;
         stage->connect(&collector);
+        // No bounds of queries: the stages' own default.
         stage->configure(keys::SYSTEM, model.system.get());
-        stage->configure(keys::EXPRESSION_INFO, &property);
         stage->start();
         SymbolicState* state = model.state({0}, "x>=3,x<=4");
         Successor s{state, emptyTransition(), {}};

@@ -73,7 +73,7 @@ TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
 {
     CostSortingFilter stage;
     stage.connect(&recorder);
-    stage.configure(keys::PRUNING, costFunctionValue(estimate));
+    stage.setPruning(estimate);
     stage.start();
     const std::vector<std::pair<std::string, int32_t>> puts = {
         {"a", 3}, {"b", -1}, {"c", 3}, {"d", 0}, {"e", 3}};
@@ -116,7 +116,7 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
     list->connect(&forwarded);
     CostSortingFilter stage;
     stage.connect(list.get());
-    stage.configure(keys::PRUNING, costFunctionValue(estimate));
+    stage.setPruning(estimate);
 
     // Process p alone moved to L1, at cost costs[p].
     const int32_t costs[] = {2, -4, 7};
@@ -169,7 +169,7 @@ TEST_F(Sorting, RefusedSuccessorsDoNotStopTheOthers)
     recorder.answer = false;
     CostSortingFilter cost;
     cost.connect(&recorder);
-    cost.configure(keys::PRUNING, costFunctionValue(estimate));
+    cost.setPruning(estimate);
     RandomSortingFilter random;
     random.connect(&recorder);
     for (SortingFilter* stage : {static_cast<SortingFilter*>(&cost),
@@ -254,7 +254,7 @@ TEST_F(Sorting, ObserverReleasesWhenTheExpansionEnds)
 {
     CostSortingFilter stage;
     stage.connect(&recorder);
-    stage.configure(keys::PRUNING, costFunctionValue(estimate));
+    stage.setPruning(estimate);
     pipeline::ObservableFilter<SymbolicState> expansion(&stage);
     std::vector<std::size_t> seenDuringExpansion;
     expansion.connect([&](SymbolicState* source) {
@@ -272,7 +272,7 @@ TEST_F(Sorting, ObserverReleasesWhenTheExpansionEnds)
 TEST_F(Sorting, ExceptionDownstreamReturnsTheRestToThePool)
 {
     CostSortingFilter cost;
-    cost.configure(keys::PRUNING, costFunctionValue(estimate));
+    cost.setPruning(estimate);
     RandomSortingFilter random;
     for (SortingFilter* stage : {static_cast<SortingFilter*>(&cost),
                                  static_cast<SortingFilter*>(&random)}) {

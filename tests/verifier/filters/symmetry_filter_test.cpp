@@ -150,7 +150,7 @@ public:
         }
         info.leaveArray();
         filter.configure(keys::SYSTEM, system);
-        filter.configure(keys::SCALARSET_INFO, &info);
+        filter.setScalarsets(info);
         filter.start();
         filter.connect(&sink);
     }
@@ -319,7 +319,7 @@ public:
             info.popIndex();
         }
         info.leaveArray();
-        filter.configure(keys::SCALARSET_INFO, &info);
+        filter.setScalarsets(info);
         filter.configure(keys::SYSTEM, system);
         filter.start();
         filter.connect(&sink);
@@ -527,14 +527,14 @@ TEST(SymmetryFilter, CopiesTheRecordsAndHoldsTheSystem)
             info.popIndex();
         }
         info.leaveArray();
-        filter.configure(keys::SCALARSET_INFO, &info);
+        filter.setScalarsets(info);
     }
     const int32_t held = system->references();
     filter.configure(keys::SYSTEM, system);
     EXPECT_EQ(system->references(), held + 1);
     // Neither a key the stage does not know nor its value is looked at.
     filter.configure(keys::SPACEOPT, nullptr);
-    filter.configure(keys::PRUNING, nullptr);
+    filter.configure(keys::TRACESTORE, nullptr);
     filter.start();
     ASSERT_EQ(filter.getScalarsets().size(), 1u);
     EXPECT_EQ(filter.getScalarsets()[0].data,
@@ -560,10 +560,10 @@ TEST(SymmetryFilter, MustBeConfiguredAndStartedBeforeTheFirstState)
     SymbolicState* s = m.state({"ABB", 0, 0, {1, 1, 1}, "true"});
     SymmetryFilter unstarted;
     unstarted.configure(keys::SYSTEM, m.model.system.get());
-    unstarted.configure(keys::SCALARSET_INFO, &m.info);
+    unstarted.setScalarsets(m.info);
     EXPECT_THROW(unstarted.canonicalise(s), Bug);
     SymmetryFilter noSystem;
-    noSystem.configure(keys::SCALARSET_INFO, &m.info);
+    noSystem.setScalarsets(m.info);
     noSystem.start();
     EXPECT_THROW(noSystem.canonicalise(s), Bug);
     // Starting again is harmless.

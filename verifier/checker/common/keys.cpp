@@ -6,9 +6,7 @@ namespace keys {
 
 namespace {
 
-constexpr std::array<const char*, 7> verifierTable = {
-    SYSTEM, TRACESTORE, PRUNING, SPACEOPT, EXPRESSION_INFO, EXTRAPOLATE_LU, SCALARSET_INFO,
-};
+constexpr std::array<const char*, 3> verifierTable = {SYSTEM, TRACESTORE, SPACEOPT};
 
 } // namespace
 

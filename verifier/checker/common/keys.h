@@ -15,11 +15,7 @@ namespace keys {
 // everything else a stage needs it is given typed.
 inline constexpr char SYSTEM[] = "verifier:SYSTEM";
 inline constexpr char TRACESTORE[] = "verifier:TRACESTORE";
-inline constexpr char PRUNING[] = "verifier:PRUNING";
 inline constexpr char SPACEOPT[] = "verifier:SPACEOPT";
-inline constexpr char EXPRESSION_INFO[] = "verifier:EXPRESSION_INFO";
-inline constexpr char EXTRAPOLATE_LU[] = "verifier:EXTRAPOLATE_LU";
-inline constexpr char SCALARSET_INFO[] = "verifier:SCALARSET_INFO";
 
 // The "verifier:" keys.
 std::span<const char* const> verifierKeys();

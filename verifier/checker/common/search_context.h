@@ -12,6 +12,7 @@
 class AbstractJob;
 class CSS;
 class DefaultStatisticsCollector;
+class ScalarsetInfo;
 class ExtrapolationInfo;
 class System;
 class TraceStore;
@@ -37,6 +38,11 @@ struct SearchContext
     // by priority.
     CostFunction pruning = nullptr;
     CostFunction priority = nullptr;
+    // The scalar sets the symmetry reduction permutes.
+    const ScalarsetInfo* scalarsets = nullptr;
+    // Whether the lower/upper extrapolation keeps the two bounds of a clock
+    // apart.
+    bool lowerUpper = true;
 
     // Of the search being made: the colour state set its lists share; null
     // outside the making of a search.

@@ -9,8 +9,7 @@ namespace {
 
 // The words after "verifier:" of every key the search stages send or act on.
 const char* const spellings[] = {
-    "SYSTEM", "TRACESTORE", "PRUNING", "SPACEOPT", "EXPRESSION_INFO", "EXTRAPOLATE_LU",
-    "SCALARSET_INFO",
+    "SYSTEM", "TRACESTORE", "SPACEOPT",
 };
 
 TEST(ConfigurationKeys, TheTableHoldsEachSpellingOnceUnderItsOwnPointer)
@@ -37,14 +36,14 @@ TEST(ConfigurationKeys, LookingATextUpGivesTheTablePointerEveryTime)
         EXPECT_EQ(keys::findKey(copy), first) << copy;
     }
     EXPECT_EQ(keys::findKey("verifier:SYSTEM"), keys::SYSTEM);
-    EXPECT_EQ(keys::findKey("verifier:SCALARSET_INFO"), keys::SCALARSET_INFO);
+    EXPECT_EQ(keys::findKey("verifier:SPACEOPT"), keys::SPACEOPT);
 }
 
 TEST(ConfigurationKeys, TextsThatAreNoKeyAreNotFound)
 {
     // Settings that stages now take typed are no keys any more.
     for (const char* text : {"", "verifier:", "verifier:SYSTE", "verifier:SYSTEMS",
-                             "verifier:system", "SYSTEM", "verifier:JOB", "verifier:MINCOST",
+                             "verifier:system", "SYSTEM", "verifier:JOB", "verifier:PRUNING", "verifier:SCALARSET_INFO",
                              "base:EXACT_RELATION"})
         EXPECT_EQ(keys::findKey(text), nullptr) << text;
 }

@@ -387,7 +387,7 @@ TEST(TraceStoreFilter, ConfigureKeepsItsOwnHandleOfTheStore)
     {
         base::ObjectRef<MemoryTraceStore> store(raw);
         filter.configure(keys::TRACESTORE, raw);
-        filter.configure(keys::PRUNING, nullptr);
+        filter.configure(keys::SPACEOPT, nullptr);
     }
     // Still alive through the stage's handle.
     EXPECT_EQ(raw->add(nullptr, -1), 0);
