@@ -303,6 +303,48 @@ TEST(EncodedZone, WideZonesDecodeAndRelateAsTheirMatrices)
     EXPECT_GT(related, 60);
 }
 
+// A stored zone and a zone that differ only in whether one bound is strict:
+// the one with the strict bound lies inside the other, and not the other
+// way, whatever form the stored zone takes and whether it is decoded; the
+// entries differ only in their lowest bit.
+TEST(EncodedZone, RelationsTellBoundsThatDifferOnlyInStrictness)
+{
+    std::mt19937 rng(7);
+    int flipped = 0;
+    for (const auto& [n, a] : sampleZones()) {
+        if (n < 2 || a[0] < dbm::LE_ZERO)
+            continue;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j) {
+                const entry_t e = a[i * n + j];
+                if (i == j || !dbm::isFinite(e) || (e & 1) == 0 || rng() % 4 != 0)
+                    continue;
+                // The same bound made strict: a zone inside a.
+                Matrix b = a;
+                if (!dbm_restrict(b.data(), n, i, j, e & ~1) || b == a)
+                    continue;
+                ++flipped;
+                const Matrix* sides[2][2] = {{&a, &b}, {&b, &a}};
+                for (const auto& [inner, outer] : sides)
+                    for (bool minimal : {false, true})
+                        for (bool allow16 : {false, true}) {
+                            const std::vector<uint32_t> z = encode(*outer, n, minimal, allow16);
+                            SCOPED_TRACE(testing::Message() << "n " << n << " bound (" << i << ", " << j << ") header "
+                                                            << std::hex << z[0]);
+                            Matrix scratch(size_t(n) * n, 0);
+                            const dbm::relation_t relation = dbm_compare(inner->data(), outer->data(), n);
+                            const bool included = dbm_includedIn(inner->data(), outer->data(), n);
+                            EXPECT_EQ(dbm_compareEncoded(inner->data(), n, z.data(), scratch.data()), relation);
+                            EXPECT_EQ(dbm_compareEncoded(inner->data(), n, z.data(), nullptr),
+                                      included ? dbm::SUBSET : dbm::DIFFERENT);
+                            EXPECT_EQ(dbm_compareEncodedSubset(inner->data(), n, z.data(), scratch.data()),
+                                      included ? dbm::SUBSET : relation);
+                        }
+            }
+    }
+    EXPECT_GT(flipped, 50);
+}
+
 TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)
 {
     std::mt19937 rng(7);
