@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PACKAGES   := g++ cmake ninja-build libxml2-dev libboost-dev bison flex \
-              googletest libgtest-dev libbenchmark-dev
+              googletest libgtest-dev libbenchmark-dev lld
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all build bench deps test test-release test-asan run clean
