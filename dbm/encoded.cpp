@@ -1,5 +1,6 @@
 #include "dbm/encoded.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -346,8 +347,8 @@ void decodeMinimal(entry_t* m, const encoded_zone_t* z)
     dbm_setUnconstrained(m, n);
     if (view.count == 0)
         return;
-    // Below 16 clocks whole rows four at a time cost less than the masks.
-    if (n >= 16 && n <= 64) {
+    // Below 10 clocks whole rows four at a time cost less than the masks.
+    if (n >= 10 && n <= 64) {
         // Every clock is at least 0: row 0 is finite from the start.
         uint64_t rows[64];
         uint64_t columns[64];
@@ -433,8 +434,88 @@ MinimalSides minimalSides(const entry_t* m, const encoded_zone_t* z)
     return sides;
 }
 
+// Whether the minimal encoded zone meets every constraint of m's minimal
+// graph (bits), and so lies inside m: 1 it does, 0 it does not, -1 not told
+// within the work allowed. A constraint the zone stores is met, as the
+// caller knows that no stored bound is above m's; so is x >= 0. Any other
+// (i, j) is met when a path from i to j over the stored constraints and the
+// bounds x >= 0 is as tight: the shortest one is the zone's own bound, so a
+// search that settles without one proves the constraint broken.
+int32_t meetsGraph(const clockBits* bits, const entry_t* m, uint32_t n, const encoded_zone_t* z)
+{
+    const MinimalView view(z);
+    const uint32_t words = dbm::bitWords(n * n);
+    dbm::scratch_t<clockBits, 128> stored(words);
+    const clockBits* locator = view.locator;
+    if (view.pairs || view.count == 0) {
+        base::fillWords(stored.get(), words, 0);
+        view.forEach([&](uint32_t pos, entry_t) {
+            dbm::setBit(stored.get(), pos);
+            return true;
+        });
+        locator = stored.get();
+    }
+    // The stored constraints as edges, read once the first search needs them.
+    dbm::scratch_t<uint32_t, 256> from(view.count), to(view.count);
+    dbm::scratch_t<entry_t, 256> weight(view.count);
+    dbm::scratch_t<entry_t, 64> dist(n);
+    bool read = false;
+    // Rounds of relaxation a search may take before the decoding is cheaper.
+    constexpr uint32_t roundLimit = 8;
+    for (uint32_t w = 0; w < words; ++w) {
+        for (clockBits extra = bits[w] & ~locator[w]; extra != 0; extra &= extra - 1) {
+            const uint32_t pos = (w << 5) + uint32_t(__builtin_ctz(extra));
+            const entry_t bound = m[pos];
+            if (pos < n && bound == dbm::LE_ZERO)
+                continue;
+            if (!read) {
+                uint32_t e = 0;
+                view.forEach([&](uint32_t p, entry_t b) {
+                    from[e] = p / n;
+                    to[e] = p % n;
+                    weight[e++] = b;
+                    return true;
+                });
+                read = true;
+            }
+            const uint32_t i = pos / n, j = pos % n;
+            for (uint32_t k = 0; k < n; ++k) dist[k] = dbm::INF;
+            // From the reference clock every clock is reached by x >= 0.
+            const auto fromZero = [&] {
+                for (uint32_t k = 1; k < n; ++k) dist[k] = std::min(dist[k], dist[0]);
+            };
+            dist[i] = dbm::LE_ZERO;
+            if (i == 0) fromZero();
+            int32_t met = -1;
+            for (uint32_t round = 0; round < roundLimit && met < 0; ++round) {
+                bool changed = false;
+                bool zeroChanged = false;
+                for (uint32_t e = 0; e < view.count; ++e) {
+                    const entry_t d = dist[from[e]];
+                    if (d > dbm::MAX_FINITE) continue;
+                    const entry_t t = dbm::addFinite(d, weight[e]);
+                    if (t < dist[to[e]]) {
+                        dist[to[e]] = t;
+                        changed = true;
+                        zeroChanged |= to[e] == 0;
+                    }
+                }
+                if (zeroChanged) fromZero();
+                if (dist[j] <= bound)
+                    met = 1;
+                else if (!changed)
+                    met = 0;
+            }
+            if (met != 1)
+                return met;
+        }
+    }
+    return 1;
+}
+
 relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch,
-                          bool subsetOnly, const int16_t* point, uint32_t shift)
+                          bool subsetOnly, const int16_t* point, uint32_t shift,
+                          dbm::MatrixGraphSource* graph = nullptr)
 {
     const uint32_t h = z[0];
     if (h == 1) {
@@ -473,6 +554,13 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
         }
         if (!dbm_containsScaledPoint(p.get(), shift, m, n))
             return inclusion;
+    }
+    if (graph) {
+        // The stored entries are the zone's own bounds, none above m's.
+        const clockBits* bits = graph->graphOf(m, n);
+        const int32_t met = bits ? meetsGraph(bits, m, n, z) : -1;
+        if (met >= 0)
+            return met ? inclusion | dbm::SUPERSET : inclusion;
     }
     decodeMinimal(scratch, z);
     return dbm_compare(m, scratch, n);
@@ -634,6 +722,13 @@ relation_t dbm_compareEncodedWithPoint(const entry_t* m, uint32_t n, const encod
 relation_t dbm_compareEncodedSubset(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch)
 {
     return compareEncoded(m, n, z, scratch, true, nullptr, 0);
+}
+
+relation_t dbm_compareEncodedByGraph(const entry_t* m, uint32_t n, const encoded_zone_t* z, entry_t* scratch,
+                                     const int16_t* point, uint32_t shift, bool subsetOnly,
+                                     dbm::MatrixGraphSource& graph)
+{
+    return compareEncoded(m, n, z, scratch, subsetOnly, point, shift, &graph);
 }
 
 relation_t dbm_compareEncodedSubsetWithPoint(const entry_t* m, uint32_t n, const encoded_zone_t* z,

@@ -40,6 +40,19 @@ constexpr uint32_t ENCODED_COUNT_WORD = 1u << 21;
 // 16-bit stand-in for an infinite entry.
 constexpr int32_t ENCODED_INF16 = 32766;
 
+// The minimal graph of a matrix as dbm_findNeededConstraints gives it,
+// which the comparisons below ask for only when it may spare a decoding; a
+// caller that compares one matrix with many encoded zones keeps it from one
+// comparison to the next.
+class MatrixGraphSource
+{
+public:
+    virtual const clockBits* graphOf(const entry_t* m, uint32_t n) = 0;
+
+protected:
+    ~MatrixGraphSource() = default;
+};
+
 }  // namespace dbm
 
 // OR over all finite entries of the entry, negative entries complemented: a
@@ -101,6 +114,14 @@ dbm::relation_t dbm_compareEncodedSubset(const dbm::entry_t* m, uint32_t n,
 dbm::relation_t dbm_compareEncodedSubsetWithPoint(const dbm::entry_t* m, uint32_t n,
                                                   const dbm::encoded_zone_t* z, dbm::entry_t* scratch,
                                                   const int16_t* point, uint32_t shift);
+// As dbm_compareEncodedWithPoint (no point when null; up to equality when
+// subsetOnly), where a minimal encoded zone that may lie inside m is first
+// tried against m's minimal graph: when every constraint of that graph is
+// one the encoded zone stores, or x >= 0, the encoded zone meets all of them
+// and so lies inside m, which needs no decoding.
+dbm::relation_t dbm_compareEncodedByGraph(const dbm::entry_t* m, uint32_t n, const dbm::encoded_zone_t* z,
+                                          dbm::entry_t* scratch, const int16_t* point, uint32_t shift,
+                                          bool subsetOnly, dbm::MatrixGraphSource& graph);
 
 // True when every clock of the encoded zone may be 0.
 bool dbm_encodedLowerBoundsZero(const dbm::encoded_zone_t* z);

@@ -303,6 +303,20 @@ TEST(EncodedZone, WideZonesDecodeAndRelateAsTheirMatrices)
     EXPECT_GT(related, 60);
 }
 
+// The graph of each matrix, counted.
+struct CountingGraphs final : dbm::MatrixGraphSource
+{
+    std::vector<dbm::clockBits> bits;
+    int asked = 0;
+    const dbm::clockBits* graphOf(const entry_t* m, uint32_t n) override
+    {
+        ++asked;
+        bits.assign(dbm::bitWords(n * n), 0);
+        dbm_findNeededConstraints(m, n, bits.data());
+        return bits.data();
+    }
+};
+
 // A stored zone and a zone that differ only in whether one bound is strict:
 // the one with the strict bound lies inside the other, and not the other
 // way, whatever form the stored zone takes and whether it is decoded; the
@@ -339,10 +353,101 @@ TEST(EncodedZone, RelationsTellBoundsThatDifferOnlyInStrictness)
                                       included ? dbm::SUBSET : dbm::DIFFERENT);
                             EXPECT_EQ(dbm_compareEncodedSubset(inner->data(), n, z.data(), scratch.data()),
                                       included ? dbm::SUBSET : relation);
+                            CountingGraphs graphs;
+                            EXPECT_EQ(dbm_compareEncodedByGraph(inner->data(), n, z.data(), scratch.data(), nullptr, 0,
+                                                                false, graphs),
+                                      relation);
                         }
             }
     }
     EXPECT_GT(flipped, 50);
+}
+
+
+// A minimal encoded zone that may lie inside a matrix is tried against the
+// matrix's graph before it is decoded; the relation is the one of the whole
+// matrices whether the graph settles it or the decoding does. Zones inside
+// and around one another come from delays, resets and tightened bounds,
+// strict and not, with infinite bounds among them.
+TEST(EncodedZone, RelationByGraphAgreesWithTheDecodedOne)
+{
+    std::mt19937 rng(12);
+    int inside = 0;
+    int notInside = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const uint32_t n = 2 + uint32_t(round % 12);
+        const Matrix a = zonetest::randomZone(rng, n, round % 5 == 0 ? 40000 : 9);
+        Matrix b = a;
+        for (int step = 0; step < 1 + int(rng() % 3); ++step) {
+            Matrix keep = b;
+            const uint32_t i = uint32_t(rng() % n), j = (i + 1) % n;
+            switch (rng() % 4) {
+            case 0:
+                dbm_delay(b.data(), n);
+                break;
+            case 1:
+                if (!dbm_restrict(b.data(), n, i, j, rng() % 2 ? dbm::addBounds(b[i * n + j], -2) : ls(1)))
+                    b = keep;
+                break;
+            case 2:
+                if (n > 1)
+                    dbm_assignClock(b.data(), n, 1 + uint32_t(rng() % (n - 1)), 0);
+                break;
+            default:
+                dbm_delay(b.data(), n);
+                if (!dbm_restrict(b.data(), n, i, j, b[i * n + j] == dbm::INF ? le(3) : b[i * n + j]))
+                    b = keep;
+            }
+        }
+        for (const auto& [x, y] : {std::pair<const Matrix*, const Matrix*>{&a, &b}, {&b, &a}}) {
+            for (bool subsetOnly : {false, true}) {
+                const std::vector<uint32_t> z = encode(*y, n, true, rng() % 2);
+                SCOPED_TRACE(testing::Message() << "round " << round << " n " << n << " header " << std::hex << z[0]);
+                dbm::relation_t expected = dbm_compare(x->data(), y->data(), n);
+                if (subsetOnly && expected == dbm::EQUAL)
+                    expected = dbm::SUBSET;
+                CountingGraphs graphs;
+                Matrix scratch(size_t(n) * n, 0);
+                ASSERT_EQ(dbm_compareEncodedByGraph(x->data(), n, z.data(), scratch.data(), nullptr, 0, subsetOnly,
+                                                    graphs),
+                          expected)
+                    << rawtest::show(*x, n) << rawtest::show(*y, n);
+                if (scratch[0] == dbm::LE_ZERO) {
+                    EXPECT_EQ(scratch, *y);
+                } else if (graphs.asked) {
+                    ++((expected & dbm::SUPERSET) ? inside : notInside);
+                }
+            }
+        }
+    }
+    // The graph tells both answers without decoding.
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(notInside, 20);
+
+    // A chain x13 < x12 < ... < x1 whose stored constraints a search meets
+    // one a round, fewer than x13 - x1 needs: the decoding tells.
+    const uint32_t n = 14;
+    Matrix y = zonetest::unconstrained(n);
+    for (uint32_t k = 1; k + 1 < n; ++k)
+        ASSERT_TRUE(dbm_restrict(y.data(), n, k + 1, k, le(-1)));
+    const struct
+    {
+        const char* name;
+        entry_t bound;  // on x13 - x1
+        dbm::relation_t relation;
+    } cases[] = {{"holding the chain", le(-5), dbm::SUPERSET}, {"tighter than the chain", le(-20), dbm::DIFFERENT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix x = zonetest::unconstrained(n);
+        ASSERT_TRUE(dbm_restrict(x.data(), n, n - 1, 1, c.bound));
+        const std::vector<uint32_t> z = encode(y, n, true, true);
+        CountingGraphs graphs;
+        Matrix scratch(size_t(n) * n, 0);
+        EXPECT_EQ(dbm_compareEncodedByGraph(x.data(), n, z.data(), scratch.data(), nullptr, 0, false, graphs),
+                  c.relation);
+        EXPECT_EQ(graphs.asked, 1);
+        EXPECT_EQ(scratch, y);
+    }
 }
 
 TEST(EncodedZone, BufferedEqualityReusesOneAnalysis)

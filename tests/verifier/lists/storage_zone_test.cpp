@@ -388,13 +388,29 @@ TEST_P(ZoneKinds, UncachedExactRelationGrowsTheScratch)
 }
 
 // A minimal graph is decoded (and so cached) only when the stored zone may lie
-// inside the given one: a zone inside it is told by the graph's constraints,
-// and a zone that misses the stored zone's point cannot hold it. The point is
+// inside the given one and neither the point nor a search over its stored
+// constraints tells: a zone inside it is told by the graph's constraints, a
+// zone that misses the stored zone's point cannot hold it, and a search from
+// each constraint of the given zone's graph that the stored zone lacks finds
+// a path as tight, or settles without one, within a few rounds. The point is
 // made when the zone is decoded a second time for a zone that may hold it.
+//
+// The stored zone is a chain x13 < x12 < ... < x1 <= 20, which a search
+// meets one constraint a round from x13 on: it does not reach x1 in time.
+std::vector<difference_t> chainOf(uint32_t n)
+{
+    std::vector<difference_t> chain{le(1, 0, 20)};
+    for (uint32_t k = 1; k + 1 < n; ++k)
+        chain.push_back(le(k + 1, k, -1));
+    return chain;
+}
+
 TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
 {
-    // 0 <= x1 <= x2 <= 5.
-    const zone_t stored = zoneOf(3, {le(1, 2, 0), le(2, 0, 5)});
+    const uint32_t n = 14;
+    const zone_t stored = zoneOf(n, chainOf(n));
+    std::vector<difference_t> inside = chainOf(n);
+    inside.push_back(le(1, 0, 15));
     struct Case
     {
         const char* name;
@@ -403,14 +419,16 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
         bool decoded;
     };
     const Case cases[] = {
-        {"inside", zoneOf(3, {le(1, 2, 0), le(2, 0, 3)}), dbm::SUBSET, false},
-        {"the other order", zoneOf(3, {le(2, 1, 0), le(1, 0, 5)}), dbm::DIFFERENT, false},
-        {"apart", zoneOf(3, {le(0, 1, -6)}), dbm::DIFFERENT, false},
-        {"holding it", zoneOf(3, {le(2, 0, 5)}), dbm::SUPERSET, true},
-        {"itself", stored, dbm::EQUAL, true},
-        // Looser on every stored constraint and holding the point, yet
-        // tighter elsewhere: only the decoded zone tells.
-        {"holding its point only", zoneOf(3, {le(2, 0, 5), le(2, 1, 4)}), dbm::DIFFERENT, true},
+        {"inside", zoneOf(n, inside), dbm::SUBSET, false},
+        {"the other order", zoneOf(n, {le(1, 2, -1)}), dbm::DIFFERENT, false},
+        {"apart", zoneOf(n, {le(0, 13, -30)}), dbm::DIFFERENT, false},
+        {"holding it", zoneOf(n, {le(1, 0, 20)}), dbm::SUPERSET, false},
+        {"itself", stored, dbm::EQUAL, false},
+        // x13 - x1 <= -2 is no stored constraint, and the path that meets it
+        // is long: only the decoded zone tells.
+        {"holding it by a bound far along the chain", zoneOf(n, {le(n - 1, 1, -2)}), dbm::SUPERSET, true},
+        // x3 - x1 <= -2, two constraints along: the search meets it in time.
+        {"holding it by a bound near along the chain", zoneOf(n, {le(3, 1, -2)}), dbm::SUPERSET, false},
     };
     for (int kind : {2, 3}) {
         for (const Case& c : cases) {
@@ -419,8 +437,8 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
             const uint32_t h = st.store(stored);
             st.evict(h);
             // Not yet any point: the first two zones that may hold the
-            // stored one have it decoded.
-            const zone_t holding = zoneOf(3, {le(2, 0, 7)});
+            // stored one, and that only the decoding tells, have it decoded.
+            const zone_t holding = zoneOf(n, {le(n - 1, 1, -3)});
             for (int k = 0; k < 2; ++k) {
                 EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
                 EXPECT_TRUE(st.s->isCached(h));
@@ -433,10 +451,14 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
 }
 
 // Equal zones and a zone inside the stored one are told by the graph's
-// constraints alone when equality is not asked: nothing is decoded.
+// constraints alone when equality is not asked; a holder needs the decoding
+// only when the search over the stored constraints does not tell.
 TEST(MinimalStorage, RelationUpToEqualityDecodesOnlyForAHolder)
 {
-    const zone_t stored = zoneOf(3, {le(1, 2, 0), le(2, 0, 5)});
+    const uint32_t n = 14;
+    const zone_t stored = zoneOf(n, chainOf(n));
+    std::vector<difference_t> inside = chainOf(n);
+    inside.push_back(le(1, 0, 15));
     const struct
     {
         const char* name;
@@ -445,9 +467,9 @@ TEST(MinimalStorage, RelationUpToEqualityDecodesOnlyForAHolder)
         bool decoded;
     } cases[] = {
         {"itself", stored, dbm::SUBSET, false},
-        {"inside", zoneOf(3, {le(1, 2, 0), le(2, 0, 3)}), dbm::SUBSET, false},
-        {"holding it", zoneOf(3, {le(2, 0, 5)}), dbm::SUPERSET, true},
-        {"holding its point only", zoneOf(3, {le(2, 0, 5), le(2, 1, 4)}), dbm::DIFFERENT, true},
+        {"inside", zoneOf(n, inside), dbm::SUBSET, false},
+        {"holding it", zoneOf(n, {le(1, 0, 20)}), dbm::SUPERSET, false},
+        {"holding it by a bound far along the chain", zoneOf(n, {le(n - 1, 1, -2)}), dbm::SUPERSET, true},
     };
     for (int kind : {2, 3}) {
         for (const auto& c : cases) {
@@ -457,6 +479,30 @@ TEST(MinimalStorage, RelationUpToEqualityDecodesOnlyForAHolder)
             st.evict(h);
             EXPECT_EQ(st.s->relationUpToEquality(&c.given, h), c.relation);
             EXPECT_EQ(st.s->isCached(h), c.decoded);
+        }
+    }
+}
+
+// The graph a comparison analysed serves the store of the same zone and no
+// other: what is stored is the zone itself, interned as without it.
+TEST(MinimalStorage, AZoneComparedThenStoredIsStoredAsItIs)
+{
+    const uint32_t n = 14;
+    const zone_t stored = zoneOf(n, chainOf(n));
+    const zone_t holding = zoneOf(n, {le(n - 1, 1, -2), le(1, 0, 30)});
+    const zone_t other = zoneOf(n, {le(n - 1, 1, -2), le(2, 0, 30)});
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind == 3 ? "16-bit" : "32-bit");
+        for (const zone_t* next : {&holding, &other}) {
+            Storage st(kind);
+            const uint32_t h = st.store(stored);
+            st.evict(h);
+            EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
+            const uint32_t given = st.store(*next);
+            EXPECT_EQ(st.retrieve(given), *next);
+            EXPECT_EQ(st.store(*next), given);
+            st.evict(given);
+            EXPECT_EQ(st.s->relation(next, given), dbm::EQUAL);
         }
     }
 }

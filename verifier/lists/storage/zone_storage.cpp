@@ -67,6 +67,38 @@ bool unionMayBeConvex(const entry_t* a, const entry_t* b, const entry_t* h, uint
 
 } // namespace
 
+// ---- GraphMemo -------------------------------------------------------------------------
+
+namespace detail {
+
+bool GraphMemo::holds(const entry_t* m, uint32_t n) const
+{
+    return n == n_ && std::memcmp(matrix_.data(), m, sizeof(entry_t) * n * n) == 0;
+}
+
+const dbm::clockBits* GraphMemo::graphOf(const entry_t* m, uint32_t n)
+{
+    asked_ = true;
+    if (!holds(m, n)) {
+        matrix_.assign(m, m + size_t(n) * n);
+        bits_.resize(dbm::bitWords(n * n));
+        count_ = dbm_findNeededConstraints(m, n, bits_.data());
+        n_ = n;
+    }
+    return bits_.data();
+}
+
+bool GraphMemo::take(const entry_t* m, uint32_t n, dbm::clockBits* bits, uint32_t* count) const
+{
+    if (!holds(m, n))
+        return false;
+    std::copy(bits_.begin(), bits_.end(), bits);
+    *count = count_;
+    return true;
+}
+
+} // namespace detail
+
 // ---- AbstractZoneStorage -------------------------------------------------------------
 
 AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift)
@@ -220,21 +252,24 @@ relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, 
         return equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
     uint32_t* word = allocator_->atIndex(b) - ENTRY_HEAD - 1;
     uint32_t* coordinates = word - pointWords(n);
-    if (*word < SEEN) {
-        const auto* point = reinterpret_cast<const int16_t*>(coordinates);
-        return equality ? dbm_compareEncodedWithPoint(a, n, z, s, point, *word)
-                        : dbm_compareEncodedSubsetWithPoint(a, n, z, s, point, *word);
-    }
+    if (*word < SEEN)
+        return dbm_compareEncodedByGraph(a, n, z, s, reinterpret_cast<const int16_t*>(coordinates), *word,
+                                         !equality, graphs_);
     s[0] = 0;
-    const relation_t r = equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
-    if (s[0] != dbm::LE_ZERO || *word == NO_POINT)
-        return r;
-    // The point is made from the decoded zone the second time a zone may
-    // hold the stored one: most stored zones are never asked, many once.
-    if (*word == PENDING) {
-        *word = SEEN;
+    if (*word != SEEN) {
+        // The point is made from the decoded zone the second time a zone may
+        // hold the stored one: most stored zones are never asked, many once.
+        graphs_.clearAsked();
+        const relation_t r = dbm_compareEncodedByGraph(a, n, z, s, nullptr, 0, !equality, graphs_);
+        if (*word == PENDING && (graphs_.asked() || s[0] == dbm::LE_ZERO))
+            *word = SEEN;
         return r;
     }
+    // The second time the zone is decoded whatever its graph tells, for the
+    // point that spares the later ones even the graph.
+    const relation_t r = equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
+    if (s[0] != dbm::LE_ZERO)
+        return r;
     if (point_.size() < n)
         point_.resize(n);
     uint32_t shift;
@@ -463,7 +498,10 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
     if (graph_.size() < dbm::bitWords(n * n))
         graph_.resize(dbm::bitWords(n * n));
     dbm::clockBits* graph = graph_.data();
-    uint32_t count = dbm_findNeededConstraints(m, n, graph);
+    uint32_t count;
+    // A zone stored after it was compared has its graph already.
+    if (!graphs_.take(m, n, graph, &count))
+        count = dbm_findNeededConstraints(m, n, graph);
     return intern(
         m, n, hash, [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
         [this, m, n, graph, &count](uint32_t& head) {

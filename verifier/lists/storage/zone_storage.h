@@ -16,6 +16,7 @@
 #include "base/data_allocator.h"
 #include "base/object.h"
 #include "dbm/constraints.h"
+#include "dbm/encoded.h"
 #include "dbm/zone.h"
 #include "verifier/lists/storage/bucket_table.h"
 
@@ -83,6 +84,33 @@ protected:
     base::ObjectRef<base::DataAllocator> allocator_;
     detail::BucketTable table_;
 };
+
+namespace detail {
+
+// The minimal graph of the last matrix asked for, kept while the same
+// matrix (by its bounds) is compared with one stored zone after another and
+// then stored.
+class GraphMemo final : public dbm::MatrixGraphSource
+{
+public:
+    const dbm::clockBits* graphOf(const dbm::entry_t* m, uint32_t n) override;
+    // Copies the graph and its count when it is the matrix's.
+    bool take(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bits, uint32_t* count) const;
+    // Whether a graph was asked for since clearAsked.
+    bool asked() const { return asked_; }
+    void clearAsked() { asked_ = false; }
+
+private:
+    bool holds(const dbm::entry_t* m, uint32_t n) const;
+
+    uint32_t n_ = 0;
+    uint32_t count_ = 0;
+    bool asked_ = false;
+    std::vector<dbm::entry_t> matrix_;
+    std::vector<dbm::clockBits> bits_;
+};
+
+} // namespace detail
 
 // Every off-diagonal bound of each zone, 16-bit where the zone allows and
 // the storage was asked to.
@@ -174,6 +202,7 @@ private:
 protected:
     // A point's coordinates, reference clock first.
     std::vector<int32_t> point_;
+    detail::GraphMemo graphs_;
 };
 
 // Only the constraints of each zone's minimal graph, and a point of the zone:
