@@ -52,7 +52,6 @@ void BM_ConcreteStep(benchmark::State& bench)
     const int64_t n = bench.range(0);
     const bool stepped = bench.range(1) != 0;
     const bool globalClock = bench.range(2) != 0;
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(networkText(n, globalClock).c_str(), &model, true) ||
         model.hasErrors()) {
@@ -94,7 +93,6 @@ void BM_ConcreteStep(benchmark::State& bench)
     bench.counters["allocs"] = double(made) / double(bench.iterations());
     bench.counters["transitions"] = double(steps) / double(bench.iterations());
     bench.SetItemsProcessed(bench.iterations());
-    clearChannelTable();
 }
 BENCHMARK(BM_ConcreteStep)
     ->ArgNames({"n", "stepped", "globalClock"})

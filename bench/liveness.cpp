@@ -51,7 +51,6 @@ struct Model
 {
     explicit Model(const std::string& text)
     {
-        clearChannelTable();
         if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
             throw std::runtime_error("the bench model does not compile");
         compiler = new Compiler(&model);
@@ -62,13 +61,12 @@ struct Model
     {
         system = nullptr;
         compiler = nullptr;
-        clearChannelTable();
     }
 
     Transition edge(int32_t k)
     {
         Edge* const edges[2] = {system->getProcess(0)->getEdges()[std::size_t(k)].get(), nullptr};
-        return internTransition(edges);
+        return system->internTransition(edges);
     }
 
     // The successor over the transition, delayed: what the search's stages

@@ -41,7 +41,6 @@ public:
 void BM_SimulationSlots(benchmark::State& bench)
 {
     const int64_t allowed = bench.range(0);
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     const char* text = "int[0,100] n;\n"
                        "process P() { clock x; state A { x <= 1 }, B; init A;\n"
@@ -78,7 +77,6 @@ void BM_SimulationSlots(benchmark::State& bench)
     bench.counters["bytes/run"] = bytes / runs;
     bench.counters["runs"] = runs / double(bench.iterations());
     checker = nullptr;
-    clearChannelTable();
 }
 BENCHMARK(BM_SimulationSlots)
     ->ArgName("allowed")
@@ -142,7 +140,6 @@ void BM_ArrayReception(benchmark::State& bench)
     const std::string document = arrayDocument(kind, rows);
     double bytes = 0;
     for (auto _ : bench) {
-        clearChannelTable();
         const int64_t before = resetHeapPeak();
         {
             auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
@@ -157,7 +154,6 @@ void BM_ArrayReception(benchmark::State& bench)
         }
         bytes += double(heapPeak - before);
     }
-    clearChannelTable();
     const double cells = double(rows) * 1000 * double(bench.iterations());
     bench.counters["bytes/cell"] = bytes / cells;
     bench.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);

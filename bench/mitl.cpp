@@ -70,7 +70,6 @@ void BM_MitlStep(benchmark::State& bench)
 {
     const int64_t depth = bench.range(0);
     const int64_t goal = bench.range(1);
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(ticks, &model, true) || model.hasErrors()) {
         bench.SkipWithError("model does not compile");
@@ -150,7 +149,6 @@ void BM_MitlStep(benchmark::State& bench)
     bench.counters["runs"] = double(runs);
     bench.SetItemsProcessed(bench.iterations());
     system->removeTimeClock();
-    clearChannelTable();
 }
 BENCHMARK(BM_MitlStep)
     ->ArgNames({"depth", "goal"})

@@ -62,9 +62,8 @@ struct Model
 {
     Model(int32_t n, bool clocks, bool partial) : system(new System)
     {
-        clearChannelTable();
         for (const char* name : {"a", "b", "c", "d"})
-            addChannel(false, false, name);
+            system->getChannels().add(false, false, name);
         system->addClock("t(0)");
         if (clocks)
             system->addClock("x");
@@ -113,7 +112,6 @@ struct Model
     ~Model()
     {
         SymbolicState::recycle(state);
-        clearChannelTable();
     }
 
     base::ObjectRef<System> system;

@@ -86,7 +86,6 @@ void Accelerate(benchmark::State& state)
                 std::to_string((i + 1) % length) + " { guard x >= 1; assign x := 0; }";
     text += "; }\nsystem P;\n";
 
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
         throw std::runtime_error("the bench model does not compile");
@@ -119,7 +118,7 @@ void Accelerate(benchmark::State& state)
                 r.transition = emptyTransition();
             } else {
                 Edge* const edges[2] = {process->getEdges()[std::size_t(edge)].get(), nullptr};
-                r.transition = internTransition(edges);
+                r.transition = system->internTransition(edges);
             }
             return r;
         };
@@ -152,7 +151,6 @@ void Accelerate(benchmark::State& state)
     }
     system = nullptr;
     compiler = nullptr;
-    clearChannelTable();
 }
 BENCHMARK(Accelerate)->Arg(1)->Arg(10);
 
@@ -206,7 +204,6 @@ int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
 
 std::unique_ptr<ZEPH::TimedAutomataSystem> compiledModel(int32_t n, bool faulty)
 {
-    clearChannelTable();
     auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
     if (!buildSystemFromTextBuffer(fischer(n, faulty ? "x >= 2" : "x > 2").c_str(), model.get(),
                                    true) ||

@@ -38,7 +38,6 @@ void BM_Compare(benchmark::State& bench)
 {
     const int64_t buckets = bench.range(0);
     const int64_t n = bench.range(1);
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(ticks(n).c_str(), &model, true) || model.hasErrors()) {
         bench.SkipWithError("model does not compile");
@@ -75,7 +74,6 @@ void BM_Compare(benchmark::State& bench)
     }
     bench.counters["pairs"] = benchmark::Counter(double(pairs), benchmark::Counter::kIsRate);
     checker = nullptr;
-    clearChannelTable();
 }
 
 BENCHMARK(BM_Compare)

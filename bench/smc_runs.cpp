@@ -49,7 +49,6 @@ struct Check
 {
     Check(int64_t n, bool stepped, bool progress)
     {
-        clearChannelTable();
         if (!buildSystemFromTextBuffer(ticksText(n, stepped).c_str(), &model, true) ||
             model.hasErrors())
             return;
@@ -79,7 +78,6 @@ struct Check
             checker->setCurrentJob(nullptr);
         job = nullptr;
         checker = nullptr;
-        clearChannelTable();
     }
 
     bool ready() const { return job.get() != nullptr; }

@@ -51,7 +51,6 @@ void BM_Simulate(benchmark::State& bench)
 {
     const int64_t n = bench.range(0);
     const int64_t expressions = bench.range(1);
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(ticksText(n).c_str(), &model, true) || model.hasErrors()) {
         bench.SkipWithError("model does not compile");
@@ -90,7 +89,6 @@ void BM_Simulate(benchmark::State& bench)
     bench.counters["points/run"] = points / double(expressions) / double(bench.iterations());
     bench.counters["steps/run"] = steps / double(bench.iterations());
     checker = nullptr;
-    clearChannelTable();
 }
 BENCHMARK(BM_Simulate)
     ->ArgNames({"n", "expressions", "resolution"})

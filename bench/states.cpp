@@ -42,7 +42,6 @@ struct Model
 {
     explicit Model(int32_t n) : system(new System)
     {
-        clearChannelTable();
         const int32_t clocks = n < 10 ? n : 10;
         system->addClock("t(0)");
         for (int32_t c = 1; c <= clocks; ++c)
@@ -78,7 +77,6 @@ struct Model
         transition[1] = edges[1].get();
         transition[2] = nullptr;
     }
-    ~Model() { clearChannelTable(); }
 
     base::ObjectRef<System> system;
     std::vector<EdgeRef> edges;

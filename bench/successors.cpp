@@ -65,7 +65,6 @@ struct Model
 {
     Model(int32_t n, int32_t clocks) : system(new System)
     {
-        clearChannelTable();
         system->addClock("t(0)");
         for (int32_t c = 1; c <= clocks; ++c)
             system->addClock("x" + std::to_string(c));
@@ -103,7 +102,6 @@ struct Model
         state->constrain(&bound, 1);
         edge = firstEdge();
     }
-    ~Model() { clearChannelTable(); }
 
     Edge* firstEdge() const
     {

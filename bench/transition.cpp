@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <malloc.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,17 +42,16 @@ std::vector<std::vector<Edge*>> makeTransitions(std::vector<Edge>& pool, int64_t
 void BM_InternHit(benchmark::State& state)
 {
     std::vector<Edge> pool(128);
-    clearTransitionTable();
+    TransitionTable table;
     auto ts = makeTransitions(pool, state.range(0));
     for (auto& t : ts)
-        internTransition(t.data());
+        table.intern(t.data());
     std::size_t k = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(internTransition(ts[k].data()));
+        benchmark::DoNotOptimize(table.intern(ts[k].data()));
         if (++k == ts.size())
             k = 0;
     }
-    clearTransitionTable();
 }
 BENCHMARK(BM_InternHit)->Arg(10000)->Arg(100000)->Arg(1000000);
 
@@ -62,18 +62,19 @@ void BM_InternMiss(benchmark::State& state)
     std::vector<Edge> pool(128);
     auto ts = makeTransitions(pool, state.range(0));
     std::size_t before = 0, after = 0;
+    std::optional<TransitionTable> table;
     for (auto _ : state) {
         state.PauseTiming();
-        clearTransitionTable();
+        table.reset();
+        table.emplace();
         before = mallinfo2().uordblks;
         state.ResumeTiming();
         for (auto& t : ts)
-            benchmark::DoNotOptimize(internTransition(t.data()));
+            benchmark::DoNotOptimize(table->intern(t.data()));
         state.PauseTiming();
         after = mallinfo2().uordblks;
         state.ResumeTiming();
     }
-    clearTransitionTable();
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
     // Entries and bucket growth, per transition of three edges.
     state.counters["bytes_per_transition"] = double(after - before) / double(state.range(0));

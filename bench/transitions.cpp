@@ -49,12 +49,11 @@ struct Model
 {
     Model(Shape shape, int32_t n) : system(new System)
     {
-        clearChannelTable();
         if (shape == ring)
             for (int32_t c = 1; c <= n; ++c)
-                addChannel(false, false, "c" + std::to_string(c));
+                system->getChannels().add(false, false, "c" + std::to_string(c));
         if (shape == broadcast)
-            addChannel(false, true, "b");
+            system->getChannels().add(false, true, "b");
         system->addClock("t(0)");
         system->setNumberOfLocations(uint32_t(2 * n));
         const int32_t receivers = n - 1 < 8 ? n - 1 : 8;
@@ -107,7 +106,6 @@ struct Model
     ~Model()
     {
         SymbolicState::recycle(state);
-        clearChannelTable();
     }
 
     base::ObjectRef<System> system;

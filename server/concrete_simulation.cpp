@@ -171,7 +171,7 @@ Transition readTransition(System& system)
         edges.push_back(list[std::size_t(e)].get());
     }
     edges.push_back(nullptr);
-    return internTransition(edges.data());
+    return system.internTransition(edges.data());
 }
 
 bool SuccessorSink::put(Successor* successor)

@@ -24,7 +24,6 @@ struct CompiledModel
     // leaves system null.
     explicit CompiledModel(const std::string& text)
     {
-        clearChannelTable();
         const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
         if (!clean || model.hasErrors())
@@ -37,7 +36,6 @@ struct CompiledModel
     {
         system = nullptr;
         compiler = nullptr;
-        clearChannelTable();
     }
     CompiledModel(const CompiledModel&) = delete;
     CompiledModel& operator=(const CompiledModel&) = delete;

@@ -78,8 +78,9 @@ bool DFSStack::put(Successor* successor)
         }
     }
 
-    const Transition transition =
-        internTransition(successor->transition ? successor->transition : emptyTransition());
+    const Transition transition = successor->transition
+                                      ? successor->state->DiscreteState::getSystem()->internTransition(successor->transition)
+                                      : emptyTransition();
     Entry* entry = pool_.take();
     entry->hash = hash;
     entry->state = state;

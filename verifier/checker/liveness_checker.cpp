@@ -19,8 +19,9 @@ bool WaitingStack::put(Successor* successor)
     // The condition stays: a transition stage that splits transitions by
     // priority or by receivers attaches the part of the source state where
     // the transition is taken, and the successor stage needs it then.
+    SymbolicState* state = successor->state;
     records_.push_back(
-        Successor{successor->state, internTransition(successor->transition), successor->condition});
+        Successor{state, state->DiscreteState::getSystem()->internTransition(successor->transition), successor->condition});
     return true;
 }
 

@@ -65,8 +65,6 @@ void ModelChecker::clear()
     context_.pruning = nullptr;
     context_.priority = nullptr;
     context_.scalarsets = nullptr;
-    clearChannelTable();
-    clearTransitionTable();
 }
 
 bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper)
@@ -210,7 +208,7 @@ void ModelChecker::setCurrentJob(AbstractJob* job)
 
 PropertyBuilderRef ModelChecker::createPropertyBuilder()
 {
-    return new PropertyBuilder(model_);
+    return new PropertyBuilder(model_, system_);
 }
 
 namespace {

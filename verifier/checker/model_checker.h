@@ -42,8 +42,8 @@ public:
     ModelChecker(const ModelChecker&) = delete;
     ModelChecker& operator=(const ModelChecker&) = delete;
 
-    // Lets go of the compilation and of the process-wide tables filled for
-    // it; the options stay.
+    // Lets go of the compilation, and with its system of the tables filled
+    // for it; the options stay.
     virtual void clear();
     // Starts the registry again from its defaults and chooses the stages
     // that suit the compiled model, the options and the query; the

@@ -1,6 +1,7 @@
 #include "verifier/checker/property_builder.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <boost/format.hpp>
@@ -52,10 +53,13 @@ bool decidedOnRandomRuns(int32_t kind)
            kind == PropertyKind::MITL;
 }
 
-bool allChannelsBroadcast()
+bool allChannelsBroadcast(const System* compiled)
 {
-    for (int32_t c = 1; c <= channelCount(); ++c)
-        if (!getChannel(c).broadcast)
+    if (!compiled)
+        return true;
+    const ChannelTable& channels = compiled->getChannels();
+    for (int32_t c = 1; c <= channels.count(); ++c)
+        if (!channels.get(c).broadcast)
             return false;
     return true;
 }
@@ -79,8 +83,8 @@ bool containsDeadlock(const expr_t& expression)
     return false;
 }
 
-PropertyBuilder::PropertyBuilder(TimedAutomataSystem* model)
-    : StatementBuilder(model), checker_(model, false)
+PropertyBuilder::PropertyBuilder(TimedAutomataSystem* model, SystemRef compiled)
+    : StatementBuilder(model), checker_(model, false), compiled_(std::move(compiled))
 {
 }
 
@@ -140,7 +144,7 @@ void PropertyBuilder::property()
     if (decidedOnRandomRuns(kind)) {
         if (system->hasPriorityDeclaration())
             throw TypeException("Priorities are not supported");
-        if (!allChannelsBroadcast())
+        if (!allChannelsBroadcast(compiled_.get()))
             throw TypeException("All channels must be broadcast");
     }
     if (system->getSyncKind() == 2 && system->hasPriorityDeclaration())

@@ -18,13 +18,16 @@
 #include "model/parser/statement_builder.h"
 #include "model/typecheck/typechecker.h"
 #include "verifier/checker/property_record.h"
+#include "verifier/system/system.h"
 
 class PropertyBuilder : public ZEPH::StatementBuilder, public base::Object
 {
 public:
     // Query positions go into the model's position table and query errors
-    // into its error list; the model must outlive the builder.
-    explicit PropertyBuilder(ZEPH::TimedAutomataSystem* model);
+    // into its error list; the model must outlive the builder. The refusals
+    // read the channels of the system compiled from the model; without one
+    // no channel is known.
+    PropertyBuilder(ZEPH::TimedAutomataSystem* model, SystemRef compiled);
     ~PropertyBuilder() override;
 
     // Replaces the records by those of the query text. 0 when the parser
@@ -54,6 +57,7 @@ public:
 
 private:
     ZEPH::TypeChecker checker_;
+    SystemRef compiled_;
     std::list<PropertyRecord> properties_;
 };
 

@@ -107,8 +107,9 @@ bool RobustReachabilityChecker::put(Successor* initial)
     found_ = false;
     RSuccessor current;
     current.state = initial->state;
-    current.transition =
-        internTransition(initial->transition ? initial->transition : emptyTransition());
+    current.transition = initial->transition
+                             ? current.state->DiscreteState::getSystem()->internTransition(initial->transition)
+                             : emptyTransition();
     if (!delayStage_) {
         SymbolicState::recycle(current.state);
         throw Bug("The robust reachability search has no delay stage");

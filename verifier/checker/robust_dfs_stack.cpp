@@ -147,8 +147,9 @@ bool RobustDFSStack::put(Successor* successor)
 {
     RSuccessor* element = static_cast<RSuccessor*>(successor);
     SymbolicState* state = element->state;
-    const Transition transition =
-        internTransition(element->transition ? element->transition : emptyTransition());
+    const Transition transition = element->transition
+                                      ? state->DiscreteState::getSystem()->internTransition(element->transition)
+                                      : emptyTransition();
     element->transition = transition;
     const uint32_t hash = discreteHash(*state, locations_);
     uint32_t matches = 0;

@@ -10,7 +10,7 @@ bool RWaitingStack::put(Successor* successor)
     if (transition && *transition) {
         RSuccessor element;
         element.state = successor->state;
-        element.transition = internTransition(transition);
+        element.transition = element.state->DiscreteState::getSystem()->internTransition(transition);
         element.revisitBound = inheritedBound;
         pending_.push_back(element);
         return true;

@@ -90,7 +90,8 @@ bool TraceStopSink::put(TraceIndexPair* pair)
 
 bool CollectSuccessorSink::put(Successor* successor)
 {
-    successors_->push_back(Successor{successor->state, internTransition(successor->transition), {}});
+    SymbolicState* state = successor->state;
+    successors_->push_back(Successor{state, state->DiscreteState::getSystem()->internTransition(successor->transition), {}});
     return true;
 }
 

@@ -37,7 +37,7 @@ bool append::operator()(Successor* successor) const
         return true;
     }
     Path* const front = frontier->empty() ? nullptr : frontier->front().get();
-    const Transition transition = internTransition(successor->transition);
+    const Transition transition = state->DiscreteState::getSystem()->internTransition(successor->transition);
     try {
         auto member = zone.begin();
         for (++member; member != zone.end(); ++member) {

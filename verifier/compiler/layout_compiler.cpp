@@ -52,7 +52,8 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
         scalarsets_.addClock(system_->getClockCount() - 1);
         result = name != "t(0)";
     } else if (type.is(CHANNEL)) {
-        system_->addConstant(addChannel(type.is(URGENT), type.is(BROADCAST), name));
+        system_->addConstant(
+            system_->getChannels().add(type.is(URGENT), type.is(BROADCAST), name));
     } else if (type.is(INT) || type.is(SCALAR)) {
         result = layoutInteger(name, type);
     } else if (type.is(BOOL)) {
@@ -197,9 +198,10 @@ bool Compiler::layoutCellBlock(const std::string& name, Symbol* node, bool& resu
         // The table names each channel as its cell is named.
         const bool urgent = type.is(URGENT);
         const bool broadcast = type.is(BROADCAST);
-        first = system_->addChannelBlock(dimensions, channelCount() + 1);
+        ChannelTable& channels = system_->getChannels();
+        first = system_->addChannelBlock(dimensions, channels.count() + 1);
         for (int32_t k = 0; k < count; ++k)
-            addChannel(urgent, broadcast, CellBlockVariable::nameOf(name, dimensions, k));
+            channels.add(urgent, broadcast, CellBlockVariable::nameOf(name, dimensions, k));
         state = false;
         meetIndexScalarsets(indexTypes, dimensions);
     } else if (type.is(INT) || type.is(SCALAR)) {

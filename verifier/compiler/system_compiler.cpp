@@ -25,7 +25,7 @@ void Compiler::compilePriorities() { compilePriorities(switches_.fullPriorityOrd
 
 void Compiler::compilePriorities(bool forceFullOrder)
 {
-    const int32_t channels = channelCount();
+    const int32_t channels = system_->getChannels().count();
     system_->setHasPriorities(true);
     system_->resizeChannelPriorities(channels);
     std::vector<uint32_t> mentioned(std::size_t(channels) / 32 + 1, 0);

@@ -95,11 +95,12 @@ bool DistanceAnalysis::counts(int32_t variable) const
     return clocks_ || !dynamic_cast<ClockVariable*>(variableOf(*system_, variable));
 }
 
-const Channel& DistanceAnalysis::channel(int32_t number)
+const Channel& DistanceAnalysis::channel(int32_t number) const
 {
-    if (number < 1 || number > channelCount())
+    const ChannelTable& channels = system_->getChannels();
+    if (number < 1 || number > channels.count())
         throw Bug("Channel " + std::to_string(number) + " is not in the channel table");
-    return getChannel(number);
+    return channels.get(number);
 }
 
 bool DistanceAnalysis::hasReachedPartner(const std::map<int32_t, EdgeList>& map, int32_t channel,

@@ -77,8 +77,8 @@ private:
     bool canFire(const Edge& edge) const;
     bool hasReachedPartner(const std::map<int32_t, EdgeList>& map, int32_t channel,
                            const Process* process) const;
-    // The channel table's entry; Bug for a number outside it.
-    static const Channel& channel(int32_t number);
+    // The system's channel; Bug for a number outside its table.
+    const Channel& channel(int32_t number) const;
     bool counts(int32_t variable) const;
     int32_t number(const Edge& edge) const { return numbers_.at(&edge); }
     int32_t processCost(const Process& process, int32_t distance) const;

@@ -21,7 +21,8 @@ bool LazyCopyFilter::forward(Successor* successor, bool reducing)
                 Successor copy{reducing ? state->duplicate() : state->clone(), held, {}};
                 next->put(&copy);
             }
-            held = internTransition(successor->transition);
+            held = successor->state->DiscreteState::getSystem()->internTransition(
+                successor->transition);
             if (reducing)
                 next->put(nullptr);
             return true;

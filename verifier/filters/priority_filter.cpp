@@ -31,9 +31,10 @@ Rank rankOf(SymbolicState* state, Transition t)
     };
     const int32_t value = t[0]->getSync()->evaluate(state);
     const int32_t channel = value < 0 ? -value : value;
-    if (channel > channelCount())
+    const ChannelTable& channels = system->getChannels();
+    if (channel > channels.count())
         throw Bug("Synchronisation on a channel outside the channel table");
-    const bool broadcast = value > 0 && getChannel(channel).broadcast;
+    const bool broadcast = value > 0 && channels.get(channel).broadcast;
     uint32_t level = levelOf(t[0]);
     if (!broadcast) {
         for (Transition e = t + 1; *e; ++e)
@@ -155,7 +156,8 @@ bool PriorityFilter::put(Successor* successor)
         return true;
     try {
         if (successor->transition[0]) {
-            const Transition t = internTransition(successor->transition);
+            const Transition t =
+                successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
             const Rank r = rankOf(successor->state, t);
             if (width != 0 && uint32_t(r.channel) >= width)
                 throw Bug("Channel outside the channel priorities");

@@ -154,7 +154,7 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
     StateGuard guard(state);
     try {
         const int32_t v = syncValue(emitter, state);
-        if (v <= 0 || !getChannel(v).broadcast) {
+        if (v <= 0 || !state->DiscreteState::getSystem()->getChannels().get(v).broadcast) {
             guard.release();
             return SuccessorFilter::put(successor);
         }
@@ -300,7 +300,9 @@ bool SuccessorFilterBroadcast::flush()
                 if (last)
                     owned = i + 1;
                 swapZones(state->getZone(), g[k]->zone);
-                Successor successor{state, internTransition(g[k]->edges.data()), g[k]->condition};
+                const Transition t =
+                    state->DiscreteState::getSystem()->internTransition(g[k]->edges.data());
+                Successor successor{state, t, g[k]->condition};
                 computeSuccessor(&successor);
             }
         }

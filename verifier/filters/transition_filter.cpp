@@ -52,13 +52,14 @@ void TransitionFilter::reset()
     groups.clear();
     processes.clear();
     processCount = uint32_t(system->getProcessCount());
-    channelCount = uint32_t(::channelCount());
+    const ChannelTable& channels = system->getChannels();
+    channelCount = uint32_t(channels.count());
     maxReceivers = 0;
     for (uint32_t p = 0; p < processCount; ++p)
         processes.push_back(system->getProcess(int32_t(p)));
     broadcasts.clear();
     for (uint32_t n = 1; n <= channelCount; ++n)
-        broadcasts.push_back(getChannel(int32_t(n)).broadcast ? 1 : 0);
+        broadcasts.push_back(channels.get(int32_t(n)).broadcast ? 1 : 0);
 }
 
 void TransitionFilter::layoutLists(const std::vector<uint32_t>& senderCapacity,
@@ -216,7 +217,7 @@ void TransitionFilter::overflow(SymbolicState* state, int32_t channel)
 {
     std::ostringstream text;
     state->print(text);
-    throw SuccessorException(text.str().c_str(), getChannel(channel).name.c_str(),
+    throw SuccessorException(text.str().c_str(), system->getChannels().get(channel).name.c_str(),
                              "$Combinatorial_explosion_caused_overflow");
 }
 

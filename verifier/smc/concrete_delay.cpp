@@ -37,7 +37,10 @@ int32_t syncValue(Edge& edge, PublicState* state)
     return sync ? sync->evaluate(state) : 0;
 }
 
-bool isUrgentChannel(int32_t sync) { return sync > 0 && getChannel(sync).urgent; }
+bool isUrgentChannel(const System& system, int32_t sync)
+{
+    return sync > 0 && system.getChannels().get(sync).urgent;
+}
 
 } // namespace
 
@@ -310,14 +313,14 @@ double ConcreteDelay::drawCandidate(ConcreteState& state, int32_t process,
             continue; // receiving: taken only along with a sender
         if (decorator.evaluateTimed(*edge->getGuard()) != 0) {
             enabled = 0.0;
-            if (isUrgentChannel(sync))
+            if (isUrgentChannel(*system_, sync))
                 upper = std::min(upper, 0.0);
             break;
         }
         const double when = decorator.earliest;
         if (when > 0.0 && !decorator.boundary && when < enabled) {
             enabled = when;
-            if (isUrgentChannel(sync))
+            if (isUrgentChannel(*system_, sync))
                 upper = std::min(upper, when);
         }
     }

@@ -31,7 +31,7 @@ bool mayReceive(const Edge& edge)
 void ConcreteTrans::start()
 {
     processCount_ = system_->getProcessCount();
-    channelCount_ = channelCount();
+    channelCount_ = system_->getChannels().count();
     largestFanOut_ = 0;
     // A channel's bucket holds, for every process, as many receivers as
     // the location of that process with the most receiving edges on it.

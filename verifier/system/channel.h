@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
-// The channels of the model being compiled, numbered from 1 in the order of
-// entry. One table serves the whole process: only one model is compiled and
-// searched at a time, and the model checker empties it before the next.
+// One channel of a system, numbered from 1 in the order of entry.
 struct Channel
 {
     int32_t number;
@@ -16,17 +15,29 @@ struct Channel
     std::string name;
 };
 
-// Enters a channel and answers its number (the table length after the entry).
-int32_t addChannel(bool urgent, bool broadcast, const std::string& name);
-void clearChannelTable();
-// The table for debugging: each channel with its urgency and its position,
-// counted from 0.
-void printChannels(std::ostream& os);
+// The channels of one system. The compiler enters them; from then on the
+// searches, the simulators and the process analysis only read them.
+class ChannelTable
+{
+public:
+    // Enters a channel and answers its number (the table length after the
+    // entry).
+    int32_t add(bool urgent, bool broadcast, const std::string& name);
 
-int32_t channelCount();
-// 0 exactly when no channel is urgent, so urgency tests can skip the search.
-int32_t urgentChannelCount();
-// The channel numbered number, 1 <= number <= channelCount().
-const Channel& getChannel(int32_t number);
+    int32_t count() const { return int32_t(channels_.size()); }
+    // 0 exactly when no channel is urgent, so urgency tests can skip the
+    // search.
+    int32_t urgentCount() const { return urgentCount_; }
+    // The channel numbered number, 1 <= number <= count().
+    const Channel& get(int32_t number) const { return channels_[std::size_t(number - 1)]; }
+
+    // The table for debugging: each channel with its urgency and its
+    // position, counted from 0.
+    void print(std::ostream& os) const;
+
+private:
+    std::vector<Channel> channels_;
+    int32_t urgentCount_ = 0;
+};
 
 #endif

@@ -86,10 +86,10 @@ void Location::addClockRate(const ExpressionRef& clock, const ExpressionRef& rat
     clockRates_.push_back({clock, rate, flag});
 }
 
-void Location::resizeChannelSets()
+void Location::resizeChannelSets(int32_t channelCount)
 {
-    syncChannels_.resize(channelCount());
-    urgentChannels_.resize(channelCount());
+    syncChannels_.resize(channelCount);
+    urgentChannels_.resize(channelCount);
 }
 
 void Location::addUrgentHandshakeEdge(const EdgeRef& edge) { urgentHandshakeEdges_.push_back(edge); }

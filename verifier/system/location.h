@@ -71,7 +71,8 @@ public:
     void addClockRate(const ExpressionRef& clock, const ExpressionRef& rate, bool flag);
 
     // The process analysis.
-    void resizeChannelSets();
+    // One bit per channel of the system in each set.
+    void resizeChannelSets(int32_t channelCount);
     void addUrgentHandshakeEdge(const EdgeRef& edge);
     void addUrgentBroadcastEdge(const EdgeRef& edge);
     void markLoopEntry(bool entry) { loopEntry_ = entry; }

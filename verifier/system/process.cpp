@@ -11,7 +11,6 @@
 
 namespace {
 
-std::size_t channelWords() { return std::size_t(channelCount() + 32) / 32; }
 
 uint32_t wordOf(const std::vector<uint32_t>& set, std::size_t w)
 {
@@ -65,17 +64,15 @@ void Process::addParameter(const std::string& name, const std::string& value)
 
 void Process::setChannelBit(std::vector<uint32_t>& set, int32_t channel)
 {
-    if (set.empty())
-        set.assign(channelWords(), 0);
-    // A channel entered after the set was made still gets its bit.
     if (std::size_t(channel) / 32 >= set.size())
         set.resize(std::size_t(channel) / 32 + 1, 0);
     set[std::size_t(channel) / 32] |= 1u << (channel % 32);
 }
 
-std::string Process::mergeIOChannels(bool accumulate, uint32_t* inputs, uint32_t* outputs) const
+std::string Process::mergeIOChannels(const ChannelTable& channels, bool accumulate,
+                                     uint32_t* inputs, uint32_t* outputs) const
 {
-    const std::size_t words = channelWords();
+    const std::size_t words = std::size_t(channels.count() + 32) / 32;
     if (!accumulate) {
         for (std::size_t w = 0; w < words; ++w) {
             inputs[w] = wordOf(inputChannels_, w);
@@ -90,19 +87,19 @@ std::string Process::mergeIOChannels(bool accumulate, uint32_t* inputs, uint32_t
         for (std::size_t w = 0; w < words; ++w) {
             const uint32_t shared = outputs[w] & wordOf(outputChannels_, w);
             if (shared != 0)
-                return getChannel(int32_t(w * 32) + std::countr_zero(shared)).name;
+                return channels.get(int32_t(w * 32) + std::countr_zero(shared)).name;
             outputs[w] |= wordOf(outputChannels_, w);
         }
     return {};
 }
 
-void Process::addChannelSets(Edge& edge)
+void Process::addChannelSets(const ChannelTable& channels, Edge& edge)
 {
     Location& source = *edge.getSource();
     bool urgent = false;
     bool broadcast = false;
     for (int32_t value : edge.getChannelValues()) {
-        const Channel& channel = getChannel(value < 0 ? -value : value);
+        const Channel& channel = channels.get(value < 0 ? -value : value);
         urgent |= channel.urgent;
         broadcast |= channel.broadcast;
         if (channel.broadcast)
@@ -224,12 +221,12 @@ void Process::analyse(System& system, bool clockCopies)
     analysed_ = true;
     for (Location* location : locations_)
         if (location)
-            location->resizeChannelSets();
+            location->resizeChannelSets(system.getChannels().count());
     for (const EdgeRef& edge : edges_) {
         edge->setProcess(this);
         outgoing_[std::size_t(edge->getSource()->getTemplateNumber())].push_back(edge);
         incoming_[std::size_t(edge->getTarget()->getTemplateNumber())].push_back(edge);
-        addChannelSets(*edge);
+        addChannelSets(system.getChannels(), *edge);
     }
     markLoopEntries();
     for (Location* location : locations_) {

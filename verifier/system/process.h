@@ -11,6 +11,7 @@
 #include "verifier/system/edge.h"
 #include "verifier/system/expression.h"
 
+class ChannelTable;
 class ClockVariable;
 class Location;
 class System;
@@ -44,8 +45,9 @@ public:
     // into outputs, and answers the name of the lowest channel that outputs
     // already held (outputs then keeps the words merged so far). Without:
     // copies its sets over both. The arrays hold one bit per channel number
-    // 0..channelCount(); an empty answer means no shared output.
-    std::string mergeIOChannels(bool accumulate, uint32_t* inputs, uint32_t* outputs) const;
+    // 0..channels.count(); an empty answer means no shared output.
+    std::string mergeIOChannels(const ChannelTable& channels, bool accumulate, uint32_t* inputs,
+                                uint32_t* outputs) const;
 
     // Fills edge lists, channel sets, urgent edges, loop entries, local
     // bounds, read sets, active clocks and clock use. Only the first call
@@ -81,7 +83,8 @@ public:
     {
         return incoming_[std::size_t(templateNumber)];
     }
-    // Empty when the process names no such channel.
+    // One bit per channel number, as many words as the highest channel the
+    // process names needs; empty when it names none.
     const std::vector<uint32_t>& getInputChannels() const { return inputChannels_; }
     const std::vector<uint32_t>& getOutputChannels() const { return outputChannels_; }
     const std::vector<uint32_t>& getCspChannels() const { return cspChannels_; }
@@ -91,7 +94,7 @@ private:
     void setIndex(int32_t index) { index_ = index; }
 
     static void setChannelBit(std::vector<uint32_t>& set, int32_t channel);
-    void addChannelSets(Edge& edge);
+    void addChannelSets(const ChannelTable& channels, Edge& edge);
     void markLoopEntries();
     void propagateBounds(System& system, bool clockCopies);
     void propagateReads(System& system);

@@ -181,7 +181,7 @@ bool DiscreteState::inCommittedLocationMasked(const char* mask)
 
 bool DiscreteState::hasEnabledUrgentSync(int32_t group, const char* mask)
 {
-    if (urgentChannelCount() == 0)
+    if (system_->getChannels().urgentCount() == 0)
         return false;
     for (int32_t p = 0; p < processCount_; ++p) {
         if (!selected(p, group, mask))
@@ -222,7 +222,7 @@ bool DiscreteState::isUrgentTransition(Transition transition)
     Edge* first = transition[0];
     int32_t a = syncValue(*first, this);
     if (a < 0) {
-        if (!getChannel(-a).urgent)
+        if (!system_->getChannels().get(-a).urgent)
             return false;
         for (int32_t k = 0; transition[k] != nullptr; ++k) {
             if (!transition[k]->evaluateIntegerGuard(this))
@@ -234,7 +234,7 @@ bool DiscreteState::isUrgentTransition(Transition transition)
         return true;
     if (a == 0)
         return false;
-    const Channel& channel = getChannel(a);
+    const Channel& channel = system_->getChannels().get(a);
     if (!channel.urgent || !first->evaluateIntegerGuard(this))
         return false;
     if (channel.broadcast)

@@ -11,11 +11,13 @@
 
 #include "base/object.h"
 #include "dbm/constraints.h"
+#include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
 #include "verifier/system/state.h"
+#include "verifier/system/transition.h"
 #include "verifier/system/variable.h"
 #include "verifier/system/index_list.h"
 
@@ -240,6 +242,15 @@ public:
     LocationTable& getLocationTable() { return locations_; }
     const LocationTable& getLocationTable() const { return locations_; }
 
+    // The channels, entered by the compiler.
+    ChannelTable& getChannels() { return channels_; }
+    const ChannelTable& getChannels() const { return channels_; }
+
+    // The system's copy of a transition of its edges (TransitionTable::intern):
+    // valid as long as the system.
+    Transition internTransition(Transition t) { return transitions_.intern(t); }
+    const TransitionTable& getTransitionTable() const { return transitions_; }
+
     // Channel priorities: entry 0 stands for every channel no declaration
     // names, entries 1..n for the channels by number.
     void resizeChannelPriorities(int32_t channels);
@@ -404,6 +415,8 @@ private:
     bool totalOrder_ = false;
     bool maths_ = false;
     bool simulationMaths_ = false;
+    ChannelTable channels_;
+    TransitionTable transitions_;
     std::vector<bool> channelPriorities_;
     int32_t priorityEntries_ = 0;
     ExpressionRef beforeUpdate_;

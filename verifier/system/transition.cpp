@@ -4,7 +4,6 @@
 #include <new>
 
 #include "base/hash.h"
-#include "base/immortal.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/intrusive_hash_table.h"
 #include "verifier/system/system.h"
@@ -14,24 +13,8 @@ namespace {
 // The copy of a transition follows the entry header in one block.
 Edge** entryEdges(IntrusiveEntry* entry) { return reinterpret_cast<Edge**>(entry + 1); }
 
-struct TransitionTable
-{
-    IntrusiveHashTable table;
-
-    void freeAll()
-    {
-        for (int32_t i = 0; i < table.getBucketCount(); ++i) {
-            IntrusiveEntry* e = table.takeBucket(i);
-            while (e != nullptr) {
-                IntrusiveEntry* next = e->next;
-                ::operator delete(e);
-                e = next;
-            }
-        }
-    }
-};
-
-base::Immortal<TransitionTable> transitions;
+// Immutable: read-only storage holds it.
+Edge* const terminator[1] = {nullptr};
 
 } // namespace
 
@@ -43,32 +26,37 @@ int32_t transitionLength(Transition t)
     return n + 1;
 }
 
-Transition internTransition(Transition t)
+Transition emptyTransition() { return terminator; }
+
+TransitionTable::~TransitionTable()
 {
+    for (int32_t i = 0; i < table_.getBucketCount(); ++i) {
+        IntrusiveEntry* e = table_.takeBucket(i);
+        while (e != nullptr) {
+            IntrusiveEntry* next = e->next;
+            ::operator delete(e);
+            e = next;
+        }
+    }
+}
+
+Transition TransitionTable::intern(Transition t)
+{
+    if (t[0] == nullptr)
+        return terminator;
     int32_t n = transitionLength(t);
     std::size_t bytes = std::size_t(n) * sizeof(Edge*);
     uint32_t h = base::hashBytes(t, uint32_t(bytes), 0);
-    IntrusiveHashTable& table = transitions.get().table;
-    for (IntrusiveEntry* e = table.bucket(table.bucketOf(h)); e != nullptr; e = e->next) {
+    for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(h)); e != nullptr; e = e->next) {
         if (e->hash == h && equalTransitions(entryEdges(e), t))
             return entryEdges(e);
     }
     auto* entry = static_cast<IntrusiveEntry*>(::operator new(sizeof(IntrusiveEntry) + bytes));
     entry->hash = h;
     std::memcpy(entryEdges(entry), t, bytes);
-    table.insert(entry);
+    table_.insert(entry);
     return entryEdges(entry);
 }
-
-Transition emptyTransition()
-{
-    static Edge* const terminator[1] = {nullptr};
-    return internTransition(terminator);
-}
-
-void clearTransitionTable() { transitions.get().freeAll(); }
-
-int32_t internedTransitionCount() { return transitions.get().table.getCount(); }
 
 bool equalTransitions(Transition a, Transition b)
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dbm/zone.h"
+#include "verifier/system/intrusive_hash_table.h"
 
 class Edge;
 class PublicState;
@@ -16,14 +17,30 @@ class System;
 // shared and immutable, so their address identifies them.
 using Transition = Edge* const*;
 
-// The table's copy of an array equal to t, made on first sight. Valid until
-// clearTransitionTable.
-Transition internTransition(Transition t);
-// The transition of no edge: the terminator alone, interned.
+// The transition of no edge: the terminator alone. Every system's table
+// answers this array for an empty transition, so it needs no table.
 Transition emptyTransition();
-// Frees every interned transition; none of them may be used afterwards.
-void clearTransitionTable();
-int32_t internedTransitionCount();
+
+// The interned transitions of one system: one shared copy of each edge array
+// seen, so that an address identifies a transition of that system.
+class TransitionTable
+{
+public:
+    TransitionTable() = default;
+    TransitionTable(const TransitionTable&) = delete;
+    TransitionTable& operator=(const TransitionTable&) = delete;
+    // Frees every copy; none of them may be used afterwards.
+    ~TransitionTable();
+
+    // The table's copy of an array equal to t, made on first sight;
+    // emptyTransition() for the terminator alone.
+    Transition intern(Transition t);
+    // The copies made so far.
+    int32_t count() const { return table_.getCount(); }
+
+private:
+    IntrusiveHashTable table_;
+};
 
 // Words of the array, the terminator included: edges plus one.
 int32_t transitionLength(Transition t);

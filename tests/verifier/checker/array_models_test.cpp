@@ -20,7 +20,6 @@ struct Checker
 {
     explicit Checker(const std::string& text)
     {
-        clearChannelTable();
         const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
         checker = new ModelChecker(&model, Options{});
@@ -30,7 +29,6 @@ struct Checker
     ~Checker()
     {
         checker = nullptr;
-        clearChannelTable();
     }
     int32_t run(const char* query)
     {

@@ -104,7 +104,7 @@ struct LivenessModel : CompiledModel
             return emptyTransition();
         Edge* const edges[2] = {system->getProcess(process)->getEdges()[std::size_t(k)].get(),
                                 nullptr};
-        return internTransition(edges);
+        return system->internTransition(edges);
     }
 
     bool same(const dbm::fed_t& a, const std::string& text)

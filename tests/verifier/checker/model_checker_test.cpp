@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "base/exceptions.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/location.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/variable.h"
@@ -193,6 +198,62 @@ TEST(ModelChecker, NonZeroClockResetOfTheCompilation)
                    "system P;\n");
     ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
     EXPECT_TRUE(checker->hasNonZeroClockReset());
+}
+
+// Three processes: S and R meet on channel c, Q stays idle.
+std::string meetingOn(const std::string& channel)
+{
+    return channel + " c;\n"
+                     "process S() { state a, b; init a; trans a -> b { sync c!; }; }\n"
+                     "process R() { state a, b; init a; trans a -> b { sync c?; }; }\n"
+                     "process Q() { state a; init a; }\n"
+                     "system S, R, Q;\n";
+}
+
+class QuietJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+};
+
+// A second model compiled beside the current one, as a refused load is, and
+// dropped again: the first keeps its channels and the transitions of its
+// traces.
+TEST(ModelChecker, TwoModelsAliveAtOnceKeepTheirOwnTables)
+{
+    CheckedModel handshake(meetingOn("chan").c_str());
+    ModelCheckerRef first = new ModelChecker(&handshake.model, withTrace(1, 0));
+    PropertyBuilderRef builder = first->createPropertyBuilder();
+    builder->parse("E<> S.b");
+    ASSERT_EQ(builder->getProperties().size(), 1u);
+    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+    first->check(job.get());
+    ASSERT_EQ(job->getResult(), JobResult::HOLDS);
+    ASSERT_TRUE(job->getTrace());
+
+    {
+        CheckedModel broadcast(meetingOn("broadcast chan").c_str());
+        ModelCheckerRef second = new ModelChecker(&broadcast.model, Options{});
+        // Random runs need every channel to be broadcast: the first model's
+        // query is refused by its own channel, the second's is not.
+        builder = first->createPropertyBuilder();
+        builder->parse("Pr[<=10](<> S.b)");
+        ASSERT_TRUE(handshake.model.hasErrors());
+        EXPECT_EQ(handshake.model.getErrors().front().message, "All channels must be broadcast");
+        handshake.model.clearErrors();
+        builder = second->createPropertyBuilder();
+        builder->parse("Pr[<=10](<> S.b)");
+        EXPECT_FALSE(broadcast.model.hasErrors());
+    }
+
+    std::ostringstream edges;
+    const TraceRef& trace = job->getTrace();
+    for (trace->rewind(); !trace->atEnd(); trace->next())
+        for (Transition t = trace->current(); *t; ++t)
+            edges << (*t)->getSource()->getName() << "->" << (*t)->getTarget()->getName() << ' ';
+    EXPECT_EQ(edges.str(), "a->b a->b ");
 }
 
 } // namespace

@@ -29,11 +29,11 @@ std::string model(const std::string& declarations, const std::string& edge,
 
 const std::string plain = model("", "guard x > 2; assign n := 1;");
 
-// A compiled model and a builder over it. The channel table is the one the
-// compiler filled for this model.
+// A compiled model and a builder over it, reading the channels the compiler
+// entered for this model.
 struct Query
 {
-    explicit Query(const std::string& text) : m(text), builder(new PropertyBuilder(&m.model)) {}
+    explicit Query(const std::string& text) : m(text), builder(new PropertyBuilder(&m.model, m.system)) {}
 
     // The errors the query left, each as its message.
     std::vector<std::string> errors() const
@@ -276,7 +276,7 @@ TEST(PropertyBuilder, AScenarioMustNameAChart)
     EXPECT_EQ(q.errors(), std::vector<std::string>{});
 
     // The parser is left fit for the next query.
-    PropertyBuilderRef next = new PropertyBuilder(&q.m.model);
+    PropertyBuilderRef next = new PropertyBuilder(&q.m.model, q.m.system);
     EXPECT_EQ(next->parse("E<> P.B"), 0);
     EXPECT_EQ(next->getProperties().size(), 1u);
     EXPECT_EQ(q.errors(), std::vector<std::string>{});
@@ -288,7 +288,6 @@ struct ChartModel
 {
     explicit ChartModel(const std::string& system)
     {
-        clearChannelTable();
         const std::string document =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<nta>"
             "<declaration>chan m;</declaration>"
@@ -305,9 +304,8 @@ struct ChartModel
         EXPECT_FALSE(model.hasErrors());
         compiler = new Compiler(&model);
         compiled = compiler->compile();
-        builder = new PropertyBuilder(&model);
+        builder = new PropertyBuilder(&model, compiled);
     }
-    ~ChartModel() { clearChannelTable(); }
 
     TimedAutomataSystem model;
     CompilerRef compiler;

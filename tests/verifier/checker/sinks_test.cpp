@@ -164,7 +164,7 @@ TEST(CollectSuccessorSink, InternsTheTransitionAndDropsTheCondition)
     EXPECT_TRUE(sink.put(&s));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].state, s.state);
-    EXPECT_EQ(out[0].transition, internTransition(buffer));
+    EXPECT_EQ(out[0].transition, two.system->internTransition(buffer));
     EXPECT_NE(out[0].transition, static_cast<Transition>(buffer));
     EXPECT_FALSE(out[0].condition);
     SymbolicState::recycle(out[0].state);

@@ -26,7 +26,6 @@ struct Outcome
 
 Outcome check(const std::string& text, const char* query, bool reduce)
 {
-    clearChannelTable();
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
         throw std::runtime_error("model refused: " +
@@ -47,7 +46,6 @@ Outcome check(const std::string& text, const char* query, bool reduce)
         const StatisticRecord* size = job->getStatistics()->find("Size");
         outcome.stored = size && size->provider ? size->provider->getStatistic(size->id) : -1;
     }
-    clearChannelTable();
     return outcome;
 }
 

@@ -92,11 +92,11 @@ public:
     // Edge k (in the order written) of process p.
     Edge* edge(int32_t p, std::size_t k) const { return edges_.at(std::size_t(p)).at(k); }
 
-    // The interned transition of the edges.
-    static Transition transition(std::vector<Edge*> edges)
+    // The system's interned transition of the edges.
+    Transition transition(std::vector<Edge*> edges) const
     {
         edges.push_back(nullptr);
-        return internTransition(edges.data());
+        return system->internTransition(edges.data());
     }
 
     dbm::fed_t zone(const std::string& text) const

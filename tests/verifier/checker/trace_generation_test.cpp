@@ -70,7 +70,7 @@ struct GenerateTrace : ::testing::Test
         std::vector<Transition> ts;
         for (const auto& [process, k] : moves) {
             Edge* one[] = {system->getProcess(process)->getEdges()[k].get(), nullptr};
-            ts.push_back(internTransition(one));
+            ts.push_back(system->internTransition(one));
         }
         return TraceRef(new MTSTrace(ts));
     }

@@ -27,7 +27,7 @@ struct Replay : ::testing::Test
     {
         std::vector<Transition> ts;
         for (std::size_t k : edges)
-            ts.push_back(TimedModel::transition({model.edge(0, k)}));
+            ts.push_back(model.transition({model.edge(0, k)}));
         return TraceRef(new MTSTrace(ts));
     }
 
@@ -91,7 +91,7 @@ TEST_F(Replay, EveryTransitionOfTheTraceAddsAStep)
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
         if (i > 0) {
-            EXPECT_EQ(steps[i]->transition, TimedModel::transition({model.edge(0, i - 1)}));
+            EXPECT_EQ(steps[i]->transition, model.transition({model.edge(0, i - 1)}));
             EXPECT_EQ(steps[i]->prev.get(), steps[i - 1]);
         }
         EXPECT_EQ(steps[i]->state->getLocation(0),
@@ -233,7 +233,7 @@ TEST_F(Replay, ModelsWithPrioritiesOrGuardedBroadcastsReplayThroughTheTransition
         ASSERT_EQ(steps.size(), 3u);
         EXPECT_EQ(steps[1]->state->getLocation(0), model.system->getProcess(0)->getLocation(2));
         EXPECT_EQ(steps[2]->state->getLocation(0), model.system->getProcess(0)->getLocation(3));
-        EXPECT_EQ(steps[1]->transition, TimedModel::transition({model.edge(0, 1)}));
+        EXPECT_EQ(steps[1]->transition, model.transition({model.edge(0, 1)}));
         EXPECT_TRUE(model.same(steps[2]->state->getZone(), "x-y==0,y>=3"));
         SymbolicState::recycle(s);
     }
@@ -258,13 +258,13 @@ TEST_F(Append, OneZoneMakesOneStepOfTheSuccessorsOwnState)
     EXPECT_EQ(step->state, successor.state);
     EXPECT_EQ(step->prev, before);
     // The transition outlives the producer's buffer.
-    EXPECT_EQ(step->transition, internTransition(buffer));
+    EXPECT_EQ(step->transition, model.system->internTransition(buffer));
     EXPECT_EQ(step->next, nullptr);
 }
 
 TEST_F(Append, EachZoneAfterTheFirstGetsACopyAndTheFirstStaysWithTheState)
 {
-    Successor successor{model.state({1}, "x<=1|x>=3,x<=4|x>=6"), TimedModel::transition({model.edge(0, 0)}), {}};
+    Successor successor{model.state({1}, "x<=1|x>=3,x<=4|x>=6"), model.transition({model.edge(0, 0)}), {}};
     std::vector<dbm::zone_t> zones(successor.state->getZone().begin(),
                                    successor.state->getZone().end());
     ASSERT_EQ(zones.size(), 3u);
@@ -288,7 +288,7 @@ TEST_F(Append, EachZoneAfterTheFirstGetsACopyAndTheFirstStaysWithTheState)
 
 TEST_F(Append, AnEmptyZoneMakesNoStep)
 {
-    Successor successor{model.state({1}, "false"), TimedModel::transition({model.edge(0, 0)}), {}};
+    Successor successor{model.state({1}, "false"), model.transition({model.edge(0, 0)}), {}};
     EXPECT_TRUE(append{&frontier}(&successor));
     EXPECT_EQ(frontier.size(), 1u);
     EXPECT_EQ(model.system->getFreeStates().back(), successor.state);

@@ -23,9 +23,7 @@ struct CheckedModel
     {
         const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
-        clearChannelTable();
     }
-    ~CheckedModel() { clearChannelTable(); }
 
     std::string diagnostics() const
     {

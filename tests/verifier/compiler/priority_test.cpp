@@ -30,12 +30,10 @@ struct PriorityModel
         : text(modelWith(declarations)), model(text.c_str())
     {
         // The variables the fixture laid out name channels 1 to 5; the
-        // process-wide table must hold as many.
-        clearChannelTable();
+        // system's table must hold as many.
         for (const char* name : {"a", "b", "c", "d[0]", "d[1]"})
-            addChannel(false, false, name);
+            model.system->getChannels().add(false, false, name);
     }
-    ~PriorityModel() { clearChannelTable(); }
 
     // Every pair (high, low) of the closed relation.
     Pairs relation() const

@@ -33,11 +33,9 @@ struct LaidOutModel
         const bool clean = xml ? buildSystemFromXmlBuffer(text.c_str(), &model, true) == 0
                                : buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << diagnostics();
-        clearChannelTable();
         system = compiler->createSystem();
         system->setNumberOfLocations(1000);
     }
-    ~LaidOutModel() { clearChannelTable(); }
 
     std::string diagnostics() const
     {

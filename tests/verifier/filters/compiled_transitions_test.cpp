@@ -56,7 +56,7 @@ public:
         seen.push_back(text(successor->transition));
         states.push_back(successor->state);
         if (successor->transition[0])
-            kept.push_back(internTransition(successor->transition));
+            kept.push_back(successor->state->getSystem()->internTransition(successor->transition));
         return true;
     }
 
@@ -146,7 +146,6 @@ TEST_P(CompiledEnumeration, EmitsTheEnabledTransitionsInOrderThenTheMarker)
     EXPECT_EQ(recorder.seen, expected);
     EXPECT_EQ(recorder.states, std::vector<SymbolicState*>(recorder.seen.size(), state));
     SymbolicState::recycle(state);
-    clearTransitionTable();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -388,7 +387,6 @@ TEST_P(CompiledFailures, LeavePutWithTheStateInThePoolOnce)
     EXPECT_EQ(pooled, 1);
     for (const std::string& seen : recorder.seen)
         EXPECT_NE(seen, ".");
-    clearTransitionTable();
 }
 
 // 32 processes of two enabled edges each: 2^32 combinations.
@@ -502,7 +500,6 @@ TEST(CompiledTransitions, PutAllocatesNothingAfterStart)
                 ASSERT_NE(taken, nullptr) << step;
                 states.push_back(follow(system, states.back(), taken));
             }
-            clearTransitionTable();
         }
         CountingSink sink;
         Recorder unused;
@@ -540,7 +537,6 @@ TEST(CompiledTransitions, NewSystemAndStartRebuildTheLists)
         stage->put(state);
         EXPECT_EQ(recorder.seen, (std::vector<std::string>{"S.s R.r", "."}));
         SymbolicState::recycle(state);
-        clearTransitionTable();
     }
     CompiledModel large("chan d, c; broadcast chan bc;\n"
                         "process S() { state a, s, t; init a;\n"
@@ -559,7 +555,6 @@ TEST(CompiledTransitions, NewSystemAndStartRebuildTheLists)
               (std::vector<std::string>{"S.s R1.r", "S.s R1.q", "S.s R2.r", "S.s R2.q",
                                         "S.t R1.p R2.p", "."}));
     SymbolicState::recycle(state);
-    clearTransitionTable();
 }
 
 } // namespace

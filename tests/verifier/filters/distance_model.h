@@ -106,11 +106,10 @@ public:
           const std::vector<std::string>& processes)
         : system(new System)
     {
-        clearChannelTable();
         std::istringstream names(channels);
         for (std::string name; names >> name;) {
             const bool broadcast = name[0] == '*';
-            addChannel(false, broadcast, broadcast ? name.substr(1) : name);
+            system->getChannels().add(false, broadcast, broadcast ? name.substr(1) : name);
         }
         system->addClock("t(0)");
         std::istringstream vars(variables);
@@ -131,7 +130,6 @@ public:
             build(int32_t(p), plans[p]);
         system->analyseProcesses();
     }
-    ~Model() { clearChannelTable(); }
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 

@@ -31,7 +31,6 @@ struct Model
           const std::vector<int32_t>& loopEntries = {})
         : system(new System)
     {
-        clearChannelTable();
         system->addClock("t(0)");
         system->setNumberOfLocations(uint32_t(locations.size()));
         ProcessRef process(new Process(int32_t(locations.size()), "P0"));
@@ -64,7 +63,6 @@ struct Model
         for (int32_t l : loopEntries)
             at[std::size_t(l)]->markLoopEntry(true);
     }
-    ~Model() { clearChannelTable(); }
 
     SymbolicState* state(int32_t location)
     {

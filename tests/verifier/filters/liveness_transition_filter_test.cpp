@@ -47,7 +47,7 @@ TEST_P(Liveness, EmitsTheEnabledTransitionsOnTheSourceState)
     Network net(c.channels, c.processes);
     for (std::size_t p = 0; p < c.levels.size(); ++p)
         net.system->getProcess(int32_t(p))->setPriority(c.levels[p]);
-    net.system->resizeChannelPriorities(channelCount());
+    net.system->resizeChannelPriorities(net.system->getChannels().count());
     std::string error;
     ASSERT_TRUE(net.system->checkChannelPriorities(error));
     for (const auto& [edge, bound] : c.guards)

@@ -61,12 +61,11 @@ public:
             bool csp = false, bool clock = true)
         : system(new System)
     {
-        clearChannelTable();
         std::istringstream names(channels);
         for (std::string name; names >> name;) {
             const bool broadcast = name[0] == '*';
             const bool urgent = name[0] == '+';
-            addChannel(urgent, broadcast, broadcast || urgent ? name.substr(1) : name);
+            system->getChannels().add(urgent, broadcast, broadcast || urgent ? name.substr(1) : name);
         }
         system->addClock("t(0)");
         if (clock)
@@ -80,7 +79,6 @@ public:
         for (const std::pair<const int32_t, bool>& entry : loopEntries)
             location(entry.first, 1)->markLoopEntry(entry.second);
     }
-    ~Network() { clearChannelTable(); }
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 

@@ -65,7 +65,7 @@ TEST_P(Priorities, PassTheSurvivorsAndOneNull)
     Network net(c.channels, c.processes, false, c.clocks);
     for (std::size_t p = 0; p < c.levels.size(); ++p)
         net.system->getProcess(int32_t(p))->setPriority(c.levels[p]);
-    net.system->resizeChannelPriorities(channelCount());
+    net.system->resizeChannelPriorities(net.system->getChannels().count());
     for (const auto& [first, second] : c.above)
         net.system->addChannelPriority(first, second);
     std::string error;
@@ -208,7 +208,7 @@ TEST(PriorityOrder, ComparesChannelsThenLevels)
 {
     Network net("a b", {"s!1", "r?1", "t!2", "u?2", "i", "j"});
     net.system->getProcess(4)->setPriority(1);
-    net.system->resizeChannelPriorities(channelCount());
+    net.system->resizeChannelPriorities(net.system->getChannels().count());
     net.system->addChannelPriority({1}, {2});
     std::string error;
     ASSERT_TRUE(net.system->checkChannelPriorities(error));

@@ -42,7 +42,7 @@ protected:
     {
         SymbolicState* state = net.state();
         estimates[state] = cost;
-        Successor s{state, internTransition(edgeOf(edge)), {}};
+        Successor s{state, net.system->internTransition(edgeOf(edge)), {}};
         EXPECT_TRUE(stage.put(&s));
         return state;
     }
@@ -126,7 +126,7 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
         s->setLocation(p, net.location(p, 1));
         estimates[s] = costs[p];
         Edge* const t[] = {net.edge(std::string(1, char('a' + p))), nullptr};
-        Successor successor{s, internTransition(t), {}};
+        Successor successor{s, net.system->internTransition(t), {}};
         stage.put(&successor);
     }
     stage.after(true);
@@ -238,7 +238,7 @@ TEST_F(Sorting, ConditionsTravelWithTheirSuccessors)
     stage.connect(&recorder);
     ExpressionRef condition(new Constant(1));
     {
-        Successor s{net.state(), internTransition(edgeOf("a")), condition};
+        Successor s{net.state(), net.system->internTransition(edgeOf("a")), condition};
         stage.put(&s);
     }
     EXPECT_EQ(condition->references(), 2); // the buffer's copy

@@ -239,7 +239,7 @@ TEST(FilterByTransition, LetsOnlyItsTransitionThrough)
     Successor marker{state, emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&marker));
 
-    stage.setTransition(internTransition(a));
+    stage.setTransition(net.system->internTransition(a));
     Successor other{state, b, {}};
     EXPECT_FALSE(stage.put(&other));
     EXPECT_EQ(net.pooled(state), 1);

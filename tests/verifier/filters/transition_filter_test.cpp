@@ -298,7 +298,7 @@ TEST(TransitionFilter, InterningABorrowedTransitionKeepsIt)
     std::vector<Transition> kept;
     recorder.onPut = [&kept](Successor* successor) {
         if (successor->transition[0])
-            kept.push_back(internTransition(successor->transition));
+            kept.push_back(successor->state->getSystem()->internTransition(successor->transition));
     };
     auto stage = makeStage(net, recorder, false);
     SymbolicState* state = net.state();
@@ -307,7 +307,6 @@ TEST(TransitionFilter, InterningABorrowedTransitionKeepsIt)
     EXPECT_EQ(net.text(kept[0]), "s r");
     EXPECT_EQ(net.text(kept[1]), "s q");
     SymbolicState::recycle(state);
-    clearTransitionTable();
 }
 
 } // namespace

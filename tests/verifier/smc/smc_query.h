@@ -55,7 +55,6 @@ struct SmcQuery
     explicit SmcQuery(const char* text, const Options& options = statisticalOptions(),
                       int32_t seed = 4711)
     {
-        clearChannelTable();
         base::RandomGenerator::setSeed(seed);
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
@@ -68,7 +67,6 @@ struct SmcQuery
             checker->setCurrentJob(nullptr);
         current = nullptr;
         checker = nullptr;
-        clearChannelTable();
     }
     SmcQuery(const SmcQuery&) = delete;
     SmcQuery& operator=(const SmcQuery&) = delete;

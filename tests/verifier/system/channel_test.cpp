@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,54 +10,18 @@
 
 namespace {
 
-class ChannelTable : public ::testing::Test
+TEST(ChannelTable, NumbersChannelsFromOneAndCountsTheUrgentOnes)
 {
-protected:
-    ChannelTable() { clearChannelTable(); }
-    ~ChannelTable() override { clearChannelTable(); }
-};
-
-TEST_F(ChannelTable, NumbersChannelsFromOneAndCountsTheUrgentOnes)
-{
-    EXPECT_EQ(addChannel(false, false, "a"), 1);
-    EXPECT_EQ(addChannel(true, false, "b"), 2);
-    EXPECT_EQ(addChannel(false, true, "c"), 3);
-    EXPECT_EQ(channelCount(), 3);
-    EXPECT_EQ(urgentChannelCount(), 1);
-    EXPECT_EQ(getChannel(2).name, "b");
-    EXPECT_TRUE(getChannel(2).urgent);
-    EXPECT_TRUE(getChannel(3).broadcast);
-    EXPECT_EQ(getChannel(3).number, 3);
-    clearChannelTable();
-    EXPECT_EQ(channelCount(), 0);
-    EXPECT_EQ(urgentChannelCount(), 0);
-    EXPECT_EQ(addChannel(false, false, "d"), 1);
-}
-
-// The engine releases its model checker, which empties the table, from an
-// exit hook registered before the table is first used; the runtime runs
-// that hook after it has ended whatever was made later. The statement runs
-// in a fresh copy of the test program (the "threadsafe" style), where the
-// table is first used after the hook is registered. Long names live on the
-// heap, so a table ended before the hook shows as a double free.
-TEST(ChannelTableDeathTest, StaysUsableInAnExitHookRegisteredBeforeItsFirstUse)
-{
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            std::atexit([] {
-                clearChannelTable();
-                addChannel(true, false, std::string(40, 'b'));
-                const bool counted = urgentChannelCount() == 1 && channelCount() == 1;
-                clearChannelTable();
-                std::_Exit(counted ? 0 : 3);
-            });
-            addChannel(false, false, std::string(40, 'a'));
-            std::exit(4);
-        },
-        ::testing::ExitedWithCode(0), "");
-    GTEST_FLAG_SET(death_test_style, style);
+    ::ChannelTable table;
+    EXPECT_EQ(table.add(false, false, "a"), 1);
+    EXPECT_EQ(table.add(true, false, "b"), 2);
+    EXPECT_EQ(table.add(false, true, "c"), 3);
+    EXPECT_EQ(table.count(), 3);
+    EXPECT_EQ(table.urgentCount(), 1);
+    EXPECT_EQ(table.get(2).name, "b");
+    EXPECT_TRUE(table.get(2).urgent);
+    EXPECT_TRUE(table.get(3).broadcast);
+    EXPECT_EQ(table.get(3).number, 3);
 }
 
 // Entries: 0 the default, 1..n channels a, b, c, ...

@@ -179,7 +179,6 @@ TEST(ConcreteStateUrgency, DelayIsRefusedInUrgentAndCommittedLocations)
 {
     // A normal, an urgent and a committed location, each of its own process;
     // no channel at all.
-    clearChannelTable();
     base::ObjectRef<System> system(new System);
     system->addClock("t(0)");
     system->setNumberOfLocations(3);

@@ -95,7 +95,7 @@ TEST(ChannelSet, IntersectsWhereOneSendsWhatTheOtherReceives)
 TEST(Location, CopiesKeepEveryField)
 {
     testing_support::ProcessBuilder model(1);
-    addChannel(true, false, "u");
+    model.system->getChannels().add(true, false, "u");
     Edge& e = model.edge(0, 0, {1});
     model.locations[0]->setInvariant(new LabelExpression(1, {0}), "inv");
     model.locations[0]->addClockRate(new LabelExpression(1), new LabelExpression(0), true);

@@ -52,15 +52,13 @@ private:
     int32_t value_;
 };
 
-// One system with one process of n locations; the channel table is emptied
-// first and last, since it is shared by the whole program.
+// One system with one process of n locations.
 class ProcessBuilder
 {
 public:
     explicit ProcessBuilder(int32_t locations, const std::string& name = "P")
         : system(new System), process(new Process(locations, name))
     {
-        clearChannelTable();
         system->addClock("t(0)");
         system->setNumberOfLocations(uint32_t(locations));
         for (int32_t t = 0; t < locations; ++t) {
@@ -72,7 +70,6 @@ public:
         process->setInitialLocation(this->locations.front());
         system->addProcess(process);
     }
-    ~ProcessBuilder() { clearChannelTable(); }
     ProcessBuilder(const ProcessBuilder&) = delete;
     ProcessBuilder& operator=(const ProcessBuilder&) = delete;
 

@@ -106,10 +106,10 @@ TEST_P(Synchronisation, FillsChannelSetsAndUrgentEdges)
 {
     const SyncCase& c = GetParam();
     ProcessBuilder model(2);
-    addChannel(true, false, "u");
-    addChannel(true, true, "ub");
-    addChannel(false, true, "b");
-    addChannel(false, false, "c");
+    model.system->getChannels().add(true, false, "u");
+    model.system->getChannels().add(true, true, "ub");
+    model.system->getChannels().add(false, true, "b");
+    model.system->getChannels().add(false, false, "c");
     Edge& edge = model.edge(0, 1, c.values);
     model.finish();
     model.system->analyseProcesses();
@@ -275,7 +275,7 @@ TEST(ProcessAnalysis, ListsEdgesByLocationAndOwnsThem)
 TEST(ProcessAnalysis, ASecondRunChangesNothing)
 {
     ProcessBuilder model(2);
-    addChannel(true, false, "u");
+    model.system->getChannels().add(true, false, "u");
     model.edge(0, 1, {1});
     model.edge(1, 0);
     model.finish();
@@ -309,12 +309,11 @@ class IOChannels : public ::testing::Test
 protected:
     IOChannels() : p(new Process(0, "P")), q(new Process(0, "Q"))
     {
-        clearChannelTable();
         for (const char* name : {"a", "b", "c"})
-            addChannel(false, false, name);
+            channels.add(false, false, name);
     }
-    ~IOChannels() override { clearChannelTable(); }
 
+    ChannelTable channels;
     ProcessRef p;
     ProcessRef q;
     uint32_t inputs[1] = {0};
@@ -328,10 +327,10 @@ TEST_F(IOChannels, AccumulationNamesAChannelTwoProcessesOutputOn)
     p->addOutputChannel(3);
     q->addOutputChannel(3);
     q->addOutputChannel(2);
-    EXPECT_EQ(p->mergeIOChannels(true, inputs, outputs), "");
+    EXPECT_EQ(p->mergeIOChannels(channels, true, inputs, outputs), "");
     EXPECT_EQ(inputs[0], 0b10u);
     EXPECT_EQ(outputs[0], 0b1100u);
-    EXPECT_EQ(q->mergeIOChannels(true, inputs, outputs), "b");
+    EXPECT_EQ(q->mergeIOChannels(channels, true, inputs, outputs), "b");
 }
 
 TEST_F(IOChannels, WithoutAccumulationCopiesOrClears)
@@ -339,7 +338,7 @@ TEST_F(IOChannels, WithoutAccumulationCopiesOrClears)
     inputs[0] = outputs[0] = 0xff;
     q->addCspChannel(1);
     q->addInputChannel(3);
-    EXPECT_EQ(q->mergeIOChannels(false, inputs, outputs), "");
+    EXPECT_EQ(q->mergeIOChannels(channels, false, inputs, outputs), "");
     EXPECT_EQ(inputs[0], 0b1000u);
     EXPECT_EQ(outputs[0], 0u);
     EXPECT_EQ(q->getCspChannels(), std::vector<uint32_t>{0b10u});
@@ -350,14 +349,14 @@ TEST_F(IOChannels, AChannelEnteredAfterTheSetWasMadeStillFits)
 {
     p->addInputChannel(1);
     for (int32_t c = 4; c <= 40; ++c)
-        addChannel(false, false, "late");
+        channels.add(false, false, "late");
     p->addInputChannel(40);
     const std::vector<uint32_t>& set = p->getInputChannels();
     ASSERT_EQ(set.size(), 2u);
     EXPECT_EQ(set[1], 1u << 8);
     uint32_t in[2] = {0, 0};
     uint32_t out[2] = {0, 0};
-    EXPECT_EQ(p->mergeIOChannels(false, in, out), "");
+    EXPECT_EQ(p->mergeIOChannels(channels, false, in, out), "");
     EXPECT_EQ(in[0], 0b10u);
     EXPECT_EQ(in[1], 1u << 8);
 }

@@ -80,8 +80,7 @@ private:
 inline ExpressionRef rate(double value) { return new DoubleConstant(value); }
 
 // Processes P0, P1, ... with locations L0, L1, ... each, all starting in L0;
-// the reference clock "t(0)" and then the given clocks. The channel table is
-// emptied first and last, since the whole program shares it.
+// the reference clock "t(0)" and then the given clocks.
 class StateModel
 {
 public:
@@ -89,7 +88,6 @@ public:
                         const std::vector<std::string>& clocks = {})
         : system(new System)
     {
-        clearChannelTable();
         system->addClock("t(0)");
         for (const std::string& name : clocks)
             system->addClock(name);
@@ -111,7 +109,6 @@ public:
             locations.push_back(list);
         }
     }
-    ~StateModel() { clearChannelTable(); }
     StateModel(const StateModel&) = delete;
     StateModel& operator=(const StateModel&) = delete;
 

@@ -156,15 +156,14 @@ TEST(SystemText, ModelTextMarksLoopEntriesAndListsEdges)
 
 TEST(SystemText, ChannelsListedByPositionNotNumber)
 {
-    clearChannelTable();
-    EXPECT_EQ(addChannel(true, false, "a"), 1);
-    addChannel(false, true, "b");
+    ChannelTable channels;
+    EXPECT_EQ(channels.add(true, false, "a"), 1);
+    channels.add(false, true, "b");
     std::ostringstream os;
-    printChannels(os);
+    channels.print(os);
     EXPECT_EQ(os.str(), "Number of channels: 2\n  a (true, 0)\n  b (false, 1)\n");
-    clearChannelTable();
     std::ostringstream empty;
-    printChannels(empty);
+    ChannelTable().print(empty);
     EXPECT_EQ(empty.str(), "Number of channels: 0\n");
 }
 

@@ -115,30 +115,30 @@ TEST(IntrusiveHashTable, TakeBucketClearAndIteration)
 class TransitionTable : public ::testing::Test
 {
 protected:
-    void SetUp() override { clearTransitionTable(); }
-    void TearDown() override { clearTransitionTable(); }
+    Transition intern(Transition t) { return table.intern(t); }
 
     Edge e1, e2, e3;
+    ::TransitionTable table;
 };
 
 TEST_F(TransitionTable, EqualArraysInternToOnePointer)
 {
     Edge* first[] = {&e1, &e2, nullptr};
     Edge* second[] = {&e1, &e2, nullptr};
-    Transition t = internTransition(first);
+    Transition t = intern(first);
     EXPECT_NE(t, first);
-    EXPECT_EQ(internTransition(second), t);
-    EXPECT_EQ(internTransition(t), t);
-    EXPECT_EQ(internedTransitionCount(), 1);
+    EXPECT_EQ(intern(second), t);
+    EXPECT_EQ(intern(t), t);
+    EXPECT_EQ(table.count(), 1);
 
     // The copy does not follow the caller's array.
     first[1] = &e3;
     EXPECT_EQ(t[1], &e2);
-    Transition other = internTransition(first);
+    Transition other = intern(first);
     EXPECT_NE(other, t);
     Edge* reversed[] = {&e2, &e1, nullptr};
-    EXPECT_NE(internTransition(reversed), t);
-    EXPECT_EQ(internedTransitionCount(), 3);
+    EXPECT_NE(intern(reversed), t);
+    EXPECT_EQ(table.count(), 3);
 }
 
 TEST_F(TransitionTable, EmptyTransitionHasLengthOneAndIsControllable)
@@ -148,17 +148,27 @@ TEST_F(TransitionTable, EmptyTransitionHasLengthOneAndIsControllable)
     EXPECT_EQ(transitionLength(empty), 1);
     EXPECT_TRUE(isControllableTransition(empty));
     EXPECT_EQ(emptyTransition(), empty);
+    // Every table answers the one empty transition and keeps no copy.
+    Edge* none[] = {nullptr};
+    EXPECT_EQ(intern(none), empty);
+    EXPECT_EQ(table.count(), 0);
 }
 
-TEST_F(TransitionTable, ClearedTableInternsAfresh)
+TEST_F(TransitionTable, TablesOfTwoSystemsShareNothing)
 {
     Edge* edges[] = {&e1, nullptr};
-    internTransition(edges);
-    clearTransitionTable();
-    EXPECT_EQ(internedTransitionCount(), 0);
-    Transition t = internTransition(edges);
-    EXPECT_EQ(internedTransitionCount(), 1);
+    const Transition t = intern(edges);
+    {
+        ::TransitionTable other;
+        EXPECT_EQ(other.count(), 0);
+        const Transition copy = other.intern(edges);
+        EXPECT_NE(copy, t);
+        EXPECT_EQ(other.count(), 1);
+    }
+    // The other table's end frees only its own copies.
     EXPECT_EQ(t[0], &e1);
+    EXPECT_EQ(intern(edges), t);
+    EXPECT_EQ(table.count(), 1);
 }
 
 TEST_F(TransitionTable, ManyTransitionsStayDistinctAcrossDoubling)
@@ -168,13 +178,13 @@ TEST_F(TransitionTable, ManyTransitionsStayDistinctAcrossDoubling)
     for (std::size_t i = 0; i < pool.size(); ++i) {
         for (std::size_t j = 0; j < pool.size(); ++j) {
             Edge* t[] = {&pool[i], &pool[j], nullptr};
-            interned.push_back(internTransition(t));
+            interned.push_back(intern(t));
         }
     }
-    EXPECT_EQ(internedTransitionCount(), 10000);
+    EXPECT_EQ(table.count(), 10000);
     for (std::size_t k = 0; k < interned.size(); ++k) {
         Edge* t[] = {&pool[k / 100], &pool[k % 100], nullptr};
-        ASSERT_EQ(internTransition(t), interned[k]);
+        ASSERT_EQ(intern(t), interned[k]);
     }
 }
 

@@ -24,7 +24,7 @@ struct EdgePlan
 
 // A network of processes of two locations each, all in L0; L0's kind is
 // 'n' (normal), 'u' (urgent) or 'c' (committed). Every edge leads from L0
-// to L1. The channel table is emptied first and last.
+// to L1.
 class Network
 {
 public:
@@ -32,9 +32,8 @@ public:
             const std::vector<std::vector<EdgePlan>>& edges)
         : system(new System)
     {
-        clearChannelTable();
         for (std::size_t c = 0; c < channels.size(); ++c)
-            addChannel(channels[c].first, channels[c].second, "c" + std::to_string(c + 1));
+            system->getChannels().add(channels[c].first, channels[c].second, "c" + std::to_string(c + 1));
         system->addClock("t(0)");
         system->setNumberOfLocations(uint32_t(2 * kinds.size()));
         for (std::size_t p = 0; p < kinds.size(); ++p) {
@@ -69,7 +68,6 @@ public:
         for (int32_t p = 0; p < system->getProcessCount(); ++p)
             state->setLocation(p, system->getProcess(p)->getLocation(0));
     }
-    ~Network() { clearChannelTable(); }
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;
 
@@ -227,7 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LeavesNoLoopEntry, EmptyNullLoopEntryAndOrdinaryTransitions)
 {
     Network net({}, "nn", {{{0, 1}}, {{0, 1}}});
-    clearTransitionTable();
     EXPECT_FALSE(net.state->leavesNoLoopEntry(emptyTransition()));
     EXPECT_FALSE(net.state->leavesNoLoopEntry(nullptr));
 
@@ -237,7 +234,6 @@ TEST(LeavesNoLoopEntry, EmptyNullLoopEntryAndOrdinaryTransitions)
     EXPECT_FALSE(net.state->leavesNoLoopEntry(both));
     Edge* first[] = {net.edgesOf[0][0].get(), nullptr};
     EXPECT_TRUE(net.state->leavesNoLoopEntry(first));
-    clearTransitionTable();
 }
 
 } // namespace

@@ -83,7 +83,7 @@ bool DeadlockHelper::collectTransition(Successor* successor)
 {
     if (!successor->transition[0])
         return true;
-    const Transition t = internTransition(successor->transition);
+    const Transition t = successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
     (hasConstantGuards(t) ? constantGuards_ : clockGuards_).push_back(t);
     return true;
 }

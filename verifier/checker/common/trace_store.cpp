@@ -145,7 +145,8 @@ bool TraceStoreFilter::put(Successor* successor)
     try {
         // The successor's transition is the producer's buffer; the step
         // outlives it.
-        index = store_->add(internTransition(successor->transition), state->getTraceIndex());
+        index = store_->add(state->DiscreteState::getSystem()->internTransition(successor->transition),
+                            state->getTraceIndex());
     } catch (...) {
         // The state is this stage's until it is passed on.
         SymbolicState::recycle(state);

@@ -2,8 +2,8 @@
 // transition taken and the step before it. A state carries the index of the
 // step that produced it, and its trace is read back by walking the parents to
 // the root. Steps and traces hold transitions only, as bare pointers into the
-// transition table, which outlives every search; the states of a trace are
-// computed again by replaying its transitions.
+// transition table of their system, which lives as long as the system; the
+// states of a trace are computed again by replaying its transitions.
 #ifndef KORVEN_VERIFIER_CHECKER_COMMON_TRACE_STORE_H
 #define KORVEN_VERIFIER_CHECKER_COMMON_TRACE_STORE_H
 
