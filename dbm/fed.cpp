@@ -92,11 +92,7 @@ private:
 constinit record_pool_t<fed_node_t, 600> nodePool;
 constinit record_pool_t<fed_rep_t, 200> headerPool;
 
-constinit uint32_t mergeRule = 1;
-
 }  // namespace
-
-fed_node_t* fed_t::endMarker = nullptr;
 
 namespace fedimpl {
 
@@ -432,15 +428,5 @@ std::string fed_t::describe(const ClockAccessor& clocks, bool full) const
     }
     return text;
 }
-
-uint32_t fed_t::setMergeRule(uint32_t value)
-{
-    mergeRule = value;
-    return value;
-}
-
-namespace fedimpl {
-uint32_t currentMergeRule() { return mergeRule; }
-}  // namespace fedimpl
 
 }  // namespace dbm

@@ -53,9 +53,6 @@ public:
     ~fed_t() { release(); }
 
     // ---- representation ----------------------------------------------------
-    // The link that ends every member list (null).
-    static fed_node_t* endMarker;
-
     // Number of clocks, the reference clock included.
     uint32_t dimension() const { return rep_->dim; }
     // Number of members.
@@ -157,8 +154,6 @@ public:
     uint32_t hash(uint32_t seed = 0) const;
     // The member texts joined by " || "; "false" when empty.
     std::string describe(const ClockAccessor& clocks, bool full) const;
-    // Sets the merge rule switch of reduce (1 unless set); returns it.
-    static uint32_t setMergeRule(uint32_t value);
 
     // ---- member-wise relations ---------------------------------------------
     // A federation counts as inside another when each of its members lies in

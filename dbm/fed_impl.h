@@ -34,8 +34,6 @@ fed_node_t* lastNode(fed_node_t* list);
 // subtraction do; returns the head. The caller adds the sizes.
 fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint32_t sizeB);
 
-uint32_t currentMergeRule();
-
 // z minus b, for a non-empty z of at least two dimensions that b is known to
 // overlap (b inside z, say): the overlap test is skipped.
 fed_t subtractFromContaining(const zone_t& z, const entry_t* b);

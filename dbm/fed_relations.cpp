@@ -703,7 +703,7 @@ void fed_t::reduceByHull(fed_rep_t* rep, uint32_t n, uint32_t start, int mode)
         return;
     }
 
-    const bool strictMergeGate = mode == 0 && (currentMergeRule() & 0xff) != 0;
+    const bool strictMergeGate = mode == 0;
     while (*yl != nullptr) {
         fed_node_t* y = *yl;
         bool removedY = false;
