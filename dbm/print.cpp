@@ -10,16 +10,6 @@ namespace dbm {
 
 namespace {
 
-// Settings of the debugging printers. Kept for the whole process: printers
-// may run from destructors at exit.
-std::string& prefixText()
-{
-    static std::string* text = new std::string;
-    return *text;
-}
-
-bool codeStyle = false;
-
 std::ostream& printRow(std::ostream& os, const entry_t* row, const entry_t* other, uint32_t n)
 {
     for (uint32_t j = 0; j < n; ++j) {
@@ -33,11 +23,6 @@ std::ostream& printRow(std::ostream& os, const entry_t* row, const entry_t* othe
 }
 
 }  // namespace
-
-void setRowPrefix(const char* text) { prefixText() = text ? text : ""; }
-const char* rowPrefix() { return prefixText().c_str(); }
-void setFederationCodeStyle(bool style) { codeStyle = style; }
-bool federationCodeStyle() { return codeStyle; }
 
 std::ostream& printEntry(std::ostream& os, entry_t e)
 {
@@ -126,11 +111,11 @@ std::ostream& writeConstraint(std::ostream& os, const difference_t& c)
     return printEntry(os, c.bound);
 }
 
-std::ostream& printMatrix(std::ostream& os, const entry_t* m, uint32_t n)
+std::ostream& printMatrix(std::ostream& os, const entry_t* m, uint32_t n, const PrintStyle& style)
 {
     if (!m || n == 0)
         return os;
-    const std::string& prefix = prefixText();
+    const char* const prefix = style.rowPrefix;
     for (uint32_t i = 0; i < n; ++i) {
         os << prefix;
         for (uint32_t j = 0; j < n; ++j) {
@@ -142,18 +127,18 @@ std::ostream& printMatrix(std::ostream& os, const entry_t* m, uint32_t n)
     return os;
 }
 
-void printMatrixToFile(std::FILE* file, const entry_t* m, uint32_t n)
+void printMatrixToFile(std::FILE* file, const entry_t* m, uint32_t n, const PrintStyle& style)
 {
     if (!m)
         return;
-    io::printToFile(file, [&](std::ostream& os) { printMatrix(os, m, n); });
+    io::printToFile(file, [&](std::ostream& os) { printMatrix(os, m, n, style); });
 }
 
-std::ostream& printZone(std::ostream& os, const zone_t& z)
+std::ostream& printZone(std::ostream& os, const zone_t& z, const PrintStyle& style)
 {
     if (z.isEmpty())
         return os;
-    return printMatrix(os, z.matrix(), z.dimension());
+    return printMatrix(os, z.matrix(), z.dimension(), style);
 }
 
 std::ostream& printDiff(std::ostream& os, const entry_t* a, const entry_t* b, uint32_t n)
@@ -190,32 +175,35 @@ void printClosureCheckToFile(std::FILE* file, const entry_t* m, uint32_t n)
     io::printToFile(file, [&](std::ostream& os) { printClosureCheck(os, m, n); });
 }
 
-std::ostream& printMatrixList(std::ostream& os, const matrix_list_t* first, uint32_t n)
+std::ostream& printMatrixList(std::ostream& os, const matrix_list_t* first, uint32_t n,
+                              const PrintStyle& style)
 {
     os << "{\n";
     for (const matrix_list_t* node = first; node; node = node->next) {
         if (node != first)
             os << '\n';
-        printMatrix(os, node->matrix(), n);
+        printMatrix(os, node->matrix(), n, style);
     }
     return os << "}\n";
 }
 
-void printMatrixListToFile(std::FILE* file, const matrix_list_t* first, uint32_t n)
+void printMatrixListToFile(std::FILE* file, const matrix_list_t* first, uint32_t n,
+                           const PrintStyle& style)
 {
-    io::printToFile(file, [&](std::ostream& os) { printMatrixList(os, first, n); });
+    io::printToFile(file, [&](std::ostream& os) { printMatrixList(os, first, n, style); });
 }
 
 namespace detail {
 
-std::ostream& printFederationHead(std::ostream& os, uint32_t n, uint32_t members)
+std::ostream& printFederationHead(std::ostream& os, uint32_t n, uint32_t members,
+                                  const PrintStyle& style)
 {
-    if (codeStyle) {
+    if (style.codeStyle) {
         os << "Fed(" << n << ") {";
         if (members == 0)
             return os << '}';
         if (members >= 2)
-            os << "[\n" << prefixText();
+            os << "[\n" << style.rowPrefix;
         return os << " matrix\\\n";
     }
     if (members == 0)
@@ -223,25 +211,26 @@ std::ostream& printFederationHead(std::ostream& os, uint32_t n, uint32_t members
     return os << members << (members == 1 ? " DBM " : " DBMs ") << n << 'x' << n << " {\n";
 }
 
-std::ostream& printFederationSeparator(std::ostream& os)
+std::ostream& printFederationSeparator(std::ostream& os, const PrintStyle& style)
 {
-    return os << prefixText() << (codeStyle ? ",matrix\\\n" : ",\n");
+    return os << style.rowPrefix << (style.codeStyle ? ",matrix\\\n" : ",\n");
 }
 
-std::ostream& printFederationTail(std::ostream& os, uint32_t members)
+std::ostream& printFederationTail(std::ostream& os, uint32_t members, const PrintStyle& style)
 {
-    os << prefixText();
-    if (codeStyle && members >= 2)
+    os << style.rowPrefix;
+    if (style.codeStyle && members >= 2)
         return os << "]}";
     return os << '}';
 }
 
-std::ostream& printFederationOneClock(std::ostream& os, uint32_t members)
+std::ostream& printFederationOneClock(std::ostream& os, uint32_t members,
+                                      const PrintStyle& style)
 {
-    if (codeStyle)
+    if (style.codeStyle)
         return os << "<=" << 0 << " }";
     os << "<=" << 0 << '\n';
-    return printFederationTail(os, members);
+    return printFederationTail(os, members, style);
 }
 
 }  // namespace detail

@@ -41,17 +41,6 @@ std::string fileText(const std::function<void(std::FILE*)>& print)
     return s;
 }
 
-// Restores the process-wide printer settings after each test.
-class Printers : public testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        dbm::setRowPrefix(nullptr);
-        dbm::setFederationCodeStyle(false);
-    }
-};
-
 // Any range of zones with a dimension serves as a federation.
 struct Members
 {
@@ -63,7 +52,7 @@ struct Members
     auto end() const { return zones.end(); }
 };
 
-TEST_F(Printers, EncodedBoundsAndPlainValues)
+TEST(Printers, EncodedBoundsAndPlainValues)
 {
     const struct
     {
@@ -96,7 +85,7 @@ TEST_F(Printers, EncodedBoundsAndPlainValues)
     EXPECT_EQ(fileText([&](std::FILE* f) { dbm::printValuesToFile(f, plain, 2); }), "[4 INF]");
 }
 
-TEST_F(Printers, Constraints)
+TEST(Printers, Constraints)
 {
     const dbm::difference_t cs[] = {{1, 0, le(5)}, {2, 1, ls(3)}};
     EXPECT_EQ(text([&](std::ostream& os) { dbm::printConstraints(os, cs, 2); }), "(1)-(0)<=5 (2)-(1)<3");
@@ -106,7 +95,7 @@ TEST_F(Printers, Constraints)
     EXPECT_EQ(text([&](std::ostream& os) { dbm::writeConstraint(os, {0, 2, dbm::INF}); }), "x0-x2<INF");
 }
 
-TEST_F(Printers, MatricesAndZones)
+TEST(Printers, MatricesAndZones)
 {
     const Matrix m = zoneOf(2, {{1, 0, le(3)}});
     const std::string plain = "<=0\t<=0\t\\\n<=3\t<=0\t\\\n";
@@ -116,16 +105,15 @@ TEST_F(Printers, MatricesAndZones)
     EXPECT_EQ(text([&](std::ostream& os) { dbm::printMatrix(os, m.data(), 0); }), "");
     EXPECT_EQ(fileText([&](std::FILE* f) { dbm::printMatrixToFile(f, nullptr, 2); }), "");
 
-    dbm::setRowPrefix("  ");
-    EXPECT_STREQ(dbm::rowPrefix(), "  ");
-    EXPECT_EQ(text([&](std::ostream& os) { dbm::printZone(os, zone_t(m.data(), 2)); }),
+    const dbm::PrintStyle indented{"  "};
+    EXPECT_EQ(text([&](std::ostream& os) { dbm::printZone(os, zone_t(m.data(), 2), indented); }),
               "  <=0\t<=0\t\\\n  <=3\t<=0\t\\\n");
-    EXPECT_EQ(text([&](std::ostream& os) { dbm::printZone(os, zone_t(2)); }), "");
-    dbm::setRowPrefix(nullptr);
-    EXPECT_STREQ(dbm::rowPrefix(), "");
+    EXPECT_EQ(text([&](std::ostream& os) { dbm::printZone(os, zone_t(2), indented); }), "");
+    // The prefix was the call's only.
+    EXPECT_EQ(text([&](std::ostream& os) { dbm::printZone(os, zone_t(m.data(), 2)); }), plain);
 }
 
-TEST_F(Printers, DifferencesAndClosureCheck)
+TEST(Printers, DifferencesAndClosureCheck)
 {
     const Matrix a = zoneOf(2, {{1, 0, le(3)}});
     const Matrix b = zoneOf(2, {{1, 0, le(4)}});
@@ -154,7 +142,7 @@ TEST_F(Printers, DifferencesAndClosureCheck)
               0u);
 }
 
-TEST_F(Printers, MatrixLists)
+TEST(Printers, MatrixLists)
 {
     struct Node
     {
@@ -166,7 +154,7 @@ TEST_F(Printers, MatrixLists)
     EXPECT_EQ(text([&](std::ostream& os) { dbm::printMatrixList(os, nullptr, 1); }), "{\n}\n");
 }
 
-TEST_F(Printers, Federations)
+TEST(Printers, Federations)
 {
     const Matrix a = zoneOf(2, {{1, 0, le(3)}});
     const Matrix b = zoneOf(2, {{0, 1, le(-1)}});
@@ -193,18 +181,17 @@ TEST_F(Printers, Federations)
         {&clocklessTwo, true, "Fed(1) {[\n matrix\\\n<=0 }"},
     };
     for (const auto& c : cases) {
-        dbm::setFederationCodeStyle(c.codeStyle);
-        EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, *c.fed); }), c.text);
+        const dbm::PrintStyle style{"", c.codeStyle};
+        EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, *c.fed, style); }), c.text);
     }
 
     // The engine's federations print the same way.
-    dbm::setFederationCodeStyle(false);
     const dbm::fed_t fed(zone_t(a.data(), 2));
     EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, fed); }), "1 DBM 2x2 {\n" + ma + "}");
     EXPECT_EQ(text([&](std::ostream& os) { dbm::printFederation(os, dbm::fed_t(3)); }), "0 DBM 3x3{}");
 }
 
-TEST_F(Printers, RelationNames)
+TEST(Printers, RelationNames)
 {
     const struct
     {
