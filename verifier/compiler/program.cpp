@@ -378,3 +378,11 @@ void Program::fail(const char* message, const int32_t* instruction) const
     const TextRange position = positions_[std::size_t(instruction - code_.data())];
     throw CannotEvaluateExpression(message, position.first, position.second);
 }
+
+const ExpressionRef& Program::sharedConstant(int32_t value)
+{
+    ExpressionRef& shared = constants_[value];
+    if (!shared)
+        shared = new Constant(value);
+    return shared;
+}

@@ -152,6 +152,10 @@ public:
     // The listing line of the instruction at the address.
     void disassemble(std::ostream& out, int32_t address) const;
 
+    // One Constant per value for the expressions compiled into this
+    // program: equal constants share it.
+    const ExpressionRef& sharedConstant(int32_t value);
+
     const int32_t* getIntegerStack() const { return integerStack_.get(); }
     const double* getDoubleStack() const { return doubleStack_.get(); }
     System* getSystem() const { return system_; }
@@ -195,6 +199,7 @@ private:
 
     int32_t handlers_[opcodeCount];
     std::map<int32_t, Opcode> opcodes_;
+    std::map<int32_t, ExpressionRef> constants_;
     System* system_;
     std::vector<int32_t> code_;
     std::vector<TextRange> positions_;

@@ -1,20 +1,6 @@
 #include "verifier/compiler/program_expression.h"
 
-#include <map>
-
 #include "verifier/system/variable.h"
-
-namespace {
-
-// One Constant per value for the life of the process; equal constants of all
-// models share it.
-std::map<int32_t, ExpressionRef>& constants()
-{
-    static std::map<int32_t, ExpressionRef> cache;
-    return cache;
-}
-
-} // namespace
 
 ProgramExpression::ProgramExpression(const ProgramRef& program, int32_t entry,
                                      const VariableSet& reads, const VariableSet& writes)
@@ -33,17 +19,14 @@ int32_t ProgramExpression::evaluate(PublicState* state)
 ExpressionRef ProgramExpression::create(const ProgramRef& program, int32_t entry,
                                         const VariableSet& reads, const VariableSet& writes)
 {
-    const Program& code = *program;
+    Program& code = *program;
     const Opcode first = code.getOpcode(entry);
     if ((first == Opcode::push || first == Opcode::lid) && entry + 2 < code.getCodeSize() &&
         code.getOpcode(entry + 2) == Opcode::halt) {
         const int32_t operand = code.getCode()[std::size_t(entry) + 1];
         if (first == Opcode::lid)
             return ExpressionRef(code.getSystem()->getVariable(operand));
-        ExpressionRef& shared = constants()[operand];
-        if (!shared)
-            shared = new Constant(operand);
-        return shared;
+        return code.sharedConstant(operand);
     }
     return new ProgramExpression(program, entry, reads, writes);
 }

@@ -27,12 +27,16 @@ TEST(ProgramExpressions, ShareOneConstantPerValue)
     Machine second;
     const ExpressionRef seven = compile(*first.program, {{Opcode::push, 7}});
     const ExpressionRef again = compile(*first.program, {{Opcode::push, 7}});
-    const ExpressionRef elsewhere = compile(*second.program, {{Opcode::push, 3}, {Opcode::push, 4},
-                                                              {Opcode::plus}});
+    const ExpressionRef folded = compile(*first.program, {{Opcode::push, 3}, {Opcode::push, 4},
+                                                          {Opcode::plus}});
     const ExpressionRef eight = compile(*first.program, {{Opcode::push, 8}});
+    // Another model's program keeps constants of its own.
+    const ExpressionRef elsewhere = compile(*second.program, {{Opcode::push, 7}});
     EXPECT_EQ(seven.get(), again.get());
-    EXPECT_EQ(seven.get(), elsewhere.get());
+    EXPECT_EQ(seven.get(), folded.get());
     EXPECT_NE(seven.get(), eight.get());
+    EXPECT_NE(seven.get(), elsewhere.get());
+    EXPECT_EQ(elsewhere->evaluate(nullptr), 7);
     auto* constant = dynamic_cast<Constant*>(seven.get());
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->getValue(), 7);
