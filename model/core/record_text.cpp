@@ -20,18 +20,6 @@ void dropSeparator(std::string& s)
     }
 }
 
-// Placeholder for an absent element of a region.
-template <class Record>
-Record* absent()
-{
-    static Record r = [] {
-        Record x;
-        x.nr = -1;
-        return x;
-    }();
-    return &r;
-}
-
 // Points element at the record of the given number; leaves it as it was when
 // there is none.
 template <class Record>
@@ -254,10 +242,6 @@ bool automaton_t::findUpdateOfAny(const std::vector<lifeline_t*>& lines, int32_t
     }
     return false;
 }
-
-simregion_t::simregion_t()
-    : message(absent<lscmsg_t>()), condition(absent<lsccond_t>()), update(absent<lscupdate_t>())
-{}
 
 int32_t simregion_t::getLoc() const
 {

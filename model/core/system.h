@@ -254,15 +254,13 @@ struct automaton_t : instantiation_t, declarations_t
 };
 
 /// A simulation region of a chart: the message, condition and update that
-/// happen together. An absent element points at a placeholder whose nr is -1.
+/// happen together. An absent element is null, or a record numbered -1.
 struct simregion_t
 {
     int32_t nr = 0;
-    lscmsg_t* message;
-    lsccond_t* condition;
-    lscupdate_t* update;
-
-    simregion_t();
+    lscmsg_t* message = nullptr;
+    lsccond_t* condition = nullptr;
+    lscupdate_t* update = nullptr;
 
     int32_t getLoc() const;
     bool isInPrechart() const;

@@ -229,6 +229,11 @@ TEST(RecordTextTest, Regions)
     EXPECT_EQ(-1, empty.getLoc());
     EXPECT_FALSE(empty.isInPrechart());
     EXPECT_EQ("s()", empty.toString());
+    // An absent element is no record that another region could reach and
+    // write through.
+    EXPECT_EQ(nullptr, empty.message);
+    EXPECT_EQ(nullptr, empty.condition);
+    EXPECT_EQ(nullptr, empty.update);
 
     simregion_t r;
     r.setUpdate(ch.c->updates, 1);
