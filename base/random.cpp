@@ -10,8 +10,6 @@
 
 namespace base {
 
-uint64_t randomSeed = 42;
-
 namespace {
 
 constexpr double twoToMinus32 = 1.0 / 4294967296.0;
@@ -85,14 +83,14 @@ struct RandomGenerator::State
     }
 };
 
-RandomGenerator::RandomGenerator() : state(std::make_unique<State>(splitmix64(randomSeed))) {}
+uint64_t SeedSequence::next()
+{
+    return splitmix64(state_);
+}
+
+RandomGenerator::RandomGenerator(SeedSequence& seeds) : state(std::make_unique<State>(seeds.next())) {}
 
 RandomGenerator::~RandomGenerator() = default;
-
-void RandomGenerator::setSeed(uint64_t seed)
-{
-    randomSeed = seed;
-}
 
 void RandomGenerator::reseed(int32_t seed)
 {

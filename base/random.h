@@ -6,12 +6,24 @@
 
 namespace base {
 
-// The state of the sequence of seeds that generators are created with: each
-// construction advances it and mixes it (splitmix64) into the generator's
-// seed, so generators of one process draw different sequences, and a seed
-// state near another process's gives no generator that process had. The
-// process entry sets it from a fresh seed before any generator exists.
-extern uint64_t randomSeed;
+// The seeds that generators are created with, one after the other: each
+// generator takes the next state of the sequence mixed (splitmix64) into its
+// seed, so generators made from one sequence draw different numbers, a
+// sequence started near another's gives no generator that one gave, and a
+// sequence started again from the same value gives the same generators in
+// the same order. Whoever makes generators holds the sequence they draw from
+// (the engine's session, from a fresh seed) and hands it on.
+class SeedSequence
+{
+public:
+    explicit SeedSequence(uint64_t start = 42) : state_(start) {}
+
+    // The seed of the next generator; advances the sequence.
+    uint64_t next();
+
+private:
+    uint64_t state_;
+};
 
 // A seed that differs between processes, also between processes started in
 // the same instant: the operating system's random source mixed with a
@@ -24,14 +36,11 @@ uint64_t freshSeed();
 class RandomGenerator
 {
 public:
-    RandomGenerator();
+    // Seeded with the sequence's next seed.
+    explicit RandomGenerator(SeedSequence& seeds);
     ~RandomGenerator();
     RandomGenerator(const RandomGenerator&) = delete;
     RandomGenerator& operator=(const RandomGenerator&) = delete;
-
-    // Seed state for generators created afterwards: the same state gives
-    // the same generators.
-    static void setSeed(uint64_t seed);
 
     // Restarts this generator's sequence from the given seed, in the
     // engine's own seeding.

@@ -61,7 +61,7 @@ struct Model
         array = system->addStateVariable("v[0]", 0, 100, 0)->getIndex();
         for (int k = 1; k < 4; ++k)
             system->addStateVariable("v", 0, 100, 0);
-        program = new Program(system);
+        program = new Program(system, seeds);
         state.values = {10, 2, 20, 1, 2, 30, 4, 0};
     }
 
@@ -118,6 +118,7 @@ struct Model
         return entry;
     }
 
+    base::SeedSequence seeds;
     SystemRef system;
     ProgramRef program;
     CellState state;

@@ -68,8 +68,9 @@ void BM_ConcreteStep(benchmark::State& bench)
     int32_t steps = 0;
     std::string feedback;
     const RunSettings settings{&feedback, false};
-    ConcreteDelay delay(*system, settings);
-    ConcreteTrans trans(*system, settings);
+    base::SeedSequence seeds;
+    ConcreteDelay delay(*system, settings, seeds);
+    ConcreteTrans trans(*system, settings, seeds);
     Counter end;
     delay.setAborted(&aborted);
     delay.setStuckFlag(&stuck);

@@ -98,8 +98,9 @@ void BM_MitlStep(benchmark::State& bench)
     int32_t steps = 0;
     std::string feedback;
     const RunSettings settings{&feedback, false};
-    ConcreteDelay delay(*system, settings);
-    ConcreteTrans trans(*system, settings);
+    base::SeedSequence seeds;
+    ConcreteDelay delay(*system, settings, seeds);
+    ConcreteTrans trans(*system, settings, seeds);
     ConcreteMitlQuery query;
     CountingQuery counting(query);
     delay.setDelaySink(&delayCell);

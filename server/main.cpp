@@ -45,8 +45,7 @@ int main()
     // Engines started together must not draw alike.
     const uint64_t seed = base::freshSeed();
     std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));
-    base::RandomGenerator::setSeed(seed);
-    server::Session session(environment);
+    server::Session session(environment, seed);
 
     // The client waits for the greeting before it sends anything.
     std::cout << "ok\n.\n";

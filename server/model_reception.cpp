@@ -59,7 +59,7 @@ void newXMLSystem(Session& session, int variant)
     bool servesOptions = true;
     const Options& options = session.options;
     try {
-        checker = buildModelChecker(*received, options);
+        checker = buildModelChecker(*received, options, session.seeds);
     } catch (const SystemException&) {
         if (options.traceCriterion == TraceCriterion::none) throw;
         // A trace the model cannot give refuses the queries that would give
@@ -69,7 +69,7 @@ void newXMLSystem(Session& session, int variant)
         Options plain = options;
         plain.traceKind = TraceKind::none;
         plain.traceCriterion = TraceCriterion::none;
-        checker = buildModelChecker(*received, plain);
+        checker = buildModelChecker(*received, plain, session.seeds);
         servesOptions = false;
     }
     if (received->hasErrors()) {

@@ -8,7 +8,8 @@
 
 namespace server {
 
-Session::Session(const Environment& environment) : environment_(environment)
+Session::Session(const Environment& environment, uint64_t seed)
+    : seeds(seed), environment_(environment)
 {
     writeStatisticalDefaults(options);
     options.environment = environment.search;
@@ -19,9 +20,10 @@ Session::~Session()
     dropModelChecker();
 }
 
-ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block)
+ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
+                                  base::SeedSequence& seeds)
 {
-    ModelCheckerRef checker = new ModelChecker(&model, block);
+    ModelCheckerRef checker = new ModelChecker(&model, block, &seeds);
     installStatisticalSearches(*checker);
     return checker;
 }
@@ -44,7 +46,7 @@ void Session::getModelChecker()
 {
     if (modelChecker_) return;
     if (!system_) throw ProtocolError("No system received");
-    modelChecker_ = buildModelChecker(*system_, options);
+    modelChecker_ = buildModelChecker(*system_, options, seeds);
 }
 
 SystemRef Session::currentCompiledSystem()

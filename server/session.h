@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/random.h"
 #include "model/core/system.h"
 #include "server/environment.h"
 #include "server/options.h"
@@ -17,17 +18,18 @@
 namespace server {
 
 // A model checker for the model, from a copy of the block, able to check
-// statistical queries; what its constructor throws passes through. Only one
-// model checker may live at a time: a session's current one must have been
-// dropped.
-ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block);
+// statistical queries, whose random generators take their seeds from the
+// sequence; what its constructor throws passes through.
+ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
+                                  base::SeedSequence& seeds);
 
 class Session
 {
 public:
     // Starts with the engine's options, the statistical defaults written
-    // into them, and no system.
-    explicit Session(const Environment& environment = Environment{});
+    // into them, and no system; the random generators of its model
+    // checkers take their seeds from a sequence started at the seed.
+    explicit Session(const Environment& environment = Environment{}, uint64_t seed = 42);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -38,6 +40,10 @@ public:
     // Output format of zones in the simulator's replies (0 or 1); not part
     // of the block, so model checkers do not copy it.
     int32_t zoneFormat = 1;
+    // Where every random generator of the session takes its seed, one
+    // after the other: a sequence started again from one seed makes the
+    // next checks draw as they drew before.
+    base::SeedSequence seeds;
 
     const Environment& environment() const { return environment_; }
     // True when received models are read in the older syntax.

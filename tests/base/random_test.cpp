@@ -11,14 +11,11 @@
 
 namespace {
 
-// Saves and restores the process-wide seed so tests do not leak it.
+// Each test draws its generators from a sequence of its own.
 class RandomTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { saved = base::randomSeed; }
-    void TearDown() override { base::randomSeed = saved; }
-
-    uint64_t saved = 0;
+    base::SeedSequence seeds;
 };
 
 std::vector<uint32_t> firstDraws(base::RandomGenerator& g, int n = 4)
@@ -31,7 +28,7 @@ std::vector<uint32_t> firstDraws(base::RandomGenerator& g, int n = 4)
 
 TEST_F(RandomTest, SeedFiveFourEightNineGivesTheReferenceSequence)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     g.reseed(5489);
     const uint32_t first[] = {3499211612u, 581869302u, 3890346734u, 3586334585u, 545404204u};
     for (uint32_t expected : first) EXPECT_EQ(g.uniformInt(0xffffffffu), expected);
@@ -39,15 +36,17 @@ TEST_F(RandomTest, SeedFiveFourEightNineGivesTheReferenceSequence)
     EXPECT_EQ(g.uniformInt(0xffffffffu), 4123659995u);  // the 10000th output
 }
 
-// The generators made after a seed is set are the same each time it is set,
-// and differ from each other.
+// The generators of sequences started from one seed are the same, and
+// differ from each other. Two sequences do not share their state: making a
+// generator from one leaves the next generator of the other as it was.
 TEST_F(RandomTest, ASeedGivesTheSameGeneratorsAgain)
 {
     for (uint64_t seed : {uint64_t{0}, uint64_t{1000}, std::numeric_limits<uint64_t>::max()}) {
-        base::RandomGenerator::setSeed(seed);
-        base::RandomGenerator a, b;
-        base::RandomGenerator::setSeed(seed);
-        base::RandomGenerator c, d;
+        base::SeedSequence once(seed), again(seed);
+        base::RandomGenerator a(once);
+        base::RandomGenerator c(again);
+        base::RandomGenerator b(once);
+        base::RandomGenerator d(again);
         const std::vector<uint32_t> first = firstDraws(a);
         EXPECT_EQ(firstDraws(c), first) << seed;
         EXPECT_EQ(firstDraws(d), firstDraws(b)) << seed;
@@ -62,9 +61,9 @@ TEST_F(RandomTest, NeighbouringSeedsShareNoGenerator)
 {
     std::set<std::vector<uint32_t>> seen;
     for (uint64_t seed = 1000; seed < 1004; ++seed) {
-        base::RandomGenerator::setSeed(seed);
+        base::SeedSequence sequence(seed);
         for (int k = 0; k < 4; ++k) {
-            base::RandomGenerator g;
+            base::RandomGenerator g(sequence);
             EXPECT_TRUE(seen.insert(firstDraws(g)).second) << "seed " << seed << " generator " << k;
         }
     }
@@ -80,7 +79,7 @@ TEST_F(RandomTest, FreshSeedsDiffer)
 
 TEST_F(RandomTest, ReseedRestartsTheSequence)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     g.reseed(77);
     uint32_t a = g.uniformInt(0xffffffffu);
     g.uniformInt(0xffffffffu);
@@ -120,7 +119,7 @@ TEST_F(RandomTest, IntegerDrawsScaleTheRawOutput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        base::RandomGenerator g;
+        base::RandomGenerator g(seeds);
         g.reseed(123);
         for (int64_t expected : c.draws) {
             if (c.useRange)
@@ -135,7 +134,7 @@ TEST_F(RandomTest, IntegerDrawsScaleTheRawOutput)
 // of MT19937 seeded with 9 have it set at the third and the twelfth only.
 TEST_F(RandomTest, SmallIntegerDrawsFollowTheTopBits)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     g.reseed(9);
     std::string bits;
     for (int i = 0; i < 16; ++i)
@@ -146,7 +145,7 @@ TEST_F(RandomTest, SmallIntegerDrawsFollowTheTopBits)
 
 TEST_F(RandomTest, WrappingRangeOnlyYieldsItsTwoEnds)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     bool sawLo = false, sawHi = false;
     for (int i = 0; i < 200; ++i) {
@@ -165,7 +164,7 @@ TEST_F(RandomTest, WrappingRangeOnlyYieldsItsTwoEnds)
 // -ln(1 - u) / r. The draws alternate between the four forms.
 TEST_F(RandomTest, RealDrawsScaleTheRawOutput)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     g.reseed(31);
     const double expected[] = {
         0.286053825635463,   -1.8550419986713678, 7.1857917588204145, 0.19454968064347908,
@@ -187,7 +186,7 @@ TEST_F(RandomTest, RealDrawsScaleTheRawOutput)
 
 TEST_F(RandomTest, RealDrawsStayInsideTheirHalfOpenRanges)
 {
-    base::RandomGenerator g;
+    base::RandomGenerator g(seeds);
     for (int i = 0; i < 20000; ++i) {
         double u = g.uniform01();
         ASSERT_GE(u, 0.0);

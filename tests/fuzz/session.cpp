@@ -31,11 +31,11 @@ constexpr const char* cheapStatistics =
 // Only queries that fit in a few lines: the rest of the text is the model.
 constexpr std::size_t queryLimit = 8;
 
-// The random generators; every case has a session of its own.
+// The runtime's generator; every case has a session of its own, whose
+// generators take their seeds from a sequence started at 1.
 void resetEngine()
 {
     std::srand(1);
-    base::RandomGenerator::setSeed(1);
 }
 
 // The next line of the text from `at` on, moving `at` past it.
@@ -194,7 +194,7 @@ Outcome play(Recording& r, std::streambuf& input)
     recording = &r;
     Outcome outcome;
     try {
-        server::Session session;
+        server::Session session(server::Environment{}, 1);
         outcome.status = server::runCommandLoop(session, markingLookup);
     } catch (const std::exception& e) {
         outcome.status = -1;

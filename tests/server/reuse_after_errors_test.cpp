@@ -169,7 +169,7 @@ protected:
         for (const Query& q : queries)
             input += std::string("modelCheck\n") + q.text + "\n.\n";
         // Random runs draw the same numbers in every session.
-        base::RandomGenerator::setSeed(20261215);
+        session.seeds = base::SeedSequence(20261215);
         IoCapture io(input);
         server::runCommandLoop(session);
         const std::string output = io.output();

@@ -82,4 +82,33 @@ TEST(Session, HandsTheEnvironmentToItsModelCheckers)
     EXPECT_EQ(session.currentModelChecker().getOptions().environment.distance.edge, 9);
 }
 
+// The random runs of a session draw from the session's own sequence of
+// seeds: sessions started from one seed answer a random query alike, also
+// when another session drew in between, and one started from another seed
+// answers otherwise.
+TEST(Session, DrawsItsRandomRunsFromItsOwnSeeds)
+{
+    const std::string input =
+        "newXMLSystem2\n<nta><declaration>clock x; int[0,100] n;</declaration><template>"
+        "<name>P</name><location id=\"a\"><name>A</name>"
+        "<label kind=\"invariant\">x &lt;= 10</label></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+        "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">n = n + 1, x = 0"
+        "</label></transition></template><system>system P;</system></nta>\n.\n"
+        "modelCheck\nsimulate 2 [<=30] {n}\n.\n";
+    const auto reply = [&](server::Session& session) {
+        IoCapture io(input);
+        EXPECT_EQ(server::runCommandLoop(session), 0);
+        return io.output();
+    };
+    server::Session first(server::Environment{}, 7);
+    server::Session second(server::Environment{}, 7);
+    server::Session other(server::Environment{}, 8);
+    const std::string drawn = reply(first);
+    const std::string otherDrawn = reply(other);
+    EXPECT_NE(drawn.find("ok\n"), std::string::npos) << drawn;
+    EXPECT_EQ(reply(second), drawn);
+    EXPECT_NE(otherDrawn, drawn);
+}
+
 }  // namespace

@@ -36,10 +36,12 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 
 } // namespace
 
-ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options)
+ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
+                           base::SeedSequence* seeds)
     : model_(model), options_(options)
 {
     context_.options = &options_;
+    context_.seeds = seeds ? seeds : &ownSeeds_;
     context_.bounds = &bounds_;
     registerDefaultStages(registry_);
     try {
@@ -109,6 +111,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     switches.fullPriorityOrder = asked.fullPriorityOrder;
     switches.debugPrint = asked.compileDebugPrint;
     switches.listing = asked.compileListing;
+    switches.seeds = context_.seeds;
     compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
 

@@ -36,8 +36,11 @@ public:
     // Compiles the model at once. A model the compiler refuses (CompileError,
     // or a value that cannot be computed at compile time) is not an exception
     // here: the message lands in the model's error list at its position, and
-    // the caller finds it there. Anything else passes through.
-    ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options);
+    // the caller finds it there. Anything else passes through. Its random
+    // generators take their seeds from the given sequence, which outlives
+    // the checker, or without one from a sequence of its own.
+    ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
+                 base::SeedSequence* seeds = nullptr);
     ~ModelChecker() override;
     ModelChecker(const ModelChecker&) = delete;
     ModelChecker& operator=(const ModelChecker&) = delete;
@@ -215,6 +218,7 @@ private:
     int32_t lastCompiledKind_ = -1;
     ExtrapolationInfo bounds_;
     Options options_;
+    base::SeedSequence ownSeeds_;
     // The builders of the statistical searches, which the library above
     // this one hands in; none until then.
     StatisticalSearches statisticalSearches_;

@@ -106,7 +106,8 @@ Compiler::~Compiler()
 SystemRef Compiler::createSystem()
 {
     system_ = new System;
-    program_ = new Program(system_, !switches_.optimiserDisabled);
+    program_ = new Program(system_, switches_.seeds ? *switches_.seeds : ownSeeds_,
+                           !switches_.optimiserDisabled);
     analyser_ = new ExpressionAnalyser(*this);
     root_ = new Symbol;
     root_->declareScope(model_->getGlobals().frame);

@@ -48,6 +48,9 @@ struct CompilerSwitches
     // compilation goes to standard output when it ends, and compile raises
     // compile_dump::ListingWritten.
     bool listing = false;
+    // The sequence the program's random generator takes its seed from;
+    // without one the compiler starts a sequence of its own.
+    base::SeedSequence* seeds = nullptr;
 };
 
 class Compiler : public base::Object, public CompilerServices,
@@ -303,6 +306,7 @@ private:
 
     ZEPH::TimedAutomataSystem* model_;
     CompilerSwitches switches_;
+    base::SeedSequence ownSeeds_;
     // The texts of the listing, collected only when it is asked for.
     std::unique_ptr<compile_dump::Listing> listing_;
     SystemRef system_;

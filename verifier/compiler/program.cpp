@@ -37,8 +37,9 @@ constexpr int64_t boundLimit = std::numeric_limits<int32_t>::max() / 4;
 
 } // namespace
 
-Program::Program(const SystemRef& system, bool optimise)
-    : optimising_(optimise), system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512])
+Program::Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise)
+    : optimising_(optimise), system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512]),
+      random_(seeds)
 {
     growStacks();
     execute(nullptr, -1);

@@ -104,7 +104,7 @@ public:
 
     // Without `optimise` the peephole rules are left out and the code stays
     // as emitted.
-    explicit Program(const SystemRef& system, bool optimise = true);
+    Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise = true);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -88,7 +88,8 @@ class ConcreteDelay : public pipeline::AbstractFilter<ConcreteState, ConcreteSuc
 public:
     // Sized by the system's processes and clocks, which the runs of the
     // check do not change (but for the global-time clock a checker adds).
-    ConcreteDelay(System& system, const RunSettings& settings);
+    // Its random generator takes the next seed of the sequence.
+    ConcreteDelay(System& system, const RunSettings& settings, base::SeedSequence& seeds);
     ~ConcreteDelay() override;
     ConcreteDelay(const ConcreteDelay&) = delete;
     ConcreteDelay& operator=(const ConcreteDelay&) = delete;

@@ -24,9 +24,10 @@ class ConcreteTrans : public pipeline::AbstractFilter<ConcreteSuccessor, Concret
                       private SimuError
 {
 public:
-    // The time step of the settings is the delay's alone.
-    ConcreteTrans(System& system, const RunSettings& settings)
-        : SimuError(system, settings.feedback), coverage_(settings.coverage)
+    // The time step of the settings is the delay's alone. Its random
+    // generator takes the next seed of the sequence.
+    ConcreteTrans(System& system, const RunSettings& settings, base::SeedSequence& seeds)
+        : SimuError(system, settings.feedback), coverage_(settings.coverage), random_(seeds)
     {
     }
     ~ConcreteTrans() override = default;

@@ -50,7 +50,7 @@ namespace {
 
 const SearchContext& checkedContext(const SearchContext& context)
 {
-    if (!context.system || !context.job || !context.options)
+    if (!context.system || !context.job || !context.options || !context.seeds)
         throw Bug("A statistical search needs a compiled system and a job");
     return context;
 }
@@ -64,6 +64,7 @@ StatisticalChecker::StatisticalChecker(const SearchContext& context, std::string
       dumpState(context.options->environment.dumpState),
       histogramWidth(context.options->bucketWidth), histogramBars(context.options->bucketCount),
       runSettings{feedback, context.options->coverage, context.options->dt},
+      seeds_(*context.seeds),
       stopToken_(context.stop)
 {
     if (end == RunEnd::none)
@@ -94,7 +95,7 @@ StatisticalChecker::~StatisticalChecker() = default;
 
 ConcreteDelay* StatisticalChecker::createDelay()
 {
-    delay = new ConcreteDelay(*system, runSettings);
+    delay = new ConcreteDelay(*system, runSettings, seeds_);
     members.add(delay);
     delay->setAborted(&aborted);
     delay->setStuckFlag(&stuck);
@@ -103,7 +104,7 @@ ConcreteDelay* StatisticalChecker::createDelay()
 
 ConcreteTrans* StatisticalChecker::createTrans()
 {
-    trans = new ConcreteTrans(*system, runSettings);
+    trans = new ConcreteTrans(*system, runSettings, seeds_);
     members.add(trans);
     trans->setAborted(&aborted);
     trans->setStepCounter(&stepCount);

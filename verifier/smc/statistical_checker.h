@@ -128,8 +128,8 @@ public:
     void finish() override;
 
 protected:
-    // The context holds the compiled system and the job of the query (a Bug
-    // otherwise); the checker reads its stop token before each run, and the
+    // The context holds the compiled system, the job of the query and the
+    // sequence of seeds (a Bug otherwise); the checker reads its stop token before each run, and the
     // settings block the progress switch, the histogram's shape, coverage,
     // the time step and the state dump. The check's texts go to feedback
     // (null for none). With an end stage, the run's expression is the query
@@ -192,6 +192,8 @@ protected:
     const double histogramWidth;
     const int32_t histogramBars;
     RunSettings runSettings;
+    // The model checker's, which its stages take their seeds from.
+    base::SeedSequence& seeds_;
     bool timeBounded = true;
     int32_t boundValue = 0;
     // Whether the query is to end; read between two runs.

@@ -268,7 +268,8 @@ TEST(ClockInstructions, ClockCopyNCopiesEachClockOfTheBlock)
     SystemRef system(new System);
     for (const char* name : {"t(0)", "x", "y", "u", "v"})
         system->addClock(name);
-    ProgramRef program(new Program(system));
+    base::SeedSequence seeds;
+    ProgramRef program(new Program(system, seeds));
     VmState state(system.get());
     // x, y := u, v
     const int32_t entry = emitPlain(
@@ -417,7 +418,8 @@ TEST(CompareN, StopsReadingAtTheFirstDifference)
     // Blocks 0..2 and 3..5 differ at their second element.
     for (int32_t v : {1, 2, 3, 1, 9, 3})
         system->addVariable(new CountingVariable(v, &reads));
-    ProgramRef program(new Program(system));
+    base::SeedSequence seeds;
+    ProgramRef program(new Program(system, seeds));
     VmState state(system.get());
     const int32_t entry =
         emitPlain(*program, {push(0), push(3), op(Opcode::compareN, 3), op(Opcode::halt)});

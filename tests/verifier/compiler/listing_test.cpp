@@ -27,7 +27,8 @@ std::string line(const Program& program, int32_t address)
 
 struct Bare
 {
-    Bare() : system(new System), program(new Program(system)) {}
+    Bare() : system(new System), program(new Program(system, seeds)) {}
+    base::SeedSequence seeds;
     SystemRef system;
     ProgramRef program;
 };

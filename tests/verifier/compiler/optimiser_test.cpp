@@ -212,7 +212,7 @@ TEST(Folding, NeverLowersTheDepthBounds)
 bool keepsTheCodeAsEmitted(bool optimise)
 {
     Machine machine;
-    machine.program = new Program(machine.system, optimise);
+    machine.program = new Program(machine.system, machine.seeds, optimise);
     const Code code = {push(2), push(3), op(Opcode::plus), push(a), op(Opcode::load),
                        lid(Machine::seven), push(a), op(Opcode::loadN, 1)};
     emitOptimised(*machine.program, code);

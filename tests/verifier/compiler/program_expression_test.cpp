@@ -172,7 +172,8 @@ TEST(ProgramExpressions, HeldByTheirSystemLeaveNoCycle)
     bool gone = false;
     {
         SystemRef system(new System);
-        ProgramRef program(new Program(system));
+        base::SeedSequence seeds;
+        ProgramRef program(new Program(system, seeds));
         const ExpressionRef sum = compile(*program, {{Opcode::push, 3}, {Opcode::push, 4},
                                                      {Opcode::plus}});
         system->addProgressMeasure(sum, new Probe(gone));

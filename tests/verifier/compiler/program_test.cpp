@@ -16,7 +16,8 @@ using namespace vm_testing;
 // push of a constant.
 struct Bare
 {
-    Bare() : system(new System), program(new Program(system)) {}
+    Bare() : system(new System), program(new Program(system, seeds)) {}
+    base::SeedSequence seeds;
     SystemRef system;
     ProgramRef program;
 };

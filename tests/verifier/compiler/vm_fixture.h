@@ -176,7 +176,7 @@ struct Machine
         system->addStateVariable("b", -100, 100, 0);
         system->addStateVariable("c", -100, 100, 0);
         system->addMetaVariable("m", 0, 10, 0);
-        program = new Program(system, optimiserWanted());
+        program = new Program(system, seeds, optimiserWanted());
     }
 
     static constexpr int32_t clockX = 1;
@@ -186,6 +186,7 @@ struct Machine
     static constexpr int32_t c = 5;
     static constexpr int32_t m = 6;
 
+    base::SeedSequence seeds;
     SystemRef system;
     ProgramRef program;
 };

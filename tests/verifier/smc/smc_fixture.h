@@ -58,11 +58,6 @@ public:
     bool answer = true;
 };
 
-struct FixedSeed
-{
-    explicit FixedSeed(int32_t seed) { base::RandomGenerator::setSeed(seed); }
-};
-
 // One model with its two stages. The delay hands its successors to
 // `successors`; the transition, fed by the test, hands its states to
 // `reached`, and a delay cut short hands its state to `query`.
@@ -71,8 +66,8 @@ class SmcStep
 public:
     explicit SmcStep(const std::string& text, bool coverage = false, int32_t seed = 4711,
                      double deltaTime = 0.01)
-        : model(text), seed_(seed), delay(compiled(model), {&feedback, coverage, deltaTime}),
-          trans(compiled(model), {&feedback, coverage, deltaTime})
+        : model(text), seeds(seed), delay(compiled(model), {&feedback, coverage, deltaTime}, seeds),
+          trans(compiled(model), {&feedback, coverage, deltaTime}, seeds)
     {
         System* system = model.system.get();
         delay.setAborted(&aborted);
@@ -134,7 +129,8 @@ public:
     }
 
     CompiledModel model;
-    FixedSeed seed_;
+    // The delay's generator takes the first seed, the transition's the second.
+    base::SeedSequence seeds;
     ConcreteDelay delay;
     ConcreteTrans trans;
     SuccessorRecorder successors;

@@ -54,11 +54,11 @@ struct SmcQuery
 {
     explicit SmcQuery(const char* text, const Options& options = statisticalOptions(),
                       int32_t seed = 4711)
+        : seeds(seed)
     {
-        base::RandomGenerator::setSeed(seed);
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
-        checker = new ModelChecker(&model, options);
+        checker = new ModelChecker(&model, options, &seeds);
         installStatisticalSearches(*checker);
     }
     ~SmcQuery()
@@ -100,6 +100,7 @@ struct SmcQuery
         return j;
     }
 
+    base::SeedSequence seeds;
     ZEPH::TimedAutomataSystem model;
     ModelCheckerRef checker;
     base::ObjectRef<ProbeJob> current;

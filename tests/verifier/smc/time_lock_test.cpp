@@ -150,7 +150,7 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
 TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
 {
     SmcStep step("clock x; process P() { state A {x <= 5}; init A; } system P;");
-    ConcreteDelay quiet(step.system(), RunSettings{});
+    ConcreteDelay quiet(step.system(), RunSettings{}, step.seeds);
     quiet.setAborted(&step.aborted);
     quiet.connect(&step.successors);
     step.feedback = "untouched";

@@ -9,6 +9,10 @@
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/stop_token.h"
 
+namespace base {
+class SeedSequence;
+}
+
 class AbstractJob;
 class CSS;
 class DefaultStatisticsCollector;
@@ -24,8 +28,10 @@ struct SearchContext
     // Requested to end the query under way; reset before each query.
     StopToken stop;
 
-    // Of the model checker: its settings block, which never changes.
+    // Of the model checker: its settings block, which never changes, and
+    // the sequence its random generators take their seeds from.
     const Options* options = nullptr;
+    base::SeedSequence* seeds = nullptr;
 
     // Of the compilation; null while the model checker holds none.
     System* system = nullptr;
