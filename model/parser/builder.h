@@ -27,11 +27,18 @@ namespace ZEPH
                                  std::string path) = 0;
         virtual void setTokenRange(int32_t start, int32_t end) = 0;
         // Where the text already read into what this builder builds ends:
-        // a new text part is numbered from there. Without a value the part
-        // continues the process-wide count.
-        virtual std::optional<uint32_t> textEnd() const { return std::nullopt; }
+        // a new text part is numbered from there.
+        virtual uint32_t textEnd() const { return textEnd_; }
         // A text part read for this builder ends at the given position.
-        virtual void textEnded(uint32_t) {}
+        virtual void textEnded(uint32_t end)
+        {
+            if (end > textEnd_)
+                textEnd_ = end;
+        }
+        // Whether a text part is being parsed into this builder, rather than
+        // the XML reader calling it between two parts.
+        bool readingText() const { return readingText_; }
+        void setReadingText(bool reading) { readingText_ = reading; }
         virtual void handleError(std::string message) = 0;
         virtual void handleWarning(std::string message) = 0;
         virtual bool isTypeName(const char* name) = 0;
@@ -185,6 +192,10 @@ namespace ZEPH
         // are not the caller's own format go in as the argument of "%s".
         void reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
         void reportWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    private:
+        uint32_t textEnd_ = 0;
+        bool readingText_ = false;
     };
 
     class AbstractBuilder : public ParserBuilder

@@ -156,7 +156,7 @@ namespace ZEPH
         system->addPosition(position, offset, line, path);
     }
 
-    std::optional<uint32_t> ExpressionBuilder::textEnd() const
+    uint32_t ExpressionBuilder::textEnd() const
     {
         return system->getTextEnd();
     }

@@ -69,7 +69,7 @@ namespace ZEPH
 
         void addPosition(uint32_t position, uint32_t offset, uint32_t line,
                          std::string path) override;
-        std::optional<uint32_t> textEnd() const override;
+        uint32_t textEnd() const override;
         void textEnded(uint32_t end) override;
         void handleError(std::string message) override;
         void handleWarning(std::string message) override;

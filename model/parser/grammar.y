@@ -1,13 +1,17 @@
 %code requires {
 #include <cstdint>
 
+namespace ZEPH
+{
+    struct ParseState;
+}
+
 // Longest name a token or rule carries.
 #define ZEPH_MAXLEN 4000
 
 // The semantic value of every token and grammar symbol. It is copied at
 // every shift and reduction, so names are not held in it: they point into
-// the name store of the running parse (zeph_keep_name), which lives until
-// the next parse starts.
+// the name store of the running parse, which lives as long as the parse.
 union ParserValue
 {
     const char* string;
@@ -22,10 +26,6 @@ struct ParserLocation
     int32_t start;
     int32_t end;
 };
-}
-
-%code provides {
-int zeph_lex();
 }
 
 %code {
@@ -71,28 +71,34 @@ static std::ptrdiff_t tokenText(char* target, const char* symbolName);
 #define CALL(op)                                                  \
     do {                                                          \
         try {                                                     \
-            zeph_builder->op;                                     \
+            state.builder->op;                                    \
         } catch (ZEPH::TypeException& te) {                       \
-            zeph_builder->reportError("%s", te.what());           \
+            state.builder->reportError("%s", te.what());          \
         }                                                         \
     } while (0)
 
-static void range(const ParserLocation& from, const ParserLocation& to)
+static void range(ZEPH::ParseState& state, const ParserLocation& from, const ParserLocation& to)
 {
-    zeph_builder->setTokenRange(from.start, to.end);
+    state.builder->setTokenRange(from.start, to.end);
 }
 
-static void rangeAfter(const ParserLocation& from, const ParserLocation& to)
+static void rangeAfter(ZEPH::ParseState& state, const ParserLocation& from,
+                       const ParserLocation& to)
 {
-    zeph_builder->setTokenRange(from.end, to.end);
+    state.builder->setTokenRange(from.end, to.end);
 }
 
-// Index types of the declarator being read whose arrays are not built yet.
-static uint32_t dimensions = 0;
+// The parser's tokens come from the scanner of its state.
+static int zeph_lex(ParserValue* value, ParserLocation* location, ZEPH::ParseState& state)
+{
+    return state.scanner->next(*value, *location);
+}
 
-// Source of the last edge read, for the edges of a transition list that
-// leave out their source.
-static char rememberedSource[ZEPH_MAXLEN + 1];
+// A syntax error is reported at the last token read.
+static void zeph_error(const ParserLocation*, ZEPH::ParseState& state, const char* message)
+{
+    state.error(message);
+}
 
 static void setName(char* target, const char* name)
 {
@@ -103,6 +109,8 @@ static void setName(char* target, const char* name)
 }
 
 %define api.prefix {zeph_}
+%define api.pure full
+%param {ZEPH::ParseState& state}
 %define api.value.type {union ParserValue}
 %define api.location.type {struct ParserLocation}
 %define parse.error verbose
@@ -172,9 +180,9 @@ static void setName(char* target, const char* name)
 
 %type <string> Id NonTypeId
 %type <string> SumBinder ForAllBinder ExistsBinder
-%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprSumEnd($$)); } SumBinder
-%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprForAllEnd($$)); } ForAllBinder
-%destructor { range(@$, @$); CALL(exprFalse()); CALL(exprExistsEnd($$)); } ExistsBinder
+%destructor { range(state, @$, @$); CALL(exprFalse()); CALL(exprSumEnd($$)); } SumBinder
+%destructor { range(state, @$, @$); CALL(exprFalse()); CALL(exprForAllEnd($$)); } ForAllBinder
+%destructor { range(state, @$, @$); CALL(exprFalse()); CALL(exprExistsEnd($$)); } ExistsBinder
 %type <number> ArgList AssignOp UnaryOp BuiltinFunction1 TypePrefix
 %type <number> ParameterList FieldInitList FieldDeclList FieldDecl FieldDeclIdList
 %type <number> OptionalInstanceParameterList SyncExprList
@@ -187,7 +195,7 @@ static void setName(char* target, const char* name)
 %%
 
 Korven:
-    T_NEW XTA                               { range(@2, @2); CALL(endOfModel()); }
+    T_NEW XTA                               { range(state, @2, @2); CALL(endOfModel()); }
   | T_NEW_DECLARATION Declarations
   | T_NEW_LOCAL_DECL ProcLocalDeclList
   | T_NEW_INST Declarations
@@ -195,25 +203,25 @@ Korven:
   | T_NEW_PARAMETERS ParameterList
   | T_NEW_INVARIANT Expression
   | T_NEW_SELECT SelectList
-  | T_NEW_GUARD Expression                  { range(@2, @2); CALL(procGuard()); }
+  | T_NEW_GUARD Expression                  { range(state, @2, @2); CALL(procGuard()); }
   | T_NEW_SYNC SyncExpr
-  | T_NEW_ASSIGN ExprList                   { range(@2, @2); CALL(procUpdate()); }
-  | T_PROBABILITY Expression                { range(@2, @2); CALL(procProb()); }
-  | T_OLD OldXTA                            { range(@2, @2); CALL(endOfModel()); }
+  | T_NEW_ASSIGN ExprList                   { range(state, @2, @2); CALL(procUpdate()); }
+  | T_PROBABILITY Expression                { range(state, @2, @2); CALL(procProb()); }
+  | T_OLD OldXTA                            { range(state, @2, @2); CALL(endOfModel()); }
   | T_OLD_DECLARATION OldDeclaration
   | T_OLD_LOCAL_DECL OldVarDeclList
   | T_OLD_INST Instantiations
   | T_OLD_PARAMETERS OldProcParamList
   | T_OLD_INVARIANT OldInvariant
-  | T_OLD_GUARD OldGuardList                { range(@2, @2); CALL(procGuard()); }
-  | T_OLD_ASSIGN ExprList                   { range(@2, @2); CALL(procUpdate()); }
+  | T_OLD_GUARD OldGuardList                { range(state, @2, @2); CALL(procGuard()); }
+  | T_OLD_ASSIGN ExprList                   { range(state, @2, @2); CALL(procUpdate()); }
   | T_EXPRESSION Expression
   | T_EXPRESSION_LIST ExprList
   | T_XTA_PROCESS ProcDecl
   | T_EXPONENTIALRATE ExpRate
   | T_MESSAGE MessExpr
-  | T_UPDATE ExprList                       { range(@2, @2); CALL(procLscUpdate()); }
-  | T_CONDITION Expression                  { range(@2, @2); CALL(procCondition()); }
+  | T_UPDATE ExprList                       { range(state, @2, @2); CALL(procLscUpdate()); }
+  | T_CONDITION Expression                  { range(state, @2, @2); CALL(procCondition()); }
   | T_INSTANCELINE InstanceLineExpression
   | T_PROPERTY PropertyList
   ;
@@ -240,18 +248,18 @@ Declarations:
   ;
 
 BeforeUpdateDecl:
-    T_BEFORE '{' ExprList '}'               { range(@3, @3); CALL(beforeUpdate()); }
+    T_BEFORE '{' ExprList '}'               { range(state, @3, @3); CALL(beforeUpdate()); }
   ;
 
 AfterUpdateDecl:
-    T_AFTER '{' ExprList '}'                { range(@3, @3); CALL(afterUpdate()); }
+    T_AFTER '{' ExprList '}'                { range(state, @3, @3); CALL(afterUpdate()); }
   ;
 
 /* Functions, variables and types. */
 
 FunctionDecl:
-    Type Id OptionalParameterList '{'       { range(@1, @2); CALL(declFuncBegin($2)); }
-    BlockLocalDeclList StatementList '}'    { range(@8, @8); CALL(declFuncEnd()); }
+    Type Id OptionalParameterList '{'       { range(state, @1, @2); CALL(declFuncBegin($2)); }
+    BlockLocalDeclList StatementList '}'    { range(state, @8, @8); CALL(declFuncEnd()); }
   ;
 
 OptionalParameterList:
@@ -266,12 +274,12 @@ ParameterList:
   ;
 
 Parameter:
-    Type '&' NonTypeId ArrayDecl            { range(@$, @$); CALL(declParameter($3, true)); }
-  | Type NonTypeId ArrayDecl                { range(@$, @$); CALL(declParameter($2, false)); }
+    Type '&' NonTypeId ArrayDecl            { range(state, @$, @$); CALL(declParameter($3, true)); }
+  | Type NonTypeId ArrayDecl                { range(state, @$, @$); CALL(declParameter($2, false)); }
   ;
 
 VariableDecl:
-    Type DeclIdList ';'                     { range(@$, @$); CALL(typePop()); }
+    Type DeclIdList ';'                     { range(state, @$, @$); CALL(typePop()); }
   ;
 
 DeclIdList:
@@ -280,8 +288,8 @@ DeclIdList:
   ;
 
 DeclId:
-    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
-    ArrayDecl VarInit                       { range(@$, @$); CALL(declVar($1, $4)); }
+    Id                                      { range(state, @1, @1); CALL(typeDuplicate()); }
+    ArrayDecl VarInit                       { range(state, @$, @$); CALL(declVar($1, $4)); }
   ;
 
 VarInit:
@@ -291,7 +299,7 @@ VarInit:
 
 Initializer:
     Expression
-  | '{' FieldInitList '}'                   { range(@$, @$); CALL(declInitialieserList($2)); }
+  | '{' FieldInitList '}'                   { range(state, @$, @$); CALL(declInitialieserList($2)); }
   ;
 
 FieldInitList:
@@ -300,25 +308,25 @@ FieldInitList:
   ;
 
 FieldInit:
-    Id ':' Initializer                      { range(@$, @$); CALL(declFieldInit($1)); }
-  | Initializer                             { range(@$, @$); CALL(declFieldInit("")); }
+    Id ':' Initializer                      { range(state, @$, @$); CALL(declFieldInit($1)); }
+  | Initializer                             { range(state, @$, @$); CALL(declFieldInit("")); }
   ;
 
 ArrayDecl:
-                                            { $<number>$ = dimensions; dimensions = 0; }
-    ArrayDecl2                              { dimensions = $<number>1; }
+                                            { $<number>$ = state.dimensions; state.dimensions = 0; }
+    ArrayDecl2                              { state.dimensions = $<number>1; }
   ;
 
 ArrayDecl2:
     %empty
-  | '[' Expression ']' ArrayDecl2           { range(@1, @3); CALL(typeArrayOfSize(dimensions)); }
-  | '[' Type ']'                            { dimensions++; }
-    ArrayDecl2                              { range(@1, @3); CALL(typeArrayOfType(dimensions)); dimensions--; }
+  | '[' Expression ']' ArrayDecl2           { range(state, @1, @3); CALL(typeArrayOfSize(state.dimensions)); }
+  | '[' Type ']'                            { state.dimensions++; }
+    ArrayDecl2                              { range(state, @1, @3); CALL(typeArrayOfType(state.dimensions)); state.dimensions--; }
   | '[' error ']' ArrayDecl2
   ;
 
 TypeDecl:
-    T_TYPEDEF Type TypeIdList ';'           { range(@$, @$); CALL(typePop()); }
+    T_TYPEDEF Type TypeIdList ';'           { range(state, @$, @$); CALL(typePop()); }
   | T_TYPEDEF error ';'
   ;
 
@@ -328,29 +336,29 @@ TypeIdList:
   ;
 
 TypeId:
-    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
-    ArrayDecl                               { range(@$, @$); CALL(declTypeDef($1)); }
+    Id                                      { range(state, @1, @1); CALL(typeDuplicate()); }
+    ArrayDecl                               { range(state, @$, @$); CALL(declTypeDef($1)); }
   ;
 
 Type:
-    T_TYPENAME                              { range(@$, @$); CALL(typeName(0, $1)); }
-  | TypePrefix T_TYPENAME                   { range(@$, @$); CALL(typeName($1, $2)); }
-  | T_STRUCT '{' FieldDeclList '}'          { range(@$, @$); CALL(typeStruct(0, $3)); }
-  | TypePrefix T_STRUCT '{' FieldDeclList '}' { range(@$, @$); CALL(typeStruct($1, $4)); }
-  | T_STRUCT '{' error '}'                  { range(@$, @$); CALL(typeStruct(0, 0)); }
-  | TypePrefix T_STRUCT '{' error '}'       { range(@$, @$); CALL(typeStruct(0, 0)); }
-  | T_BOOL                                  { range(@$, @$); CALL(typeBool(0)); }
-  | TypePrefix T_BOOL                       { range(@$, @$); CALL(typeBool($1)); }
-  | T_INT                                   { range(@$, @$); CALL(typeInt(0)); }
-  | TypePrefix T_INT                        { range(@$, @$); CALL(typeInt($1)); }
-  | T_INT '[' Expression ',' Expression ']' { range(@$, @$); CALL(typeBoundedInt(0)); }
-  | TypePrefix T_INT '[' Expression ',' Expression ']' { range(@$, @$); CALL(typeBoundedInt($1)); }
-  | T_CHAN                                  { range(@$, @$); CALL(typeChannel(0)); }
-  | TypePrefix T_CHAN                       { range(@$, @$); CALL(typeChannel($1)); }
-  | T_CLOCK                                 { range(@$, @$); CALL(typeClock()); }
-  | T_VOID                                  { range(@$, @$); CALL(typeVoid()); }
-  | T_SCALAR '[' Expression ']'             { range(@$, @$); CALL(typeScalar(0)); }
-  | TypePrefix T_SCALAR '[' Expression ']'  { range(@$, @$); CALL(typeScalar($1)); }
+    T_TYPENAME                              { range(state, @$, @$); CALL(typeName(0, $1)); }
+  | TypePrefix T_TYPENAME                   { range(state, @$, @$); CALL(typeName($1, $2)); }
+  | T_STRUCT '{' FieldDeclList '}'          { range(state, @$, @$); CALL(typeStruct(0, $3)); }
+  | TypePrefix T_STRUCT '{' FieldDeclList '}' { range(state, @$, @$); CALL(typeStruct($1, $4)); }
+  | T_STRUCT '{' error '}'                  { range(state, @$, @$); CALL(typeStruct(0, 0)); }
+  | TypePrefix T_STRUCT '{' error '}'       { range(state, @$, @$); CALL(typeStruct(0, 0)); }
+  | T_BOOL                                  { range(state, @$, @$); CALL(typeBool(0)); }
+  | TypePrefix T_BOOL                       { range(state, @$, @$); CALL(typeBool($1)); }
+  | T_INT                                   { range(state, @$, @$); CALL(typeInt(0)); }
+  | TypePrefix T_INT                        { range(state, @$, @$); CALL(typeInt($1)); }
+  | T_INT '[' Expression ',' Expression ']' { range(state, @$, @$); CALL(typeBoundedInt(0)); }
+  | TypePrefix T_INT '[' Expression ',' Expression ']' { range(state, @$, @$); CALL(typeBoundedInt($1)); }
+  | T_CHAN                                  { range(state, @$, @$); CALL(typeChannel(0)); }
+  | TypePrefix T_CHAN                       { range(state, @$, @$); CALL(typeChannel($1)); }
+  | T_CLOCK                                 { range(state, @$, @$); CALL(typeClock()); }
+  | T_VOID                                  { range(state, @$, @$); CALL(typeVoid()); }
+  | T_SCALAR '[' Expression ']'             { range(state, @$, @$); CALL(typeScalar(0)); }
+  | TypePrefix T_SCALAR '[' Expression ']'  { range(state, @$, @$); CALL(typeScalar($1)); }
   ;
 
 TypePrefix:
@@ -367,7 +375,7 @@ FieldDeclList:
   ;
 
 FieldDecl:
-    Type FieldDeclIdList ';'                { $$ = $2; range(@$, @$); CALL(typePop()); }
+    Type FieldDeclIdList ';'                { $$ = $2; range(state, @$, @$); CALL(typePop()); }
   ;
 
 FieldDeclIdList:
@@ -376,8 +384,8 @@ FieldDeclIdList:
   ;
 
 FieldDeclId:
-    Id                                      { range(@1, @1); CALL(typeDuplicate()); }
-    ArrayDecl                               { range(@$, @$); CALL(structField($1)); }
+    Id                                      { range(state, @1, @1); CALL(typeDuplicate()); }
+    ArrayDecl                               { range(state, @$, @$); CALL(structField($1)); }
   ;
 
 Id:
@@ -399,8 +407,8 @@ NonTypeId:
 /* Statements and blocks. */
 
 Block:
-    '{'                                     { range(@1, @1); CALL(blockBegin()); }
-    BlockLocalDeclList StatementList '}'    { rangeAfter(@1, @4); CALL(blockEnd()); }
+    '{'                                     { range(state, @1, @1); CALL(blockBegin()); }
+    BlockLocalDeclList StatementList '}'    { rangeAfter(state, @1, @4); CALL(blockEnd()); }
   ;
 
 BlockLocalDeclList:
@@ -417,47 +425,47 @@ StatementList:
 
 Statement:
     Block
-  | ';'                                     { range(@$, @$); CALL(emptyStatement()); }
-  | ExprList ';'                            { range(@$, @$); CALL(exprStatement()); }
+  | ';'                                     { range(state, @$, @$); CALL(emptyStatement()); }
+  | ExprList ';'                            { range(state, @$, @$); CALL(exprStatement()); }
   | T_FOR '(' ExprList ';' ExprList ';' ExprList ')'
-                                            { range(@1, @8); CALL(forBegin()); }
-    Statement                               { rangeAfter(@8, @8); CALL(forEnd()); }
-  | T_FOR '(' Id ':' Type ')'               { range(@1, @6); CALL(iterationBegin($3)); }
-    Statement                               { rangeAfter(@6, @6); CALL(iterationEnd($3)); }
+                                            { range(state, @1, @8); CALL(forBegin()); }
+    Statement                               { rangeAfter(state, @8, @8); CALL(forEnd()); }
+  | T_FOR '(' Id ':' Type ')'               { range(state, @1, @6); CALL(iterationBegin($3)); }
+    Statement                               { rangeAfter(state, @6, @6); CALL(iterationEnd($3)); }
   | T_FOR '(' error ')' Statement
-  | T_WHILE '('                             { range(@1, @2); CALL(whileBegin()); }
-    ExprList ')' Statement                  { rangeAfter(@2, @4); CALL(whileEnd()); }
+  | T_WHILE '('                             { range(state, @1, @2); CALL(whileBegin()); }
+    ExprList ')' Statement                  { rangeAfter(state, @2, @4); CALL(whileEnd()); }
   | T_WHILE '(' error ')' Statement
-  | T_DO                                    { range(@1, @1); CALL(doWhileBegin()); }
-    Statement T_WHILE '(' ExprList ')'      { rangeAfter(@1, @7); CALL(doWhileEnd()); }
+  | T_DO                                    { range(state, @1, @1); CALL(doWhileBegin()); }
+    Statement T_WHILE '(' ExprList ')'      { rangeAfter(state, @1, @7); CALL(doWhileEnd()); }
     ';'
-  | T_IF '('                                { range(@1, @2); CALL(ifBegin()); }
+  | T_IF '('                                { range(state, @1, @2); CALL(ifBegin()); }
     ExprList ')' Statement ElsePart
-  | T_RETURN Expression ';'                 { range(@$, @$); CALL(returnStatement(true)); }
-  | T_RETURN ';'                            { range(@$, @$); CALL(returnStatement(false)); }
-  | T_ASSERT Expression ';'                 { range(@1, @2); CALL(assertStatement()); }
+  | T_RETURN Expression ';'                 { range(state, @$, @$); CALL(returnStatement(true)); }
+  | T_RETURN ';'                            { range(state, @$, @$); CALL(returnStatement(false)); }
+  | T_ASSERT Expression ';'                 { range(state, @1, @2); CALL(assertStatement()); }
   ;
 
 ElsePart:
-    %empty                                  { zeph_builder->setTokenRange(0, 2147483647); CALL(ifEnd(false)); }
-  | T_ELSE                                  { range(@1, @1); CALL(ifElse()); }
-    Statement                               { rangeAfter(@1, @1); CALL(ifEnd(true)); }
+    %empty                                  { state.builder->setTokenRange(0, 2147483647); CALL(ifEnd(false)); }
+  | T_ELSE                                  { range(state, @1, @1); CALL(ifElse()); }
+    Statement                               { rangeAfter(state, @1, @1); CALL(ifEnd(true)); }
   ;
 
 ExprList:
     Expression
-  | ExprList ',' Expression                 { range(@$, @$); CALL(exprComma()); }
+  | ExprList ',' Expression                 { range(state, @$, @$); CALL(exprComma()); }
   ;
 
 /* Templates. */
 
 ProcDecl:
     T_PROCESS Id OptionalParameterList '{'  {
-                                                range(@1, @4);
-                                                rememberedSource[0] = '\0';
+                                                range(state, @1, @4);
+                                                state.rememberedSource[0] = '\0';
                                                 CALL(procBegin($2, true, "", ""));
                                             }
-    ProcBody '}'                            { range(@6, @7); CALL(procEnd()); }
+    ProcBody '}'                            { range(state, @6, @7); CALL(procEnd()); }
   ;
 
 ProcBody:
@@ -484,15 +492,15 @@ StateDeclList:
   ;
 
 StateDecl:
-    NonTypeId                               { range(@$, @$); CALL(procState($1, false, false)); }
-  | NonTypeId '{' Expression '}'            { range(@$, @$); CALL(procState($1, true, false)); }
-  | NonTypeId '[' ExpRate ']'               { range(@$, @$); CALL(procState($1, false, true)); }
-  | NonTypeId '{' error '}'                 { range(@$, @$); CALL(procState($1, false, false)); }
+    NonTypeId                               { range(state, @$, @$); CALL(procState($1, false, false)); }
+  | NonTypeId '{' Expression '}'            { range(state, @$, @$); CALL(procState($1, true, false)); }
+  | NonTypeId '[' ExpRate ']'               { range(state, @$, @$); CALL(procState($1, false, true)); }
+  | NonTypeId '{' error '}'                 { range(state, @$, @$); CALL(procState($1, false, false)); }
   ;
 
 ExpRate:
     Expression
-  | Expression ':' Expression               { range(@$, @$); CALL(exprBinary(ZEPH::FRACTION)); }
+  | Expression ':' Expression               { range(state, @$, @$); CALL(exprBinary(ZEPH::FRACTION)); }
   ;
 
 Branches:
@@ -505,7 +513,7 @@ BranchDeclList:
   ;
 
 BranchDecl:
-    NonTypeId                               { range(@$, @$); CALL(procBranchpoint($1)); }
+    NonTypeId                               { range(state, @$, @$); CALL(procBranchpoint($1)); }
   ;
 
 LocFlags:
@@ -525,17 +533,17 @@ Urgent:
   ;
 
 CStateList:
-    NonTypeId                               { range(@$, @$); CALL(procStateCommit($1)); }
-  | CStateList ',' NonTypeId                { range(@$, @$); CALL(procStateCommit($3)); }
+    NonTypeId                               { range(state, @$, @$); CALL(procStateCommit($1)); }
+  | CStateList ',' NonTypeId                { range(state, @$, @$); CALL(procStateCommit($3)); }
   ;
 
 UStateList:
-    NonTypeId                               { range(@$, @$); CALL(procStateUrgent($1)); }
-  | UStateList ',' NonTypeId                { range(@$, @$); CALL(procStateUrgent($3)); }
+    NonTypeId                               { range(state, @$, @$); CALL(procStateUrgent($1)); }
+  | UStateList ',' NonTypeId                { range(state, @$, @$); CALL(procStateUrgent($3)); }
   ;
 
 Init:
-    T_INIT NonTypeId ';'                    { range(@$, @$); CALL(procStateInit($2)); }
+    T_INIT NonTypeId ';'                    { range(state, @$, @$); CALL(procStateInit($2)); }
   | error ';'
   ;
 
@@ -551,32 +559,32 @@ TransitionList:
   ;
 
 Transition:
-    NonTypeId T_ARROW NonTypeId '{'         { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+    NonTypeId T_ARROW NonTypeId '{'         { range(state, @1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
     Select Guard Sync Assign '}'            {
-                                                setName(rememberedSource, $1);
-                                                range(@1, @8);
+                                                setName(state.rememberedSource, $1);
+                                                range(state, @1, @8);
                                                 CALL(procEdgeEnd($1, $3));
                                             }
-  | NonTypeId T_UNCONTROL_ARROW NonTypeId '{' { range(@1, @3); CALL(procEdgeBegin($1, $3, false, "")); }
+  | NonTypeId T_UNCONTROL_ARROW NonTypeId '{' { range(state, @1, @3); CALL(procEdgeBegin($1, $3, false, "")); }
     Select Guard Sync Assign '}'            {
-                                                setName(rememberedSource, $1);
-                                                range(@1, @8);
+                                                setName(state.rememberedSource, $1);
+                                                range(state, @1, @8);
                                                 CALL(procEdgeEnd($1, $3));
                                             }
-  | NonTypeId T_ARROW NonTypeId             { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+  | NonTypeId T_ARROW NonTypeId             { range(state, @1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
     '[' Expression ']'                      {
-                                                range(@2, @2);
+                                                range(state, @2, @2);
                                                 CALL(procProb());
-                                                range(@1, @6);
+                                                range(state, @1, @6);
                                                 CALL(procEdgeEnd($1, $3));
                                             }
   ;
 
 TransitionOpt:
-    T_ARROW NonTypeId '{'                   { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, true, "")); }
-    Select Guard Sync Assign '}'            { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
-  | T_UNCONTROL_ARROW NonTypeId '{'         { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, false, "")); }
-    Select Guard Sync Assign '}'            { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
+    T_ARROW NonTypeId '{'                   { range(state, @1, @2); CALL(procEdgeBegin(state.rememberedSource, $2, true, "")); }
+    Select Guard Sync Assign '}'            { range(state, @1, @7); CALL(procEdgeEnd(state.rememberedSource, $2)); }
+  | T_UNCONTROL_ARROW NonTypeId '{'         { range(state, @1, @2); CALL(procEdgeBegin(state.rememberedSource, $2, false, "")); }
+    Select Guard Sync Assign '}'            { range(state, @1, @7); CALL(procEdgeEnd(state.rememberedSource, $2)); }
   | Transition
   ;
 
@@ -586,14 +594,14 @@ Select:
   ;
 
 SelectList:
-    Id ':' Type                             { range(@$, @$); CALL(procSelect($1)); }
-  | SelectList ',' Id ':' Type              { range(@3, @5); CALL(procSelect($3)); }
+    Id ':' Type                             { range(state, @$, @$); CALL(procSelect($1)); }
+  | SelectList ',' Id ':' Type              { range(state, @3, @5); CALL(procSelect($3)); }
   ;
 
 Guard:
     %empty
-  | T_GUARD Expression ';'                  { range(@2, @2); CALL(procGuard()); }
-  | T_GUARD Expression error ';'            { range(@2, @3); CALL(procGuard()); }
+  | T_GUARD Expression ';'                  { range(state, @2, @2); CALL(procGuard()); }
+  | T_GUARD Expression error ';'            { range(state, @2, @3); CALL(procGuard()); }
   | T_GUARD error ';'
   ;
 
@@ -604,21 +612,21 @@ Sync:
   ;
 
 SyncExpr:
-    Expression                              { range(@$, @$); CALL(procSync(2)); }
-  | Expression T_EXCLAM                     { range(@$, @$); CALL(procSync(1)); }
-  | Expression error T_EXCLAM               { range(@1, @2); CALL(procSync(1)); }
-  | Expression '?'                          { range(@$, @$); CALL(procSync(0)); }
-  | Expression error '?'                    { range(@1, @2); CALL(procSync(0)); }
+    Expression                              { range(state, @$, @$); CALL(procSync(2)); }
+  | Expression T_EXCLAM                     { range(state, @$, @$); CALL(procSync(1)); }
+  | Expression error T_EXCLAM               { range(state, @1, @2); CALL(procSync(1)); }
+  | Expression '?'                          { range(state, @$, @$); CALL(procSync(0)); }
+  | Expression error '?'                    { range(state, @1, @2); CALL(procSync(0)); }
   ;
 
 MessExpr:
-    Expression                              { range(@$, @$); CALL(procMessage(0)); }
-  | Expression error                        { range(@1, @1); CALL(procMessage(0)); }
+    Expression                              { range(state, @$, @$); CALL(procMessage(0)); }
+  | Expression error                        { range(state, @1, @1); CALL(procMessage(0)); }
   ;
 
 Assign:
     %empty
-  | T_ASSIGN ExprList ';'                   { range(@2, @2); CALL(procUpdate()); }
+  | T_ASSIGN ExprList ';'                   { range(state, @2, @2); CALL(procUpdate()); }
   | T_ASSIGN error ';'
   ;
 
@@ -632,8 +640,8 @@ Instantiations:
 
 Instantiation:
     NonTypeId OptionalInstanceParameterList T_ASSIGNMENT NonTypeId '('
-                                            { range(@1, @4); CALL(instantiationBegin($1, $2, $4)); }
-    ArgList ')' ';'                         { range(@$, @$); CALL(instantiationEnd($1, $2, $4, $7)); }
+                                            { range(state, @1, @4); CALL(instantiationBegin($1, $2, $4)); }
+    ArgList ')' ';'                         { range(state, @$, @$); CALL(instantiationEnd($1, $2, $4, $7)); }
   ;
 
 OptionalInstanceParameterList:
@@ -643,9 +651,9 @@ OptionalInstanceParameterList:
   ;
 
 InstanceLineExpression:
-    NonTypeId                               { range(@$, @$); CALL(instanceName($1, false)); }
-  | NonTypeId '('                           { range(@1, @1); CALL(instanceNameBegin($1)); }
-    ArgList ')'                             { range(@$, @$); CALL(instancNameEnd($1, $4)); }
+    NonTypeId                               { range(state, @$, @$); CALL(instanceName($1, false)); }
+  | NonTypeId '('                           { range(state, @1, @1); CALL(instanceNameBegin($1)); }
+    ArgList ')'                             { range(state, @$, @$); CALL(instancNameEnd($1, $4)); }
   ;
 
 PriorityDecl:
@@ -654,19 +662,19 @@ PriorityDecl:
   ;
 
 ChannelList:
-    ChanElement                             { range(@$, @$); CALL(beginChanPriority()); }
-  | ChannelList ',' ChanElement             { range(@$, @$); CALL(addChanPriority(',')); }
-  | ChannelList T_LT ChanElement            { range(@$, @$); CALL(addChanPriority('<')); }
+    ChanElement                             { range(state, @$, @$); CALL(beginChanPriority()); }
+  | ChannelList ',' ChanElement             { range(state, @$, @$); CALL(addChanPriority(',')); }
+  | ChannelList T_LT ChanElement            { range(state, @$, @$); CALL(addChanPriority('<')); }
   ;
 
 ChanElement:
     ChanExpression
-  | T_DEFAULT                               { range(@$, @$); CALL(defaultChanPriority()); }
+  | T_DEFAULT                               { range(state, @$, @$); CALL(defaultChanPriority()); }
   ;
 
 ChanExpression:
-    NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
-  | ChanExpression '[' Expression ']'       { range(@$, @$); CALL(exprArray()); }
+    NonTypeId                               { range(state, @$, @$); CALL(exprId($1)); }
+  | ChanExpression '[' Expression ']'       { range(state, @$, @$); CALL(exprArray()); }
   ;
 
 SysDecl:
@@ -675,19 +683,19 @@ SysDecl:
   ;
 
 ProcessList:
-    NonTypeId                               { range(@$, @$); CALL(process($1)); }
-  | ProcessList ',' NonTypeId               { range(@3, @3); CALL(process($3)); }
-  | ProcessList ProcLessThan NonTypeId      { range(@3, @3); CALL(process($3)); }
+    NonTypeId                               { range(state, @$, @$); CALL(process($1)); }
+  | ProcessList ',' NonTypeId               { range(state, @3, @3); CALL(process($3)); }
+  | ProcessList ProcLessThan NonTypeId      { range(state, @3, @3); CALL(process($3)); }
   ;
 
 ProcLessThan:
-    T_LT                                    { range(@$, @$); CALL(incProcPriority()); }
+    T_LT                                    { range(state, @$, @$); CALL(incProcPriority()); }
   ;
 
 IODecl:
     %empty
   | IODecl T_IO NonTypeId OptionalInstanceParameterList '{' SyncExprList '}'
-                                            { range(@$, @$); CALL(declIO($3, $4, $6)); }
+                                            { range(state, @$, @$); CALL(declIO($3, $4, $6)); }
   ;
 
 SyncExprList:
@@ -696,11 +704,11 @@ SyncExprList:
   ;
 
 IOSyncExpr:
-    ChanExpression                          { range(@$, @$); CALL(exprSync(2)); }
-  | ChanExpression T_EXCLAM                 { range(@$, @$); CALL(exprSync(1)); }
-  | ChanExpression error T_EXCLAM           { range(@1, @2); CALL(exprSync(1)); }
-  | ChanExpression '?'                      { range(@$, @$); CALL(exprSync(0)); }
-  | ChanExpression error '?'                { range(@1, @2); CALL(exprSync(0)); }
+    ChanExpression                          { range(state, @$, @$); CALL(exprSync(2)); }
+  | ChanExpression T_EXCLAM                 { range(state, @$, @$); CALL(exprSync(1)); }
+  | ChanExpression error T_EXCLAM           { range(state, @1, @2); CALL(exprSync(1)); }
+  | ChanExpression '?'                      { range(state, @$, @$); CALL(exprSync(0)); }
+  | ChanExpression error '?'                { range(state, @1, @2); CALL(exprSync(0)); }
   ;
 
 Progress:
@@ -711,8 +719,8 @@ Progress:
 ProgressMeasureList:
     %empty
   | ProgressMeasureList Expression ':' Expression ';'
-                                            { range(@2, @4); CALL(declProgress(true)); }
-  | ProgressMeasureList Expression ';'      { range(@2, @2); CALL(declProgress(false)); }
+                                            { range(state, @2, @4); CALL(declProgress(true)); }
+  | ProgressMeasureList Expression ';'      { range(state, @2, @2); CALL(declProgress(false)); }
   ;
 
 GanttDecl:
@@ -722,8 +730,8 @@ GanttDecl:
 
 GanttDef:
     %empty
-  | GanttDef NonTypeId                      { range(@2, @2); CALL(ganttDeclStart($2)); }
-    GanttArgs ':' GanttExprList ';'         { range(@2, @6); CALL(ganttDeclEnd()); }
+  | GanttDef NonTypeId                      { range(state, @2, @2); CALL(ganttDeclStart($2)); }
+    GanttArgs ':' GanttExprList ';'         { range(state, @2, @6); CALL(ganttDeclEnd()); }
   ;
 
 GanttArgs:
@@ -732,8 +740,8 @@ GanttArgs:
   ;
 
 GanttDeclSelect:
-    Id ':' Type                             { range(@$, @$); CALL(ganttDeclSelect($1)); }
-  | GanttDeclSelect ',' Id ':' Type         { range(@3, @5); CALL(ganttDeclSelect($3)); }
+    Id ':' Type                             { range(state, @$, @$); CALL(ganttDeclSelect($1)); }
+  | GanttDeclSelect ',' Id ':' Type         { range(state, @3, @5); CALL(ganttDeclSelect($3)); }
   ;
 
 GanttExprList:
@@ -742,70 +750,70 @@ GanttExprList:
   ;
 
 GanttExpr:
-    Expression T_ARROW Expression           { range(@$, @$); CALL(ganttStart()); CALL(ganttEntryEnd()); }
-  | T_FOR                                   { range(@1, @1); CALL(ganttStart()); }
+    Expression T_ARROW Expression           { range(state, @$, @$); CALL(ganttStart()); CALL(ganttEntryEnd()); }
+  | T_FOR                                   { range(state, @1, @1); CALL(ganttStart()); }
     '(' GanttEntrySelect ')' Expression T_ARROW Expression
-                                            { range(@1, @7); CALL(ganttEntryEnd()); }
+                                            { range(state, @1, @7); CALL(ganttEntryEnd()); }
   ;
 
 GanttEntrySelect:
-    Id ':' Type                             { range(@$, @$); CALL(ganttEntrySelect($1)); }
-  | GanttEntrySelect ',' Id ':' Type        { range(@3, @5); CALL(ganttEntrySelect($3)); }
+    Id ':' Type                             { range(state, @$, @$); CALL(ganttEntrySelect($1)); }
+  | GanttEntrySelect ',' Id ':' Type        { range(state, @3, @5); CALL(ganttEntrySelect($3)); }
   ;
 
 /* Expressions. */
 
 Expression:
-    T_FALSE                                 { range(@$, @$); CALL(exprFalse()); }
-  | T_TRUE                                  { range(@$, @$); CALL(exprTrue()); }
-  | T_NAT                                   { range(@$, @$); CALL(exprNar($1)); }
-  | T_MINUS T_POS_NEG_MAX                   { range(@$, @$); CALL(exprNar(INT32_MIN)); }
-  | T_FLOATING                              { range(@$, @$); CALL(exprDouble($1)); }
-  | NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
-  | Expression '(' CallBegin ArgList ')'    { range(@$, @$); CALL(exprCallEnd($4)); }
-  | Expression '(' CallBegin error ')'      { range(@$, @$); CALL(exprCallEnd(0)); }
-  | Expression '[' Expression ']'           { range(@$, @$); CALL(exprArray()); }
-  | Expression '[' error ']'                { range(@$, @$); CALL(exprFalse()); }
+    T_FALSE                                 { range(state, @$, @$); CALL(exprFalse()); }
+  | T_TRUE                                  { range(state, @$, @$); CALL(exprTrue()); }
+  | T_NAT                                   { range(state, @$, @$); CALL(exprNar($1)); }
+  | T_MINUS T_POS_NEG_MAX                   { range(state, @$, @$); CALL(exprNar(INT32_MIN)); }
+  | T_FLOATING                              { range(state, @$, @$); CALL(exprDouble($1)); }
+  | NonTypeId                               { range(state, @$, @$); CALL(exprId($1)); }
+  | Expression '(' CallBegin ArgList ')'    { range(state, @$, @$); CALL(exprCallEnd($4)); }
+  | Expression '(' CallBegin error ')'      { range(state, @$, @$); CALL(exprCallEnd(0)); }
+  | Expression '[' Expression ']'           { range(state, @$, @$); CALL(exprArray()); }
+  | Expression '[' error ']'                { range(state, @$, @$); CALL(exprFalse()); }
   | '(' Expression ')'
-  | '(' error ')'                           { range(@$, @$); CALL(exprFalse()); }
-  | Expression '.' NonTypeId                { range(@$, @$); CALL(exprDot($3)); }
-  | Expression '\''                         { range(@$, @$); CALL(exprUnary(ZEPH::RATE)); }
-  | T_DEADLOCK                              { range(@$, @$); CALL(exprDeadlock()); }
-  | BuiltinFunction1 '(' Expression ')'     { range(@$, @$); CALL(exprBuiltinFunction1(ZEPH::node_kind_t($1))); }
+  | '(' error ')'                           { range(state, @$, @$); CALL(exprFalse()); }
+  | Expression '.' NonTypeId                { range(state, @$, @$); CALL(exprDot($3)); }
+  | Expression '\''                         { range(state, @$, @$); CALL(exprUnary(ZEPH::RATE)); }
+  | T_DEADLOCK                              { range(state, @$, @$); CALL(exprDeadlock()); }
+  | BuiltinFunction1 '(' Expression ')'     { range(state, @$, @$); CALL(exprBuiltinFunction1(ZEPH::node_kind_t($1))); }
   | Assignment
-  | UnaryOp Expression %prec UNARY          { range(@$, @$); CALL(exprUnary(ZEPH::node_kind_t($1))); }
-  | Expression T_INCREMENT                  { range(@$, @$); CALL(exprPostIncrement()); }
-  | T_INCREMENT Expression %prec UNARY      { range(@$, @$); CALL(exprPreIncrement()); }
-  | Expression T_DECREMENT                  { range(@$, @$); CALL(exprPostDecrement()); }
-  | T_DECREMENT Expression %prec UNARY      { range(@$, @$); CALL(exprPreDecrement()); }
-  | Expression T_PLUS Expression            { range(@$, @$); CALL(exprBinary(ZEPH::PLUS)); }
-  | Expression T_MINUS Expression           { range(@$, @$); CALL(exprBinary(ZEPH::MINUS)); }
-  | Expression T_MULT Expression            { range(@$, @$); CALL(exprBinary(ZEPH::MULT)); }
-  | Expression T_DIV Expression             { range(@$, @$); CALL(exprBinary(ZEPH::DIV)); }
-  | Expression T_MOD Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MOD)); }
-  | Expression '&' Expression               { range(@$, @$); CALL(exprBinary(ZEPH::BIT_AND)); }
-  | Expression T_OR Expression              { range(@$, @$); CALL(exprBinary(ZEPH::BIT_OR)); }
-  | Expression T_XOR Expression             { range(@$, @$); CALL(exprBinary(ZEPH::BIT_XOR)); }
-  | Expression T_LSHIFT Expression          { range(@$, @$); CALL(exprBinary(ZEPH::BIT_LSHIFT)); }
-  | Expression T_RSHIFT Expression          { range(@$, @$); CALL(exprBinary(ZEPH::BIT_RSHIFT)); }
-  | Expression T_BOOL_AND Expression        { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
-  | Expression T_KW_AND Expression          { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
-  | Expression T_BOOL_OR Expression         { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
-  | Expression T_KW_OR Expression           { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
-  | Expression T_MIN Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MIN)); }
-  | Expression T_MAX Expression             { range(@$, @$); CALL(exprBinary(ZEPH::MAX)); }
-  | Expression T_LT Expression              { range(@$, @$); CALL(exprBinary(ZEPH::LT)); }
-  | Expression T_LEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::LE)); }
-  | Expression T_EQ Expression              { range(@$, @$); CALL(exprBinary(ZEPH::EQ)); }
-  | Expression T_NEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::NEQ)); }
-  | Expression T_GEQ Expression             { range(@$, @$); CALL(exprBinary(ZEPH::GE)); }
-  | Expression T_GT Expression              { range(@$, @$); CALL(exprBinary(ZEPH::GT)); }
-  | Expression T_KW_IMPLY                   { range(@1, @1); CALL(exprUnary(ZEPH::NOT)); }
-    Expression                              { range(@$, @$); CALL(exprBinary(ZEPH::OR)); }
-  | Expression '?' Expression ':' Expression { range(@$, @$); CALL(exprInlineIf()); }
-  | SumBinder Expression %prec BINDER      { range(@$, @$); CALL(exprSumEnd($1)); }
-  | ForAllBinder Expression %prec BINDER   { range(@$, @$); CALL(exprForAllEnd($1)); }
-  | ExistsBinder Expression %prec BINDER   { range(@$, @$); CALL(exprExistsEnd($1)); }
+  | UnaryOp Expression %prec UNARY          { range(state, @$, @$); CALL(exprUnary(ZEPH::node_kind_t($1))); }
+  | Expression T_INCREMENT                  { range(state, @$, @$); CALL(exprPostIncrement()); }
+  | T_INCREMENT Expression %prec UNARY      { range(state, @$, @$); CALL(exprPreIncrement()); }
+  | Expression T_DECREMENT                  { range(state, @$, @$); CALL(exprPostDecrement()); }
+  | T_DECREMENT Expression %prec UNARY      { range(state, @$, @$); CALL(exprPreDecrement()); }
+  | Expression T_PLUS Expression            { range(state, @$, @$); CALL(exprBinary(ZEPH::PLUS)); }
+  | Expression T_MINUS Expression           { range(state, @$, @$); CALL(exprBinary(ZEPH::MINUS)); }
+  | Expression T_MULT Expression            { range(state, @$, @$); CALL(exprBinary(ZEPH::MULT)); }
+  | Expression T_DIV Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::DIV)); }
+  | Expression T_MOD Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::MOD)); }
+  | Expression '&' Expression               { range(state, @$, @$); CALL(exprBinary(ZEPH::BIT_AND)); }
+  | Expression T_OR Expression              { range(state, @$, @$); CALL(exprBinary(ZEPH::BIT_OR)); }
+  | Expression T_XOR Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::BIT_XOR)); }
+  | Expression T_LSHIFT Expression          { range(state, @$, @$); CALL(exprBinary(ZEPH::BIT_LSHIFT)); }
+  | Expression T_RSHIFT Expression          { range(state, @$, @$); CALL(exprBinary(ZEPH::BIT_RSHIFT)); }
+  | Expression T_BOOL_AND Expression        { range(state, @$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | Expression T_KW_AND Expression          { range(state, @$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | Expression T_BOOL_OR Expression         { range(state, @$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression T_KW_OR Expression           { range(state, @$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression T_MIN Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::MIN)); }
+  | Expression T_MAX Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::MAX)); }
+  | Expression T_LT Expression              { range(state, @$, @$); CALL(exprBinary(ZEPH::LT)); }
+  | Expression T_LEQ Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::LE)); }
+  | Expression T_EQ Expression              { range(state, @$, @$); CALL(exprBinary(ZEPH::EQ)); }
+  | Expression T_NEQ Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::NEQ)); }
+  | Expression T_GEQ Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::GE)); }
+  | Expression T_GT Expression              { range(state, @$, @$); CALL(exprBinary(ZEPH::GT)); }
+  | Expression T_KW_IMPLY                   { range(state, @1, @1); CALL(exprUnary(ZEPH::NOT)); }
+    Expression                              { range(state, @$, @$); CALL(exprBinary(ZEPH::OR)); }
+  | Expression '?' Expression ':' Expression { range(state, @$, @$); CALL(exprInlineIf()); }
+  | SumBinder Expression %prec BINDER      { range(state, @$, @$); CALL(exprSumEnd($1)); }
+  | ForAllBinder Expression %prec BINDER   { range(state, @$, @$); CALL(exprForAllEnd($1)); }
+  | ExistsBinder Expression %prec BINDER   { range(state, @$, @$); CALL(exprExistsEnd($1)); }
   ;
 
 /* The head of a binder opens the frame of its bound name. A head that error
@@ -813,24 +821,24 @@ Expression:
    on a placeholder body, so the frame cannot outlive the declaration or
    statement the binder stood in. */
 SumBinder:
-    T_SUM '(' Id ':' Type ')'               { range(@1, @6); CALL(exprSumBegin($3)); $$ = $3; }
+    T_SUM '(' Id ':' Type ')'               { range(state, @1, @6); CALL(exprSumBegin($3)); $$ = $3; }
   ;
 
 ForAllBinder:
-    T_FORALL '(' Id ':' Type ')'            { range(@1, @6); CALL(exprForAllBegin($3)); $$ = $3; }
+    T_FORALL '(' Id ':' Type ')'            { range(state, @1, @6); CALL(exprForAllBegin($3)); $$ = $3; }
   ;
 
 ExistsBinder:
-    T_EXISTS '(' Id ':' Type ')'            { range(@1, @6); CALL(exprExistsBegin($3)); $$ = $3; }
+    T_EXISTS '(' Id ':' Type ')'            { range(state, @1, @6); CALL(exprExistsBegin($3)); $$ = $3; }
   ;
 
 CallBegin:
-    %empty                                  { zeph_builder->setTokenRange(@-1.start, @0.end); CALL(exprCallBegin()); }
+    %empty                                  { state.builder->setTokenRange(@-1.start, @0.end); CALL(exprCallBegin()); }
   ;
 
 Assignment:
     Expression AssignOp Expression %prec T_ASSIGNMENT
-                                            { range(@$, @$); CALL(exprAssignment(ZEPH::node_kind_t($2))); }
+                                            { range(state, @$, @$); CALL(exprAssignment(ZEPH::node_kind_t($2))); }
   ;
 
 AssignOp:
@@ -884,13 +892,13 @@ Property:
     %empty
   | PropertyExpr
   | SupPrefix NonEmptyExpressionList        {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprNary(ZEPH::LIST, $2));
                                                 CALL(exprBinary(ZEPH::SUP_VAR));
                                                 CALL(property());
                                             }
   | InfPrefix NonEmptyExpressionList        {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprNary(ZEPH::LIST, $2));
                                                 CALL(exprBinary(ZEPH::INF_VAR));
                                                 CALL(property());
@@ -898,12 +906,12 @@ Property:
   ;
 
 SupPrefix:
-    T_SUP ':'                               { range(@$, @$); CALL(exprTrue()); }
+    T_SUP ':'                               { range(state, @$, @$); CALL(exprTrue()); }
   | T_SUP '{' Expression '}' ':'
   ;
 
 InfPrefix:
-    T_INF ':'                               { range(@$, @$); CALL(exprTrue()); }
+    T_INF ':'                               { range(state, @$, @$); CALL(exprTrue()); }
   | T_INF '{' Expression '}' ':'
   ;
 
@@ -918,22 +926,22 @@ ExpressionList:
   ;
 
 SubProperty:
-    T_EF Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::EF)); }
-  | T_EG Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::EG)); }
-  | T_AF Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::AF)); }
-  | T_AG Expression                         { range(@$, @$); CALL(exprUnary(ZEPH::AG)); }
+    T_EF Expression                         { range(state, @$, @$); CALL(exprUnary(ZEPH::EF)); }
+  | T_EG Expression                         { range(state, @$, @$); CALL(exprUnary(ZEPH::EG)); }
+  | T_AF Expression                         { range(state, @$, @$); CALL(exprUnary(ZEPH::AF)); }
+  | T_AG Expression                         { range(state, @$, @$); CALL(exprUnary(ZEPH::AG)); }
   | T_AG '(' Expression BoolOrKWAnd T_AF Expression ')'
                                             {
-                                                range(@5, @6);
+                                                range(state, @5, @6);
                                                 CALL(exprUnary(ZEPH::AF));
-                                                range(@3, @6);
+                                                range(state, @3, @6);
                                                 CALL(exprBinary(ZEPH::AND));
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::AG));
                                             }
-  | Expression T_LEADSTO Expression         { range(@$, @$); CALL(exprBinary(ZEPH::LEADS_TO)); }
-  | 'A' '[' Expression 'U' Expression ']'   { range(@$, @$); CALL(exprBinary(ZEPH::A_UNTIL)); }
-  | 'A' '[' Expression 'W' Expression ']'   { range(@$, @$); CALL(exprBinary(ZEPH::A_WEAK_UNTIL)); }
+  | Expression T_LEADSTO Expression         { range(state, @$, @$); CALL(exprBinary(ZEPH::LEADS_TO)); }
+  | 'A' '[' Expression 'U' Expression ']'   { range(state, @$, @$); CALL(exprBinary(ZEPH::A_UNTIL)); }
+  | 'A' '[' Expression 'W' Expression ']'   { range(state, @$, @$); CALL(exprBinary(ZEPH::A_WEAK_UNTIL)); }
   ;
 
 BoolOrKWAnd:
@@ -942,153 +950,153 @@ BoolOrKWAnd:
   ;
 
 PropertyExpr:
-    SubProperty                             { range(@$, @$); CALL(property()); }
+    SubProperty                             { range(state, @$, @$); CALL(property()); }
   | T_AG_MULT Expression                    {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::AG_STAR));
                                                 CALL(property());
                                             }
   | T_EF_MULT Expression                    {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::EF_STAR));
                                                 CALL(property());
                                             }
   | T_PMAX Expression                       {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::PMAX));
                                                 CALL(property());
                                             }
   | T_CONTROL ':' SubProperty               {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::CONTROL));
                                                 CALL(property());
                                             }
   | T_CONTROL_T T_MULT '(' Expression ',' Expression ')' ':' SubProperty
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprTernary(ZEPH::CONTROL_TOPT_2, false));
                                                 CALL(property());
                                             }
   | T_CONTROL_T T_MULT '(' Expression ')' ':' SubProperty
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprBinary(ZEPH::CONTROL_TOPT_1));
                                                 CALL(property());
                                             }
   | T_CONTROL_T T_MULT ':' SubProperty      {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::CONTROL_TOPT_0));
                                                 CALL(property());
                                             }
   | T_EF T_CONTROL ':' SubProperty          {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::EF_CONTROL));
                                                 CALL(property());
                                             }
   | BracketExprList T_CONTROL ':' SubProperty
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprBinary(ZEPH::CONTROL_INIT));
                                                 CALL(property());
                                             }
   | T_SIMULATION ':' SysComposition RestrictionList T_LEQ SysComposition
                                             {
-                                                range(@3, @6);
+                                                range(state, @3, @6);
                                                 CALL(exprBinary(ZEPH::SIMULATION_LE));
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(property());
                                             }
   | T_SIMULATION ':' SysComposition T_GEQ SysComposition RestrictionList
                                             {
-                                                range(@3, @6);
+                                                range(state, @3, @6);
                                                 CALL(exprBinary(ZEPH::SIMULATION_GE));
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(property());
                                             }
   | T_REFINEMENT ':' TIOSystem T_LEQ TIOSystem
                                             {
-                                                range(@3, @5);
+                                                range(state, @3, @5);
                                                 CALL(exprBinary(ZEPH::REFINEMENT_LE));
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(property());
                                             }
   | T_REFINEMENT ':' TIOSystem T_GEQ TIOSystem
                                             {
-                                                range(@3, @5);
+                                                range(state, @3, @5);
                                                 CALL(exprBinary(ZEPH::REFINEMENT_GE));
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(property());
                                             }
-  | T_CONSISTENCY ':' TIOSystem             { range(@$, @$); CALL(property()); }
+  | T_CONSISTENCY ':' TIOSystem             { range(state, @$, @$); CALL(property()); }
   | T_SPECIFICATION ':' TIOSystem           {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::SPECIFICATION));
                                                 CALL(property());
                                             }
   | T_IMPLEMENTATION ':' TIOSystem          {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprUnary(ZEPH::IMPLEMENTATION));
                                                 CALL(property());
                                             }
   | T_SCENARIO ':' NonTypeId                {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(scenario($3));
                                                 CALL(exprScenario($3));
                                                 CALL(property());
                                             }
   | T_PROBA '[' BoundType ']' '(' PathType Expression ')' CmpGLE T_FLOATING
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprProbaQualitative($3, ZEPH::node_kind_t($6),
                                                                           ZEPH::node_kind_t($9), $10));
                                                 CALL(property());
                                             }
   | T_PROBA '[' BoundType ']' '(' PathType Expression ')'
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprProbaQuantitative($3, ZEPH::node_kind_t($6), false));
                                                 CALL(property());
                                             }
   | T_PROBA '[' BoundType ']' '(' Expression 'U' Expression ')'
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprProbaQuantitative($3, ZEPH::PATH_DIAMOND, true));
                                                 CALL(property());
                                             }
   | T_PROBA '[' BoundType ']' '(' PathType Expression ')' T_GEQ
     T_PROBA '[' BoundType ']' '(' PathType Expression ')'
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprProbaCompare($3, ZEPH::node_kind_t($6), $12,
                                                                       ZEPH::node_kind_t($15)));
                                                 CALL(property());
                                             }
   | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}'
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, false, 0));
                                                 CALL(property());
                                             }
   | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' Expression
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, true, 0));
                                                 CALL(property());
                                             }
   | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' T_NAT ':' Expression
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, true, $10));
                                                 CALL(property());
                                             }
   | 'E' '[' BoundType ';' Expression ']' '(' Id ':' Expression ')'
                                             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprProbaExpected($3, $8));
                                                 CALL(property());
                                             }
   | T_MITL MITLExpression                   {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprMitlUntil());
                                                 CALL(property());
                                             }
@@ -1111,31 +1119,31 @@ PathType:
   ;
 
 BracketExprList:
-    '{' ExpressionList '}'                  { range(@$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
+    '{' ExpressionList '}'                  { range(state, @$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
   ;
 
 SysComposition:
     NonTypeId                               {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprId($1));
                                                 CALL(exprNary(ZEPH::LIST, 1));
                                             }
-  | '(' DeclComposition ')'                 { range(@$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
+  | '(' DeclComposition ')'                 { range(state, @$, @$); CALL(exprNary(ZEPH::LIST, $2)); }
   ;
 
 DeclComposition:
-    NonTypeId                               { range(@$, @$); CALL(exprId($1)); $$ = 1; }
-  | DeclComposition T_BOOL_OR NonTypeId     { range(@$, @$); CALL(exprId($3)); $$ = $1 + 1; }
+    NonTypeId                               { range(state, @$, @$); CALL(exprId($1)); $$ = 1; }
+  | DeclComposition T_BOOL_OR NonTypeId     { range(state, @$, @$); CALL(exprId($3)); $$ = $1 + 1; }
   ;
 
 RestrictionList:
     %empty                                  {
-                                                range(@0, @0);
+                                                range(state, @0, @0);
                                                 CALL(exprNary(ZEPH::LIST, 0));
                                                 CALL(exprBinary(ZEPH::RESTRICTION_SET));
                                             }
   | '\\' '{' ExpressionList '}'             {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprNary(ZEPH::LIST, $3));
                                                 CALL(exprBinary(ZEPH::RESTRICTION_SET));
                                             }
@@ -1143,39 +1151,39 @@ RestrictionList:
 
 TIOSystem:
     IdExpr                                  {
-                                                range(@$, @$);
+                                                range(state, @$, @$);
                                                 CALL(exprTrue());
                                                 CALL(exprUnary(ZEPH::AG));
                                                 CALL(exprBinary(ZEPH::RESTRICT));
                                             }
-  | '(' TIOSystem TIOOptionalProperty ')'   { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOSystem TIOOptionalProperty ')'   { range(state, @2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
   | '(' TIOStructComposition TIOOptionalProperty ')'
-                                            { range(@2, @2); CALL(exprBinary(ZEPH::RESTRICT)); }
+                                            { range(state, @2, @2); CALL(exprBinary(ZEPH::RESTRICT)); }
   | '(' TIOComposition TIOOptionalProperty ')'
-                                            { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+                                            { range(state, @2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
   | '(' TIOConjunction TIOOptionalProperty ')'
-                                            { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
-  | '(' TIOQuotient TIOOptionalProperty ')' { range(@2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+                                            { range(state, @2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
+  | '(' TIOQuotient TIOOptionalProperty ')' { range(state, @2, @3); CALL(exprBinary(ZEPH::RESTRICT)); }
   ;
 
 IdExpr:
-    NonTypeId                               { range(@$, @$); CALL(exprId($1)); }
+    NonTypeId                               { range(state, @$, @$); CALL(exprId($1)); }
   ;
 
 TIOStructComposition:
-    TIOStructCompositionList                { range(@$, @$); CALL(exprNary(ZEPH::TIO_STRUCT_COMPOSITION, $1)); }
+    TIOStructCompositionList                { range(state, @$, @$); CALL(exprNary(ZEPH::TIO_STRUCT_COMPOSITION, $1)); }
   ;
 
 TIOComposition:
-    TIOCompositionList                      { range(@$, @$); CALL(exprNary(ZEPH::TIO_COMPOSITION, $1)); }
+    TIOCompositionList                      { range(state, @$, @$); CALL(exprNary(ZEPH::TIO_COMPOSITION, $1)); }
   ;
 
 TIOConjunction:
-    TIOConjunctionList                      { range(@$, @$); CALL(exprNary(ZEPH::TIO_CONJUNCTION, $1)); }
+    TIOConjunctionList                      { range(state, @$, @$); CALL(exprNary(ZEPH::TIO_CONJUNCTION, $1)); }
   ;
 
 TIOQuotient:
-    TIOSystem '\\' TIOSystem                { range(@$, @$); CALL(exprBinary(ZEPH::TIO_QUOTIENT)); }
+    TIOSystem '\\' TIOSystem                { range(state, @$, @$); CALL(exprBinary(ZEPH::TIO_QUOTIENT)); }
   ;
 
 TIOStructCompositionList:
@@ -1195,7 +1203,7 @@ TIOConjunctionList:
 
 TIOOptionalProperty:
     %empty                                  {
-                                                range(@0, @0);
+                                                range(state, @0, @0);
                                                 CALL(exprTrue());
                                                 CALL(exprUnary(ZEPH::AG));
                                             }
@@ -1203,16 +1211,16 @@ TIOOptionalProperty:
   ;
 
 MITLExpression:
-    Expression                              { range(@$, @$); CALL(exprMitlAtom()); }
+    Expression                              { range(state, @$, @$); CALL(exprMitlAtom()); }
   | '(' MITLExpression 'U' '[' T_NAT ';' T_NAT ']' MITLExpression ')'
-                                            { range(@$, @$); CALL(exprMitlUntil($5, $7)); }
+                                            { range(state, @$, @$); CALL(exprMitlUntil($5, $7)); }
   | '(' MITLExpression 'R' '[' T_NAT ';' T_NAT ']' MITLExpression ')'
-                                            { range(@$, @$); CALL(exprMitlRelease($5, $7)); }
+                                            { range(state, @$, @$); CALL(exprMitlRelease($5, $7)); }
   | '(' MITLExpression T_MITL_AND MITLExpression ')'
-                                            { range(@$, @$); CALL(exprMitlConj()); }
+                                            { range(state, @$, @$); CALL(exprMitlConj()); }
   | '(' MITLExpression T_MITL_OR MITLExpression ')'
-                                            { range(@$, @$); CALL(exprMitlDisj()); }
-  | '(' T_MITL_NEXT MITLExpression ')'      { range(@$, @$); CALL(exprMitlNext()); }
+                                            { range(state, @$, @$); CALL(exprMitlDisj()); }
+  | '(' T_MITL_NEXT MITLExpression ')'      { range(state, @$, @$); CALL(exprMitlNext()); }
   ;
 
 /* The older syntax. */
@@ -1229,8 +1237,8 @@ OldDeclaration:
 
 OldVarDecl:
     VariableDecl
-  | T_OLDCONST                              { range(@1, @1); CALL(typeInt(1)); }
-    OldConstDeclIdList ';'                  { range(@1, @3); CALL(typePop()); }
+  | T_OLDCONST                              { range(state, @1, @1); CALL(typeInt(1)); }
+    OldConstDeclIdList ';'                  { range(state, @1, @3); CALL(typePop()); }
   | T_OLDCONST error ';'
   ;
 
@@ -1240,21 +1248,21 @@ OldConstDeclIdList:
   ;
 
 OldConstDeclId:
-    NonTypeId                               { range(@1, @1); CALL(typeDuplicate()); }
-    ArrayDecl Initializer                   { range(@$, @$); CALL(declVar($1, true)); }
+    NonTypeId                               { range(state, @1, @1); CALL(typeDuplicate()); }
+    ArrayDecl Initializer                   { range(state, @$, @$); CALL(declVar($1, true)); }
   ;
 
 OldProcDecl:
-    T_PROCESS Id OldProcParams '{'          { range(@1, @4); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
-    OldProcBody '}'                         { rangeAfter(@4, @6); CALL(procEnd()); }
-  | T_PROCESS Id OldProcParams error '{'    { range(@1, @5); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
-    OldProcBody '}'                         { rangeAfter(@5, @7); CALL(procEnd()); }
-  | T_PROCESS Id error '{'                  { range(@1, @4); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
-    OldProcBody '}'                         { rangeAfter(@4, @6); CALL(procEnd()); }
-  | T_PROCESS error '{'                     { range(@1, @3); rememberedSource[0] = '\0'; CALL(procBegin("_", true, "", "")); }
-    OldProcBody '}'                         { rangeAfter(@3, @5); CALL(procEnd()); }
-  | T_PROCESS Id '{'                        { range(@1, @3); rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
-    OldProcBody '}'                         { rangeAfter(@3, @5); CALL(procEnd()); }
+    T_PROCESS Id OldProcParams '{'          { range(state, @1, @4); state.rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(state, @4, @6); CALL(procEnd()); }
+  | T_PROCESS Id OldProcParams error '{'    { range(state, @1, @5); state.rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(state, @5, @7); CALL(procEnd()); }
+  | T_PROCESS Id error '{'                  { range(state, @1, @4); state.rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(state, @4, @6); CALL(procEnd()); }
+  | T_PROCESS error '{'                     { range(state, @1, @3); state.rememberedSource[0] = '\0'; CALL(procBegin("_", true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(state, @3, @5); CALL(procEnd()); }
+  | T_PROCESS Id '{'                        { range(state, @1, @3); state.rememberedSource[0] = '\0'; CALL(procBegin($2, true, "", "")); }
+    OldProcBody '}'                         { rangeAfter(state, @3, @5); CALL(procEnd()); }
   ;
 
 OldProcParams:
@@ -1264,24 +1272,24 @@ OldProcParams:
   ;
 
 OldProcParamList:
-    OldProcParam                            { range(@$, @$); CALL(typePop()); }
+    OldProcParam                            { range(state, @$, @$); CALL(typePop()); }
   | OldProcConstParam
-  | OldProcParamList ';' OldProcParam       { range(@$, @$); CALL(typePop()); }
+  | OldProcParamList ';' OldProcParam       { range(state, @$, @$); CALL(typePop()); }
   | OldProcParamList ';' OldProcConstParam
   ;
 
 OldProcParam:
-    Type                                    { range(@1, @1); CALL(typeDuplicate()); }
-    NonTypeId ArrayDecl                     { range(@$, @$); CALL(declParameter($3, true)); }
-  | OldProcParam                            { range(@1, @1); CALL(typeDuplicate()); }
-    ',' NonTypeId ArrayDecl                 { range(@$, @$); CALL(declParameter($4, true)); }
+    Type                                    { range(state, @1, @1); CALL(typeDuplicate()); }
+    NonTypeId ArrayDecl                     { range(state, @$, @$); CALL(declParameter($3, true)); }
+  | OldProcParam                            { range(state, @1, @1); CALL(typeDuplicate()); }
+    ',' NonTypeId ArrayDecl                 { range(state, @$, @$); CALL(declParameter($4, true)); }
   ;
 
 OldProcConstParam:
-    T_OLDCONST                              { range(@1, @1); CALL(typeInt(1)); }
-    NonTypeId ArrayDecl                     { range(@3, @4); CALL(declParameter($3, false)); }
-  | OldProcConstParam ','                   { range(@1, @1); CALL(typeInt(1)); }
-    NonTypeId ArrayDecl                     { range(@4, @5); CALL(declParameter($4, false)); }
+    T_OLDCONST                              { range(state, @1, @1); CALL(typeInt(1)); }
+    NonTypeId ArrayDecl                     { range(state, @3, @4); CALL(declParameter($3, false)); }
+  | OldProcConstParam ','                   { range(state, @1, @1); CALL(typeInt(1)); }
+    NonTypeId ArrayDecl                     { range(state, @4, @5); CALL(declParameter($4, false)); }
   ;
 
 OldProcBody:
@@ -1304,14 +1312,14 @@ OldStateDeclList:
   ;
 
 OldStateDecl:
-    NonTypeId                               { range(@$, @$); CALL(procState($1, false, false)); }
-  | NonTypeId '{' OldInvariant '}'          { range(@$, @$); CALL(procState($1, true, false)); }
+    NonTypeId                               { range(state, @$, @$); CALL(procState($1, false, false)); }
+  | NonTypeId '{' OldInvariant '}'          { range(state, @$, @$); CALL(procState($1, true, false)); }
   ;
 
 OldInvariant:
     Expression
   | Expression error ','
-  | OldInvariant ',' Expression             { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | OldInvariant ',' Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::AND)); }
   ;
 
 OldTransitions:
@@ -1326,29 +1334,29 @@ OldTransitionList:
   ;
 
 OldTransition:
-    NonTypeId T_ARROW NonTypeId '{'         { range(@1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
+    NonTypeId T_ARROW NonTypeId '{'         { range(state, @1, @3); CALL(procEdgeBegin($1, $3, true, "")); }
     OldGuard Sync Assign '}'                {
-                                                setName(rememberedSource, $1);
-                                                range(@1, @8);
+                                                setName(state.rememberedSource, $1);
+                                                range(state, @1, @8);
                                                 CALL(procEdgeEnd($1, $3));
                                             }
   ;
 
 OldTransitionOpt:
-    T_ARROW NonTypeId '{'                   { range(@1, @2); CALL(procEdgeBegin(rememberedSource, $2, true, "")); }
-    OldGuard Sync Assign '}'                { range(@1, @7); CALL(procEdgeEnd(rememberedSource, $2)); }
+    T_ARROW NonTypeId '{'                   { range(state, @1, @2); CALL(procEdgeBegin(state.rememberedSource, $2, true, "")); }
+    OldGuard Sync Assign '}'                { range(state, @1, @7); CALL(procEdgeEnd(state.rememberedSource, $2)); }
   | OldTransition
   ;
 
 OldGuard:
     %empty
-  | T_GUARD OldGuardList ';'                { range(@2, @2); CALL(procGuard()); }
-  | T_GUARD OldGuardList error ';'          { range(@2, @3); CALL(procGuard()); }
+  | T_GUARD OldGuardList ';'                { range(state, @2, @2); CALL(procGuard()); }
+  | T_GUARD OldGuardList error ';'          { range(state, @2, @3); CALL(procGuard()); }
   ;
 
 OldGuardList:
     Expression
-  | OldGuardList ',' Expression             { range(@$, @$); CALL(exprBinary(ZEPH::AND)); }
+  | OldGuardList ',' Expression             { range(state, @$, @$); CALL(exprBinary(ZEPH::AND)); }
   ;
 
 %%
@@ -1481,59 +1489,6 @@ static const char* translate(const char* text)
 
 namespace
 {
-    // The names read by one parse, copied into blocks that are never moved,
-    // so every pointer handed out stays valid until the store is cleared.
-    class NameStore
-    {
-    public:
-        const char* keep(const char* text, size_t length)
-        {
-            if (length + 1 > left)
-                addBlock();
-            char* copy = next;
-            memcpy(copy, text, length);
-            copy[length] = '\0';
-            next += length + 1;
-            left -= length + 1;
-            return copy;
-        }
-
-        // Forgets every name; one block is kept for the next parse.
-        void clear()
-        {
-            if (blocks.empty())
-                return;
-            blocks.resize(1);
-            next = blocks.front().get();
-            left = blockSize;
-        }
-
-    private:
-        static constexpr size_t blockSize = 64 * 1024;
-        static_assert(ZEPH_MAXLEN + 1 <= blockSize, "a name must fit into one block");
-
-        std::vector<std::unique_ptr<char[]>> blocks;
-        char* next = nullptr;
-        size_t left = 0;
-
-        void addBlock()
-        {
-            blocks.emplace_back(new char[blockSize]);
-            next = blocks.back().get();
-            left = blockSize;
-        }
-    };
-
-    NameStore names;
-}
-
-const char* zeph_keep_name(const char* text, size_t length)
-{
-    return names.keep(text, length);
-}
-
-namespace
-{
     // Start tokens of the document parts: current syntax, then older.
     const int startTokens[21][2] = {
         {T_NEW, T_OLD},
@@ -1559,47 +1514,27 @@ namespace
         {T_CONDITION, T_CONDITION},
     };
 
-    // Installs the input, syntax and builder of one parse and removes the
-    // input and the builder again however the parse ends.
+    // Marks the builder as read into while the parse runs, and notes where
+    // the text read ends however the parse ends.
     class ParseRun
     {
     public:
-        ParseRun(ZEPH::ParserBuilder* builder, int32_t syntax, const std::string& path)
-            : path(path)
+        explicit ParseRun(ZEPH::ParseState& state) : state(state)
         {
-            zeph_syntax = syntax;
-            zeph_builder = builder;
-            dimensions = 0;
-            rememberedSource[0] = '\0';
-            names.clear();
+            state.builder->setReadingText(true);
         }
 
-        // A start token that a failed parse never consumed is dropped too.
         ~ParseRun()
         {
-            zeph_builder->textEnded(ZEPH::PositionTracker::position);
-            names.clear();
-            zeph_delete_current_buffer();
-            zeph_builder = nullptr;
-            zeph_start_token = 0;
+            state.builder->setReadingText(false);
+            state.builder->textEnded(state.tracker.position);
         }
 
         ParseRun(const ParseRun&) = delete;
         ParseRun& operator=(const ParseRun&) = delete;
 
-        int run()
-        {
-            ZEPH::PositionTracker::setPath(zeph_builder, path);
-            // Until the first token is read, the last token is the empty one
-            // at the start of this part: the end of an empty input must not
-            // point into the part read before.
-            zeph_token_start = static_cast<int32_t>(ZEPH::PositionTracker::position);
-            zeph_token_end = zeph_token_start;
-            return zeph_parse() == 0 ? 0 : -1;
-        }
-
     private:
-        std::string path;
+        ZEPH::ParseState& state;
     };
 
     int32_t syntaxOf(bool newSyntax)
@@ -1608,53 +1543,53 @@ namespace
                          : (ZEPH::SYNTAX_OLD | ZEPH::SYNTAX_GUIDING);
     }
 
-    int parseText(const char* text, ZEPH::ParserBuilder* builder, int32_t syntax,
-                  int32_t part, bool newSyntax, const std::string& path)
+    // Reads the input of the scanner from the part's entry rule; a part
+    // outside 0 to 20 has none.
+    template <typename Input>
+    int parse(Input input, ZEPH::ParserBuilder* builder, int32_t syntax, int32_t part,
+              bool newSyntax, const std::string& path)
     {
-        zeph_scan_text(text);
-        ZEPH::selectStartToken(part, newSyntax);
-        ParseRun run(builder, syntax, path);
-        return run.run();
-    }
-
-    int parseFile(FILE* file, ZEPH::ParserBuilder* builder, int32_t syntax, int32_t part,
-                  bool newSyntax)
-    {
-        zeph_scan_file(file);
-        ZEPH::selectStartToken(part, newSyntax);
-        ParseRun run(builder, syntax, "");
-        return run.run();
+        ZEPH::ParseState state(builder, syntax);
+        ZEPH::Scanner scanner(state, input);
+        state.startToken = ZEPH::startTokenOf(part, newSyntax);
+        ParseRun run(state);
+        state.tracker.setPath(builder, path);
+        // Until the first token is read, the last token is the empty one
+        // at the start of this part: the end of an empty input must not
+        // point into the part read before.
+        state.tokenStart = static_cast<int32_t>(state.tracker.position);
+        state.tokenEnd = state.tokenStart;
+        return zeph_parse(state) == 0 ? 0 : -1;
     }
 }
 
-void ZEPH::selectStartToken(int32_t part, bool newSyntax)
+int ZEPH::startTokenOf(int32_t part, bool newSyntax)
 {
-    if (part >= 0 && part <= 20)
-        zeph_start_token = startTokens[part][newSyntax ? 0 : 1];
+    return part >= 0 && part <= 20 ? startTokens[part][newSyntax ? 0 : 1] : 0;
 }
 
 int parseTextPart(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax,
                   int32_t part, const std::string& path)
 {
-    return parseText(text, builder, syntaxOf(newSyntax), part, newSyntax, path);
+    return parse(text, builder, syntaxOf(newSyntax), part, newSyntax, path);
 }
 
 int parseModelText(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax)
 {
-    return parseText(text, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax, "");
+    return parse(text, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax, "");
 }
 
 int parseModelFile(FILE* file, ZEPH::ParserBuilder* builder, bool newSyntax)
 {
-    return parseFile(file, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax);
+    return parse(file, builder, syntaxOf(newSyntax), ZEPH::S_XTA, newSyntax, "");
 }
 
 int parsePropertyText(const char* text, ZEPH::ParserBuilder* builder)
 {
-    return parseText(text, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true, "");
+    return parse(text, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true, "");
 }
 
 int parsePropertyFile(FILE* file, ZEPH::ParserBuilder* builder)
 {
-    return parseFile(file, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true);
+    return parse(file, builder, ZEPH::SYNTAX_PROPERTY, ZEPH::S_PROPERTY, true, "");
 }

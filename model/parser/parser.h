@@ -37,9 +37,9 @@ namespace ZEPH
         S_CONDITION = 20
     };
 
-    // Chooses the entry rule of the next parse; a part outside 0 to 20
-    // leaves the pending choice unchanged.
-    void selectStartToken(int32_t part, bool newSyntax);
+    // The token that makes a parse read the part from its entry rule; 0
+    // for a part outside 0 to 20, which no rule reads.
+    int startTokenOf(int32_t part, bool newSyntax);
 }
 
 int parseTextPart(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax,

@@ -1,13 +1,16 @@
 #pragma once
 
-// Process-wide scanner state shared by the scanner and the parser driver:
-// the syntax being read, the pending start token, the current builder and
-// the running source position of every character read.
+// What the scanner and the parser share while one text part is read into
+// one builder: the syntax being read, the pending start token, the running
+// source position of every character read and the names the tokens carry.
+// Each parse makes its own, so a parse leaves nothing behind for the next.
 
 #include "model/parser/builder.h"
+#include "model/parser/grammar.hpp"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,11 +26,11 @@ namespace ZEPH
         SYNTAX_GUIDING = 8
     };
 
-    // The running position of the text being parsed. Each model counts its
+    // The running position of the text being read. Each model counts its
     // own text: a part continues from where the text already read into its
-    // builder's system ends, so positions of one model never overlap and
-    // thousands of models read by one process never exhaust them. Positions
-    // are signed 32-bit in expressions: one model with its queries holds at
+    // builder ends, so positions of one model never overlap and thousands
+    // of models read by one process never exhaust them. Positions are
+    // signed 32-bit in expressions: one model with its queries holds at
     // most `limit` characters.
     struct PositionTracker
     {
@@ -35,18 +38,85 @@ namespace ZEPH
         static constexpr const char* tooLong =
             "$Text_is_too_long._Limit_length_is_2147483646_characters.";
 
-        static std::string path;
-        static uint32_t position;
-        static uint32_t offset;
-        static uint32_t line;
+        std::string path;
+        uint32_t position = 0;
+        uint32_t offset = 0;
+        uint32_t line = 0;
 
-        // Starts a new text part.
-        static void setPath(ParserBuilder* builder, const std::string& path);
+        // Starts a new text part after the builder's text.
+        void setPath(ParserBuilder* builder, const std::string& path);
         // False when n more characters would pass the limit.
-        static bool fits(uint64_t n) { return position + n <= limit; }
+        bool fits(uint64_t n) const { return position + n <= limit; }
         // Moves over n characters and makes them the builder's token range.
-        static std::pair<int32_t, int32_t> increment(ParserBuilder* builder, uint32_t n);
-        static void newlines(ParserBuilder* builder, uint32_t n);
+        std::pair<int32_t, int32_t> increment(ParserBuilder* builder, uint32_t n);
+        void newlines(ParserBuilder* builder, uint32_t n);
+    };
+
+    // The names read by one parse, copied into blocks that are never moved,
+    // so every pointer handed out stays valid until the parse ends.
+    class NameStore
+    {
+    public:
+        // A NUL-terminated copy of the text.
+        const char* keep(const char* text, size_t length);
+
+    private:
+        static constexpr size_t blockSize = 64 * 1024;
+        static_assert(ZEPH_MAXLEN + 1 <= blockSize, "a name must fit into one block");
+
+        std::vector<std::unique_ptr<char[]>> blocks;
+        char* next = nullptr;
+        size_t left = 0;
+    };
+
+    class Scanner;
+
+    struct ParseState
+    {
+        ParseState(ParserBuilder* builder, int32_t syntax) : builder(builder), syntax(syntax) {}
+        ParseState(const ParseState&) = delete;
+        ParseState& operator=(const ParseState&) = delete;
+
+        ParserBuilder* const builder;
+        const int32_t syntax;
+        // Returned before the first token of the text; 0 for none.
+        int startToken = 0;
+        // The range of the last token read.
+        int32_t tokenStart = 0;
+        int32_t tokenEnd = 2147483647;
+        PositionTracker tracker;
+        NameStore names;
+        // Index types of the declarator being read whose arrays are not
+        // built yet.
+        uint32_t dimensions = 0;
+        // Source of the last edge read, for the edges of a transition list
+        // that leave out their source.
+        char rememberedSource[ZEPH_MAXLEN + 1] = "";
+        // Where the parser takes its tokens from.
+        Scanner* scanner = nullptr;
+
+        // Reports the message at the range of the last token.
+        void error(const char* message);
+    };
+
+    // The scanner over a copy of a text up to its first NUL, or over an
+    // open file read in blocks, reading for one parse state; made after the
+    // state and gone before it.
+    class Scanner
+    {
+    public:
+        Scanner(ParseState& state, const char* text);
+        Scanner(ParseState& state, FILE* file);
+        ~Scanner();
+        Scanner(const Scanner&) = delete;
+        Scanner& operator=(const Scanner&) = delete;
+
+        // The next token, its value and its range; 0 at the end.
+        int next(ParserValue& value, ParserLocation& location);
+
+    private:
+        // The generated scanner's own state.
+        void* handle = nullptr;
     };
 
     struct Keyword
@@ -62,26 +132,6 @@ namespace ZEPH
     bool isKeyword(const std::string& word, int32_t mask);
 }
 
-// Scanner state, one parse at a time.
-extern ZEPH::ParserBuilder* zeph_builder;
-extern int32_t zeph_syntax;
-extern int zeph_start_token;
-extern int32_t zeph_token_start;
-extern int32_t zeph_token_end;
-
-void zeph_error(const char* message);
-
-// Keeps a NUL-terminated copy of a name until the next parse starts, so that
-// tokens and rules can pass names on as plain pointers.
-const char* zeph_keep_name(const char* text, size_t length);
-
 // The words by which syntax errors name each terminal, in the grammar's
 // order of terminals.
 std::vector<std::string> zeph_token_texts();
-
-// Input buffers of the scanner: a copy of a text up to its first NUL, or an
-// open file read in blocks; the entry points delete the current one after
-// each parse.
-void zeph_scan_text(const char* text);
-void zeph_scan_file(FILE* file);
-void zeph_delete_current_buffer();

@@ -119,7 +119,7 @@ namespace ZEPH
     {
         closeAbandonedDeclarations();
         abandonFunction();
-        bool inText = zeph_builder == this;
+        bool inText = readingText();
         if (currentTemplate != nullptr && inText && !templateBegunInText)
         {
             // A process declared in the declarations of a document's
@@ -153,7 +153,7 @@ namespace ZEPH
     {
         // The reader ends its template also when a process declared in it
         // was left open by a syntax error.
-        if (zeph_builder != this)
+        if (!readingText())
             while (!enclosingTemplates.empty())
                 endTemplate();
         endTemplate();

@@ -400,9 +400,10 @@ namespace ZEPH
 
     void XMLReader::elementPosition(const std::string& path, uint32_t length)
     {
-        PositionTracker::setPath(builder, path);
-        PositionTracker::increment(builder, length);
-        builder->textEnded(PositionTracker::position);
+        PositionTracker tracker;
+        tracker.setPath(builder, path);
+        tracker.increment(builder, length);
+        builder->textEnded(tracker.position);
     }
 
     std::string XMLReader::readName(bool wholeText)
@@ -697,14 +698,15 @@ namespace ZEPH
             {
                 if (label.part != S_INVARIANT)
                     continue;
-                int32_t start = static_cast<int32_t>(PositionTracker::position) + 1;
+                // Where the parse of the label will number its text from.
+                int32_t start = static_cast<int32_t>(builder->textEnd()) + 1;
                 if (parseTextPart(label.text.c_str(), builder, newSyntax, S_INVARIANT,
                                   label.path) != 0)
                     continue;
                 if (hasInvariant)
                 {
                     builder->setTokenRange(invariantStart,
-                                           static_cast<int32_t>(PositionTracker::position));
+                                           static_cast<int32_t>(builder->textEnd()));
                     builder->exprBinary(AND);
                 }
                 else
@@ -849,7 +851,7 @@ namespace ZEPH
             if (required)
             {
                 // No increment: the error keeps the range set before.
-                PositionTracker::setPath(builder, buildXPath(TAG_PATH));
+                PositionTracker().setPath(builder, buildXPath(TAG_PATH));
                 if (std::strcmp(kind, "message") == 0)
                     builder->reportError("%s", "$Message_label_is_required");
                 else if (std::strcmp(kind, "update") == 0)

@@ -343,6 +343,42 @@ namespace
         EXPECT_EQ(next.calls, Calls{});
         EXPECT_EQ(next.errors, std::vector<std::string>{"$syntax_error: $unexpected identifier"});
     }
+
+    // Parses a query into a builder of its own when it meets the name b.
+    class NestingBuilder : public RecordingBuilder
+    {
+    public:
+        void exprId(const char* name) override
+        {
+            RecordingBuilder::exprId(name);
+            if (std::string(name) == "b" && innerResult == 1)
+                innerResult = parsePropertyText("E<> longer_name_q\n", &inner);
+        }
+
+        RecordingBuilder inner;
+        int innerResult = 1;
+    };
+
+    // Every parse has a state of its own: a parse run from a builder's call
+    // in the middle of another leaves the outer one its input, its names,
+    // its positions and its builder.
+    TEST(ParserDriver, aParseInsideAnotherLeavesTheOuterWhole)
+    {
+        NestingBuilder outer;
+        EXPECT_EQ(parseTextPart("a + b * some_c\n  - d", &outer, true, 12, "/p"), 0);
+        EXPECT_EQ(outer.innerResult, 0);
+        EXPECT_EQ(outer.errors, std::vector<std::string>{});
+        EXPECT_EQ(outer.calls, (Calls{"exprId(a)", "exprId(b)", "exprId(some_c)",
+                                      "exprBinary(MULT)", "exprBinary(PLUS)", "exprId(d)",
+                                      "exprBinary(MINUS)"}));
+        EXPECT_EQ(outer.inner.calls,
+                  (Calls{"exprId(longer_name_q)", "exprUnary(EF)", "property()"}));
+        // The outer part's positions run on its own line count.
+        ASSERT_EQ(outer.positions.size(), 2u);
+        const int32_t base = std::stoi(outer.positions[0]);
+        EXPECT_EQ(outer.positions[1], std::to_string(base + 15) + ":15:2:/p");
+        EXPECT_EQ(outer.callRanges.back(), std::make_pair(base, base + 20));
+    }
 }
 
 namespace

@@ -258,13 +258,15 @@ namespace
             EXPECT_EQ(field(record, 3), "/nta/template[1]");
     }
 
+    // Successive parts read into one builder, as the texts of one document
+    // are, are numbered one after the other.
     TEST(Parser, positionsOfSuccessivePartsDoNotOverlap)
     {
-        RecordingBuilder first;
-        ASSERT_EQ(parseTextPart("abc", &first, true, 12, ""), 0);
-        RecordingBuilder second;
-        ASSERT_EQ(parseTextPart("abc", &second, true, 12, ""), 0);
-        EXPECT_GT(second.callRanges[0].first, first.callRanges[0].second);
+        RecordingBuilder builder;
+        ASSERT_EQ(parseTextPart("abc", &builder, true, 12, ""), 0);
+        ASSERT_EQ(parseTextPart("abc", &builder, true, 12, ""), 0);
+        ASSERT_EQ(builder.callRanges.size(), 2u);
+        EXPECT_GT(builder.callRanges[1].first, builder.callRanges[0].second);
     }
 
     class RefusingBuilder : public ZEPH::AbstractBuilder

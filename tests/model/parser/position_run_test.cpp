@@ -19,19 +19,21 @@ namespace
 {
     using ZEPH::PositionTracker;
 
-    // Restores the process-wide counter so that other tests keep theirs.
     class PositionRunTest : public ::testing::Test
     {
-    protected:
-        uint32_t saved = PositionTracker::position;
-        ~PositionRunTest() override { PositionTracker::position = saved; }
     };
 
     // Thousands of models read by one process add up to more text than 32
-    // bits count; the counter left by them must not matter to the next one.
+    // bits count; where the models read before it ended must not matter to
+    // the next one.
     TEST_F(PositionRunTest, modelReadAfterBillionsOfCharactersKeepsItsPositions)
     {
-        PositionTracker::position = std::numeric_limits<uint32_t>::max() - 5;
+        ZEPH::TimedAutomataSystem before;
+        before.noteTextEnd(PositionTracker::limit - 5);
+        {
+            ZEPH::SystemBuilder builder(&before);
+            parseTextPart("int z;\n", &builder, true, ZEPH::S_DECLARATION, "");
+        }
         ZEPH::TimedAutomataSystem system;
         ZEPH::SystemBuilder builder(&system);
         EXPECT_EQ(parseTextPart("int a;\nint b = c;\n", &builder, true, ZEPH::S_DECLARATION, ""), 0);
@@ -39,8 +41,8 @@ namespace
                   std::vector<std::string>{"$Unknown_identifier: c at line 2 column 8 to line 2 column 9"});
     }
 
-    // Another model read in between moves the process-wide counter; the
-    // queries of the first still continue its own text.
+    // Another model read in between counts its own text; the queries of
+    // the first still continue the first's.
     TEST_F(PositionRunTest, laterPartsOfAModelContinueItsOwnText)
     {
         ZEPH::TimedAutomataSystem first;

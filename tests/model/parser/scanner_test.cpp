@@ -45,28 +45,30 @@ namespace
     {
         std::vector<std::string> tokens;
         RecordingBuilder builder;
+        // The line the scan ended on.
+        uint32_t line = 0;
     };
 
     // Scans the whole text under one syntax; integer and identifier tokens
     // show their value.
     void scan(Scan& result, const std::string& text, int32_t syntax)
     {
-        zeph_scan_text(text.c_str());
-        zeph_builder = &result.builder;
-        zeph_syntax = syntax;
-        zeph_start_token = 0;
-        ZEPH::PositionTracker::setPath(&result.builder, "");
-        for (int token = zeph_lex(); token != 0; token = zeph_lex())
+        ZEPH::ParseState state(&result.builder, syntax);
+        ZEPH::Scanner scanner(state, text.c_str());
+        state.tracker.setPath(&result.builder, "");
+        ParserValue value;
+        ParserLocation location;
+        for (int token = scanner.next(value, location); token != 0;
+             token = scanner.next(value, location))
         {
             std::string shown = name(token);
             if (token == T_NAT)
-                shown += " " + std::to_string(zeph_lval.number);
+                shown += " " + std::to_string(value.number);
             if (token == T_ID || token == T_TYPENAME)
-                shown += " " + std::string(zeph_lval.string).substr(0, 12);
+                shown += " " + std::string(value.string).substr(0, 12);
             result.tokens.push_back(shown);
         }
-        zeph_delete_current_buffer();
-        zeph_builder = nullptr;
+        result.line = state.tracker.line;
     }
 
     const int32_t NEW = ZEPH::SYNTAX_NEW | ZEPH::SYNTAX_GUIDING;
@@ -162,15 +164,13 @@ namespace
     {
         Scan result;
         std::string word(4001, 'q');
-        zeph_scan_text(word.c_str());
-        zeph_builder = &result.builder;
-        zeph_syntax = NEW;
-        zeph_start_token = 0;
-        EXPECT_EQ(zeph_lex(), T_ID);
-        EXPECT_EQ(std::string(zeph_lval.string), std::string(4000, 'q'));
-        EXPECT_EQ(zeph_lex(), 0);
-        zeph_delete_current_buffer();
-        zeph_builder = nullptr;
+        ZEPH::ParseState state(&result.builder, NEW);
+        ZEPH::Scanner scanner(state, word.c_str());
+        ParserValue value;
+        ParserLocation location;
+        EXPECT_EQ(scanner.next(value, location), T_ID);
+        EXPECT_EQ(std::string(value.string), std::string(4000, 'q'));
+        EXPECT_EQ(scanner.next(value, location), 0);
         EXPECT_EQ(result.builder.errors,
                   (std::vector<std::string>{"$Identifier_is_too_long._Limit_length_is_4000."}));
     }
@@ -178,23 +178,56 @@ namespace
     TEST(Scanner, tokensAndWhiteSpaceMoveThePosition)
     {
         Scan result;
-        zeph_scan_text("ab  cd");
-        zeph_builder = &result.builder;
-        zeph_syntax = NEW;
-        zeph_start_token = 0;
-        ZEPH::PositionTracker::setPath(&result.builder, "");
-        const int32_t base = ZEPH::PositionTracker::position;
-        ASSERT_EQ(zeph_lex(), T_ID);
-        EXPECT_EQ(zeph_lloc.start, base);
-        EXPECT_EQ(zeph_lloc.end, base + 2);
-        ASSERT_EQ(zeph_lex(), T_ID);
-        EXPECT_EQ(zeph_lloc.start, base + 4);
-        EXPECT_EQ(zeph_lloc.end, base + 6);
+        ZEPH::ParseState state(&result.builder, NEW);
+        ZEPH::Scanner scanner(state, "ab  cd");
+        state.tracker.setPath(&result.builder, "");
+        const int32_t base = state.tracker.position;
+        ParserValue value;
+        ParserLocation location;
+        ASSERT_EQ(scanner.next(value, location), T_ID);
+        EXPECT_EQ(location.start, base);
+        EXPECT_EQ(location.end, base + 2);
+        ASSERT_EQ(scanner.next(value, location), T_ID);
+        EXPECT_EQ(location.start, base + 4);
+        EXPECT_EQ(location.end, base + 6);
         EXPECT_EQ(result.builder.rangeStart(), base + 4);
         EXPECT_EQ(result.builder.rangeEnd(), base + 6);
-        EXPECT_EQ(ZEPH::PositionTracker::offset, 6u);
-        zeph_delete_current_buffer();
-        zeph_builder = nullptr;
+        EXPECT_EQ(state.tracker.offset, 6u);
+    }
+
+    // Each scan reads for a state of its own: two texts read turn about
+    // keep their own syntax, names, lines and ranges.
+    TEST(Scanner, twoScansReadTurnAboutKeepTheirOwnState)
+    {
+        Scan first, second;
+        ZEPH::ParseState a(&first.builder, NEW);
+        ZEPH::ParseState b(&second.builder, PROPERTY);
+        ZEPH::Scanner inA(a, "alpha /* open\n */ beta");
+        ZEPH::Scanner inB(b, "deadlock\ngamma");
+        a.tracker.setPath(&first.builder, "");
+        b.tracker.setPath(&second.builder, "");
+        const int32_t baseA = a.tracker.position;
+        const int32_t baseB = b.tracker.position;
+        ParserValue va, vb;
+        ParserLocation la, lb;
+        ASSERT_EQ(inA.next(va, la), T_ID);
+        const char* alpha = va.string;
+        ASSERT_EQ(inB.next(vb, lb), T_DEADLOCK);
+        ASSERT_EQ(inA.next(va, la), T_ID);
+        EXPECT_STREQ(va.string, "beta");
+        EXPECT_EQ(la.start, baseA + 18);
+        EXPECT_EQ(la.end, baseA + 22);
+        ASSERT_EQ(inB.next(vb, lb), '\n');
+        ASSERT_EQ(inB.next(vb, lb), T_ID);
+        EXPECT_STREQ(vb.string, "gamma");
+        EXPECT_EQ(lb.start, baseB + 9);
+        EXPECT_STREQ(alpha, "alpha");
+        EXPECT_EQ(a.tracker.line, 2u);
+        EXPECT_EQ(b.tracker.line, 2u);
+        EXPECT_EQ(inA.next(va, la), 0);
+        EXPECT_EQ(inB.next(vb, lb), 0);
+        EXPECT_EQ(first.builder.errors, std::vector<std::string>{});
+        EXPECT_EQ(second.builder.errors, std::vector<std::string>{});
     }
 
     TEST(Scanner, lineBreaksAdvanceTheLine)
@@ -215,7 +248,7 @@ namespace
         {
             Scan result;
             scan(result, c.text, NEW);
-            EXPECT_EQ(ZEPH::PositionTracker::line, c.line) << c.text;
+            EXPECT_EQ(result.line, c.line) << c.text;
             EXPECT_EQ(result.tokens.size(), 2u) << c.text;
         }
     }
