@@ -1,0 +1,33 @@
+# Fails when library code reads the environment or ends the process itself:
+# the process entry and the command loop (server/) read the environment and
+# pass the values in, and the session they make returns to them, so that a
+# library behaves alike in the engine, a test and a benchmark. Run as
+#   cmake -DROOT=<source dir> -DLAYERS=<file of "folder:allowed;folders" lines> -P check_process_calls.cmake
+set(patterns *.h *.cpp *.y *.l)
+set(calls "(getenv|secure_getenv|[^_a-zA-Z]exit|_Exit|quick_exit|atexit|at_quick_exit)[ \t]*[(]")
+file(STRINGS ${LAYERS} entries)
+set(failures 0)
+foreach(entry ${entries})
+  string(FIND "${entry}" ":" colon)
+  string(SUBSTRING "${entry}" 0 ${colon} dir)
+  if(dir STREQUAL "server")
+    continue()
+  endif()
+  set(globs "")
+  foreach(pattern ${patterns})
+    list(APPEND globs ${ROOT}/${dir}/${pattern})
+  endforeach()
+  file(GLOB sources ${globs})
+  foreach(source ${sources})
+    file(STRINGS ${source} found REGEX "${calls}")
+    foreach(line ${found})
+      file(RELATIVE_PATH where ${ROOT} ${source})
+      string(STRIP "${line}" line)
+      message(SEND_ERROR "${where}: ${line}")
+      math(EXPR failures "${failures} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures} library call(s) that only the process entry may make")
+endif()
