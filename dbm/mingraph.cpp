@@ -54,6 +54,26 @@ namespace {
 // finite bounds name those, so a zone with few finite bounds costs little,
 // and the search for a k stops at the first: in a closed zone most edges
 // have one early.
+// Inside a class a cycle through all members fixes every difference.
+uint32_t markClassCycles(const int32_t* next, const uint32_t* reps, uint32_t nreps, uint32_t n,
+                         clockBits* bitMatrix)
+{
+    uint32_t count = 0;
+    for (uint32_t a = 0; a < nreps; ++a) {
+        const uint32_t r = reps[a];
+        if (next[r] < 0) continue;
+        uint32_t from = r;
+        for (int32_t v = next[r]; v >= 0; v = next[v]) {
+            dbm::setBit(bitMatrix, from * n + uint32_t(v));
+            from = uint32_t(v);
+            ++count;
+        }
+        dbm::setBit(bitMatrix, from * n + r);
+        ++count;
+    }
+    return count;
+}
+
 uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
 {
     // rows[i]: the clocks j != i with m_ij finite; columns[j]: the clocks
@@ -112,20 +132,7 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
         }
     }
 
-    // Inside a class a cycle through all members fixes every difference.
-    for (uint32_t a = 0; a < nreps; ++a) {
-        const uint32_t r = reps[a];
-        if (next[r] < 0) continue;
-        uint32_t from = r;
-        for (int32_t v = next[r]; v >= 0; v = next[v]) {
-            dbm::setBit(bitMatrix, from * n + uint32_t(v));
-            from = uint32_t(v);
-            ++count;
-        }
-        dbm::setBit(bitMatrix, from * n + r);
-        ++count;
-    }
-    return count;
+    return count + markClassCycles(next, reps, nreps, n, bitMatrix);
 }
 
 }  // namespace
@@ -172,20 +179,7 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
         }
     }
 
-    // Inside a class a cycle through all members fixes every difference.
-    for (uint32_t a = 0; a < nreps; ++a) {
-        const uint32_t r = reps[a];
-        if (next[r] < 0) continue;
-        uint32_t from = r;
-        for (int32_t v = next[r]; v >= 0; v = next[v]) {
-            dbm::setBit(bitMatrix, from * n + uint32_t(v));
-            from = uint32_t(v);
-            ++count;
-        }
-        dbm::setBit(bitMatrix, from * n + r);
-        ++count;
-    }
-    return count;
+    return count + markClassCycles(next, reps, nreps, n, bitMatrix);
 }
 
 uint32_t dbm_findNeededConstraints(const entry_t* m, uint32_t n, clockBits* bitMatrix)
