@@ -25,6 +25,16 @@ void sortWords(uint32_t* words, uint32_t n);
 // Sorts the inclusive range [first, last].
 void quickSortWords(uint32_t* first, uint32_t* last);
 
+// The number of set bits. The build targets every x86-64, where the
+// compiler's own count is a library call; this one stays inline.
+inline uint32_t bitCount(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return uint32_t((x * 0x0101010101010101u) >> 56);
+}
+
 // Writes the running number of every set bit p (bit b of word w is 32w + b)
 // into table[p], leaving the entries of clear bits alone; answers the number
 // of set bits.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/words.h"
 #include "dbm/dbm_internal.h"
 #include "dbm/scratch.h"
 
@@ -118,7 +119,7 @@ void dbm_closeByMasks(entry_t* m, uint32_t n, uint64_t pivots, uint64_t* rows, u
         const uint32_t k = uint32_t(__builtin_ctzll(pivots));
         const entry_t* rk = m + size_t(k) * n;
         const uint64_t through = rows[k];
-        const bool sparse = 2 * uint32_t(__builtin_popcountll(through)) < n;
+        const bool sparse = 2 * base::bitCount(through) < n;
         for (uint64_t from = columns[k]; from; from &= from - 1) {
             const uint32_t i = uint32_t(__builtin_ctzll(from));
             entry_t* ri = m + size_t(i) * n;

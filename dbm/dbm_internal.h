@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dbm/constraints.h"
 
 namespace dbm::detail {
@@ -54,9 +58,25 @@ inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk
     }
 }
 
-// Bit j set when row[j] is finite, for up to 64 entries.
+// Bit j set when row[j] is finite, for up to 64 entries. With SSE2 (every
+// x86-64) a compare and a sign-bit gather give four bits at once, and a last
+// group overlapping the one before covers the rest of a row of at least four.
 inline uint64_t finiteMask(const entry_t* row, uint32_t n)
 {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i infinite = _mm_set1_epi32(INF);
+        const auto group = [&](uint32_t j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+            return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, infinite))))) << j;
+        };
+        uint64_t mask = 0;
+        uint32_t j = 0;
+        for (; j + 4 <= n; j += 4) mask |= group(j);
+        if (j < n) mask |= group(n - 4);
+        return mask;
+    }
+#endif
     const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
     const vec4 weights = {1, 2, 4, 8};
     uint64_t mask = 0;

@@ -1,7 +1,6 @@
 // Transformations applied to every member of a federation, extrapolation,
 // changes of the clock set and queries with concrete valuations.
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -316,7 +315,7 @@ void fed_t::changeClocksByBits(const clockBits* oldBits, const clockBits* newBit
         return;
     }
     uint32_t m = 0;
-    for (uint32_t w = 0; w < words; ++w) m += uint32_t(std::popcount(newBits[w]));
+    for (uint32_t w = 0; w < words; ++w) m += base::bitCount(newBits[w]);
     if (m < 2) {
         assignZone(zone_t::dimensionOne());
         table[0] = 0;

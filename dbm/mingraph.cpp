@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/dbm_internal.h"
 #include "dbm/scratch.h"
@@ -260,7 +261,7 @@ uint32_t dbm_changeClocksByBits(const entry_t* src, entry_t* dst, uint32_t oldN,
 {
     // One map entry per clock of the new set, however wide the sets are.
     size_t newClockCount = 0;
-    for (uint32_t w = 0; w < words; ++w) newClockCount += uint32_t(__builtin_popcount(newClocks[w]));
+    for (uint32_t w = 0; w < words; ++w) newClockCount += base::bitCount(newClocks[w]);
     dbm::scratch_t<int32_t, 256> indexMap(newClockCount);
     const uint32_t newN = dbm_mapClocks(oldClocks, newClocks, words, positions, indexMap.get());
     dbm_changeClocks(dst, src, newN, oldN, indexMap.get());

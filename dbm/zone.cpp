@@ -1115,7 +1115,7 @@ void zone_t::changeClocksByBits(const clockBits* oldBits, const clockBits* newBi
     }
     uint32_t newDim = 0;
     for (uint32_t w = 0; w < words; ++w)
-        newDim += uint32_t(__builtin_popcount(newBits[w]));
+        newDim += base::bitCount(newBits[w]);
     if (newDim < 2) {
         takeShared(sharedOne());
         table[0] = 0;

@@ -135,6 +135,33 @@ TEST(Words, NumberSetBits)
     EXPECT_EQ(table[31], 31u);
 }
 
+TEST(Words, BitCountCountsEveryBitOfSixtyFour)
+{
+    const struct
+    {
+        uint64_t word;
+        uint32_t bits;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {uint64_t(1) << 63, 1},
+                 {0xffffffffu, 32},
+                 {0xffffffff00000000u, 32},
+                 {~uint64_t(0), 64},
+                 {0x5555555555555555u, 32},
+                 {0x8000000180000001u, 4},
+                 {0x00ff00ff00ff00ffu, 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(base::bitCount(c.word), c.bits) << std::hex << c.word;
+    std::mt19937_64 rng(5);
+    for (int k = 0; k < 1000; ++k) {
+        const uint64_t w = rng() & rng();
+        uint32_t slow = 0;
+        for (uint64_t v = w; v; v >>= 1)
+            slow += uint32_t(v & 1);
+        ASSERT_EQ(base::bitCount(w), slow) << std::hex << w;
+    }
+}
+
 TEST(Words, NextAboveAndBelow)
 {
     const double inf = std::numeric_limits<double>::infinity();
