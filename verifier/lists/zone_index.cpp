@@ -1,37 +1,50 @@
 #include "verifier/lists/zone_index.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
-namespace {
-
-// A threshold among the sample's values of one bound, as the least value
-// of those at or above it, that puts the fraction closest to `fraction` of
-// the sample at or above it; false when every cut leaves one side empty.
-bool cutAt(const std::vector<dbm::entry_t>& sorted, double fraction, dbm::entry_t* threshold, double* score)
+bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::entry_t* threshold, double* score)
 {
-    const size_t n = sorted.size();
-    bool found = false;
-    double best = 2;
-    for (size_t i = 1; i < n; ++i) {
-        if (sorted[i] == sorted[i - 1])
-            continue;
-        const double above = double(n - i) / double(n);
-        const double miss = above > fraction ? above - fraction : fraction - above;
-        if (miss < best) {
-            best = miss;
-            *threshold = sorted[i];
-            found = true;
-        }
+    const size_t n = values.size();
+    if (n < 2)
+        return false;
+    // In sorted order a threshold first met at position i has (n - i) / n of
+    // the values at or above it, so the best first position is the nearest
+    // to t = n (1 - fraction). The value at floor(t) is first met at or
+    // before t and the next larger value after it: nothing else is nearer,
+    // and finding both takes a selection and one pass, not a sort.
+    const size_t p = std::min(n - 1, size_t(double(n) * (1 - fraction)));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(p), values.end());
+    const dbm::entry_t v = values[p];
+    size_t below = 0;
+    size_t notAbove = 0;
+    dbm::entry_t next = v;
+    for (const dbm::entry_t e : values) {
+        below += e < v;
+        notAbove += e <= v;
+        if (e > v && (next == v || e < next))
+            next = e;
     }
-    if (found) {
-        const size_t above = size_t(sorted.end() - std::lower_bound(sorted.begin(), sorted.end(), *threshold));
-        *score = double(std::min(above, n - above)) / double(n);
+    const auto miss = [&](size_t first) {
+        const double above = double(n - first) / double(n);
+        return above > fraction ? above - fraction : fraction - above;
+    };
+    // The smaller position wins a tie. A cut at the least value leaves
+    // nothing below it.
+    size_t first;
+    if (below > 0 && (notAbove == n || miss(below) <= miss(notAbove))) {
+        first = below;
+        *threshold = v;
+    } else if (notAbove < n) {
+        first = notAbove;
+        *threshold = next;
+    } else {
+        return false;
     }
-    return found;
+    *score = double(std::min(n - first, first)) / double(n);
+    return true;
 }
-
-} // namespace
 
 ZoneIndex::ZoneIndex(uint32_t dimension) : dimension_(dimension) { cells_.emplace_back(); }
 
@@ -55,12 +68,11 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
             const uint32_t k = i * n + j;
             for (size_t s = 0; s < sample.size(); ++s)
                 values[s] = sample[s][k];
-            std::sort(values.begin(), values.end());
             const double fractions[2][2] = {{0.5, 0.5}, {1.0 / 3, 2.0 / 3}};
             for (uint32_t c = 0; c < (twoCuts ? 2u : 1u); ++c) {
                 dbm::entry_t threshold = 0;
                 double score = 0;
-                if (!cutAt(values, fractions[twoCuts][c], &threshold, &score))
+                if (!cut(values, fractions[twoCuts][c], &threshold, &score))
                     continue;
                 if (c == 1 && !candidates.empty() && candidates.back().bit.entry == k &&
                     candidates.back().bit.threshold == threshold)

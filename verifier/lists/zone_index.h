@@ -53,6 +53,12 @@ public:
     // Chooses the bits from the sample (closed matrices of the dimension)
     // and empties the trie: every entry must then be signed again.
     void chooseBits(const std::vector<const dbm::entry_t*>& sample);
+    // The threshold among the values, as the least value of those at or
+    // above it, that puts the fraction of them nearest to `fraction` at or
+    // above it, the smaller threshold on a tie, and its score, the smaller
+    // side's fraction; false when every cut leaves one side empty. The values
+    // come back in another order.
+    static bool cut(std::vector<dbm::entry_t>& values, double fraction, dbm::entry_t* threshold, double* score);
     // The entry's signature from its zone, and its place in the trie.
     void sign(uint32_t slot, const dbm::entry_t* m);
 

@@ -276,4 +276,63 @@ TEST(ZoneIndex, RetuningKeepsEveryEntryFindable)
         EXPECT_TRUE(hitItems(index, zones[q].data()).count(intptr_t(q + 1)));
 }
 
+// The cut by selection against a scan of the sorted values, which the index
+// once made for every bound: the same threshold and score on ties, a value
+// repeated across the target, all values equal and the least value at it.
+TEST(ZoneIndex, CutsWhereTheSortedScanCuts)
+{
+    const auto scan = [](std::vector<dbm::entry_t> values, double fraction, dbm::entry_t* threshold,
+                         double* score) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        bool found = false;
+        double best = 2;
+        for (size_t i = 1; i < n; ++i) {
+            if (values[i] == values[i - 1])
+                continue;
+            const double above = double(n - i) / double(n);
+            const double miss = above > fraction ? above - fraction : fraction - above;
+            if (miss < best) {
+                best = miss;
+                *threshold = values[i];
+                *score = double(std::min(n - i, i)) / double(n);
+                found = true;
+            }
+        }
+        return found;
+    };
+    struct Case
+    {
+        size_t size;
+        int32_t spread;  // values drawn from [0, spread)
+    };
+    const Case cases[] = {{1, 5}, {2, 1}, {2, 2}, {3, 2}, {4, 1}, {6, 2}, {9, 3}, {10, 2},
+                          {12, 4}, {30, 3}, {64, 64}, {100, 5}, {255, 1000}, {256, 7}, {300, 2}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<dbm::entry_t> values(c.size);
+            std::uniform_int_distribution<int32_t> draw(0, c.spread - 1);
+            for (dbm::entry_t& v : values)
+                v = round % 4 == 3 ? (draw(rng) == 0 ? 0 : dbm::INF) : 2 * draw(rng) + (round & 1);
+            for (const double fraction : {0.5, 1.0 / 3, 2.0 / 3}) {
+                SCOPED_TRACE(testing::Message() << c.size << " values, " << c.spread << " apart, round " << round
+                                                << ", fraction " << fraction);
+                dbm::entry_t expected = 0, got = 0;
+                double expectedScore = 0, gotScore = 0;
+                const bool want = scan(values, fraction, &expected, &expectedScore);
+                std::vector<dbm::entry_t> copy = values;
+                ASSERT_EQ(ZoneIndex::cut(copy, fraction, &got, &gotScore), want);
+                if (!want)
+                    continue;
+                EXPECT_EQ(got, expected);
+                EXPECT_EQ(gotScore, expectedScore);
+                std::sort(copy.begin(), copy.end());
+                std::sort(values.begin(), values.end());
+                EXPECT_EQ(copy, values) << "the same values in another order";
+            }
+        }
+    }
+}
+
 } // namespace
