@@ -164,14 +164,14 @@ template <typename Stage>
 void BM_Sorting(benchmark::State& state)
 {
     Model model(int32_t(state.range(0)), true, false);
-    Stage stage;
+    base::SeedSequence seeds(1);
+    Stage stage(seeds);
     RecyclingSink sink;
     sink.recycle = false;
     stage.connect(&sink);
     if constexpr (std::is_same_v<Stage, CostSortingFilter>)
         stage.setPruning(zeroCost);
     stage.start();
-    std::srand(1);
     const auto expand = [&] {
         stage.before(model.state);
         for (std::vector<Edge*>& t : model.edges) {

@@ -43,9 +43,7 @@ int main()
     // which then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);
     // Engines started together must not draw alike.
-    const uint64_t seed = base::freshSeed();
-    std::srand(static_cast<unsigned>(seed ^ (seed >> 32)));
-    server::Session session(environment, seed);
+    server::Session session(environment, base::freshSeed());
 
     // The client waits for the greeting before it sends anything.
     std::cout << "ok\n.\n";

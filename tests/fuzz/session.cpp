@@ -31,13 +31,6 @@ constexpr const char* cheapStatistics =
 // Only queries that fit in a few lines: the rest of the text is the model.
 constexpr std::size_t queryLimit = 8;
 
-// The runtime's generator; every case has a session of its own, whose
-// generators take their seeds from a sequence started at 1.
-void resetEngine()
-{
-    std::srand(1);
-}
-
 // The next line of the text from `at` on, moving `at` past it.
 std::string_view nextLine(std::string_view text, std::size_t& at)
 {
@@ -187,13 +180,13 @@ std::string_view replyOf(const Recording& r, const std::string& output, std::siz
 // reply is checked, its faults added to the outcome's findings.
 Outcome play(Recording& r, std::streambuf& input)
 {
-    resetEngine();
     std::streambuf* oldIn = std::cin.rdbuf(&input);
     std::streambuf* oldOut = std::cout.rdbuf(r.out.rdbuf());
     std::cin.clear();
     recording = &r;
     Outcome outcome;
     try {
+        // Every case draws from a sequence of seeds started alike.
         server::Session session(server::Environment{}, 1);
         outcome.status = server::runCommandLoop(session, markingLookup);
     } catch (const std::exception& e) {
@@ -209,7 +202,6 @@ Outcome play(Recording& r, std::streambuf& input)
     std::cin.clear();
     std::cout.clear();
     outcome.output = r.out.str();
-    resetEngine();
     // The reply to "quit" is none, and an internal fault ends the loop
     // after its error reply.
     for (std::size_t m = 0; m < r.marks.size(); ++m)

@@ -111,4 +111,38 @@ TEST(Session, DrawsItsRandomRunsFromItsOwnSeeds)
     EXPECT_NE(otherDrawn, drawn);
 }
 
+// A random depth-first search shuffles the successors with a generator
+// seeded from its session's sequence: sessions started from one seed find
+// the same trace, also when another session searched in between.
+TEST(Session, DrawsItsSearchOrderFromItsOwnSeeds)
+{
+    // Five processes that each take two steps in any interleaving; the
+    // trace is the one the shuffles led to.
+    const std::string input =
+        "setOptions\norder 2\ntrace 1\n.\n"
+        "newXMLSystem2\n<nta><declaration>int n;</declaration><template><name>P</name>"
+        "<location id=\"a\"><name>A</name></location><location id=\"b\"><name>B</name>"
+        "</location><location id=\"c\"><name>C</name></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+        "<label kind=\"assignment\">n++</label></transition>"
+        "<transition><source ref=\"b\"/><target ref=\"c\"/></transition></template>"
+        "<system>P1 = P(); P2 = P(); P3 = P(); P4 = P(); P5 = P();\n"
+        "system P1, P2, P3, P4, P5;</system></nta>\n.\n"
+        "modelCheck\nE<> P1.C && P2.C && P3.C && P4.C && P5.C\n.\n"
+        "modelCheck\nE<> P1.C && P2.C && P3.C && P4.C && P5.C\n.\n";
+    const auto reply = [&](server::Session& session) {
+        IoCapture io(input);
+        EXPECT_EQ(server::runCommandLoop(session), 0);
+        return io.output();
+    };
+    server::Session first(server::Environment{}, 7);
+    server::Session second(server::Environment{}, 7);
+    server::Session other(server::Environment{}, 8);
+    const std::string drawn = reply(first);
+    const std::string otherDrawn = reply(other);
+    EXPECT_NE(drawn.find("ok\nT\n"), std::string::npos) << drawn;
+    EXPECT_EQ(reply(second), drawn);
+    EXPECT_NE(otherDrawn, drawn);
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 #include "verifier/filters/sorting_filter.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
+#include "base/exceptions.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -38,7 +38,7 @@ bool CostSortingFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    const uint32_t tie = uint32_t(std::rand());
+    const uint32_t tie = random.uniformInt(UINT32_MAX);
     const int32_t cost = pruning ? pruning(successor->state) : 0;
     buffer.push_back(Entry{cost, tie, *successor});
     return true;
@@ -80,7 +80,7 @@ bool RandomSortingFilter::after(bool answer)
 {
     const std::size_t n = buffer.size();
     for (std::size_t i = 1; i < n; ++i) {
-        const std::size_t j = std::size_t(unsigned(std::rand())) % (i + 1);
+        const std::size_t j = random.uniformInt(uint32_t(i));
         if (j != i)
             std::swap(buffer[i], buffer[j]);
     }
@@ -101,15 +101,25 @@ void RandomSortingFilter::discard()
     buffer.clear();
 }
 
+namespace {
+
+base::SeedSequence& seedsOf(FilterConfiguration* configuration)
+{
+    if (!configuration || !configuration->context().seeds)
+        throw Bug("A sorting stage needs a sequence of seeds");
+    return *configuration->context().seeds;
+}
+
+} // namespace
+
 pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration, const char*)
 {
-    auto* stage = new CostSortingFilter;
-    if (configuration)
-        stage->setPruning(configuration->context().pruning);
+    auto* stage = new CostSortingFilter(seedsOf(configuration));
+    stage->setPruning(configuration->context().pruning);
     return stage;
 }
 
-pipeline::Connectable* createRandomSortingFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createRandomSortingFilter(FilterConfiguration* configuration, const char*)
 {
-    return new RandomSortingFilter;
+    return new RandomSortingFilter(seedsOf(configuration));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
+#include "base/random.h"
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/system/successor.h"
 
@@ -39,11 +40,12 @@ protected:
 
 // Releases the successors from the largest (cost, tie) to the smallest,
 // where the cost is the pruning function's estimate and the tie a draw of
-// rand() made before it.
+// the stage's generator made before it.
 class CostSortingFilter : public SortingFilter
 {
 public:
-    CostSortingFilter() = default;
+    // The generator of the ties takes the sequence's next seed.
+    explicit CostSortingFilter(base::SeedSequence& seeds) : random(seeds) {}
     CostSortingFilter(const CostSortingFilter&) = delete;
     CostSortingFilter& operator=(const CostSortingFilter&) = delete;
     ~CostSortingFilter() override { discard(); }
@@ -70,13 +72,15 @@ private:
 
     std::vector<Entry> buffer;
     CostFunction pruning = nullptr;
+    base::RandomGenerator random;
 };
 
-// Releases the successors in an order shuffled with rand().
+// Releases the successors in an order shuffled with the stage's generator.
 class RandomSortingFilter : public SortingFilter
 {
 public:
-    RandomSortingFilter() = default;
+    // The generator of the shuffles takes the sequence's next seed.
+    explicit RandomSortingFilter(base::SeedSequence& seeds) : random(seeds) {}
     RandomSortingFilter(const RandomSortingFilter&) = delete;
     RandomSortingFilter& operator=(const RandomSortingFilter&) = delete;
     ~RandomSortingFilter() override { discard(); }
@@ -90,8 +94,11 @@ private:
     void discard() override;
 
     std::vector<Successor> buffer;
+    base::RandomGenerator random;
 };
 
+// Both seed their generator from the search context's sequence, which the
+// registry must hold (a Bug otherwise).
 pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration,
                                                const char* name);
 pipeline::Connectable* createRandomSortingFilter(FilterConfiguration* configuration,

@@ -11,11 +11,11 @@
 #define KORVEN_VERIFIER_LISTS_STATE_ORDER_H
 
 #include "base/pipeline.h"
+#include "base/random.h"
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/system/exceptions.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,10 +33,11 @@ template <typename T>
 class StateOrder : public virtual pipeline::Connectable
 {
 public:
-    // What ranks the states and whether equal ranks are taken in random
-    // order; only a priority order reads them.
+    // What ranks the states, and the generator that takes equal ranks in
+    // random order (null: newest first); only a priority order reads them.
+    // The generator outlives the order.
     virtual void setPriority(CostFunction priority) { (void)priority; }
-    virtual void setRandomise(bool on) { (void)on; }
+    virtual void setRandomise(base::RandomGenerator* random) { (void)random; }
     // Queues the element that stands for the state; only a priority order
     // reads the state.
     virtual void push(SymbolicState* state, T element) = 0;
@@ -121,7 +122,7 @@ class PriorityOrder : public StateOrder<T>
 {
 public:
     void setPriority(CostFunction priority) override { priority_ = priority; }
-    void setRandomise(bool on) override { randomise_ = on; }
+    void setRandomise(base::RandomGenerator* random) override { random_ = random; }
 
     void push(SymbolicState* state, T element) override
     {
@@ -134,7 +135,7 @@ public:
         auto it = queues_.lower_bound(p);
         if (it == queues_.end() || it->first != p) {
             queues_.emplace_hint(it, p, Group{node, node});
-        } else if (randomise_ && (std::rand() & 1) != 0) {
+        } else if (random_ && random_->uniformInt(1) != 0) {
             nodes_[std::size_t(it->second.tail)].next = node;
             it->second.tail = node;
         } else {
@@ -197,7 +198,7 @@ private:
     std::map<int32_t, Group> queues_;
     std::vector<Node> nodes_;
     int32_t free_ = -1;
-    bool randomise_ = false;
+    base::RandomGenerator* random_ = nullptr;
     CostFunction priority_ = nullptr;
 };
 

@@ -99,13 +99,13 @@ void CSSSweepLinePassedWaitingList::setPriority(CostFunction priority)
     priorityFunction_ = priority;
 }
 
-void CSSSweepLinePassedWaitingList::setRandomise(bool on)
+void CSSSweepLinePassedWaitingList::setRandomise(base::RandomGenerator* random)
 {
     if (prototype_)
-        prototype_->setRandomise(on);
+        prototype_->setRandomise(random);
     for (Level& level : levels_)
-        level.order->setRandomise(on);
-    randomise_ = on;
+        level.order->setRandomise(random);
+    random_ = random;
 }
 
 void CSSSweepLinePassedWaitingList::setStatistics(StatisticsCollector* collector)
@@ -162,7 +162,7 @@ CSSSweepLinePassedWaitingList::insertLevel(Levels::iterator before, const Progre
     std::unique_ptr<StateOrder<key_t*>> order = prototype_->clone();
     // A clone has default settings; a priority order needs the list's.
     order->setPriority(priorityFunction_);
-    order->setRandomise(randomise_);
+    order->setRandomise(random_);
     const uint32_t persistent = css_->newColour();
     const uint32_t transient = css_->newColour();
     return levels_.emplace(before, progress, std::move(order), persistent, transient);

@@ -81,7 +81,7 @@ public:
     void setWaitingOrder(WaitingOrder order);
     // For the orders of every level, now and later.
     void setPriority(CostFunction priority);
-    void setRandomise(bool on);
+    void setRandomise(base::RandomGenerator* random);
     void setPruning(CostFunction pruning) { pruning_ = pruning; }
     // Reports "Size" and "Load" to the collector.
     void setStatistics(StatisticsCollector* collector) override;
@@ -149,7 +149,7 @@ private:
     CostFunction pruning_ = nullptr;
     // What the priority settings were, for the orders of levels made later.
     CostFunction priorityFunction_ = nullptr;
-    bool randomise_ = false;
+    base::RandomGenerator* random_ = nullptr;
     // The progress value of the state being put; kept to reuse its storage.
     ProgressVector scratch_;
 };

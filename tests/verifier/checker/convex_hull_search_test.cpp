@@ -452,9 +452,8 @@ TEST(ConvexHullSearchWithTrace, DefiniteVerdictsOnRandomNetworksAgreeWithFullZon
         const Network network = randomNetwork(seed);
         const std::vector<std::string> truth = verdicts(network.text, fullZones(), network.queries);
         for (const Options& options : variants) {
-            // The random depth-first order shuffles with the C library's
-            // generator: the same draws every run.
-            std::srand(seed);
+            // The random depth-first order draws from the model checker's
+            // own sequence of seeds: the same draws every run.
             const std::vector<std::string> got = verdicts(network.text, options, network.queries);
             for (std::size_t i = 0; i < got.size(); ++i) {
                 ++total;

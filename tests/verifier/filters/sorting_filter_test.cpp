@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/random.h"
 #include "network.h"
 #include "verifier/checker/common/keys.h"
 #include "verifier/filters/sorting_filter.h"
@@ -54,14 +54,42 @@ protected:
         return buffer;
     }
 
-    // The value rand() gives after the given number of draws from seed.
-    static int draw(unsigned seed, int n)
+    // The first n draws in [0, bound] of a generator seeded as a stage made
+    // from a sequence started at start is.
+    static std::vector<uint32_t> draws(uint64_t start, int n, uint32_t bound = UINT32_MAX)
     {
-        std::srand(seed);
-        int v = 0;
-        for (int k = 0; k <= n; ++k)
-            v = std::rand();
+        base::SeedSequence seeds(start);
+        base::RandomGenerator random(seeds);
+        std::vector<uint32_t> v;
+        for (int k = 0; k < n; ++k)
+            v.push_back(random.uniformInt(bound));
         return v;
+    }
+
+    // The edges as a cost stage made from a sequence started at start
+    // releases them at equal cost in its first expansion.
+    static std::vector<std::string> byTies(uint64_t start, const std::vector<std::string>& edges)
+    {
+        const std::vector<uint32_t> ties = draws(start, int(edges.size()));
+        std::vector<std::pair<uint32_t, std::string>> entries;
+        for (std::size_t k = 0; k < edges.size(); ++k)
+            entries.emplace_back(ties[k], edges[k]);
+        std::sort(entries.rbegin(), entries.rend());
+        std::vector<std::string> order;
+        for (const auto& entry : entries)
+            order.push_back(entry.second);
+        return order;
+    }
+
+    // The edges as a random stage made from a sequence started at start
+    // shuffles them in its first expansion.
+    static std::vector<std::string> shuffled(uint64_t start, std::vector<std::string> edges)
+    {
+        base::SeedSequence seeds(start);
+        base::RandomGenerator random(seeds);
+        for (std::size_t i = 1; i < edges.size(); ++i)
+            std::swap(edges[i], edges[random.uniformInt(uint32_t(i))]);
+        return edges;
     }
 
     Network net;
@@ -71,13 +99,13 @@ protected:
 
 TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
 {
-    CostSortingFilter stage;
+    base::SeedSequence seeds(11);
+    CostSortingFilter stage(seeds);
     stage.connect(&recorder);
     stage.setPruning(estimate);
     stage.start();
     const std::vector<std::pair<std::string, int32_t>> puts = {
         {"a", 3}, {"b", -1}, {"c", 3}, {"d", 0}, {"e", 3}};
-    std::srand(11);
     ASSERT_TRUE(stage.before(nullptr));
     for (const auto& [edge, cost] : puts)
         put(stage, edge, cost);
@@ -86,8 +114,9 @@ TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
 
     // The ties are the draws in put order.
     std::vector<std::tuple<int32_t, uint32_t, std::string>> entries;
+    const std::vector<uint32_t> ties = draws(11, int(puts.size()));
     for (std::size_t k = 0; k < puts.size(); ++k)
-        entries.emplace_back(puts[k].second, uint32_t(draw(11, int(k))), puts[k].first);
+        entries.emplace_back(puts[k].second, ties[k], puts[k].first);
     std::sort(entries.rbegin(), entries.rend());
     std::vector<std::string> expected;
     for (const auto& entry : entries)
@@ -114,7 +143,8 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
     list->start();
     Recorder forwarded(net);
     list->connect(&forwarded);
-    CostSortingFilter stage;
+    base::SeedSequence seeds;
+    CostSortingFilter stage(seeds);
     stage.connect(list.get());
     stage.setPruning(estimate);
 
@@ -150,27 +180,23 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
 
 TEST_F(Sorting, WithoutPruningFunctionTheTieAloneOrders)
 {
-    CostSortingFilter stage;
+    base::SeedSequence seeds(5);
+    CostSortingFilter stage(seeds);
     stage.connect(&recorder);
-    std::srand(5);
     for (const char* edge : {"a", "b", "c"})
         put(stage, edge, 100);
     stage.after(true);
-    std::vector<std::pair<uint32_t, std::string>> ties;
-    for (int k = 0; k < 3; ++k)
-        ties.emplace_back(uint32_t(draw(5, k)), std::string(1, char('a' + k)));
-    std::sort(ties.rbegin(), ties.rend());
-    EXPECT_EQ(recorder.seen, (std::vector<std::string>{ties[0].second, ties[1].second,
-                                                       ties[2].second}));
+    EXPECT_EQ(recorder.seen, byTies(5, {"a", "b", "c"}));
 }
 
 TEST_F(Sorting, RefusedSuccessorsDoNotStopTheOthers)
 {
     recorder.answer = false;
-    CostSortingFilter cost;
+    base::SeedSequence seeds;
+    CostSortingFilter cost(seeds);
     cost.connect(&recorder);
     cost.setPruning(estimate);
-    RandomSortingFilter random;
+    RandomSortingFilter random(seeds);
     random.connect(&recorder);
     for (SortingFilter* stage : {static_cast<SortingFilter*>(&cost),
                                  static_cast<SortingFilter*>(&random)}) {
@@ -182,59 +208,103 @@ TEST_F(Sorting, RefusedSuccessorsDoNotStopTheOthers)
     }
 }
 
+// What a stage drew shows in its next expansion: the successors put after
+// an expansion without any (or, shuffled, with one) are ordered by the
+// generator's first draws.
 TEST_F(Sorting, NoSuccessorDrawsNothing)
 {
-    CostSortingFilter cost;
+    const std::vector<std::string> edges = {"a", "b", "c", "d", "e"};
+    base::SeedSequence costSeeds(3);
+    CostSortingFilter cost(costSeeds);
     cost.connect(&recorder);
-    RandomSortingFilter random;
-    random.connect(&recorder);
-    for (SortingFilter* stage : {static_cast<SortingFilter*>(&cost),
-                                 static_cast<SortingFilter*>(&random)}) {
-        std::srand(3);
-        stage->before(nullptr);
-        EXPECT_TRUE(stage->after(true));
-        const int next = std::rand();
-        EXPECT_EQ(next, draw(3, 0));
-    }
+    cost.setPruning(estimate);
+    cost.before(nullptr);
+    EXPECT_TRUE(cost.after(true));
     EXPECT_TRUE(recorder.seen.empty());
+    for (const std::string& edge : edges)
+        put(cost, edge, 1);
+    cost.after(true);
+    EXPECT_EQ(recorder.seen, byTies(3, edges));
+
+    recorder.seen.clear();
+    base::SeedSequence randomSeeds(3);
+    RandomSortingFilter random(randomSeeds);
+    random.connect(&recorder);
+    random.before(nullptr);
+    EXPECT_TRUE(random.after(true));
+    EXPECT_TRUE(recorder.seen.empty());
+    for (const std::string& edge : edges)
+        put(random, edge);
+    random.after(true);
+    EXPECT_EQ(recorder.seen, shuffled(3, edges));
 }
 
 TEST_F(Sorting, RandomOrderOfOneDrawsNothing)
 {
-    RandomSortingFilter stage;
+    base::SeedSequence seeds(3);
+    RandomSortingFilter stage(seeds);
     stage.connect(&recorder);
-    std::srand(3);
     SymbolicState* state = put(stage, "c");
     stage.after(true);
-    const int next = std::rand();
-    EXPECT_EQ(next, draw(3, 0));
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"c"}));
     EXPECT_EQ(recorder.states, (std::vector<SymbolicState*>{state}));
+    recorder.seen.clear();
+    const std::vector<std::string> edges = {"a", "b", "c", "d", "e"};
+    for (const std::string& edge : edges)
+        put(stage, edge);
+    stage.after(true);
+    EXPECT_EQ(recorder.seen, shuffled(3, edges));
 }
 
 TEST_F(Sorting, RandomOrderIsTheShuffleOfItsDraws)
 {
-    RandomSortingFilter stage;
+    base::SeedSequence seeds(29);
+    RandomSortingFilter stage(seeds);
     stage.connect(&recorder);
     const std::vector<std::string> edges = {"a", "b", "c", "d", "e"};
-    std::srand(29);
-    for (const std::string& edge : edges)
-        put(stage, edge);
-    stage.after(true);
-    // One draw per successor after the first, none more.
-    const int next = std::rand();
-    EXPECT_EQ(next, draw(29, int(edges.size()) - 1));
-
-    std::vector<std::string> expected = edges;
-    std::srand(29);
-    for (std::size_t i = 1; i < expected.size(); ++i)
-        std::swap(expected[i], expected[std::size_t(unsigned(std::rand())) % (i + 1)]);
+    // Two expansions: the second goes on with the draws after the first's,
+    // one draw per successor after the first, none more.
+    std::vector<std::string> expected;
+    base::SeedSequence same(29);
+    base::RandomGenerator random(same);
+    for (int expansion = 0; expansion < 2; ++expansion) {
+        for (const std::string& edge : edges)
+            put(stage, edge);
+        stage.after(true);
+        std::vector<std::string> shuffled = edges;
+        for (std::size_t i = 1; i < shuffled.size(); ++i)
+            std::swap(shuffled[i], shuffled[random.uniformInt(uint32_t(i))]);
+        expected.insert(expected.end(), shuffled.begin(), shuffled.end());
+    }
     EXPECT_EQ(recorder.seen, expected);
+}
+
+// Stages made from sequences started alike shuffle alike, whatever the
+// other drew in between: neither draws from a state the other advances.
+TEST_F(Sorting, StagesDrawFromTheirOwnGenerators)
+{
+    base::SeedSequence firstSeeds(17);
+    base::SeedSequence secondSeeds(17);
+    RandomSortingFilter first(firstSeeds);
+    RandomSortingFilter second(secondSeeds);
+    const std::vector<std::string> edges = {"a", "b", "c", "d", "e"};
+    const auto expand = [&](RandomSortingFilter& stage) {
+        recorder.seen.clear();
+        stage.connect(&recorder);
+        for (const std::string& edge : edges)
+            put(stage, edge);
+        stage.after(true);
+        return recorder.seen;
+    };
+    const std::vector<std::string> firstOrder = expand(first);
+    expand(first);
+    EXPECT_EQ(expand(second), firstOrder);
 }
 
 TEST_F(Sorting, ConditionsTravelWithTheirSuccessors)
 {
-    RandomSortingFilter stage;
+    base::SeedSequence seeds;
+    RandomSortingFilter stage(seeds);
     stage.connect(&recorder);
     ExpressionRef condition(new Constant(1));
     {
@@ -252,7 +322,8 @@ TEST_F(Sorting, ConditionsTravelWithTheirSuccessors)
 // when it has passed.
 TEST_F(Sorting, ObserverReleasesWhenTheExpansionEnds)
 {
-    CostSortingFilter stage;
+    base::SeedSequence seeds;
+    CostSortingFilter stage(seeds);
     stage.connect(&recorder);
     stage.setPruning(estimate);
     pipeline::ObservableFilter<SymbolicState> expansion(&stage);
@@ -271,9 +342,10 @@ TEST_F(Sorting, ObserverReleasesWhenTheExpansionEnds)
 
 TEST_F(Sorting, ExceptionDownstreamReturnsTheRestToThePool)
 {
-    CostSortingFilter cost;
+    base::SeedSequence seeds;
+    CostSortingFilter cost(seeds);
     cost.setPruning(estimate);
-    RandomSortingFilter random;
+    RandomSortingFilter random(seeds);
     for (SortingFilter* stage : {static_cast<SortingFilter*>(&cost),
                                  static_cast<SortingFilter*>(&random)}) {
         Recorder raising(net);
@@ -298,7 +370,8 @@ TEST_F(Sorting, ExceptionDownstreamReturnsTheRestToThePool)
 TEST_F(Sorting, LeftoversAreDroppedNotReleased)
 {
     for (int how = 0; how < 3; ++how) {
-        auto stage = std::make_unique<RandomSortingFilter>();
+        base::SeedSequence seeds;
+        auto stage = std::make_unique<RandomSortingFilter>(seeds);
         stage->connect(&recorder);
         SymbolicState* a = put(*stage, "a");
         SymbolicState* b = put(*stage, "b");

@@ -159,7 +159,9 @@ TEST(StateOrderEdges, ARandomisedOrderPopsAPermutationOfItsGroup)
 {
     PriorityOrder<int> order;
     order.setPriority(priorityOf);
-    order.setRandomise(true);
+    base::SeedSequence seeds;
+    base::RandomGenerator random(seeds);
+    order.setRandomise(&random);
     const int32_t p = 7;
     for (int k = 0; k < 1000; ++k)
         order.push(stateOf(&p), k);
@@ -176,7 +178,9 @@ TEST(StateOrderEdges, ACloneIsEmptyAndUnconfigured)
 {
     PriorityOrder<char> order;
     order.setPriority(priorityOf);
-    order.setRandomise(true);
+    base::SeedSequence seeds;
+    base::RandomGenerator random(seeds);
+    order.setRandomise(&random);
     const int32_t p = 1;
     order.push(stateOf(&p), 'a');
 
@@ -200,10 +204,12 @@ TEST(StateOrderEdges, OnlyAPriorityOrderReadsThePriority)
 {
     // Queues and stacks take the settings of every order and keep to their
     // own order.
+    base::SeedSequence seeds;
+    base::RandomGenerator random(seeds);
     for (int32_t kind : {0, 1}) {
         auto order = makeOrder(kind);
         order->setPriority(priorityOf);
-        order->setRandomise(true);
+        order->setRandomise(&random);
         const int32_t low = 1;
         const int32_t high = 9;
         order->push(stateOf(&high), 'a');
