@@ -308,17 +308,15 @@ struct ConcretePipeline
         registry.create(transitions, stages::TRANSITION_FILTER);
         members.add(transitions);
         if (!transitions) throw Bug("The simulator needs a transition stage");
-        pipeline::Filter<Successor, Successor>* successors = nullptr;
+        // The plain successor stage, whichever the searches of the model
+        // use: the one that splits broadcasts by their receivers' clock
+        // guards keeps states until a state's last transition and answers
+        // before the successor exists, while the windows are measured on
+        // each transition as it comes, with the guards of the receivers it
+        // lists.
+        pipeline::Filter<Successor, Successor>* successors = new SuccessorFilter;
+        members.add(successors);
         pipeline::Filter<Successor, Successor>* copy = nullptr;
-        members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
-        // The stage that splits broadcasts by their receivers' clock guards
-        // keeps states until a state's last transition and answers before
-        // the successor exists; the windows are measured on each transition
-        // as it comes, with the guards of the receivers it lists.
-        if (dynamic_cast<SuccessorFilterBroadcast*>(successors)) {
-            successors = new SuccessorFilter;
-            members.add(successors);
-        }
         members.add(registry.create(copy, stages::COPY_FILTER));
         auto* print = new PrintConcreteTransitionFilter(state, out);
         members.add(print);
