@@ -8,6 +8,7 @@
 #include "model/parser/builder.h"
 #include "model/parser/grammar.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -53,27 +54,39 @@ namespace ZEPH
     };
 
     // The names read by one parse, copied into blocks that are never moved,
-    // so every pointer handed out stays valid until the parse ends.
+    // so every pointer handed out stays valid until the parse ends. The
+    // first block is the store's own: most parts are a label of a few
+    // names, read many times per document, and take no memory of the heap.
     class NameStore
     {
     public:
+        NameStore() = default;
+        NameStore(const NameStore&) = delete;
+        NameStore& operator=(const NameStore&) = delete;
+
         // A NUL-terminated copy of the text.
         const char* keep(const char* text, size_t length);
 
     private:
+        static constexpr size_t firstSize = 4 * 1024;
         static constexpr size_t blockSize = 64 * 1024;
         static_assert(ZEPH_MAXLEN + 1 <= blockSize, "a name must fit into one block");
 
+        // Aligned as the heap's blocks are: the names are compared often.
+        alignas(16) char first[firstSize];
         std::vector<std::unique_ptr<char[]>> blocks;
-        char* next = nullptr;
-        size_t left = 0;
+        char* next = first;
+        size_t left = firstSize;
     };
 
     class Scanner;
 
     struct ParseState
     {
-        ParseState(ParserBuilder* builder, int32_t syntax) : builder(builder), syntax(syntax) {}
+        ParseState(ParserBuilder* builder, int32_t syntax) : builder(builder), syntax(syntax)
+        {
+            rememberedSource[0] = '\0';
+        }
         ParseState(const ParseState&) = delete;
         ParseState& operator=(const ParseState&) = delete;
 
@@ -91,7 +104,7 @@ namespace ZEPH
         uint32_t dimensions = 0;
         // Source of the last edge read, for the edges of a transition list
         // that leave out their source.
-        char rememberedSource[ZEPH_MAXLEN + 1] = "";
+        char rememberedSource[ZEPH_MAXLEN + 1];
         // Where the parser takes its tokens from.
         Scanner* scanner = nullptr;
 
@@ -114,7 +127,30 @@ namespace ZEPH
         // The next token, its value and its range; 0 at the end.
         int next(ParserValue& value, ParserLocation& location);
 
+        // For the generated scanner's allocation: memory of the scanner's
+        // own, null when too little is left, and whether a block is such.
+        void* take(size_t size);
+        bool owns(const void* block) const
+        {
+            const unsigned char* at = static_cast<const unsigned char*>(block);
+            return at >= memory && at < memory + sizeof memory;
+        }
+        // The bytes from a block of the scanner's own to the end of its
+        // memory, which a block never passes.
+        size_t room(const void* block) const
+        {
+            return size_t(memory + sizeof memory - static_cast<const unsigned char*>(block));
+        }
+
     private:
+        // The generated scanner's records and the copy of a short text live
+        // here, taken in order and never given back: a document is read as
+        // thousands of labels, each a parse of its own, whose set-up would
+        // otherwise cost more than reading them.
+        alignas(std::max_align_t) unsigned char memory[1024];
+        size_t used = 0;
+        // The copy of a text too long for the memory.
+        std::unique_ptr<char[]> longText;
         // The generated scanner's own state.
         void* handle = nullptr;
     };

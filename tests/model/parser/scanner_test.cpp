@@ -230,6 +230,49 @@ namespace
         EXPECT_EQ(second.builder.errors, std::vector<std::string>{});
     }
 
+    // A short text and the scanner's records share the scanner's own
+    // memory, a longer one is copied apart, and names go to blocks of the
+    // state, the first one its own: every length reads whole, and every
+    // name handed out stays readable until the scan ends.
+    TEST(Scanner, textsOfEveryLengthReadWholeAndKeepTheirNames)
+    {
+        struct Case
+        {
+            size_t names;      // short names "n0 n1 ..."
+            size_t longName;   // length of a name read after them; 0: none
+        };
+        const Case cases[] = {
+            {0, 0}, {1, 0}, {120, 0}, {150, 0}, {165, 0}, {180, 0}, {200, 0}, {215, 0}, {230, 0},
+            {700, 0}, {3000, 0}, {700, 4000}, {10, 4000},
+        };
+        for (const Case& c : cases)
+        {
+            std::vector<std::string> expected;
+            std::string text;
+            for (size_t k = 0; k < c.names; ++k)
+                expected.push_back("n" + std::to_string(k));
+            if (c.longName)
+                expected.push_back(std::string(c.longName, 'w'));
+            for (const std::string& name : expected)
+                text += name + " ";
+            RecordingBuilder builder;
+            ZEPH::ParseState state(&builder, NEW);
+            ZEPH::Scanner scanner(state, text.c_str());
+            state.tracker.setPath(&builder, "");
+            std::vector<const char*> kept;
+            ParserValue value;
+            ParserLocation location;
+            int token;
+            while ((token = scanner.next(value, location)) == T_ID)
+                kept.push_back(value.string);
+            EXPECT_EQ(token, 0) << text.size();
+            ASSERT_EQ(kept.size(), expected.size()) << text.size();
+            for (size_t k = 0; k < kept.size(); ++k)
+                EXPECT_EQ(std::string(kept[k]), expected[k]) << text.size() << " " << k;
+            EXPECT_EQ(state.tracker.offset, text.size());
+        }
+    }
+
     TEST(Scanner, lineBreaksAdvanceTheLine)
     {
         struct Case
