@@ -29,25 +29,30 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 
 // ri[j] := min(ri[j], ik + rk[j]) for every j whose rk[j] is finite; ik is
 // finite. The rows must be distinct. No branch inside: compare and select
-// over whole vectors.
+// over whole vectors. Taking the minimum again changes nothing, so a row of
+// at least four entries ends with a group that overlaps the one before it
+// rather than with an entry at a time.
 inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk, entry_t ik,
                             uint32_t n)
 {
     const uint32_t uik = uint32_t(ik);
-    uint32_t j = 0;
     if (n >= 4) {
         const uvec4 vik = {uik, uik, uik, uik};
         const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
-        for (; j + 4 <= n; j += 4) {
+        const auto group = [&](uint32_t j) {
             const vec4 kj = loadVec(rk + j);
             const vec4 cur = loadVec(ri + j);
             const uvec4 ukj = uvec4(kj);
             const vec4 sum = vec4(vik + ukj - ((vik | ukj) & 1u));  // addFinite per lane
             const vec4 take = (kj <= maxFinite) & (sum < cur);
             storeVec(ri + j, (sum & take) | (cur & ~take));
-        }
+        };
+        uint32_t j = 0;
+        for (; j + 4 <= n; j += 4) group(j);
+        if (j < n) group(n - 4);
+        return;
     }
-    for (; j < n; ++j) {
+    for (uint32_t j = 0; j < n; ++j) {
         const entry_t kj = rk[j];
         const entry_t sum = addFinite(ik, kj);
         const entry_t cur = ri[j];
