@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 
 bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::entry_t* threshold, double* score)
 {
@@ -17,15 +18,21 @@ bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::ent
     const size_t p = std::min(n - 1, size_t(double(n) * (1 - fraction)));
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(p), values.end());
     const dbm::entry_t v = values[p];
-    size_t below = 0;
-    size_t notAbove = 0;
-    dbm::entry_t next = v;
-    for (const dbm::entry_t e : values) {
-        below += e < v;
-        notAbove += e <= v;
-        if (e > v && (next == v || e < next))
-            next = e;
+    // The selection leaves nothing above v before p and nothing below it
+    // after p: only the copies of v on each side and the least value above
+    // it remain to be found.
+    size_t equalBefore = 0;
+    for (size_t i = 0; i < p; ++i)
+        equalBefore += values[i] == v;
+    size_t equalAfter = 0;
+    dbm::entry_t next = std::numeric_limits<dbm::entry_t>::max();
+    for (size_t i = p + 1; i < n; ++i) {
+        const dbm::entry_t e = values[i];
+        equalAfter += e == v;
+        next = std::min(next, e == v ? next : e);
     }
+    const size_t below = p - equalBefore;
+    const size_t notAbove = p + 1 + equalAfter;
     const auto miss = [&](size_t first) {
         const double above = double(n - first) / double(n);
         return above > fraction ? above - fraction : fraction - above;
@@ -66,8 +73,16 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
             if (i == j)
                 continue;
             const uint32_t k = i * n + j;
-            for (size_t s = 0; s < sample.size(); ++s)
+            dbm::entry_t least = std::numeric_limits<dbm::entry_t>::max();
+            dbm::entry_t most = std::numeric_limits<dbm::entry_t>::min();
+            for (size_t s = 0; s < sample.size(); ++s) {
                 values[s] = sample[s][k];
+                least = std::min(least, values[s]);
+                most = std::max(most, values[s]);
+            }
+            // A bound the whole sample shares splits nothing.
+            if (least == most)
+                continue;
             const double fractions[2][2] = {{0.5, 0.5}, {1.0 / 3, 2.0 / 3}};
             for (uint32_t c = 0; c < (twoCuts ? 2u : 1u); ++c) {
                 dbm::entry_t threshold = 0;
