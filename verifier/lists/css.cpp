@@ -254,9 +254,8 @@ void CSS::retune(ZoneIndex& index)
     }
 }
 
-void CSS::retrieveState(void* address, SymbolicState* state)
+void CSS::retrieveDiscrete(const Node* node, SymbolicState* state)
 {
-    const Node* node = nodeAt(address);
     discreteStorage_->retrieve(scratch_.data(), node->locations);
     LocationTable& locations = system_->getLocationTable();
     for (uint32_t p = 0; p < processCount_; ++p)
@@ -268,9 +267,22 @@ void CSS::retrieveState(void* address, SymbolicState* state)
         discreteStorage_->retrieve(state->getMetaVariables(), node->meta);
     else
         std::fill_n(state->getMetaVariables(), metaCount_, 0);
+}
+
+void CSS::retrieveState(void* address, SymbolicState* state)
+{
+    const Node* node = nodeAt(address);
+    retrieveDiscrete(node, state);
     dbm::zone_t zone(1);
     zoneStorage_->retrieve(&zone, node->zone);
     state->getZone().assignZone(zone);
+    state->onRestore();
+}
+
+void CSS::retrieveState(void* address, SymbolicState* state, const dbm::entry_t* zone, uint32_t n)
+{
+    retrieveDiscrete(nodeAt(address), state);
+    state->getZone().assignZone(dbm::zone_t(zone, n));
     state->onRestore();
 }
 

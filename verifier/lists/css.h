@@ -101,6 +101,8 @@ public:
     // Rebuilds the state's locations, variables, meta variables and zone;
     // its trace words stay.
     void retrieveState(void* address, SymbolicState* state);
+    // The same with the node's zone given as its matrix, of dimension n.
+    void retrieveState(void* address, SymbolicState* state, const dbm::entry_t* zone, uint32_t n);
 
     // The newest node of the key's discrete state with a colour the search
     // set matches, or null.
@@ -167,6 +169,7 @@ public:
 private:
     // The state's location numbers, in scratch memory.
     const int32_t* locationNumbers(const SymbolicState* state);
+    void retrieveDiscrete(const Node* node, SymbolicState* state);
     static uint32_t nodeHash(const DiscreteKey& key);
     static bool matches(const ColourSet& search, const Node* node);
     static bool isMember(const ColourSet& members, const Node* node);

@@ -66,6 +66,7 @@ inline Key* storeKeyed(CSS& css, const CSS::DiscreteKey& key, const dbm::zone_t&
     Key* k = keyOf(node);
     k->keyTraceIndex = traceIndex;
     k->keyKeepWord = keepWord;
+    k->keyZoneTicket = 0;
     return k;
 }
 

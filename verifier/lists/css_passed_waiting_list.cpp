@@ -86,6 +86,13 @@ void CSSPassedWaitingList::setWaitingOrder(WaitingOrder order)
     members.add(made.release());
 }
 
+void CSSPassedWaitingList::setWaitingZoneBudget(std::size_t bytes)
+{
+    if (css_ && waitingOrder_)
+        clear();
+    waitingZones_ = WaitingZones(bytes);
+}
+
 void CSSPassedWaitingList::setPriority(CostFunction priority)
 {
     if (waitingOrder_)
@@ -128,6 +135,7 @@ bool CSSPassedWaitingList::put(Successor* successor)
     for (const dbm::zone_t& zone : zones) {
         key_t* k = csslist::storeKeyed(*css_, key, zone, waitingColour_, q->getTraceIndex(),
                                        q->getTraceFlag());
+        k->keyZoneTicket = waitingZones_.keep(zone);
         // Only a priority order reads the state, and it ranks the node by
         // its own zone.
         PooledState single(q->cloneDiscrete());
@@ -160,18 +168,36 @@ bool CSSPassedWaitingList::get(SymbolicStateReference** out)
             return true;
         }
         // Covered or pruned while it waited.
-        CSS::endHold(node);
+        letGo(k);
     }
     return false;
 }
 
 void CSSPassedWaitingList::getState(SymbolicState* out)
 {
-    csslist::retrieveKeyed(*css_, currentKey_, out);
+    if (!currentKey_ || currentKey_->keyZoneTicket == 0) {
+        csslist::retrieveKeyed(*css_, currentKey_, out);
+        return;
+    }
+    css_->retrieveState(currentKey_, out, waitingZones_.matrix(currentKey_->keyZoneTicket),
+                        waitingZones_.dimension());
+    out->setTraceIndex(currentKey_->keyTraceIndex);
+    out->setTraceFlag(currentKey_->keyKeepWord);
+}
+
+void CSSPassedWaitingList::letGo(key_t* k)
+{
+    waitingZones_.drop(k->keyZoneTicket);
+    k->keyZoneTicket = 0;
+    CSS::endHold(CSS::nodeAt(k));
 }
 
 void CSSPassedWaitingList::release(bool remove)
 {
+    if (currentKey_) {
+        waitingZones_.drop(currentKey_->keyZoneTicket);
+        currentKey_->keyZoneTicket = 0;
+    }
     CSS::Node* node = csslist::takeReleased(currentKey_);
     if (colourOf(node) != 0) {
         if (remove) {
@@ -220,13 +246,13 @@ void CSSPassedWaitingList::clear()
     if (waitingOrder_) {
         key_t* k;
         while (waitingOrder_->pop(&k))
-            CSS::endHold(CSS::nodeAt(k));
+            letGo(k);
     }
     if (css_) {
         css_->recolour(colours_, 0);
         // A state taken and not yet released is gone with its colour.
         if (currentKey_)
-            CSS::endHold(CSS::nodeAt(currentKey_));
+            letGo(currentKey_);
     }
     currentKey_ = nullptr;
     costBound_ = noCostBound;

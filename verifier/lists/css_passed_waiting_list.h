@@ -18,7 +18,9 @@
 #include "verifier/lists/css.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/lists/state_order.h"
+#include "verifier/lists/waiting_zones.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +40,8 @@ public:
         // 1: the state stays stored as explored once taken out; 0: it is
         // dropped then.
         int32_t keyKeepWord;
+        // The zone's matrix among the list's waiting zones (0: not kept).
+        uint32_t keyZoneTicket;
     };
 
     // Walks every state stored under the list's two colours, in the set's
@@ -80,6 +84,11 @@ public:
     void setWaitingOrder(WaitingOrder order);
     // For the order, which reads it when it ranks by priority.
     void setPriority(CostFunction priority);
+    // Bytes of waiting zones the list keeps in full from put to get, which
+    // spares rebuilding them from a compact storage (0: none); what waited
+    // leaves the list.
+    void setWaitingZoneBudget(std::size_t bytes);
+    const WaitingZones& waitingZones() const { return waitingZones_; }
     // A state whose lower cost bound cannot beat the best cost is dropped.
     void setPruning(CostFunction pruning) { pruning_ = pruning; }
     void setSystem(System* system) { system_ = system; }
@@ -116,6 +125,8 @@ protected:
 
     // Raises Bug unless the list has its set and its order.
     void requireSetAndOrder() const;
+    // The key's kept zone, if any, is dropped; the list lets go of the node.
+    void letGo(key_t* k);
 
     base::ObjectRef<CSS> css_;
     StateOrder<key_t*>* waitingOrder_ = nullptr; // one of the members
@@ -127,6 +138,7 @@ protected:
     CostFunction pruning_ = nullptr;
     int32_t pruneCountdown_ = -1;
     int32_t costBound_ = noCostBound;
+    WaitingZones waitingZones_;
 };
 
 #endif

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dbm/dbm.h"
 #include "tests/verifier/system/state_model.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/system/exceptions.h"
@@ -774,3 +777,155 @@ INSTANTIATE_TEST_SUITE_P(PassedWaitingList, SearchProtocol,
                          [](const ::testing::TestParamInfo<SearchCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- waiting zones kept in full ------------------------------------------------------
+
+namespace {
+
+// A closed zone made as a search makes them: guards, delays and resets.
+dbm::zone_t searchLikeZone(std::mt19937& rng, uint32_t n)
+{
+    std::vector<dbm::entry_t> m(size_t(n) * n);
+    dbm_setUnconstrained(m.data(), n);
+    for (uint32_t s = 0; s < 2 * n; ++s) {
+        const std::vector<dbm::entry_t> before = m;
+        const uint32_t i = uint32_t(rng() % n);
+        const uint32_t j = uint32_t(rng() % n);
+        switch (rng() % 4) {
+        case 0:
+            dbm_delay(m.data(), n);
+            break;
+        case 1:
+            if (i != 0)
+                dbm_assignClock(m.data(), n, i, int32_t(rng() % 3));
+            break;
+        default:
+            if (i != j && !dbm_restrict(m.data(), n, i, j, dbm::boundLE(i == 0 ? -int32_t(rng() % 6) : int32_t(rng() % 9))))
+                m = before;
+        }
+    }
+    return dbm::zone_t(m.data(), n);
+}
+
+struct KeptZonesCase
+{
+    const char* name;
+    bool compact;
+    int32_t order;
+};
+
+class WaitingZoneBudget : public ::testing::TestWithParam<KeptZonesCase>
+{
+};
+
+// One stream of puts, gets, keeps and drops goes to lists that keep every
+// waiting zone in full, only two, or none, over five processes and three
+// clocks; few discrete states and some states of two zones, so zones cover
+// waiting ones and slots are dropped and reused. Every list must hand out
+// the same states.
+TEST_P(WaitingZoneBudget, ListsHandOutTheSameStatesWhateverTheyKeep)
+{
+    StateModel model({2, 2, 2, 2, 2}, {"x", "y", "z"});
+    model.system->addStateVariable("i", 0, 20, 0);
+    model.finish();
+    System* system = model.system.get();
+    const uint32_t n = 4;
+    const std::size_t budgets[] = {WaitingZones::defaultBudgetBytes, 2 * n * n * sizeof(dbm::entry_t), 0};
+    struct Lane
+    {
+        base::ObjectRef<CSS> css;
+        std::unique_ptr<CSSPassedWaitingList> list;
+        Recorder next;
+    };
+    std::vector<std::unique_ptr<Lane>> lanes;
+    for (std::size_t budget : budgets) {
+        auto lane = std::make_unique<Lane>();
+        lane->css = new CSS(system, GetParam().compact);
+        lane->list.reset(CSSPassedWaitingList::create());
+        lane->list->setWaitingOrder(WaitingOrder(GetParam().order));
+        lane->list->setColourStates(lane->css.get());
+        lane->list->setSystem(system);
+        lane->list->setWaitingZoneBudget(budget);
+        lane->list->connect(&lane->next);
+        lanes.push_back(std::move(lane));
+    }
+
+    std::mt19937 rng(11);
+    uint32_t mostKept = 0;
+    int32_t taken = 0;
+    for (int32_t step = 0; step < 3000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (rng() % 5 < 3) {
+            SymbolicState* s = SymbolicState::allocate(system);
+            for (int32_t p = 0; p < 5; ++p)
+                s->setLocation(p, model.at(p, p < 2 ? int32_t(rng() % 2) : 0));
+            s->getVariables()[0] = int32_t(rng() % 3);
+            s->setTraceFlag(1);
+            s->setTraceIndex(step);
+            dbm::fed_t zones(n);
+            for (uint32_t members = 1 + uint32_t(rng() % 3 == 0); members > 0; --members) {
+                dbm::fed_node_t* node = dbm::fed_t::allocateNode(nullptr);
+                node->zone = searchLikeZone(rng, n);
+                zones.pushNode(node);
+            }
+            s->setZone(zones);
+            std::vector<bool> answers;
+            for (auto& lane : lanes) {
+                Successor successor{s->clone(), nullptr, {}};
+                answers.push_back(lane->list->put(&successor));
+            }
+            SymbolicState::recycle(s);
+            ASSERT_EQ(answers, std::vector<bool>(answers.size(), answers.front()));
+            mostKept = std::max(mostKept, lanes.front()->list->waitingZones().keptCount());
+            continue;
+        }
+        const bool remove = rng() % 4 == 0;
+        std::vector<SymbolicState*> got;
+        for (auto& lane : lanes) {
+            SymbolicStateReference* ref = nullptr;
+            if (!lane->list->get(&ref))
+                continue;
+            SymbolicState* s = SymbolicState::allocate(system);
+            ref->getState(s);
+            got.push_back(s);
+            ref->release(remove);
+        }
+        ASSERT_TRUE(got.empty() || got.size() == lanes.size());
+        for (SymbolicState* s : got) {
+            EXPECT_EQ(s->getTraceIndex(), got.front()->getTraceIndex());
+            EXPECT_EQ(s->getVariables()[0], got.front()->getVariables()[0]);
+            for (int32_t p = 0; p < 5; ++p)
+                EXPECT_EQ(s->getLocation(p), got.front()->getLocation(p));
+            ASSERT_EQ(s->getZone().size(), 1u);
+            EXPECT_TRUE(s->getZone().front() == got.front()->getZone().front());
+        }
+        taken += !got.empty();
+        for (SymbolicState* s : got)
+            SymbolicState::recycle(s);
+    }
+    for (auto& lane : lanes)
+        EXPECT_EQ(lane->list->getStateCount(), lanes.front()->list->getStateCount());
+    EXPECT_GT(taken, 500);
+    // Once nothing waits, no slot stays taken: covered states free theirs
+    // when the order hands them out, as taken ones do when released.
+    for (auto& lane : lanes) {
+        SymbolicStateReference* ref = nullptr;
+        while (lane->list->get(&ref))
+            ref->release(false);
+        EXPECT_EQ(lane->list->waitingZones().keptCount(), 0u);
+    }
+    // The stream did wait in full form, past what the small budget holds.
+    EXPECT_GT(mostKept, 2u);
+    EXPECT_EQ(lanes[1]->list->waitingZones().slotLimit(), 2u);
+    EXPECT_EQ(lanes[2]->list->waitingZones().keptCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PassedWaitingList, WaitingZoneBudget,
+                         ::testing::Values(KeptZonesCase{"FullZonesBreadthFirst", false, 0},
+                                           KeptZonesCase{"CompactBreadthFirst", true, 0},
+                                           KeptZonesCase{"CompactDepthFirst", true, 1}),
+                         [](const ::testing::TestParamInfo<KeptZonesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
