@@ -92,7 +92,7 @@ void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t c
     SymbolicState* state = key.state;
     int32_t* meta = state->getMetaVariables();
     const uint32_t metaHash = base::hashBytes(meta, metaCount_ * 4, 0);
-    const uint32_t zoneHash = zone->isEmpty() ? uint32_t(zone->word()) : zone->hash(0);
+    const uint32_t zoneHash = storage::zoneHash(*zone);
     node->variables = discreteStorage_->store(state->getVariables(), variableCount_, key.variablesHash);
     node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
     node->locations = discreteStorage_->store(locationNumbers(state), processCount_, key.locationsHash);

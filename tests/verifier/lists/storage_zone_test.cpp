@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -671,6 +672,37 @@ TEST(ZoneStorageSettings, TheExactSettingSwitchesBothWays)
     EXPECT_FALSE(s->isExact());
     s->setExactRelation(true);
     EXPECT_TRUE(s->isExact());
+}
+
+} // namespace
+
+namespace {
+
+// Equal zones must meet in the table, and zones a search tells apart by a
+// single bound should not: each bound of a zone is changed in turn, in
+// zones of one to forty clocks (the tail of an odd count included).
+TEST(ZoneHash, EqualZonesAgreeAndOneChangedBoundChangesTheHash)
+{
+    for (uint32_t n : {2u, 3u, 4u, 5u, 6u, 7u, 12u, 41u}) {
+        SCOPED_TRACE("dimension " + std::to_string(n));
+        std::vector<entry_t> m(size_t(n) * n);
+        dbm_setUnconstrained(m.data(), n);
+        for (uint32_t i = 1; i < n; ++i)
+            dbm_restrict(m.data(), n, i, 0, dbm::boundLE(int32_t(3 * i)));
+        const zone_t base(m.data(), n);
+        EXPECT_EQ(storage::zoneHash(base), storage::zoneHash(zone_t(m.data(), n)));
+        std::vector<uint32_t> seen{storage::zoneHash(base)};
+        for (size_t k = 0; k < m.size(); ++k) {
+            std::vector<entry_t> changed = m;
+            changed[k] ^= 2;
+            const uint32_t h = storage::zoneHash(zone_t(changed.data(), n));
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), h), 0) << "bound " << k;
+            seen.push_back(h);
+        }
+    }
+    // Empty zones hash by dimension alone.
+    EXPECT_EQ(storage::zoneHash(zone_t(4)), storage::zoneHash(zone_t(4)));
+    EXPECT_NE(storage::zoneHash(zone_t(4)), storage::zoneHash(zone_t(5)));
 }
 
 } // namespace

@@ -515,6 +515,38 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
         });
 }
 
+// ---- hashing ---------------------------------------------------------------------------
+
+uint32_t zoneHash(const dbm::zone_t& zone)
+{
+    if (zone.isEmpty())
+        return uint32_t(zone.word());
+    constexpr uint64_t k = 0x9E3779B97F4A7C15ull;
+    const uint32_t count = zone.dimension() * zone.dimension();
+    const entry_t* m = zone.matrix();
+    // Two lanes, so that one multiply need not wait for the other.
+    uint64_t a = count;
+    uint64_t b = ~uint64_t(count);
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, m + i, sizeof x);
+        std::memcpy(&y, m + i + 2, sizeof y);
+        a = (a ^ x) * k;
+        b = (b ^ y) * k;
+    }
+    for (; i < count; ++i)
+        a = (a ^ uint32_t(m[i])) * k;
+    uint64_t h = a ^ (b >> 29) ^ (b << 35);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return uint32_t(h);
+}
+
 // ---- factory -------------------------------------------------------------------------------
 
 base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind)

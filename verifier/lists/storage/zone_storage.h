@@ -222,6 +222,11 @@ private:
     std::vector<dbm::clockBits> graph_;
 };
 
+// The hash the storages' callers store a zone under. A zone of 40 clocks
+// has 1681 bounds: it takes them eight bytes a step, one multiply each, and
+// mixes the result, where a byte-wise hash cost a tenth of a search.
+uint32_t zoneHash(const dbm::zone_t& zone);
+
 // Kinds 0 and 1 give DBMStorage, 2 and 3 MinDBMStorage, the odd ones with
 // 16-bit bounds where possible; any other kind gives kind 1.
 base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind);
