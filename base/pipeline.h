@@ -12,10 +12,10 @@
 // once the whole downstream chain has handled the element, and its answer
 // tells the producer whether to go on.
 //
-// Every pipeline is used in one order: create the stages, connect each
-// producer to its consumer, configure every key once through the owning
-// collection, start, put the first elements, finish, then delete the
-// collection. Nothing checks that order; stages rely on it.
+// Every pipeline is used in one order: create the stages with what they
+// need, connect each producer to its consumer, start, put the first
+// elements, finish, then delete the owning collection. Nothing checks that
+// order; stages rely on it.
 namespace pipeline {
 
 // Virtual base of every stage, so that a stage that is both a consumer and a
@@ -24,15 +24,10 @@ class Connectable
 {
 public:
     virtual ~Connectable() = default;
-    // Once after the pipeline is connected and configured, before the first put.
+    // Once after the pipeline is connected, before the first put.
     virtual void start() {}
     // Once after the last put.
     virtual void finish() {}
-    // One setting. Keys are the shared "verifier:" strings, compared by
-    // pointer; the value's meaning is fixed by the key. No ownership passes: a
-    // stage that keeps a counted object takes its own handle. Unknown keys are
-    // ignored.
-    virtual void configure(const char* key, const void* value) { (void)key, (void)value; }
 };
 
 template <typename T>
@@ -111,7 +106,7 @@ protected:
 };
 
 // Owning list of stages. Members are kept newest first, and every walk
-// (configure, start, finish, deletion) goes in that order.
+// (start, finish, deletion) goes in that order.
 class ConnectableCollection
 {
 public:
@@ -127,11 +122,6 @@ public:
             first_ = new Node{first_, member};
     }
 
-    void configure(const char* key, const void* value)
-    {
-        for (Node* n = first_; n; n = n->next)
-            n->member->configure(key, value);
-    }
     void start()
     {
         for (Node* n = first_; n; n = n->next)
@@ -165,16 +155,15 @@ private:
     Node* first_ = nullptr;
 };
 
-// A filter made of member stages, to which it passes configuration and the
-// set-up calls. A concrete compound stage feeds its inner pipeline from put;
-// one that reads keys of its own passes the pair on and then handles them.
+// A filter made of member stages, to which it passes the set-up calls. A
+// concrete compound stage makes its members with what they need and feeds
+// its inner pipeline from put.
 template <typename In, typename Out>
 class CompoundFilter : public AbstractFilter<In, Out>
 {
 public:
     void start() override { members.start(); }
     void finish() override { members.finish(); }
-    void configure(const char* key, const void* value) override { members.configure(key, value); }
 
 protected:
     ConnectableCollection members;

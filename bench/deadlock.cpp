@@ -74,7 +74,7 @@ void ReplayTrace(benchmark::State& state)
     TimedModel model("x y", {"0>0:x>=1/x"});
     FilterConfiguration registry;
     TimedModel::registerStages(registry);
-    const Transition loop = TimedModel::transition({model.edge(0, 0)});
+    const Transition loop = model.transition({model.edge(0, 0)});
     const TraceRef trace(new MTSTrace(std::vector<Transition>(std::size_t(length), loop)));
     SymbolicState* start = model.state({0}, "x==0,y==0");
     for (auto _ : state) {

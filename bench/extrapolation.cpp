@@ -10,7 +10,7 @@
 // subtracted. Counter "allocs": heap allocations per put (0 expected).
 #include "base/pipeline.h"
 #include "dbm/fed.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/active_clock_reduction_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
 #include "verifier/system/successor.h"
@@ -131,19 +131,18 @@ void run(benchmark::State& bench, Variant variant)
     case difference:
     case differenceWithoutActive:
     case differenceDiagonal: {
-        auto* s = new ExtrapolationFilter;
+        auto* s = new ExtrapolationFilter(model.system.get());
         extrapolator = s;
         stage.reset(s);
         break;
     }
-    case local: stage.reset(new LocalExtrapolationFilter); break;
-    case lowerUpper: stage.reset(new LULocalExtrapolationFilter); break;
+    case local: stage.reset(new LocalExtrapolationFilter(model.system.get())); break;
+    case lowerUpper: stage.reset(new LULocalExtrapolationFilter(model.system.get())); break;
     case activeOnly:
-    case restoreOnly: stage.reset(new ActiveClockReductionFilter); break;
+    case restoreOnly: stage.reset(new ActiveClockReductionFilter(model.system.get())); break;
     }
     KeepingSink sink;
     stage->connect(&sink);
-    stage->configure(keys::SYSTEM, model.system.get());
     stage->start();
     Successor successor{model.state, emptyTransition(), {}};
     for (int i = 0; i < 100; ++i) {

@@ -105,7 +105,9 @@ public:
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
-            stages::PASSED_LIST, [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+            stages::PASSED_LIST,
+            [](FilterConfiguration* configuration, const char*,
+               const StageSetup&) -> pipeline::Connectable* {
                 auto* list = new CappedPassedList;
                 setUpList(*list, configuration->context());
                 return list;

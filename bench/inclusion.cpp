@@ -60,7 +60,9 @@ public:
     {
         ModelChecker::configurePipeline(extrapolationKind);
         getFilterConfiguration().set(
-            stages::PASSED_WAITING_LIST, [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+            stages::PASSED_WAITING_LIST,
+            [](FilterConfiguration* configuration, const char*,
+               const StageSetup&) -> pipeline::Connectable* {
                 // Set up as the default list.
                 auto* list = new CountingList;
                 setUpList(*list, configuration->context());

@@ -30,7 +30,6 @@
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/path_end_detectors.h"
 #include "verifier/compiler/compiler.h"
@@ -239,8 +238,7 @@ void IsDeadlocked(benchmark::State& state)
     registry.set(stages::TRANSITION_FILTER, createTransitionFilter);
     registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);
     registry.set(stages::COPY_FILTER, createLazyCopyFilter);
-    DeadlockDetector detector(&registry);
-    detector.configure(keys::SYSTEM, m.system.get());
+    DeadlockDetector detector(&registry, StageSetup{m.system.get(), nullptr, Reduction::none});
     detector.start();
     SymbolicState* s = m.system->createInitialState();
     s->delay();

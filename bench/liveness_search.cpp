@@ -102,6 +102,7 @@ private:
 class TimedTransitions : public TransitionFilter
 {
 public:
+    using TransitionFilter::TransitionFilter;
     bool put(SymbolicState* state) override
     {
         if (tally.afterList) {
@@ -134,17 +135,19 @@ public:
         ModelChecker::configurePipeline(extrapolationKind);
         FilterConfiguration& registry = getFilterConfiguration();
         registry.set(stages::PASSED_LIST,
-                     [](FilterConfiguration* configuration, const char*) -> pipeline::Connectable* {
+                     [](FilterConfiguration* configuration, const char*,
+                        const StageSetup&) -> pipeline::Connectable* {
                          auto* list = new TimedPassedList;
                          setUpList(*list, configuration->context());
                          return list;
                      });
         registry.set(stages::TRANSITION_FILTER_LIVENESS,
-                     [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
-                         return new TimedTransitions;
+                     [](FilterConfiguration*, const char*,
+                        const StageSetup& setup) -> pipeline::Connectable* {
+                         return new TimedTransitions(setup.system);
                      });
         registry.set(stages::QUERY_FILTER,
-                     [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
+                     [](FilterConfiguration*, const char*, const StageSetup&) -> pipeline::Connectable* {
                          return new CountingQuery;
                      });
     }

@@ -11,7 +11,7 @@
 // "allocs", heap allocations per state once the pool and caches are warm.
 
 #include "base/pipeline.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/priority_filter.h"
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/system/successor.h"
@@ -131,10 +131,9 @@ void counters(benchmark::State& state, uint64_t allocs, uint64_t copies)
 void BM_Priority(benchmark::State& state)
 {
     Model model(int32_t(state.range(0)), state.range(1) != 0, state.range(2) != 0);
-    PriorityFilter stage;
+    PriorityFilter stage(*model.system);
     RecyclingSink sink;
     stage.connect(&sink);
-    stage.configure(keys::SYSTEM, model.system.get());
     stage.start();
     const auto expand = [&] {
         SymbolicState* source = model.state->clone();

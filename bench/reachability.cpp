@@ -36,7 +36,6 @@
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/reachability_filter.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -213,7 +212,7 @@ public:
     }
 };
 
-pipeline::Connectable* createCountingStage(FilterConfiguration*, const char*)
+pipeline::Connectable* createCountingStage(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new CountingStage;
 }
@@ -234,7 +233,6 @@ void Successors(benchmark::State& state)
         std::optional<SearchColourStates> colours(std::in_place, b.checker->getSearchContext());
         ReachabilityFilter search(&registry);
         colours.reset();
-        configureSearchPipeline(*b.checker, &search);
         StopSink sink(&search, nullptr);
         search.connect(&sink);
         search.start();

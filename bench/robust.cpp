@@ -34,14 +34,12 @@
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/robust_checker.h"
 #include "verifier/checker/robust_dfs_stack.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/system/expression.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/filters/delay_filter.h"
@@ -103,9 +101,9 @@ void Accelerate(benchmark::State& state)
     RWaitingStack restart(true);
     Accept after;
     {
-        RobustDFSStack dfs(&passed, &stack, &restart, &registry);
+        RobustDFSStack dfs(&passed, &stack, &restart, &registry,
+                           StageSetup{system.get(), nullptr, Reduction::conservative});
         dfs.connect(&after);
-        dfs.configure(keys::SYSTEM, system.get());
         dfs.start();
 
         auto element = [&](int32_t location, int32_t edge) {
@@ -181,10 +179,10 @@ int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
 {
     std::optional<SearchColourStates> colours(std::in_place, checker.getSearchContext());
     const std::unique_ptr<RobustReachabilityChecker> search(
-        createRobustReachabilityChecker(&checker.getFilterConfiguration()));
+        createRobustReachabilityChecker(&checker.getFilterConfiguration(),
+                                        searchSetup(checker.getSearchContext())));
     colours.reset();
     Count count;
-    configureSearchPipeline(checker, search.get());
     search->connect(&count);
     const ExpressionRef always = new Constant(1);
     search->setTarget(always);

@@ -7,7 +7,7 @@
 // allocations per successor once the pool is warm (0: zones move by handle
 // swaps and states come from the pool).
 #include "base/pipeline.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
 #include "verifier/system/successor.h"
@@ -21,6 +21,8 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
+#include <memory>
+#include <type_traits>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -128,16 +130,15 @@ void counters(benchmark::State& state, uint64_t successors, uint64_t allocs, uin
 void BM_Chain(benchmark::State& state)
 {
     Model model(int32_t(state.range(0)), int32_t(state.range(1)));
-    TransitionFilter transitions;
+    TransitionFilter transitions(model.system.get());
     LazyCopyFilter copy;
-    SuccessorFilter successors;
+    SuccessorFilter successors(Reduction::conservative);
     DelayFilter delay;
     RecyclingSink sink;
     transitions.connect(&copy);
     copy.connect(&successors);
     successors.connect(&delay);
     delay.connect(&sink);
-    transitions.configure(keys::SYSTEM, model.system.get());
     transitions.start();
     copy.start();
     // Warm the pool.
@@ -158,7 +159,12 @@ template <typename Stage>
 void BM_Stage(benchmark::State& state)
 {
     Model model(int32_t(state.range(0)), int32_t(state.range(1)));
-    Stage stage;
+    std::unique_ptr<Stage> made;
+    if constexpr (std::is_constructible_v<Stage, Reduction>)
+        made = std::make_unique<Stage>(Reduction::conservative);
+    else
+        made = std::make_unique<Stage>();
+    Stage& stage = *made;
     RecyclingSink sink;
     stage.connect(&sink);
     Edge* transition[] = {model.edge, nullptr};

@@ -13,7 +13,7 @@
 #include "base/pipeline.h"
 #include "dbm/constraints.h"
 #include "dbm/fed.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/expression_analyser.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/successor.h"
@@ -186,11 +186,10 @@ struct Model
 void run(benchmark::State& bench, bool two, bool restoreOnly)
 {
     Model model(int32_t(bench.range(0)), two, int32_t(bench.range(1)));
-    SymmetryFilter stage;
+    SymmetryFilter stage(model.system.get());
     RecyclingSink sink;
     sink.kept = model.work;
     stage.connect(&sink);
-    stage.configure(keys::SYSTEM, model.system.get());
     stage.setScalarsets(model.info);
     stage.start();
     Successor successor{model.work, emptyTransition(), {}};

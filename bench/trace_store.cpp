@@ -2,7 +2,7 @@
 // reading traces back at growing depths, and the memory a step takes.
 #include "verifier/checker/common/trace_store.h"
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
@@ -116,8 +116,7 @@ void BM_TraceStoreFilterPut(benchmark::State& state)
     system.addClock("x");
     base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
     store->add(nullptr, -1);
-    TraceStoreFilter filter;
-    filter.configure(keys::TRACESTORE, store.get());
+    TraceStoreFilter filter(store.get());
     filter.connect(&next);
     SymbolicState* s = SymbolicState::allocate(&system);
     Edge* edges[8];

@@ -9,7 +9,7 @@
 // "allocs", the heap allocations per put after start (the stage sizes its
 // lists in start, so this must be 0).
 #include "base/pipeline.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/successor.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/system/channel.h"
@@ -115,10 +115,9 @@ struct Model
 void BM_Transitions(benchmark::State& state, Shape shape)
 {
     Model model(shape, int32_t(state.range(0)));
-    TransitionFilter stage;
+    TransitionFilter stage(model.system.get());
     CountingSink sink;
     stage.connect(&sink);
-    stage.configure(keys::SYSTEM, model.system.get());
     stage.start();
     const uint64_t before = allocations;
     for (auto _ : state)

@@ -8,7 +8,6 @@
 #include "server/simulation_input.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/edge.h"
@@ -305,7 +304,9 @@ struct ConcretePipeline
     ConcretePipeline(FilterConfiguration& registry, System& system, ConcreteState& state,
                      std::ostream& out)
     {
-        registry.create(transitions, stages::TRANSITION_FILTER);
+        // A step records nothing and forgets no state.
+        const StageSetup setup{&system, nullptr, Reduction::none};
+        registry.create(transitions, stages::TRANSITION_FILTER, setup);
         members.add(transitions);
         if (!transitions) throw Bug("The simulator needs a transition stage");
         // The plain successor stage, whichever the searches of the model
@@ -314,10 +315,10 @@ struct ConcretePipeline
         // before the successor exists, while the windows are measured on
         // each transition as it comes, with the guards of the receivers it
         // lists.
-        pipeline::Filter<Successor, Successor>* successors = new SuccessorFilter;
+        pipeline::Filter<Successor, Successor>* successors = new SuccessorFilter(setup.reduction);
         members.add(successors);
         pipeline::Filter<Successor, Successor>* copy = nullptr;
-        members.add(registry.create(copy, stages::COPY_FILTER));
+        members.add(registry.create(copy, stages::COPY_FILTER, setup));
         auto* print = new PrintConcreteTransitionFilter(state, out);
         members.add(print);
         auto* sink = new SuccessorSink;
@@ -331,7 +332,6 @@ struct ConcretePipeline
             tail = stage;
         }
         transitions->connect(tail);
-        members.configure(keys::SYSTEM, &system);
     }
 
     pipeline::ConnectableCollection members;

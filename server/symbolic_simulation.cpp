@@ -10,7 +10,6 @@
 
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
@@ -242,19 +241,21 @@ struct TransitionPipeline
     TransitionPipeline(FilterConfiguration& registry, System& system, std::ostream& out,
                        int32_t zoneFormat)
     {
-        registry.create(transitions, stages::TRANSITION_FILTER);
+        // A step records nothing and forgets no state.
+        const StageSetup setup{&system, nullptr, Reduction::none};
+        registry.create(transitions, stages::TRANSITION_FILTER, setup);
         members.add(transitions);
         if (!transitions) throw Bug("The simulator needs a transition stage");
         SuccessorFilter* successors = nullptr;
         pipeline::Filter<Successor, Successor>* copy = nullptr;
         pipeline::Filter<Successor, Successor>* delay = nullptr;
-        members.add(registry.create(successors, stages::SUCCESSOR_FILTER));
-        members.add(registry.create(copy, stages::COPY_FILTER));
+        members.add(registry.create(successors, stages::SUCCESSOR_FILTER, setup));
+        members.add(registry.create(copy, stages::COPY_FILTER, setup));
         auto* source = new SourceFilter(system, out, zoneFormat);
         members.add(source);
         auto* print = new PrintTransitionSink(*source, out, zoneFormat);
         members.add(print);
-        members.add(registry.create(delay, stages::DELAY_FILTER));
+        members.add(registry.create(delay, stages::DELAY_FILTER, setup));
 
         // From the sink back to the transition stage, each present stage
         // feeding the one after it.
@@ -269,7 +270,6 @@ struct TransitionPipeline
 
         if (successors)
             successors->setRecordSource(source->sourceState());
-        members.configure(keys::SYSTEM, &system);
     }
 
     pipeline::ConnectableCollection members;

@@ -17,10 +17,6 @@ struct Recorder : pipeline::Sink<int>
     ~Recorder() override { log.push_back("delete " + name); }
     void start() override { log.push_back("start " + name); }
     void finish() override { log.push_back("finish " + name); }
-    void configure(const char* key, const void*) override
-    {
-        log.push_back(std::string("configure ") + name + " " + key);
-    }
     bool put(int* e) override
     {
         log.push_back("put " + name + " " + std::to_string(*e));
@@ -31,8 +27,6 @@ struct Recorder : pipeline::Sink<int>
     bool answer;
 };
 
-const char* const keyA = "verifier:A";
-
 TEST(ConnectableCollection, WalksNewestFirst)
 {
     Log log;
@@ -42,12 +36,10 @@ TEST(ConnectableCollection, WalksNewestFirst)
         members.add(new Recorder(log, "B"));
         members.add(nullptr); // ignored
         members.add(new Recorder(log, "C"));
-        members.configure(keyA, nullptr);
         members.start();
         members.finish();
     }
-    EXPECT_EQ(log, (Log{"configure C verifier:A", "configure B verifier:A", "configure A verifier:A",
-                        "start C", "start B", "start A", "finish C", "finish B", "finish A",
+    EXPECT_EQ(log, (Log{"start C", "start B", "start A", "finish C", "finish B", "finish A",
                         "delete C", "delete B", "delete A"}));
 }
 
@@ -276,13 +268,12 @@ TEST(CompoundFilter, PassesSetUpToMembersAndDeletesThem)
         pipeline::ConnectableCollection pipelineStages;
         pipelineStages.add(compound);
         compound->connect(&out);
-        pipelineStages.configure(keyA, nullptr);
         pipelineStages.start();
         int e = 9;
         EXPECT_TRUE(compound->put(&e));
         pipelineStages.finish();
     }
-    EXPECT_EQ(log, (Log{"configure m2 verifier:A", "configure m1 verifier:A", "start m2", "start m1",
+    EXPECT_EQ(log, (Log{"start m2", "start m1",
                         "put out 9", "finish m2", "finish m1", "delete m2", "delete m1"}));
     log.clear();
 }
@@ -308,7 +299,7 @@ TEST(Buffer, OneSetOfSetUpOperationsThroughTheVirtualBase)
     Fifo fifo;
     pipeline::Connectable& asStage = fifo;
     asStage.start();
-    asStage.configure(keyA, nullptr);
+    asStage.finish();
     int a = 1, b = 2;
     fifo.put(&a);
     fifo.put(&b);

@@ -1,7 +1,6 @@
 #include "verifier/checker/dfs_stack.h"
 
 #include "base/hash.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
@@ -28,12 +27,6 @@ private:
 DFSStack::DFSStack(PassedList* passed) : passed_(passed) {}
 
 DFSStack::~DFSStack() { clear(); }
-
-void DFSStack::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system_ = const_cast<System*>(static_cast<const System*>(value));
-}
 
 uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& locations)
 {

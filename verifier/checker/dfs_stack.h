@@ -57,8 +57,6 @@ public:
     // Gives every state still on the stack back to its pool.
     ~DFSStack() override;
 
-    // "verifier:SYSTEM" is kept; the search reads each state's own system.
-    void configure(const char* key, const void* value) override;
     // Reports (stack state's trace index, successor's trace index) to the
     // next stage when the successor closes a cycle with a state on the path,
     // and then leaves the successor's state with the caller; otherwise the
@@ -93,7 +91,6 @@ private:
 
     IntrusiveHashTable table_;
     Entry* top_ = nullptr;
-    SystemRef system_;
     PassedList* passed_;
     EntryPool<Entry> pool_;
     // Scratch of the cycle test and the hash, kept at their largest size.

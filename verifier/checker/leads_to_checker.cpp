@@ -7,9 +7,10 @@
 #include "verifier/system/expression.h"
 
 LeadsToChecker::LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
-                               TargetListener* mainTarget, FilterConfiguration* configuration)
+                               TargetListener* mainTarget, FilterConfiguration* configuration,
+                               const StageSetup& setup)
     : main_(mainSearch), mainTarget_(mainTarget), context_(configuration->context()),
-      inner_(createLivenessChecker(configuration))
+      inner_(createLivenessChecker(configuration, setup))
 {
     members.add(inner_);
 }
@@ -18,12 +19,6 @@ void LeadsToChecker::targetFound(SymbolicState*)
 {
     mainTarget_->targetFound(nullptr);
     inner_->targetFound(nullptr);
-}
-
-void LeadsToChecker::configure(const char* key, const void* value)
-{
-    main_->configure(key, value);
-    members.configure(key, value);
 }
 
 void LeadsToChecker::start()
@@ -53,7 +48,7 @@ void LeadsToChecker::finish()
 
 LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
                                      TargetListener* mainTarget,
-                                     FilterConfiguration* configuration)
+                                     FilterConfiguration* configuration, const StageSetup& setup)
 {
-    return new LeadsToChecker(mainSearch, mainTarget, configuration);
+    return new LeadsToChecker(mainSearch, mainTarget, configuration, setup);
 }

@@ -14,6 +14,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 struct SearchContext;
 class LivenessChecker;
 
@@ -23,15 +24,14 @@ class LeadsToChecker : public pipeline::CompoundFilter<Successor, std::pair<int3
 public:
     // The main search is neither owned nor a member; mainTarget is the same
     // search, told when an inner search found its path. The inner liveness
-    // search is made from the registry.
+    // search is made from the registry for the setup, which should be the
+    // one the main search was made for.
     LeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch, TargetListener* mainTarget,
-                   FilterConfiguration* configuration);
+                   FilterConfiguration* configuration, const StageSetup& setup);
 
     // An inner search found a path: both searches end.
     void targetFound(SymbolicState* state) override;
 
-    // Every key reaches both searches.
-    void configure(const char* key, const void* value) override;
     // Main search into the inner one, the inner one into the result sink;
     // gives the inner search the context's job's expression 1, not q (the
     // main search reads its p, expression 0, itself), then starts the main
@@ -58,6 +58,6 @@ private:
 
 LeadsToChecker* createLeadsToChecker(pipeline::Filter<Successor, Successor>* mainSearch,
                                      TargetListener* mainTarget,
-                                     FilterConfiguration* configuration);
+                                     FilterConfiguration* configuration, const StageSetup& setup);
 
 #endif

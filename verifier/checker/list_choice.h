@@ -11,6 +11,7 @@ class CSS;
 class CSSPassedList;
 class CSSPassedWaitingList;
 class FilterConfiguration;
+struct StageSetup;
 struct SearchContext;
 
 // While it lives, the lists made for the context share one new colour state
@@ -40,7 +41,7 @@ void setUpList(CSSPassedList& list, const SearchContext& context);
 // convex hulls for the over-approximation, every zone otherwise. A
 // representation the engine does not know is the client's option, not our
 // fault: SystemException "Representation not supported".
-pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 // As createPassedList, with the sweep-line variant when the model has
 // progress measures (unless KORVEN_DISABLE_SWEEPLINE was set), set up as
 // setUpList says; the waiting order of the search order is: breadth first
@@ -49,6 +50,6 @@ pipeline::Connectable* createPassedList(FilterConfiguration* configuration, cons
 // An unknown search order raises Bug "Order not supported" before the
 // representation is looked at.
 pipeline::Connectable* createPassedWaitingList(FilterConfiguration* configuration,
-                                               const char* name);
+                                               const char* name, const StageSetup& setup);
 
 #endif

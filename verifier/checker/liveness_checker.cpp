@@ -1,7 +1,6 @@
 #include "verifier/checker/liveness_checker.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/liveness_delay.h"
 #include "verifier/checker/path_end_detectors.h"
@@ -101,23 +100,23 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
     return answer;
 }
 
-LivenessChecker::LivenessChecker(FilterConfiguration* configuration)
-    : stopToken_(configuration->context().stop)
+LivenessChecker::LivenessChecker(FilterConfiguration* configuration, const StageSetup& setup)
+    : stopToken_(configuration->context().stop), traceStore_(setup.traceStore != nullptr)
 {
     relay_.checker = this;
     end_.checker = this;
     guard_.checker = this;
-    members.add(configuration->create(passed_, stages::PASSED_LIST));
-    members.add(configuration->create(successor_, stages::SUCCESSOR_FILTER_LIVENESS));
-    members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER));
-    members.add(configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER));
-    members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS));
+    members.add(configuration->create(passed_, stages::PASSED_LIST, setup));
+    members.add(configuration->create(successor_, stages::SUCCESSOR_FILTER_LIVENESS, setup));
+    members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER, setup));
+    members.add(configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER, setup));
+    members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS, setup));
     members.add(extractor_ = new SuccessorToSymbolicStateFilter);
     members.add(waiting_ = new WaitingStack);
     members.add(restricted_ = new RestrictedDelayFilter);
     members.add(convex_ = new ConvexDelayFilter);
     members.add(stack_ = new DFSStack(passed_));
-    members.add(deadlock_ = new DeadlockDetector(configuration));
+    members.add(deadlock_ = new DeadlockDetector(configuration, setup));
     members.add(unbounded_ = new UnboundednessDetector);
     members.add(fanOut_ = new pipeline::While<Successor>);
 }
@@ -127,13 +126,6 @@ LivenessChecker::~LivenessChecker()
     // Records name states of the depth-first stack, which the members'
     // deletion gives back; nothing else is held.
     waiting_->clear();
-}
-
-void LivenessChecker::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::TRACESTORE)
-        traceStore_ = value != nullptr;
 }
 
 void LivenessChecker::setProperty(const ExpressionRef& expression)
@@ -238,7 +230,7 @@ void LivenessChecker::finish()
     passed_->clear();
 }
 
-LivenessChecker* createLivenessChecker(FilterConfiguration* configuration)
+LivenessChecker* createLivenessChecker(FilterConfiguration* configuration, const StageSetup& setup)
 {
-    return new LivenessChecker(configuration);
+    return new LivenessChecker(configuration, setup);
 }

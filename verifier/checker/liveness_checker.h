@@ -21,6 +21,7 @@ class ConvexDelayFilter;
 class DFSStack;
 class DeadlockDetector;
 class FilterConfiguration;
+struct StageSetup;
 class PassedList;
 class RestrictedDelayFilter;
 class SuccessorToSymbolicStateFilter;
@@ -58,16 +59,15 @@ public:
     // Takes its stages from the registry: "passed-list",
     // "successor-filter-liveness", "tracestore-filter", "extrapolation-filter"
     // and "transition-filter-liveness"; the last two but one may be missing.
-    explicit LivenessChecker(FilterConfiguration* configuration);
+    // The stages are made for the setup; its trace store puts the trace
+    // store stage into the chain.
+    LivenessChecker(FilterConfiguration* configuration, const StageSetup& setup);
     LivenessChecker(const LivenessChecker&) = delete;
     LivenessChecker& operator=(const LivenessChecker&) = delete;
     ~LivenessChecker() override;
 
     // Its sink kept a path: the search ends at its next step.
     void targetFound(SymbolicState* state) override;
-    // Every key reaches the members first. "verifier:TRACESTORE" with a
-    // store puts the trace store stage into the chain.
-    void configure(const char* key, const void* value) override;
     // The expression the paths keep to, which chooses the delay stage (the
     // convex one for an expression without clock constraints). Bug for none.
     void setProperty(const ExpressionRef& expression);
@@ -125,7 +125,7 @@ private:
     const StopToken& stopToken_;
     // The sink kept what the query looks for.
     bool found_ = false;
-    bool traceStore_ = false;
+    const bool traceStore_;
     bool lowerUpper_ = false;
     // The expression, when it has clock constraints.
     ExpressionRef clocked_;
@@ -150,6 +150,6 @@ private:
     TransitionGuard guard_;
 };
 
-LivenessChecker* createLivenessChecker(FilterConfiguration* configuration);
+LivenessChecker* createLivenessChecker(FilterConfiguration* configuration, const StageSetup& setup);
 
 #endif

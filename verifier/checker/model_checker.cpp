@@ -9,7 +9,6 @@
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/reachability_filter.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/filters/csp_transition_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
 #include "verifier/filters/liveness_transition_filter.h"
@@ -200,7 +199,6 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         const SearchColourStates colours(context_);
         reachability_ = std::make_unique<ReachabilityFilter>(&registry_);
     }
-    configureSearchPipeline(*this, reachability_.get());
 }
 
 void ModelChecker::setCurrentJob(AbstractJob* job)

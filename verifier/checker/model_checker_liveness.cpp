@@ -11,7 +11,6 @@
 #include "verifier/checker/leads_to_checker.h"
 #include "verifier/checker/liveness_checker.h"
 #include "verifier/checker/reachability_filter.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -20,9 +19,9 @@
 namespace {
 
 // One run of a checker stage. The running stage is set for as long as the
-// run lasts; the initial state, made before the checker is configured and
-// started, goes back to the pool unless the checker's put took it (a
-// configuration or start that fails must not lose it).
+// run lasts; the initial state, made before the checker is started, goes
+// back to the pool unless the checker's put took it (a start that fails
+// must not lose it).
 class TraceSearch
 {
 public:
@@ -43,13 +42,9 @@ public:
             SymbolicState::recycle(initial_.state);
     }
 
-    // Search options and the result sink. The caller gives the stage what
-    // else it needs before run; the job it reads from the context.
-    void configure()
-    {
-        configureSearchPipeline(checker_, stage_);
-        stage_->connect(&sink_);
-    }
+    // The result sink. The caller gives the stage what else it needs
+    // before run; the job it reads from the context.
+    void connect() { stage_->connect(&sink_); }
 
     ModelChecker::SearchResult run()
     {
@@ -76,10 +71,10 @@ ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
     std::unique_ptr<LivenessChecker> checker;
     {
         const SearchColourStates colours(context_);
-        checker.reset(createLivenessChecker(&registry_));
+        checker.reset(createLivenessChecker(&registry_, searchSetup(context_)));
     }
     TraceSearch search(*this, checker.get(), checker.get());
-    search.configure();
+    search.connect();
     checker->setProperty(context_.job->getExpression(0));
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = search.run();
@@ -94,10 +89,11 @@ ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
     std::unique_ptr<LeadsToChecker> checker;
     {
         const SearchColourStates colours(context_);
-        checker.reset(createLeadsToChecker(reachability_.get(), reachability_.get(), &registry_));
+        checker.reset(createLeadsToChecker(reachability_.get(), reachability_.get(), &registry_,
+                                           searchSetup(context_)));
     }
     TraceSearch search(*this, checker.get(), checker.get());
-    search.configure();
+    search.connect();
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = search.run();
     deadlockNoted_ = checker->deadlockNoted();

@@ -15,7 +15,6 @@
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/result_text.h"
 #include "verifier/checker/robust_checker.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -554,12 +553,11 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
     std::unique_ptr<RobustReachabilityChecker> search;
     {
         const SearchColourStates colours(context_);
-        search.reset(createRobustReachabilityChecker(&registry_));
+        search.reset(createRobustReachabilityChecker(&registry_, searchSetup(context_)));
     }
     StopSink sink(search.get(), costs_[0]);
     ModelChecker::RunningStage running(*this, search.get());
     AbstractJob* job = context_.job;
-    configureSearchPipeline(*this, search.get());
     search->connect(&sink);
     search->setTarget(job->getExpression(0));
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -42,12 +41,6 @@ struct RemoveEnabled
 
 } // namespace
 
-void UnboundednessDetector::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system_ = const_cast<System*>(static_cast<const System*>(value));
-}
-
 bool UnboundednessDetector::diverges(SymbolicState* state)
 {
     if (!timeCanPass(state))
@@ -73,12 +66,13 @@ bool UnboundednessDetector::put(Successor* successor)
     return true;
 }
 
-DeadlockDetector::DeadlockDetector(FilterConfiguration* configuration) : remaining_(1)
+DeadlockDetector::DeadlockDetector(FilterConfiguration* configuration, const StageSetup& setup)
+    : remaining_(1)
 {
     auto* adapter = new pipeline::FunctionToSinkAdapter<RemoveEnabled, dbm::fed_t>(
         RemoveEnabled{this});
     members.add(adapter);
-    helper_ = new DeadlockHelper(configuration);
+    helper_ = new DeadlockHelper(configuration, setup);
     members.add(helper_);
     helper_->connect(adapter);
 }

@@ -17,13 +17,12 @@
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
+struct StageSetup;
 
 class UnboundednessDetector
     : public pipeline::AbstractFilter<Successor, std::pair<int32_t, int32_t>>
 {
 public:
-    // "verifier:SYSTEM" is kept; other keys are ignored.
-    void configure(const char* key, const void* value) override;
     // The zones come from the lower/upper abstraction, which may widen a
     // zone beyond its invariants.
     void setLowerUpperZones(bool on) { lowerUpper_ = on; }
@@ -37,7 +36,6 @@ public:
     bool diverges(SymbolicState* state);
 
 private:
-    SystemRef system_;
     StoppedClocks stopped_;
     bool lowerUpper_ = false;
 };
@@ -46,9 +44,9 @@ class DeadlockDetector
     : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>
 {
 public:
-    // The transitions are those of the configuration's stages, as the
-    // search sees them.
-    explicit DeadlockDetector(FilterConfiguration* configuration);
+    // The transitions are those of the configuration's stages, made for the
+    // search's setup, as the search sees them.
+    DeadlockDetector(FilterConfiguration* configuration, const StageSetup& setup);
     DeadlockDetector(const DeadlockDetector&) = delete;
     DeadlockDetector& operator=(const DeadlockDetector&) = delete;
 

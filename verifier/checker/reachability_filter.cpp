@@ -26,12 +26,12 @@
 namespace {
 
 // Asks the registry for a stage of the type the field has (another type is
-// a Bug). What is kept becomes a member.
+// a Bug), made for the setup. What is kept becomes a member.
 template <typename T>
-void take(FilterConfiguration* configuration, pipeline::ConnectableCollection& members,
-          T*& field, const char* name)
+void take(FilterConfiguration* configuration, const StageSetup& setup,
+          pipeline::ConnectableCollection& members, T*& field, const char* name)
 {
-    if (configuration->create(field, name))
+    if (configuration->create(field, name, setup))
         members.add(field);
 }
 
@@ -64,7 +64,7 @@ int32_t depthOf(const Path* step)
 template class JobProgressFilter<SymbolicState>;
 template class JobProgressFilter<ConcreteState>;
 
-pipeline::Connectable* createJobProgressFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createJobProgressFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new JobProgressFilter<SymbolicState>();
 }
@@ -307,20 +307,21 @@ ReachabilityFilter::ReachabilityFilter(FilterConfiguration* configuration)
     : context_(configuration->context()), stopToken_(context_.stop),
       configuration_(configuration)
 {
-    take(configuration, members, canonize_, stages::CANONIZE_FILTER);
-    take(configuration, members, extrapolation_, stages::EXTRAPOLATION_FILTER);
-    take(configuration, members, expansion_, stages::EXPANSION_FILTER);
-    take(configuration, members, delay_, stages::DELAY_FILTER);
-    take(configuration, members, query_, stages::QUERY_FILTER);
-    take(configuration, members, successor_, stages::SUCCESSOR_FILTER);
-    take(configuration, members, transition_, stages::TRANSITION_FILTER);
-    take(configuration, members, progress_, stages::PROGRESS_FILTER);
-    take(configuration, members, traceStoreStage_, stages::TRACESTORE_FILTER);
-    take(configuration, members, sorting_, stages::SORTING_FILTER);
-    take(configuration, members, copy_, stages::COPY_FILTER);
-    take(configuration, members, symmetry_, stages::SYMMETRY_FILTER);
-    take(configuration, members, list_, stages::PASSED_WAITING_LIST);
-    take(configuration, members, distance_, stages::DISTANCE_FILTER);
+    const StageSetup setup = searchSetup(context_);
+    take(configuration, setup, members, canonize_, stages::CANONIZE_FILTER);
+    take(configuration, setup, members, extrapolation_, stages::EXTRAPOLATION_FILTER);
+    take(configuration, setup, members, expansion_, stages::EXPANSION_FILTER);
+    take(configuration, setup, members, delay_, stages::DELAY_FILTER);
+    take(configuration, setup, members, query_, stages::QUERY_FILTER);
+    take(configuration, setup, members, successor_, stages::SUCCESSOR_FILTER);
+    take(configuration, setup, members, transition_, stages::TRANSITION_FILTER);
+    take(configuration, setup, members, progress_, stages::PROGRESS_FILTER);
+    take(configuration, setup, members, traceStoreStage_, stages::TRACESTORE_FILTER);
+    take(configuration, setup, members, sorting_, stages::SORTING_FILTER);
+    take(configuration, setup, members, copy_, stages::COPY_FILTER);
+    take(configuration, setup, members, symmetry_, stages::SYMMETRY_FILTER);
+    take(configuration, setup, members, list_, stages::PASSED_WAITING_LIST);
+    take(configuration, setup, members, distance_, stages::DISTANCE_FILTER);
     supStage_ = new ReachabilitySup(context_);
     members.add(supStage_);
     infStage_ = new ReachabilityInf(context_);

@@ -26,6 +26,7 @@
 class DistanceFilter;
 class ExpansionFilter;
 class FilterConfiguration;
+struct StageSetup;
 class PassedWaitingList;
 class QueryFilter;
 class SortingFilter;
@@ -59,7 +60,7 @@ private:
 
 // The registry's factory of "progress-filter".
 pipeline::Connectable* createJobProgressFilter(FilterConfiguration* configuration,
-                                               const char* name);
+                                               const char* name, const StageSetup& setup);
 
 // Passes on a state that meets the query's condition once it has settled
 // every bound of a sup query: each bounded expression has reached the top
@@ -219,7 +220,8 @@ class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor>
 {
 public:
     // Takes its stages from the registry, which it keeps for the trace check,
-    // and reads the query from the registry's context when it starts.
+    // made for the search setup of the registry's context as it is now; reads
+    // the query from the context when it starts.
     explicit ReachabilityFilter(FilterConfiguration* configuration);
     ReachabilityFilter(const ReachabilityFilter&) = delete;
     ReachabilityFilter& operator=(const ReachabilityFilter&) = delete;

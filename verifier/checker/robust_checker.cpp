@@ -1,7 +1,6 @@
 #include "verifier/checker/robust_checker.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/robust_dfs_stack.h"
 #include "verifier/filters/query_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
@@ -25,17 +24,18 @@ bool RobustReachabilityChecker::TransitionGuard::put(SymbolicState* state)
     }
 }
 
-RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* configuration)
-    : stopToken_(configuration->context().stop)
+RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* configuration,
+                                                     const StageSetup& setup)
+    : stopToken_(configuration->context().stop), tracing_(setup.traceStore != nullptr)
 {
     guard_.checker = this;
-    members.add(configuration->create(passedList_, stages::PASSED_LIST));
-    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER));
-    members.add(configuration->create(traceStage_, stages::TRACESTORE_FILTER));
-    members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER));
-    members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
-    members.add(configuration->create(queryStage_, stages::QUERY_FILTER));
-    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER)) {
+    members.add(configuration->create(passedList_, stages::PASSED_LIST, setup));
+    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER, setup));
+    members.add(configuration->create(traceStage_, stages::TRACESTORE_FILTER, setup));
+    members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER, setup));
+    members.add(configuration->create(delayStage_, stages::DELAY_FILTER, setup));
+    members.add(configuration->create(queryStage_, stages::QUERY_FILTER, setup));
+    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER, setup)) {
         members.add(&extrapolation_->stage());
         extrapolationStage_ = &extrapolation_->stage();
     }
@@ -43,16 +43,9 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
     members.add(stack_ = new RWaitingStack);
     // Enlarged states belong to no path entry: this stack owns them.
     members.add(restartStack_ = new RWaitingStack(true));
-    members.add(dfsStack_ = new RobustDFSStack(passedList_, stack_, restartStack_, configuration));
+    members.add(dfsStack_ = new RobustDFSStack(passedList_, stack_, restartStack_, configuration, setup));
     members.add(fanOut_ = new pipeline::While<Successor>);
     members.add(duplicator_ = new StateDuplicator);
-}
-
-void RobustReachabilityChecker::configure(const char* key, const void* value)
-{
-    if (key == keys::TRACESTORE)
-        tracing_ = value != nullptr;
-    members.configure(key, value);
 }
 
 void RobustReachabilityChecker::targetFound(SymbolicState*) { found_ = true; }
@@ -159,7 +152,8 @@ void RobustReachabilityChecker::drop()
     dfsStack_->clear();
 }
 
-RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration)
+RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration,
+                                                           const StageSetup& setup)
 {
-    return new RobustReachabilityChecker(configuration);
+    return new RobustReachabilityChecker(configuration, setup);
 }

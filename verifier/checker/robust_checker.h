@@ -14,6 +14,7 @@
 
 class Extrapolator;
 class FilterConfiguration;
+struct StageSetup;
 class PassedList;
 class QueryFilter;
 class RobustDFSStack;
@@ -28,16 +29,14 @@ public:
     // "transition-filter", "delay-filter", "query-filter" and
     // "extrapolation-filter" from the registry, keeping each only when it
     // has the type the search needs; the trace store stage, the query and
-    // the extrapolation may be missing.
-    explicit RobustReachabilityChecker(FilterConfiguration* configuration);
+    // the extrapolation may be missing. The stages are made for the setup;
+    // its trace store puts the trace store stage into the chain.
+    RobustReachabilityChecker(FilterConfiguration* configuration, const StageSetup& setup);
     RobustReachabilityChecker(const RobustReachabilityChecker&) = delete;
     RobustReachabilityChecker& operator=(const RobustReachabilityChecker&) = delete;
 
     // Its sink kept a state: the search ends at the next expansion.
     void targetFound(SymbolicState* state) override;
-    // "verifier:TRACESTORE" with a store puts the trace store stage into the
-    // chain. Every key then reaches the members.
-    void configure(const char* key, const void* value) override;
     // The state predicate the search looks for, taken by the query stage.
     void setTarget(ExpressionRef target);
     // Wires the stages and starts them. Bug without a result sink or a
@@ -71,7 +70,7 @@ private:
     const StopToken& stopToken_;
     // The sink kept what the query looks for.
     bool found_ = false;
-    bool tracing_ = false;
+    const bool tracing_;
     RWaitingStack* stack_ = nullptr;
     RWaitingStack* restartStack_ = nullptr;
     RobustDFSStack* dfsStack_ = nullptr;
@@ -89,6 +88,7 @@ private:
     TransitionGuard guard_;
 };
 
-RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration);
+RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration,
+                                                           const StageSetup& setup);
 
 #endif

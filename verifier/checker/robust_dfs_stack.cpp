@@ -4,7 +4,6 @@
 
 #include "base/words.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/extrapolation_filter.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/edge.h"
@@ -91,12 +90,13 @@ void recordStepClocks(System* system, SymbolicState* state, Transition transitio
 // ---- RobustDFSStack ------------------------------------------------------------------
 
 RobustDFSStack::RobustDFSStack(PassedList* passedList, RWaitingStack* stack,
-                               RWaitingStack* restartStack, FilterConfiguration* configuration)
+                               RWaitingStack* restartStack, FilterConfiguration* configuration,
+                               const StageSetup& setup)
     : passedList_(passedList), stack_(stack), restartStack_(restartStack)
 {
-    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER));
-    members.add(configuration->create(delayStage_, stages::DELAY_FILTER));
-    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER)) {
+    members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER, setup));
+    members.add(configuration->create(delayStage_, stages::DELAY_FILTER, setup));
+    if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER, setup)) {
         members.add(&extrapolation_->stage());
         extrapolationStage_ = &extrapolation_->stage();
     }
@@ -118,13 +118,6 @@ RobustDFSStack::RobustDFSStack(PassedList* passedList, RWaitingStack* stack,
 }
 
 RobustDFSStack::~RobustDFSStack() { clear(); }
-
-void RobustDFSStack::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::SYSTEM)
-        system_ = const_cast<System*>(static_cast<const System*>(value));
-}
 
 void RobustDFSStack::start()
 {

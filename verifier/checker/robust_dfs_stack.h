@@ -29,6 +29,7 @@
 
 class Extrapolator;
 class FilterConfiguration;
+struct StageSetup;
 class PassedList;
 class SymbolicState;
 
@@ -77,17 +78,16 @@ public:
 
     // Takes "successor-filter", "delay-filter" and "extrapolation-filter"
     // from the registry for the forward steps of an acceleration, and from
-    // its context the clocks that the queries' bounds never abstract. The
-    // passed list and the two stacks are the checker's.
+    // its context the clocks that the queries' bounds never abstract; the
+    // stages are made for the checker's setup. The passed list and the two
+    // stacks are the checker's.
     RobustDFSStack(PassedList* passedList, RWaitingStack* stack, RWaitingStack* restartStack,
-                   FilterConfiguration* configuration);
+                   FilterConfiguration* configuration, const StageSetup& setup);
     RobustDFSStack(const RobustDFSStack&) = delete;
     RobustDFSStack& operator=(const RobustDFSStack&) = delete;
     // Gives every state still on the path back to its pool.
     ~RobustDFSStack() override;
 
-    // Every key goes to the members; "verifier:SYSTEM" is also kept.
-    void configure(const char* key, const void* value) override;
     // Wires the forward steps, puts the extrapolation into drift mode and
     // starts the members.
     void start() override;
@@ -143,7 +143,6 @@ private:
     DummySink* sink_;
     IntrusiveHashTable table_;
     Entry* top_ = nullptr;
-    SystemRef system_;
     PassedList* passedList_;
     RWaitingStack* stack_;
     RWaitingStack* restartStack_;

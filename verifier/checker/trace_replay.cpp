@@ -2,7 +2,6 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -66,14 +65,16 @@ public:
     {
         enumerate_ = system->hasPriorities() || system->hasGuardedBroadcastReceivers();
         pipeline::Filter<Successor, Successor>* copy = nullptr;
-        members_.add(registry->create(delay_, stages::DELAY_FILTER));
-        members_.add(registry->create(successors_, stages::SUCCESSOR_FILTER));
+        // A replay records no steps and forgets none of its states.
+        const StageSetup setup{system, nullptr, Reduction::none};
+        members_.add(registry->create(delay_, stages::DELAY_FILTER, setup));
+        members_.add(registry->create(successors_, stages::SUCCESSOR_FILTER, setup));
         pipeline::Sink<Successor>* sink =
             new pipeline::FunctionToSinkAdapter<append, Successor>(append{&frontier});
         members_.add(sink);
         if (enumerate_) {
-            members_.add(registry->create(copy, stages::COPY_FILTER));
-            members_.add(registry->create(transitions_, stages::TRANSITION_FILTER));
+            members_.add(registry->create(copy, stages::COPY_FILTER, setup));
+            members_.add(registry->create(transitions_, stages::TRANSITION_FILTER, setup));
             byTransition_ = new FilterSuccessorByTransition;
             members_.add(byTransition_);
         }
@@ -81,7 +82,6 @@ public:
         // step through the transition stage.
         if (!delay_ || (enumerate_ && !transitions_))
             throw Bug("Cannot replay a trace without a delay and a transition stage");
-        members_.configure(keys::SYSTEM, system);
         members_.start();
 
         // Each stage to the next present one, ending in the sink.

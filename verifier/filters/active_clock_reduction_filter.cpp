@@ -4,25 +4,21 @@
 #include <cstring>
 #include <iostream>
 
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/extrapolation_bounds.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 
-void ActiveClockReductionFilter::configure(const char* key, const void* value)
+ActiveClockReductionFilter::ActiveClockReductionFilter(System* system)
+    : system(system), clockCount(system ? uint32_t(system->getClockCount()) : 0)
 {
-    if (key == keys::SYSTEM) {
-        system = static_cast<System*>(const_cast<void*>(value));
-        clockCount = uint32_t(system->getClockCount());
-    }
 }
 
 void ActiveClockReductionFilter::start()
 {
     if (!system)
         throw Bug("active clock reduction started without a system");
-    // The system may have gained clocks since it was configured.
+    // The system may have gained clocks since the stage was made.
     clockCount = uint32_t(system->getClockCount());
     clocks.clear();
     ranges.assign(std::size_t(locationCount(system->getLocationTable())), {0, 0});

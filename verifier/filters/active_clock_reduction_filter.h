@@ -21,11 +21,12 @@ class ActiveClockReductionFilter : public pipeline::AbstractFilter<Successor, Su
                                    private ModelVisitor
 {
 public:
-    // "verifier:SYSTEM" (a System, counted); other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    // The system whose clocks are reduced, held counted; a stage without
+    // one cannot start.
+    explicit ActiveClockReductionFilter(System* system);
     // The clock bounds of the queries, copied; read at the next start.
     void setBounds(const ExtrapolationInfo& bounds) { globalInfo = bounds; }
-    // Builds the active clocks of every location from the configured system
+    // Builds the active clocks of every location from the system
     // and property bounds, dropping what an earlier start built. Throws Bug
     // without a system, or when a bound names a clock the system lacks.
     void start() override;

@@ -4,6 +4,7 @@
 
 #include <boost/format.hpp>
 
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -129,7 +130,8 @@ void CSPTransitionFilter::enumerate(SymbolicState* state, Successor& successor)
     }
 }
 
-pipeline::Connectable* createCSPTransitionFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createCSPTransitionFilter(FilterConfiguration*, const char*,
+                                                 const StageSetup& setup)
 {
-    return new CSPTransitionFilter();
+    return new CSPTransitionFilter(setup.system);
 }

@@ -15,6 +15,7 @@
 class CSPTransitionFilter : public TransitionFilter
 {
 public:
+    using TransitionFilter::TransitionFilter;
     void start() override;
 
 protected:
@@ -35,6 +36,6 @@ protected:
 };
 
 pipeline::Connectable* createCSPTransitionFilter(FilterConfiguration* configuration,
-                                                 const char* name);
+                                                 const char* name, const StageSetup& setup);
 
 #endif

@@ -21,7 +21,7 @@ bool DelayFilter::put(Successor* successor)
     return next->put(successor);
 }
 
-pipeline::Connectable* createDelayFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createDelayFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new DelayFilter;
 }

@@ -7,6 +7,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 
 class DelayFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
@@ -23,6 +24,6 @@ private:
     const char* activeProcesses = nullptr;
 };
 
-pipeline::Connectable* createDelayFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createDelayFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

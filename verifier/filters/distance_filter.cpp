@@ -65,7 +65,7 @@ bool DistanceFilter::put(Successor* successor)
     return next->put(successor);
 }
 
-pipeline::Connectable* createDistanceFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createDistanceFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new DistanceFilter;
 }

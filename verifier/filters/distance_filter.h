@@ -14,6 +14,7 @@
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class Variable;
 
 class DistanceFilter : public pipeline::AbstractFilter<Successor, Successor>
@@ -58,6 +59,6 @@ private:
     DistanceWeights weights;
 };
 
-pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

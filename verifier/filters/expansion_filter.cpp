@@ -1,7 +1,6 @@
 #include "verifier/filters/expansion_filter.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/edge.h"
@@ -10,18 +9,19 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
-ExpansionFilter::ExpansionFilter(FilterConfiguration* configuration)
+ExpansionFilter::ExpansionFilter(FilterConfiguration* configuration, const StageSetup& setup)
+    : system(setup.system), reductionLevel(setup.reduction), trace(setup.traceStore != nullptr)
 {
     if (!configuration)
         return;
     // Each stage joins the members at once, so that a factory that throws
     // leaves nothing behind.
-    members.add(configuration->create(transition, stages::TRANSITION_FILTER));
-    members.add(configuration->create(copy, stages::COPY_FILTER));
-    members.add(configuration->create(successor, stages::SUCCESSOR_FILTER));
-    members.add(configuration->create(delay, stages::DELAY_FILTER));
-    members.add(configuration->create(traceStore, stages::TRACESTORE_FILTER));
-    members.add(configuration->create(list, stages::PASSED_WAITING_LIST));
+    members.add(configuration->create(transition, stages::TRANSITION_FILTER, setup));
+    members.add(configuration->create(copy, stages::COPY_FILTER, setup));
+    members.add(configuration->create(successor, stages::SUCCESSOR_FILTER, setup));
+    members.add(configuration->create(delay, stages::DELAY_FILTER, setup));
+    members.add(configuration->create(traceStore, stages::TRACESTORE_FILTER, setup));
+    members.add(configuration->create(list, stages::PASSED_WAITING_LIST, setup));
 }
 
 ExpansionFilter::~ExpansionFilter()
@@ -29,17 +29,6 @@ ExpansionFilter::~ExpansionFilter()
     // The inner list's set may hold the system by its address alone: the
     // members go while the handle still keeps it.
     members.clear();
-}
-
-void ExpansionFilter::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::SYSTEM)
-        system = static_cast<System*>(const_cast<void*>(value));
-    else if (key == keys::TRACESTORE)
-        trace = value != nullptr;
-    else if (key == keys::SPACEOPT)
-        reductionLevel = *static_cast<const Reduction*>(value);
 }
 
 void ExpansionFilter::setCostBound(int32_t best)
@@ -121,7 +110,8 @@ bool ExpansionFilter::put(SymbolicState* state)
     return next->put(&out);
 }
 
-pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char*,
+                                             const StageSetup& setup)
 {
-    return new ExpansionFilter(configuration);
+    return new ExpansionFilter(configuration, setup);
 }

@@ -14,6 +14,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class PassedWaitingList;
 class SymbolicState;
 class System;
@@ -23,8 +24,10 @@ class ExpansionFilter : public pipeline::CompoundFilter<SymbolicState, Successor
 public:
     // Takes its inner stages and list from the registry: "transition-filter",
     // "copy-filter", "successor-filter", "delay-filter", "tracestore-filter"
-    // and "passed-waiting-list".
-    explicit ExpansionFilter(FilterConfiguration* configuration);
+    // and "passed-waiting-list", made for the setup. The setup's system is
+    // held counted, its reduction says which successors were dropped, and
+    // its trace store puts the trace store stage into the chain.
+    ExpansionFilter(FilterConfiguration* configuration, const StageSetup& setup);
     ExpansionFilter(const ExpansionFilter&) = delete;
     ExpansionFilter& operator=(const ExpansionFilter&) = delete;
     ~ExpansionFilter() override;
@@ -32,9 +35,6 @@ public:
     // Starts the members, then wires them. Bug without a transition stage, a
     // successor stage or a list.
     void start() override;
-    // Every key goes to the members first; "verifier:SYSTEM",
-    // "verifier:TRACESTORE" and "verifier:SPACEOPT" are read too.
-    void configure(const char* key, const void* value) override;
     // Passed to the inner list, which prunes by it as the search's list does.
     void setCostBound(int32_t best);
     // Passes on every transient state below the given one, then the state
@@ -51,8 +51,8 @@ private:
 
     PassedWaitingList* list = nullptr;
     base::ObjectRef<System> system;
-    Reduction reductionLevel = Reduction::none;
-    bool trace = false;
+    const Reduction reductionLevel;
+    const bool trace;
     pipeline::Filter<SymbolicState, Successor>* transition = nullptr;
     pipeline::Filter<Successor, Successor>* successor = nullptr;
     pipeline::Filter<Successor, Successor>* delay = nullptr;
@@ -60,6 +60,6 @@ private:
     pipeline::Filter<Successor, Successor>* traceStore = nullptr;
 };
 
-pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

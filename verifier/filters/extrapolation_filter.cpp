@@ -7,7 +7,6 @@
 #include "dbm/dbm.h"
 #include "dbm/zone.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/extrapolation_bounds.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
@@ -154,12 +153,9 @@ bool ExtrapolationFilter::put(Successor* successor)
 
 // ---- local extrapolation ------------------------------------------------------------
 
-void LocalExtrapolationFilter::configure(const char* key, const void* value)
+LocalExtrapolationFilter::LocalExtrapolationFilter(System* system)
+    : system(system), clockCount(system ? uint32_t(system->getClockCount()) : 0)
 {
-    if (key == keys::SYSTEM) {
-        system = static_cast<System*>(const_cast<void*>(value));
-        clockCount = uint32_t(system->getClockCount());
-    }
 }
 
 void LocalExtrapolationFilter::start()
@@ -215,13 +211,10 @@ bool LocalExtrapolationFilter::put(Successor* successor)
 
 // ---- lower and upper bounds -----------------------------------------------------------
 
-void LULocalExtrapolationFilter::configure(const char* key, const void* value)
+LULocalExtrapolationFilter::LULocalExtrapolationFilter(System* system)
+    : system(system), clockCount(system ? uint32_t(system->getClockCount()) : 0),
+      processCount(system ? uint32_t(system->getProcessCount()) : 0)
 {
-    if (key == keys::SYSTEM) {
-        system = static_cast<System*>(const_cast<void*>(value));
-        clockCount = uint32_t(system->getClockCount());
-        processCount = uint32_t(system->getProcessCount());
-    }
 }
 
 void LULocalExtrapolationFilter::start()
@@ -291,12 +284,6 @@ bool LULocalExtrapolationFilter::put(Successor* successor)
 
 // ---- the fastest trace's clock alone -----------------------------------------------
 
-void TimeClockFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system = static_cast<System*>(const_cast<void*>(value));
-}
-
 void TimeClockFilter::start()
 {
     const System* s = startedSystem(system);
@@ -311,9 +298,10 @@ bool TimeClockFilter::put(Successor* successor)
     return next->put(successor);
 }
 
-pipeline::Connectable* createTimeClockFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createTimeClockFilter(FilterConfiguration*, const char*,
+                                             const StageSetup& setup)
 {
-    return new TimeClockFilter;
+    return new TimeClockFilter(setup.system);
 }
 
 namespace {
@@ -329,20 +317,22 @@ Stage* withBounds(Stage* stage, FilterConfiguration* configuration)
 
 } // namespace
 
-pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration, const char*,
+                                                 const StageSetup& setup)
 {
-    return withBounds(new ExtrapolationFilter, configuration);
+    return withBounds(new ExtrapolationFilter(setup.system), configuration);
 }
 
-pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* configuration,
+                                                      const char*, const StageSetup& setup)
 {
-    return withBounds(new LocalExtrapolationFilter, configuration);
+    return withBounds(new LocalExtrapolationFilter(setup.system), configuration);
 }
 
 pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
-                                                        const char*)
+                                                        const char*, const StageSetup& setup)
 {
-    auto* stage = withBounds(new LULocalExtrapolationFilter, configuration);
+    auto* stage = withBounds(new LULocalExtrapolationFilter(setup.system), configuration);
     if (configuration)
         stage->setLowerUpper(configuration->context().lowerUpper);
     return stage;

@@ -19,6 +19,7 @@
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
 
 // The abstraction of one state's zone, without the pipeline around it.
@@ -48,6 +49,7 @@ protected:
 class ExtrapolationFilter : public ActiveClockReductionFilter, public Extrapolator
 {
 public:
+    using ActiveClockReductionFilter::ActiveClockReductionFilter;
     // The active clocks, then the bound array and the kept constraints, each
     // rebuilt from the current system and property bounds.
     void start() override;
@@ -72,8 +74,8 @@ private:
 class TimeClockFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:SYSTEM" (the System) names the clock; other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    // The system names the clock; a stage without one cannot start.
+    explicit TimeClockFilter(System* system) : system(system) {}
     void start() override;
     bool put(Successor* successor) override;
 
@@ -113,8 +115,9 @@ public:
         int32_t bound;
     };
 
-    // "verifier:SYSTEM" (a System, counted); other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    // The system whose clocks are extrapolated, held counted; a stage
+    // without one cannot start.
+    explicit LocalExtrapolationFilter(System* system);
     // The clock bounds of the queries, copied; read at the next start.
     void setBounds(const ExtrapolationInfo& info) { globalInfo = info; }
     // Rebuilds the location lists. Throws RuntimeException
@@ -159,7 +162,7 @@ public:
     };
 
     // As the local stage.
-    void configure(const char* key, const void* value) override;
+    explicit LULocalExtrapolationFilter(System* system);
     void setBounds(const ExtrapolationInfo& info) { globalInfo = info; }
     // Whether the bounds stay apart; read at the next start.
     void setLowerUpper(bool separate) { separateLowerUpper = separate; }
@@ -188,11 +191,11 @@ private:
 };
 
 pipeline::Connectable* createExtrapolationFilter(FilterConfiguration* configuration,
-                                                 const char* name);
+                                                 const char* name, const StageSetup& setup);
 pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* configuration,
-                                                      const char* name);
+                                                      const char* name, const StageSetup& setup);
 pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
-                                                        const char* name);
-pipeline::Connectable* createTimeClockFilter(FilterConfiguration* configuration, const char* name);
+                                                        const char* name, const StageSetup& setup);
+pipeline::Connectable* createTimeClockFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

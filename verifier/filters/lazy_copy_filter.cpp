@@ -46,12 +46,12 @@ bool LazyCopyFilter::forward(Successor* successor, bool reducing)
     }
 }
 
-pipeline::Connectable* createLazyCopyFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createLazyCopyFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new LazyCopyFilter;
 }
 
-pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new ReducingLazyCopyFilter;
 }

@@ -9,6 +9,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 
 class LazyCopyFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
@@ -36,8 +37,8 @@ public:
     bool put(Successor* successor) override;
 };
 
-pipeline::Connectable* createLazyCopyFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createLazyCopyFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration* configuration,
-                                                    const char* name);
+                                                    const char* name, const StageSetup& setup);
 
 #endif

@@ -23,21 +23,22 @@ bool RestoreSource::put(Successor* successor)
 }
 
 SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(bool priorities, bool broadcast,
-                                                                 FilterConfiguration* configuration)
+                                                                 FilterConfiguration* configuration,
+                                                                 const StageSetup& setup)
 {
     // Each member joins the collection as soon as it exists, so that a
     // factory that throws leaves nothing behind.
     copySource = new CopySource;
     members.add(copySource);
     if (configuration) {
-        configuration->create(transition, stages::TRANSITION_FILTER);
+        configuration->create(transition, stages::TRANSITION_FILTER, setup);
         members.add(transition);
     }
     lazyCopy = adopt(new LazyCopyFilter);
     if (priorities)
-        priority = adopt(new PriorityFilter);
+        priority = adopt(new PriorityFilter(setup.requireSystem()));
     if (broadcast)
-        this->broadcast = adopt(new SuccessorFilterBroadcast);
+        this->broadcast = adopt(new SuccessorFilterBroadcast(setup.requireSystem(), setup.reduction));
     restore = new RestoreSource(copySource);
     members.add(restore);
 }
@@ -71,19 +72,19 @@ void SpecialLivenessTransitionFilter::start()
 bool SpecialLivenessTransitionFilter::put(SymbolicState* state) { return copySource->put(state); }
 
 pipeline::Connectable* createLivenessTransitionFilterPriorityBroadcast(
-    FilterConfiguration* configuration, const char*)
+    FilterConfiguration* configuration, const char*, const StageSetup& setup)
 {
-    return new SpecialLivenessTransitionFilter(true, true, configuration);
+    return new SpecialLivenessTransitionFilter(true, true, configuration, setup);
 }
 
 pipeline::Connectable* createLivenessTransitionFilterPriority(FilterConfiguration* configuration,
-                                                              const char*)
+                                                              const char*, const StageSetup& setup)
 {
-    return new SpecialLivenessTransitionFilter(true, false, configuration);
+    return new SpecialLivenessTransitionFilter(true, false, configuration, setup);
 }
 
 pipeline::Connectable* createLivenessTransitionFilterBroadcast(FilterConfiguration* configuration,
-                                                               const char*)
+                                                               const char*, const StageSetup& setup)
 {
-    return new SpecialLivenessTransitionFilter(false, true, configuration);
+    return new SpecialLivenessTransitionFilter(false, true, configuration, setup);
 }

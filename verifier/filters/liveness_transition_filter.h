@@ -14,6 +14,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class LazyCopyFilter;
 class PriorityFilter;
 class SuccessorFilterBroadcast;
@@ -47,9 +48,9 @@ class SpecialLivenessTransitionFilter : public pipeline::CompoundFilter<Symbolic
 {
 public:
     // Takes the transition stage from the registry under "transition-filter";
-    // makes the others itself.
+    // makes the others itself. All are made for the setup.
     SpecialLivenessTransitionFilter(bool priorities, bool broadcast,
-                                    FilterConfiguration* configuration);
+                                    FilterConfiguration* configuration, const StageSetup& setup);
 
     // Wires the members, then starts them. Bug when the registry gave no
     // transition stage.
@@ -77,10 +78,10 @@ private:
 };
 
 pipeline::Connectable* createLivenessTransitionFilterPriorityBroadcast(
-    FilterConfiguration* configuration, const char* name);
+    FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 pipeline::Connectable* createLivenessTransitionFilterPriority(FilterConfiguration* configuration,
-                                                              const char* name);
+                                                              const char* name, const StageSetup& setup);
 pipeline::Connectable* createLivenessTransitionFilterBroadcast(FilterConfiguration* configuration,
-                                                               const char* name);
+                                                               const char* name, const StageSetup& setup);
 
 #endif

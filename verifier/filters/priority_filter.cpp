@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
@@ -71,20 +71,9 @@ bool higherPriority(SymbolicState* state, Transition a, Transition b)
     return ra.level > rb.level;
 }
 
-PriorityFilter::PriorityFilter() { queue.reserve(128); }
-
-void PriorityFilter::start()
+PriorityFilter::PriorityFilter(const System& system)
 {
-    queue.clear();
-    disabledConditions.clear();
-    conjunctions.clear();
-}
-
-void PriorityFilter::configure(const char* key, const void* value)
-{
-    if (key != keys::SYSTEM)
-        return;
-    const System& system = *static_cast<const System*>(value);
+    queue.reserve(128);
     pairwise = !system.hasTotalPriorityOrder();
     width = uint32_t(system.getChannelPriorityEntries());
     matrix.assign(std::size_t(width) * width, 0);
@@ -95,7 +84,11 @@ void PriorityFilter::configure(const char* key, const void* value)
                 matrix[std::size_t(a) * width + b] = 1;
                 ++rank[b];
             }
-    // Guards are the system's: conditions built for another one are stale.
+}
+
+void PriorityFilter::start()
+{
+    queue.clear();
     disabledConditions.clear();
     conjunctions.clear();
 }
@@ -283,7 +276,8 @@ void PriorityFilter::pairwiseWithClocks(SymbolicState* source)
     }
 }
 
-pipeline::Connectable* createPriorityFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createPriorityFilter(FilterConfiguration*, const char*,
+                                            const StageSetup& setup)
 {
-    return new PriorityFilter;
+    return new PriorityFilter(setup.requireSystem());
 }

@@ -20,6 +20,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
 class System;
 
@@ -32,15 +33,14 @@ bool higherPriority(SymbolicState* state, Transition a, Transition b);
 class PriorityFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    PriorityFilter();
+    // Compares pair by pair when the system's channel priorities are not a
+    // total order.
+    explicit PriorityFilter(const System& system);
     PriorityFilter(const PriorityFilter&) = delete;
     PriorityFilter& operator=(const PriorityFilter&) = delete;
 
     // Forgets transitions an interrupted run left queued.
     void start() override;
-    // "verifier:SYSTEM": compares pair by pair when the channel priorities
-    // are not a total order. Every other key is ignored.
-    void configure(const char* key, const void* value) override;
     // A transition is queued; the end-of-state marker passes the survivors
     // on and then one null successor. Always true. A null successor is
     // ignored.
@@ -111,6 +111,6 @@ private:
     static constexpr std::size_t maxConjunctions = 16384;
 };
 
-pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

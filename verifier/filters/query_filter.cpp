@@ -34,17 +34,17 @@ bool SuccessorToSymbolicStateFilter::put(Successor* successor)
     return next->put(successor->state);
 }
 
-pipeline::Connectable* createQueryFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createQueryFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new QueryFilter;
 }
 
-pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new CanonizeZoneFilter;
 }
 
-pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new SuccessorToSymbolicStateFilter;
 }

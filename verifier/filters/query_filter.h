@@ -9,6 +9,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
 
 // Keeps the successors whose state satisfies the predicate, narrowed to
@@ -39,10 +40,10 @@ public:
     bool put(Successor* successor) override;
 };
 
-pipeline::Connectable* createQueryFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createQueryFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration* configuration,
-                                                const char* name);
+                                                const char* name, const StageSetup& setup);
 pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration* configuration,
-                                                            const char* name);
+                                                            const char* name, const StageSetup& setup);
 
 #endif

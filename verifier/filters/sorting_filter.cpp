@@ -112,14 +112,16 @@ base::SeedSequence& seedsOf(FilterConfiguration* configuration)
 
 } // namespace
 
-pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration, const char*,
+                                               const StageSetup&)
 {
     auto* stage = new CostSortingFilter(seedsOf(configuration));
     stage->setPruning(configuration->context().pruning);
     return stage;
 }
 
-pipeline::Connectable* createRandomSortingFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createRandomSortingFilter(FilterConfiguration* configuration, const char*,
+                                                 const StageSetup&)
 {
     return new RandomSortingFilter(seedsOf(configuration));
 }

@@ -19,6 +19,7 @@
 #include "verifier/system/successor.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
 
 class SortingFilter : public pipeline::AbstractFilter<Successor, Successor>,
@@ -100,8 +101,8 @@ private:
 // Both seed their generator from the search context's sequence, which the
 // registry must hold (a Bug otherwise).
 pipeline::Connectable* createCostSortingFilter(FilterConfiguration* configuration,
-                                               const char* name);
+                                               const char* name, const StageSetup& setup);
 pipeline::Connectable* createRandomSortingFilter(FilterConfiguration* configuration,
-                                                 const char* name);
+                                                 const char* name, const StageSetup& setup);
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
@@ -10,12 +10,6 @@
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
-
-void SuccessorFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::SPACEOPT)
-        reductionLevel = *static_cast<const Reduction*>(value);
-}
 
 bool SuccessorFilter::applyGuards(Successor* successor)
 {
@@ -122,12 +116,9 @@ void SuccessorFilterBroadcast::start()
     drop();
 }
 
-void SuccessorFilterBroadcast::configure(const char* key, const void* value)
+SuccessorFilterBroadcast::SuccessorFilterBroadcast(const System& system, Reduction reduction)
+    : SuccessorFilter(reduction), transitionCapacity(system.getProcessCount() + 1)
 {
-    if (key == keys::SYSTEM)
-        transitionCapacity = static_cast<const System*>(value)->getProcessCount() + 1;
-    else
-        SuccessorFilter::configure(key, value);
 }
 
 void SuccessorFilterBroadcast::drop()
@@ -334,17 +325,20 @@ bool FilterSuccessorByTransition::put(Successor* successor)
     return false;
 }
 
-pipeline::Connectable* createSuccessorFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createSuccessorFilter(FilterConfiguration*, const char*,
+                                             const StageSetup& setup)
 {
-    return new SuccessorFilter;
+    return new SuccessorFilter(setup.reduction);
 }
 
-pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration*, const char*)
+pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration*, const char*,
+                                                      const StageSetup& setup)
 {
-    return new SuccessorFilterBroadcast;
+    return new SuccessorFilterBroadcast(setup.requireSystem(), setup.reduction);
 }
 
-pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration*, const char*,
+                                                     const StageSetup& setup)
 {
-    return new BlockingSuccessorFilter;
+    return new BlockingSuccessorFilter(setup.reduction);
 }

@@ -14,17 +14,19 @@
 
 class Edge;
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
+class System;
 
 class SuccessorFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    SuccessorFilter() = default;
+    // The reduction says how eagerly the successors may be forgotten once
+    // explored: it sets their keep flag.
+    explicit SuccessorFilter(Reduction reduction) : reductionLevel(reduction) {}
     SuccessorFilter(const SuccessorFilter&) = delete;
     SuccessorFilter& operator=(const SuccessorFilter&) = delete;
 
-    // "verifier:SPACEOPT" (an int); other keys are ignored.
-    void configure(const char* key, const void* value) override;
     // Where every guarded source state goes from now on; null: nowhere.
     void setRecordSource(SymbolicState* source) { recordSource = source; }
     // Null: true, nothing forwarded. A false guard gives the state back to
@@ -40,7 +42,7 @@ protected:
 
     // Receives every guarded source state when set; its zone is shared.
     SymbolicState* recordSource = nullptr;
-    Reduction reductionLevel = Reduction::conservative;
+    const Reduction reductionLevel;
 };
 
 // Evaluates the successor's condition first: liveness searches of models
@@ -48,6 +50,7 @@ protected:
 class BlockingSuccessorFilter : public SuccessorFilter
 {
 public:
+    using SuccessorFilter::SuccessorFilter;
     bool put(Successor* successor) override;
 };
 
@@ -78,10 +81,10 @@ public:
 class SuccessorFilterBroadcast : public SuccessorFilter
 {
 public:
+    // A transition of the system lists at most one edge per process.
+    SuccessorFilterBroadcast(const System& system, Reduction reduction);
     // Drops what an interrupted run left buffered.
     void start() override;
-    // Also "verifier:SYSTEM", which must come before the first put.
-    void configure(const char* key, const void* value) override;
     // Null or the end-of-state marker: emits the buffered candidates and
     // answers false. A broadcast with receivers is buffered (true).
     bool put(Successor* successor) override;
@@ -100,7 +103,7 @@ private:
     // The emitting edge of each group: only transitions of the same emitting
     // edge cover each other's receivers.
     std::vector<const Edge*> groupEmitters;
-    int32_t transitionCapacity = 1;
+    const int32_t transitionCapacity;
 };
 
 // Lets through only the successor of one transition, dropping the others;
@@ -121,10 +124,10 @@ private:
     Transition transition_;
 };
 
-pipeline::Connectable* createSuccessorFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createSuccessorFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration* configuration,
-                                                      const char* name);
+                                                      const char* name, const StageSetup& setup);
 pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration* configuration,
-                                                     const char* name);
+                                                     const char* name, const StageSetup& setup);
 
 #endif

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
@@ -59,12 +59,6 @@ void exchangeValues(int32_t* cells, const std::vector<ScalarsetCell>& xs,
 }
 
 } // namespace
-
-void SymmetryFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system = static_cast<System*>(const_cast<void*>(value));
-}
 
 void SymmetryFilter::setScalarsets(const ScalarsetInfo& info)
 {
@@ -261,9 +255,10 @@ void SymmetryFilter::exchange(SymbolicState* state, const Scalarset& scalarset,
         zone.exchangeClocks(uint32_t(x.clocks[k]), uint32_t(y.clocks[k]));
 }
 
-pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char*,
+                                            const StageSetup& setup)
 {
-    auto* stage = new SymmetryFilter;
+    auto* stage = new SymmetryFilter(setup.system);
     if (configuration && configuration->context().scalarsets)
         stage->setScalarsets(*configuration->context().scalarsets);
     return stage;

@@ -18,13 +18,14 @@
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
+struct StageSetup;
 class SymbolicState;
 
 class SymmetryFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // "verifier:SYSTEM" (a System): held counted. Other keys are ignored.
-    void configure(const char* key, const void* value) override;
+    // The system whose states the stage permutes, held counted.
+    explicit SymmetryFilter(System* system) : system(system) {}
     // The scalar sets to permute, copied; the registry's factory gives the
     // search context's.
     void setScalarsets(const ScalarsetInfo& info);
@@ -61,6 +62,6 @@ private:
     SystemRef system;
 };
 
-pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char* name);
+pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

@@ -6,7 +6,7 @@
 #include <boost/format.hpp>
 
 #include "base/exceptions.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -31,13 +31,9 @@ bool fromCommitted(const Edge* edge) { return edge->getSource()->isCommitted(); 
 
 } // namespace
 
-TransitionFilter::~TransitionFilter() = default;
+TransitionFilter::TransitionFilter(System* system) : system(system) {}
 
-void TransitionFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::SYSTEM)
-        system = static_cast<System*>(const_cast<void*>(value));
-}
+TransitionFilter::~TransitionFilter() = default;
 
 bool TransitionFilter::acceptSync(int32_t) { return true; }
 
@@ -303,7 +299,8 @@ void TransitionFilter::enumerate(SymbolicState* state, Successor& successor)
     }
 }
 
-pipeline::Connectable* createTransitionFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createTransitionFilter(FilterConfiguration*, const char*,
+                                              const StageSetup& setup)
 {
-    return new TransitionFilter();
+    return new TransitionFilter(setup.system);
 }

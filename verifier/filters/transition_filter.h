@@ -32,16 +32,14 @@ class System;
 class TransitionFilter : public pipeline::AbstractFilter<SymbolicState, Successor>
 {
 public:
-    TransitionFilter() = default;
+    // The stage enumerates the transitions of this system's states.
+    explicit TransitionFilter(System* system);
     TransitionFilter(const TransitionFilter&) = delete;
     TransitionFilter& operator=(const TransitionFilter&) = delete;
     ~TransitionFilter() override;
 
-    // Sizes every list for the configured system; must follow "verifier:SYSTEM"
-    // and may run again after a new one.
+    // Sizes every list for the system; may run again.
     void start() override;
-    // Takes "verifier:SYSTEM"; ignores every other key.
-    void configure(const char* key, const void* value) override;
     // Every emitted successor borrows the state; the marker hands it on, so
     // put's answer is the marker's. Downstream answers before it do not stop
     // the enumeration. When an exception arises before the marker, the state
@@ -65,7 +63,7 @@ protected:
     };
 
     // Empties the arrays of an earlier start and takes the counts of the
-    // configured system.
+    // system.
     void reset();
     // Builds the edge pool and the begin and end pointers of channelCount
     // sender lists of the given capacities, followed by channelCount
@@ -116,7 +114,9 @@ protected:
     std::vector<char> broadcasts;
 };
 
-pipeline::Connectable* createTransitionFilter(FilterConfiguration* configuration,
-                                              const char* name);
+struct StageSetup;
+
+pipeline::Connectable* createTransitionFilter(FilterConfiguration* configuration, const char* name,
+                                              const StageSetup& setup);
 
 #endif

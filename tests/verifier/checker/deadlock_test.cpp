@@ -8,7 +8,6 @@
 #include "tests/case_name.h"
 #include "tests/verifier/checker/timed_model.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/concrete_state.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -177,10 +176,9 @@ TEST(DeadlockHelper, PutsTheEnabledPartOfEachTransitionConstantGuardsFirst)
     TimedModel model("x", {"0>1:x<=3 0>1 0>1:x==5 0>1/x"});
     FilterConfiguration registry;
     TimedModel::registerStages(registry);
-    DeadlockHelper helper(&registry);
+    DeadlockHelper helper(&registry, StageSetup{model.system.get(), nullptr, Reduction::none});
     Parts parts(model);
     helper.connect(&parts);
-    helper.configure(keys::SYSTEM, model.system.get());
     helper.start();
 
     SymbolicState* s = model.state({0}, "x>=0");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/lists/css.h"
 #include "verifier/lists/passed_list.h"
 #include "verifier/system/exceptions.h"
@@ -118,7 +118,6 @@ TEST_P(CycleTest, ReportsTheCycleOrPushesTheSuccessor)
     {
         DFSStack stack(nullptr);
         stack.connect(&sink);
-        stack.configure(keys::SYSTEM, m.system.get());
         for (std::size_t i = 0; i < c.path.size(); ++i) {
             Successor s = successorOf(c.path[i], int32_t(10 + i));
             ASSERT_TRUE(stack.put(&s));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/leads_to_checker.h"
 #include "verifier/checker/liveness_checker.h"
@@ -37,15 +37,10 @@ struct Start
     int32_t index;
 };
 
-// Stands in for the reachability search: keeps the keys it is given and
-// hands its scripted p-states on, one by one, until it is stopped.
+// Stands in for the reachability search: hands its scripted p-states on,
+// one by one, until it is stopped.
 struct ScriptedSearch : pipeline::AbstractFilter<Successor, Successor>, TargetListener
 {
-    void configure(const char* key, const void* value) override
-    {
-        keys.push_back(key);
-        values.push_back(value);
-    }
     void targetFound(SymbolicState*) override { stopped = true; }
     bool put(Successor* initial) override
     {
@@ -58,8 +53,6 @@ struct ScriptedSearch : pipeline::AbstractFilter<Successor, Successor>, TargetLi
         }
         return true;
     }
-    std::vector<std::string> keys;
-    std::vector<const void*> values;
     std::vector<Start> starts;
     LivenessModel* model = nullptr;
     bool stopped = false;
@@ -88,7 +81,7 @@ struct LeadsTo
         main.model = &m;
         css = new CSS(m.system.get(), false);
         m.registry.context().colourStates = css.get();
-        checker.reset(createLeadsToChecker(&main, &main, &m.registry));
+        checker.reset(createLeadsToChecker(&main, &main, &m.registry, m.setup(store.get())));
         sink.checker = checker.get();
         checker->connect(&sink);
         PropertyRecord record;
@@ -102,21 +95,16 @@ struct LeadsTo
         nextIndex = 1;
     }
 
-    void configure()
-    {
-        checker->configure(keys::SYSTEM, m.system.get());
-        checker->configure(keys::TRACESTORE, &sink);
-    }
-
     void run()
     {
-        configure();
         checker->start();
         Successor initial{m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
         checker->put(&initial);
     }
 
     LivenessModel m;
+    // Only told apart from none: the trace stage here numbers the states.
+    base::ObjectRef<MemoryTraceStore> store{new MemoryTraceStore};
     base::ObjectRef<CSS> css;
     base::ObjectRef<Job> job;
     ScriptedSearch main;
@@ -128,10 +116,7 @@ TEST(LeadsToKeys, TheMainSearchGetsEveryKeyAndEndsAtAnInnerFind)
 {
     LeadsTo l("P.L1", "!P.L0");
     ASSERT_NE(l.m.system, nullptr);
-    l.configure();
     l.checker->targetFound(nullptr);
-    const std::vector<std::string> expected = {keys::SYSTEM, keys::TRACESTORE};
-    EXPECT_EQ(l.main.keys, expected);
     // A find of the inner search ends the main one.
     EXPECT_TRUE(l.main.stopped);
 }
@@ -205,7 +190,8 @@ TEST(LeadsToFailure, StartWithoutAResultSinkIsABug)
     LivenessModel m(oneStep);
     ASSERT_NE(m.system, nullptr);
     ScriptedSearch main;
-    std::unique_ptr<LeadsToChecker> checker(createLeadsToChecker(&main, &main, &m.registry));
+    std::unique_ptr<LeadsToChecker> checker(
+        createLeadsToChecker(&main, &main, &m.registry, m.setup()));
     EXPECT_THROW(checker->start(), Bug);
 }
 

@@ -11,7 +11,6 @@
 #include "base/exceptions.h"
 #include "tests/verifier/compiled_model.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/options.h"
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
@@ -44,6 +43,8 @@ struct ActiveCompilation
         context.options = &options;
         context.system = system.get();
     }
+
+    StageSetup setup() const { return searchSetup(context); }
 
     Options options;
     SearchContext context;
@@ -81,7 +82,8 @@ TEST(PassedWaitingListChoice, FollowsRepresentationAndProgressMeasures)
         SCOPED_TRACE(c.name);
         ActiveCompilation active(c.progress ? progress.system : plain.system, c.representation,
                                  c.order, c.sweepLineOff);
-        std::unique_ptr<pipeline::Connectable> list(createPassedWaitingList(&active.registry, "passed-waiting-list"));
+        std::unique_ptr<pipeline::Connectable> list(
+            createPassedWaitingList(&active.registry, "passed-waiting-list", active.setup()));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(classOf(list.get()), c.list);
     }
@@ -103,7 +105,8 @@ TEST(PassedListChoice, FollowsTheRepresentation)
     CompiledModel progress(progressModel);
     for (const Case& c : cases) {
         ActiveCompilation active(progress.system, c.representation, 1);
-        std::unique_ptr<pipeline::Connectable> list(createPassedList(&active.registry, "passed-list"));
+        std::unique_ptr<pipeline::Connectable> list(
+            createPassedList(&active.registry, "passed-list", active.setup()));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(classOf(list.get()), c.list) << c.representation;
     }
@@ -125,7 +128,8 @@ std::vector<int32_t> handedOut(CompiledModel& m, int32_t order)
     System* system = m.system.get();
     active.registry.context().priority = rankOfN;
     std::unique_ptr<PassedWaitingList> list(
-        dynamic_cast<PassedWaitingList*>(createPassedWaitingList(&active.registry, "passed-waiting-list")));
+        dynamic_cast<PassedWaitingList*>(
+            createPassedWaitingList(&active.registry, "passed-waiting-list", active.setup())));
     EXPECT_NE(list, nullptr);
     if (!list)
         return {};
@@ -199,8 +203,9 @@ TEST(ListChoice, RefusesWhatTheEngineDoesNotKnow)
         bool bug = false;
         try {
             std::unique_ptr<pipeline::Connectable> list(
-                c.passedList ? createPassedList(&active.registry, "passed-list")
-                             : createPassedWaitingList(&active.registry, "passed-waiting-list"));
+                c.passedList ? createPassedList(&active.registry, "passed-list", active.setup())
+                             : createPassedWaitingList(&active.registry, "passed-waiting-list",
+                                                       active.setup()));
         } catch (const SystemException& e) {
             error = e.what();
         } catch (const Bug& e) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/checker/liveness_checker.h"
 #include "verifier/lists/css.h"
@@ -78,12 +78,9 @@ struct Search
     // A new checker from the registry as it is now.
     void remake()
     {
-        checker.reset(createLivenessChecker(&m.registry));
+        checker.reset(createLivenessChecker(&m.registry, m.setup(numbered ? store.get() : nullptr)));
         sink.checker = checker.get();
         checker->connect(&sink);
-        checker->configure(keys::SYSTEM, m.system.get());
-        if (numbered)
-            checker->configure(keys::TRACESTORE, &sink);
         nextIndex = 1;
     }
 
@@ -106,6 +103,8 @@ struct Search
     LivenessModel m;
     bool numbered;
     base::ObjectRef<CSS> css;
+    // Only told apart from none: the trace stage here numbers the states.
+    base::ObjectRef<MemoryTraceStore> store{new MemoryTraceStore};
     ExpressionRef property;
     ResultSink sink;
     std::unique_ptr<LivenessChecker> checker;
@@ -202,6 +201,7 @@ const char* const badGuard = "clock x;\nint[0,3] n;\n"
 // back to the pool first.
 struct FailingTransitions : TransitionFilter
 {
+    using TransitionFilter::TransitionFilter;
     bool put(SymbolicState* state) override
     {
         if (state->getLocation(0)->getName() == "L1") {
@@ -211,9 +211,10 @@ struct FailingTransitions : TransitionFilter
         return TransitionFilter::put(state);
     }
 };
-pipeline::Connectable* createFailingTransitions(FilterConfiguration*, const char*)
+pipeline::Connectable* createFailingTransitions(FilterConfiguration*, const char*,
+                                                const StageSetup& setup)
 {
-    return new FailingTransitions;
+    return new FailingTransitions(setup.system);
 }
 
 struct FailureCase
@@ -273,14 +274,14 @@ TEST(LivenessSearchMisuse, StartWithoutAResultSinkOrARequiredStageIsABug)
 {
     LivenessModel m(oneStep);
     ASSERT_NE(m.system, nullptr);
-    std::unique_ptr<LivenessChecker> bare(createLivenessChecker(&m.registry));
+    std::unique_ptr<LivenessChecker> bare(createLivenessChecker(&m.registry, m.setup()));
     PairSink sink;
     bare->connect(&sink);
     EXPECT_THROW(bare->start(), Bug); // no passed list, no liveness stages
     m.registry.set(stages::PASSED_LIST, createPassedList);
     m.registry.set(stages::SUCCESSOR_FILTER_LIVENESS, createSuccessorFilter);
     m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
-    std::unique_ptr<LivenessChecker> unconnected(createLivenessChecker(&m.registry));
+    std::unique_ptr<LivenessChecker> unconnected(createLivenessChecker(&m.registry, m.setup()));
     EXPECT_THROW(unconnected->start(), Bug);
 }
 

@@ -17,6 +17,7 @@
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/compiled_model.h"
 #include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/trace_store.h"
 #include "verifier/filters/lazy_copy_filter.h"
 #include "verifier/system/successor.h"
 #include "verifier/filters/successor_filter.h"
@@ -53,6 +54,13 @@ struct LivenessModel : CompiledModel
             for (SymbolicState* s : warm)
                 SymbolicState::recycle(s);
         }
+    }
+
+    // The setup of a search over the model: with the store, the searches
+    // put their trace stage into the chain.
+    StageSetup setup(TraceStore* store = nullptr) const
+    {
+        return {system.get(), store, Reduction::conservative};
     }
 
     ExpressionRef predicate(const std::string& text)
@@ -164,11 +172,12 @@ struct Numbering : pipeline::AbstractFilter<Successor, Successor>
         return next->put(successor);
     }
 };
-inline pipeline::Connectable* createNumbering(FilterConfiguration*, const char*)
+inline pipeline::Connectable* createNumbering(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new Numbering;
 }
-inline pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*)
+inline pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*,
+                                               const StageSetup&)
 {
     // The set the test put into the context, as a search's lists share one.
     CSSPassedList* list = CSSPassedList::create();

@@ -14,11 +14,9 @@
 #include "base/exceptions.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
-#include "verifier/checker/search_options.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -54,19 +52,25 @@ public:
     void reportError(const std::string& message) override { throw std::runtime_error(message); }
 };
 
-using KeyLog = std::vector<std::pair<const char*, const void*>>;
-
-// Passes successors on and logs every key it is given; the log of the
-// stage made last is the one looked at.
-inline std::vector<std::shared_ptr<KeyLog>> logs;
+// Passes successors on; its factory notes the setup of every one it makes,
+// the newest last.
+inline std::vector<StageSetup> setups;
 struct Recorder : pipeline::AbstractFilter<Successor, Successor>
 {
-    Recorder() : log(std::make_shared<KeyLog>()) { logs.push_back(log); }
-    void configure(const char* key, const void* value) override { log->emplace_back(key, value); }
     bool put(Successor* successor) override { return next->put(successor); }
-    std::shared_ptr<KeyLog> log;
 };
-pipeline::Connectable* createRecorder(FilterConfiguration*, const char*) { return new Recorder; }
+pipeline::Connectable* createRecorder(FilterConfiguration*, const char*, const StageSetup& setup)
+{
+    setups.push_back(setup);
+    return new Recorder;
+}
+
+void expectSameSetup(const StageSetup& got, const StageSetup& expected)
+{
+    EXPECT_EQ(got.system, expected.system);
+    EXPECT_EQ(got.traceStore, expected.traceStore);
+    EXPECT_EQ(got.reduction, expected.reduction);
+}
 
 // A model checker whose compilations start with a known number of free
 // states (enough that the searches below make no new ones) and, when
@@ -302,46 +306,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, LowerUpperLiveness, ::testing::ValuesIn(boundsRun
 
 // ---- the keys ----------------------------------------------------------------
 
-// What the search options send, in their order.
-KeyLog searchOptions(ModelChecker& checker)
-{
-    Recorder recorder;
-    logs.pop_back();
-    configureSearchPipeline(checker, &recorder);
-    return *recorder.log;
-}
-
+// The stages of a liveness search are made for the search setup of the
+// checker's context: its compiled system, its trace store and the reduction
+// of its options. The job and its property the search takes from the
+// context and its builder.
 TEST(LivenessQueryKeys, StatisticsSearchOptionsJobThenTheProperty)
 {
-    logs.clear();
-    Session s(m1, withOptions(0), true);
+    setups.clear();
+    Options options = withOptions(0);
+    options.reduction = Reduction::aggressive;
+    Session s(m1, options, true);
     const base::ObjectRef<QuietJob> job = s.run("E[] P.L0");
     ASSERT_EQ(job->getResult(), JobResult::DOES_NOT_HOLD);
-    ASSERT_FALSE(logs.empty());
-
-    // The search options alone: the job and its property the search takes
-    // from the context and its builder, typed.
-    const KeyLog expected = searchOptions(*s.checker);
-    const KeyLog& got = *logs.back();
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        EXPECT_STREQ(got[i].first, expected[i].first) << i;
+    ASSERT_FALSE(setups.empty());
+    const StageSetup& got = setups.back();
+    expectSameSetup(got, searchSetup(s.checker->getSearchContext()));
+    EXPECT_EQ(got.system, s.checker->getCompiledSystem().get());
+    EXPECT_EQ(got.reduction, Reduction::aggressive);
 }
 
 TEST(LivenessQueryKeys, TheInnerSearchOfLeadsToGetsNotQBeforeTheJob)
 {
-    logs.clear();
+    setups.clear();
     Session s(m1, withOptions(0), true);
     const base::ObjectRef<QuietJob> job = s.run("P.L1 --> P.L0");
     ASSERT_EQ(job->getResult(), JobResult::DOES_NOT_HOLD);
-    ASSERT_GE(logs.size(), 2u) << "one recorder in the reachability search, one in the inner one";
-
-    const KeyLog& inner = *logs.back();
-    const std::size_t options = searchOptions(*s.checker).size();
-    // The search options alone; not q the inner search takes from the
-    // job in the context, and the find of the witness is told to the
-    // search, not sent as a key.
-    ASSERT_EQ(inner.size(), options);
+    ASSERT_GE(setups.size(), 2u) << "one recorder in the reachability search, one in the inner one";
+    // The inner search is made for the setup of the main one; not q it
+    // takes from the job in the context.
+    expectSameSetup(setups.back(), setups.front());
+    expectSameSetup(setups.back(), searchSetup(s.checker->getSearchContext()));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/liveness_delay.h"
 #include "verifier/checker/path_end_detectors.h"
 #include "verifier/system/exceptions.h"
@@ -174,13 +174,12 @@ TEST_P(Detectors, ReportTheEndsOfMaximalPaths)
     LivenessModel m(c.model);
     ASSERT_NE(m.system, nullptr);
     PairSink deadlocks, divergences;
-    DeadlockDetector deadlock(&m.registry);
+    DeadlockDetector deadlock(&m.registry, m.setup());
     UnboundednessDetector unbounded;
     deadlock.connect(&deadlocks);
     unbounded.connect(&divergences);
     for (pipeline::Connectable* stage : {static_cast<pipeline::Connectable*>(&deadlock),
                                          static_cast<pipeline::Connectable*>(&unbounded)}) {
-        stage->configure(keys::SYSTEM, m.system.get());
         stage->start();
     }
 
@@ -211,8 +210,7 @@ TEST(DeadlockDetectorRemaining, TheRemainingPartIsWhatIsStuck)
                     "  trans L0 -> L1 { guard x <= 15; }; }\n"
                     "system P;\n");
     ASSERT_NE(m.system, nullptr);
-    DeadlockDetector deadlock(&m.registry);
-    deadlock.configure(keys::SYSTEM, m.system.get());
+    DeadlockDetector deadlock(&m.registry, m.setup());
     deadlock.start();
     SymbolicState* s = m.state({"L0"}, "x <= 20");
     EXPECT_TRUE(deadlock.isDeadlocked(s));
@@ -255,9 +253,8 @@ TEST(LivenessStageFailures, AnExpressionThatCannotBeEvaluatedReleasesEveryState)
     }
 
     PairSink pairs;
-    DeadlockDetector deadlock(&m.registry);
+    DeadlockDetector deadlock(&m.registry, m.setup());
     deadlock.connect(&pairs);
-    deadlock.configure(keys::SYSTEM, m.system.get());
     deadlock.start();
     Successor s{m.state({"L0"}, "true", 3), m.edge(-1), {}};
     EXPECT_THROW(deadlock.put(&s), CannotEvaluateExpression);

@@ -114,16 +114,23 @@ void compileFor(ModelChecker& checker, AbstractJob* job, const ExtrapolationInfo
     checker.compileSystem(bounds, lowerUpper);
 }
 
-// The class of the stage the registry makes for the name; void for none.
-std::type_index madeClass(FilterConfiguration& registry, const char* name)
+// The class of the stage the registry makes for the name, for a search of
+// its context (over the given system, when there is one); void for none.
+std::type_index madeClass(FilterConfiguration& registry, const char* name, System* system = nullptr)
 {
-    std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
+    StageSetup setup = searchSetup(registry.context());
+    if (system)
+        setup.system = system;
+    std::unique_ptr<pipeline::Connectable> stage(registry.create(name, setup));
     return stage ? std::type_index(typeid(*stage)) : std::type_index(typeid(void));
 }
 
 const std::type_index none = typeid(void);
 
-pipeline::Connectable* makeNothing(FilterConfiguration*, const char*) { return nullptr; }
+pipeline::Connectable* makeNothing(FilterConfiguration*, const char*, const StageSetup&)
+{
+    return nullptr;
+}
 
 // ---- the default rows ----------------------------------------------------------------
 
@@ -159,10 +166,14 @@ TEST(DefaultStages, GiveEachNameItsClass)
         {SYMMETRY_FILTER, none},
         {PROGRESS_FILTER, none},
     };
+    // Some stages cannot be made without a system to explore.
+    CheckedModel m(priorityModel);
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+    System* system = checker->getCompiledSystem().get();
     FilterConfiguration registry;
     registerDefaultStages(registry);
     for (const Row& row : rows) {
-        EXPECT_EQ(madeClass(registry, row.name), row.made) << row.name;
+        EXPECT_EQ(madeClass(registry, row.name, system), row.made) << row.name;
         EXPECT_EQ(registry.getFactory(row.name) != nullptr, row.made != none) << row.name;
     }
 }
@@ -173,8 +184,9 @@ TEST(DefaultStages, AnAliasOfARemovedNameLeavesBothWithoutStage)
     registerDefaultStages(registry);
     registry.remove(EXTRAPOLATION_FILTER);
     registry.alias(MESK_EXTRAPOLATION_FILTER, EXTRAPOLATION_FILTER);
-    EXPECT_EQ(registry.create(EXTRAPOLATION_FILTER), nullptr);
-    EXPECT_EQ(registry.create(MESK_EXTRAPOLATION_FILTER), nullptr);
+    const StageSetup setup{nullptr, nullptr, Reduction::none};
+    EXPECT_EQ(registry.create(EXTRAPOLATION_FILTER, setup), nullptr);
+    EXPECT_EQ(registry.create(MESK_EXTRAPOLATION_FILTER, setup), nullptr);
     // The other extrapolation stages stay.
     EXPECT_EQ(madeClass(registry, DIFFERENCE_EXTRAPOLATION_FILTER), typeid(ExtrapolationFilter));
 }

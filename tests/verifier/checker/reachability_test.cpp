@@ -133,10 +133,11 @@ public:
     void configurePipeline(Extrapolation extrapolation) override
     {
         ModelChecker::configurePipeline(extrapolation);
-        getFilterConfiguration().set(stages::DISTANCE_FILTER,
-                                     [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
-                                         return new WatchedDistance;
-                                     });
+        getFilterConfiguration().set(
+            stages::DISTANCE_FILTER,
+            [](FilterConfiguration*, const char*, const StageSetup&) -> pipeline::Connectable* {
+                return new WatchedDistance;
+            });
     }
 };
 
@@ -171,7 +172,8 @@ TEST(ReachabilitySearch, AStageOfAnotherTypeIsABug)
         SCOPED_TRACE(name);
         Checker c(m1, Options{});
         FilterConfiguration& registry = c.checker->getFilterConfiguration();
-        registry.set(name, [](FilterConfiguration*, const char*) -> pipeline::Connectable* {
+        registry.set(name, [](FilterConfiguration*, const char*,
+                              const StageSetup&) -> pipeline::Connectable* {
             return new CanonizeZoneFilter;
         });
         EXPECT_THROW(ReachabilityFilter search(&registry), Bug);

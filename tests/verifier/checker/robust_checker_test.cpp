@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/robust_dfs_stack.h"
 #include "verifier/filters/delay_filter.h"
@@ -53,7 +53,8 @@ const char* const badUpdate = "clock x;\nint[0,3] n;\n"
 
 // The passed list the last checker made, to look at what it filed.
 CSSPassedList* lastPassedList = nullptr;
-pipeline::Connectable* createWatchedPassedList(FilterConfiguration* configuration, const char*)
+pipeline::Connectable* createWatchedPassedList(FilterConfiguration* configuration, const char*,
+                                               const StageSetup&)
 {
     lastPassedList = CSSPassedList::create();
     setUpList(*lastPassedList, configuration->context());
@@ -115,12 +116,10 @@ struct Search
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         css = new CSS(m.system.get(), false);
         m.registry.context().colourStates = css.get();
-        checker.reset(createRobustReachabilityChecker(&m.registry));
+        checker.reset(createRobustReachabilityChecker(&m.registry, m.setup(store.get())));
         passed = lastPassedList;
         sink.checker = checker.get();
         checker->connect(&sink);
-        checker->configure(keys::SYSTEM, m.system.get());
-        checker->configure(keys::TRACESTORE, &sink);
         nextIndex = 1;
     }
 
@@ -142,6 +141,8 @@ struct Search
     }
 
     LivenessModel m;
+    // Only told apart from none: the trace stage here numbers the states.
+    base::ObjectRef<MemoryTraceStore> store{new MemoryTraceStore};
     base::ObjectRef<CSS> css;
     ExpressionRef property;
     ResultSink sink;
@@ -261,21 +262,22 @@ TEST(RobustSearchMisuse, AnExtrapolationStageThatCannotDriftIsABug)
     m.registry.set(stages::PASSED_LIST, createWatchedPassedList);
     m.registry.set(stages::DELAY_FILTER, createDelayFilter);
     m.registry.set(stages::EXTRAPOLATION_FILTER, createCanonizeZoneFilter);
-    EXPECT_THROW(createRobustReachabilityChecker(&m.registry), Bug);
+    EXPECT_THROW(createRobustReachabilityChecker(&m.registry, m.setup()), Bug);
 }
 
 TEST(RobustSearchMisuse, StartWithoutAResultSinkOrARequiredStageIsABug)
 {
     LivenessModel m(oneStep);
     ASSERT_NE(m.system, nullptr);
-    std::unique_ptr<RobustReachabilityChecker> bare(createRobustReachabilityChecker(&m.registry));
+    std::unique_ptr<RobustReachabilityChecker> bare(
+        createRobustReachabilityChecker(&m.registry, m.setup()));
     ResultSink sink;
     bare->connect(&sink);
     EXPECT_THROW(bare->start(), Bug); // no passed list, no delay stage
     m.registry.set(stages::PASSED_LIST, createWatchedPassedList);
     m.registry.set(stages::DELAY_FILTER, createDelayFilter);
     std::unique_ptr<RobustReachabilityChecker> unconnected(
-        createRobustReachabilityChecker(&m.registry));
+        createRobustReachabilityChecker(&m.registry, m.setup()));
     EXPECT_THROW(unconnected->start(), Bug);
 }
 

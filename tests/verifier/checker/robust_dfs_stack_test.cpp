@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/verifier/checker/liveness_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/extrapolation_filter.h"
 #include "verifier/lists/css.h"
@@ -31,7 +31,7 @@ struct CountingDelay : DelayFilter
     }
 };
 
-pipeline::Connectable* createCountingDelay(FilterConfiguration*, const char*)
+pipeline::Connectable* createCountingDelay(FilterConfiguration*, const char*, const StageSetup&)
 {
     return new CountingDelay;
 }
@@ -62,9 +62,10 @@ struct RobustPath
         css = new CSS(m.system.get(), false);
         passed->setColourStates(css.get());
         m.registry.context().bounds = bounds;
-        dfs = std::make_unique<RobustDFSStack>(passed.get(), &stack, &restart, &m.registry);
+        dfs = std::make_unique<RobustDFSStack>(
+            passed.get(), &stack, &restart, &m.registry,
+            StageSetup{m.system.get(), nullptr, Reduction::conservative});
         dfs->connect(&after);
-        dfs->configure(keys::SYSTEM, m.system.get());
         dfs->start();
     }
 

@@ -1,5 +1,3 @@
-#include "verifier/checker/search_options.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +6,7 @@
 #include <vector>
 
 #include "model/typecheck/entry_points.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
@@ -31,47 +29,6 @@ struct CheckedModel
     }
     ZEPH::TimedAutomataSystem parsed;
 };
-
-// Writes down every key it is sent, with what the value says at that
-// moment: a bool or integer behind an address may be a temporary.
-struct RecordingStage : pipeline::Connectable
-{
-    struct Sent
-    {
-        const char* key;
-        const void* value;
-        int32_t number; // the bool or integer behind the value, when it is one
-    };
-
-    void configure(const char* key, const void* value) override
-    {
-        Sent sent{key, value, -1};
-        if (value && key == keys::SPACEOPT)
-            sent.number = int32_t(*static_cast<const Reduction*>(value));
-        sent_.push_back(sent);
-    }
-
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const Sent& s : sent_)
-            out.push_back(std::string(s.key).substr(std::string("verifier:").size()));
-        return out;
-    }
-
-    const Sent& at(const char* key) const
-    {
-        for (const Sent& s : sent_)
-            if (s.key == key)
-                return s;
-        ADD_FAILURE() << key << " was not sent";
-        return sent_.front();
-    }
-
-    std::vector<Sent> sent_;
-};
-
-const std::vector<std::string> optionKeys = {"SYSTEM", "TRACESTORE", "SPACEOPT"};
 
 struct Case
 {
@@ -143,22 +100,18 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     checker->compileSystem(ExtrapolationInfo(), c.lowerUpper);
     ASSERT_NE(checker->getCompiledSystem(), nullptr);
 
-    RecordingStage stage;
-    configureSearchPipeline(*checker, &stage);
-
-    EXPECT_EQ(stage.names(), optionKeys);
-    // Addresses into the checker's own copy: receivers may keep them.
-    const Options& copy = checker->getOptions();
-    EXPECT_EQ(stage.at(keys::SPACEOPT).value, &copy.reduction);
-    EXPECT_EQ(stage.at(keys::SPACEOPT).number, 2);
-    EXPECT_EQ(stage.at(keys::SYSTEM).value, checker->getCompiledSystem().get());
+    // The stages of a search are made for the compilation's system and
+    // store and the options' reduction.
+    const SearchContext& context = checker->getSearchContext();
+    const StageSetup setup = searchSetup(context);
+    EXPECT_EQ(setup.system, checker->getCompiledSystem().get());
+    EXPECT_EQ(setup.reduction, Reduction::aggressive);
     // The checker's store: none without a trace, its own with one.
-    EXPECT_EQ(stage.at(keys::TRACESTORE).value, checker->getTraceStore().get());
+    EXPECT_EQ(setup.traceStore, checker->getTraceStore().get());
     EXPECT_EQ(checker->getTraceStore() == nullptr, options.traceKind == TraceKind::none);
 
     // The factories take the rest from the context, filled by the
     // compilation.
-    const SearchContext& context = checker->getSearchContext();
     EXPECT_EQ(context.pruning, c.pruning);
     EXPECT_EQ(context.priority, c.priority);
     EXPECT_EQ(context.lowerUpper, c.extrapolateLU);
@@ -199,9 +152,11 @@ TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
     CheckedModel m(model);
     ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
     checker->clear();
-    RecordingStage stage;
-    EXPECT_THROW(configureSearchPipeline(*checker, &stage), Bug);
-    EXPECT_TRUE(stage.sent_.empty());
+    // A setup without a system: a stage that explores cannot be made.
+    const StageSetup setup = searchSetup(checker->getSearchContext());
+    EXPECT_EQ(setup.system, nullptr);
+    EXPECT_EQ(setup.traceStore, nullptr);
+    EXPECT_THROW(setup.requireSystem(), Bug);
     EXPECT_THROW(SearchColourStates colours(checker->getSearchContext()), Bug);
     EXPECT_EQ(checker->getSearchContext().colourStates, nullptr);
 }

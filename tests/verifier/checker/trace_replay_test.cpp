@@ -210,10 +210,11 @@ TEST_F(Replay, ARetryFromEveryValuationLeavesTheLayersInTheLists)
 // Counts the copy stages the registry makes.
 int32_t copyStagesMade = 0;
 
-pipeline::Connectable* countingCopyFilter(FilterConfiguration* registry, const char* name)
+pipeline::Connectable* countingCopyFilter(FilterConfiguration* registry, const char* name,
+                                          const StageSetup& setup)
 {
     ++copyStagesMade;
-    return createLazyCopyFilter(registry, name);
+    return createLazyCopyFilter(registry, name, setup);
 }
 
 TEST_F(Replay, ModelsWithPrioritiesOrGuardedBroadcastsReplayThroughTheTransitionStage)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/constraint_expression.h"
 
@@ -54,10 +54,9 @@ TEST_P(Broadcast, SplitsTheZoneByReceiverGuards)
         conditions.push_back(Network::zone(probe));
         SymbolicState::recycle(probe);
     };
-    std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(
-        createSuccessorFilterBroadcast(nullptr, "successor-filter")));
+    std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(createSuccessorFilterBroadcast(
+        nullptr, "successor-filter", StageSetup{net.system.get(), nullptr, Reduction::conservative})));
     stage->connect(&recorder);
-    stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
 
     for (const std::vector<std::string>& names : c.transitions) {
@@ -118,11 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
 class BroadcastStage : public ::testing::Test
 {
 protected:
-    BroadcastStage() : net("*b", {"a!1", "e!1~", "r?1"}), recorder(net)
+    BroadcastStage()
+        : net("*b", {"a!1", "e!1~", "r?1"}), recorder(net),
+          stage(*net.system, Reduction::conservative)
     {
         net.edge("r")->setGuard(new Constant(1), atLeast(3), "");
         stage.connect(&recorder);
-        stage.configure(keys::SYSTEM, net.system.get());
         stage.start();
     }
 

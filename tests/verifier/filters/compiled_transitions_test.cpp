@@ -12,7 +12,7 @@
 #include "../compiled_model.h"
 #include "base/exceptions.h"
 #include "base/pipeline.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/csp_transition_filter.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/system/edge.h"
@@ -84,11 +84,11 @@ public:
 std::unique_ptr<TransitionFilter> makeStage(System* system, Recorder& recorder)
 {
     const bool csp = system->getSyncKind() == 2;
+    const StageSetup setup{system, nullptr, Reduction::none};
     std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(
-        csp ? createCSPTransitionFilter(nullptr, "transition-filter")
-            : createTransitionFilter(nullptr, "transition-filter")));
+        csp ? createCSPTransitionFilter(nullptr, "transition-filter", setup)
+            : createTransitionFilter(nullptr, "transition-filter", setup)));
     stage->connect(&recorder);
-    stage->configure(keys::SYSTEM, system);
     stage->start();
     return stage;
 }
@@ -517,24 +517,22 @@ TEST(CompiledTransitions, PutAllocatesNothingAfterStart)
     }
 }
 
-// One stage, two compiled models one after the other: a new system and
-// start size the lists for the second.
+// Two compiled models one after the other, a stage each: each start sizes
+// the lists for its own system, and a second start sizes them anew.
 TEST(CompiledTransitions, NewSystemAndStartRebuildTheLists)
 {
     Recorder recorder;
-    std::unique_ptr<TransitionFilter> stage(
-        dynamic_cast<TransitionFilter*>(createTransitionFilter(nullptr, "transition-filter")));
-    stage->connect(&recorder);
     {
         CompiledModel small("chan c;\n"
                             "process S() { state a, s; init a; trans a -> s { sync c!; }; }\n"
                             "process R() { state a, r; init a; trans a -> r { sync c?; }; }\n"
                             "system S, R;\n");
         ASSERT_NE(small.system, nullptr);
-        stage->configure(keys::SYSTEM, small.system.get());
-        stage->start();
+        TransitionFilter stage(small.system.get());
+        stage.connect(&recorder);
+        stage.start();
         SymbolicState* state = small.system->createInitialState();
-        stage->put(state);
+        stage.put(state);
         EXPECT_EQ(recorder.seen, (std::vector<std::string>{"S.s R.r", "."}));
         SymbolicState::recycle(state);
     }
@@ -547,10 +545,12 @@ TEST(CompiledTransitions, NewSystemAndStartRebuildTheLists)
                         "system S, R1, R2;\n");
     ASSERT_NE(large.system, nullptr);
     recorder.clear();
-    stage->configure(keys::SYSTEM, large.system.get());
-    stage->start();
+    TransitionFilter stage(large.system.get());
+    stage.connect(&recorder);
+    stage.start();
+    stage.start();
     SymbolicState* state = large.system->createInitialState();
-    stage->put(state);
+    stage.put(state);
     EXPECT_EQ(recorder.seen,
               (std::vector<std::string>{"S.s R1.r", "S.s R1.q", "S.s R2.r", "S.s R2.q",
                                         "S.t R1.p R2.p", "."}));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/constraint_expression.h"
 
 namespace {

@@ -285,7 +285,8 @@ TEST(DistanceFilter, EveryStartAnalysesWithTheWeightsSetLast)
 
 TEST(DistanceFilter, FactoryMakesADisabledStage)
 {
-    std::unique_ptr<pipeline::Connectable> stage(createDistanceFilter(nullptr, "distance-filter"));
+    std::unique_ptr<pipeline::Connectable> stage(createDistanceFilter(
+        nullptr, "distance-filter", StageSetup{nullptr, nullptr, Reduction::none}));
     auto* filter = dynamic_cast<DistanceFilter*>(stage.get());
     ASSERT_NE(nullptr, filter);
     EXPECT_FALSE(filter->isEnabled());

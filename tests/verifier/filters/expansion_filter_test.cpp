@@ -9,8 +9,8 @@
 
 #include "network.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/checker/common/statistics.h"
+#include "verifier/checker/common/trace_store.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/expansion_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
@@ -109,7 +109,7 @@ CSSPassedWaitingList* innerList = nullptr;
 CSS* innerSet = nullptr;
 System* innerSystem = nullptr;
 
-pipeline::Connectable* makeList(FilterConfiguration*, const char*)
+pipeline::Connectable* makeList(FilterConfiguration*, const char*, const StageSetup&)
 {
     innerList = CSSPassedWaitingList::create();
     innerList->setWaitingOrder(WaitingOrder::queue);
@@ -118,7 +118,7 @@ pipeline::Connectable* makeList(FilterConfiguration*, const char*)
     return innerList;
 }
 
-pipeline::Connectable* makeTraceStage(FilterConfiguration*, const char*)
+pipeline::Connectable* makeTraceStage(FilterConfiguration*, const char*, const StageSetup&)
 {
     auto* stage = new CountingStage;
     stage->counter = &tracePuts;
@@ -130,8 +130,8 @@ class Expansion : public ::testing::Test
 protected:
     Expansion() : registry(new FilterConfiguration) {}
 
-    // The stage over the model at the reduction level; keys as the search
-    // sends them, the trace store (any non-null value) only when asked.
+    // The stage over the model at the reduction level, made for a setup as
+    // a search's, with a trace store only when asked.
     void build(Model& model, int32_t level, bool traceBeforeStart = false)
     {
         registry->set(stages::TRANSITION_FILTER, createTransitionFilter);
@@ -144,12 +144,12 @@ protected:
         css = new CSS(model.system.get(), false);
         innerSet = css.get();
         innerSystem = model.system.get();
-        stage.reset(dynamic_cast<ExpansionFilter*>(createExpansionFilter(registry.get(), "expansion-filter")));
+        const StageSetup setup{model.system.get(), traceBeforeStart ? store.get() : nullptr,
+                               reduction};
+        stage.reset(dynamic_cast<ExpansionFilter*>(
+            createExpansionFilter(registry.get(), "expansion-filter", setup)));
         ASSERT_NE(stage, nullptr);
         stage->connect(&out);
-        stage->configure(keys::SYSTEM, model.system.get());
-        stage->configure(keys::SPACEOPT, &reduction);
-        stage->configure(keys::TRACESTORE, traceBeforeStart ? this : nullptr);
         stage->start();
         tracePuts = 0;
     }
@@ -166,6 +166,8 @@ protected:
     std::unique_ptr<ExpansionFilter> stage;
     Locations out;
     Reduction reduction = Reduction::none;
+    // Only told apart from none: the trace stage here counts, it does not store.
+    base::ObjectRef<MemoryTraceStore> store{new MemoryTraceStore};
 };
 
 // L0 leads into a committed chain L1 -> L2 (twice) -> L3 and into L4.
@@ -243,7 +245,6 @@ TEST_F(Expansion, TraceStoreOnlyWhenConfiguredBeforeStart)
     {
         Model model(chainLocations, chainEdges);
         build(model, 1, false);
-        stage->configure(keys::TRACESTORE, this); // too late
         stage->put(model.state(0));
         EXPECT_EQ(tracePuts, 0);
     }
@@ -271,7 +272,8 @@ TEST_F(Expansion, ExceptionLeavesTheInnerListEmpty)
 
 TEST_F(Expansion, CannotStartWithoutItsRequiredStages)
 {
-    std::unique_ptr<pipeline::Connectable> empty(createExpansionFilter(registry.get(), "expansion-filter"));
+    std::unique_ptr<pipeline::Connectable> empty(createExpansionFilter(
+        registry.get(), "expansion-filter", StageSetup{nullptr, nullptr, Reduction::none}));
     EXPECT_THROW(empty->start(), Bug);
 }
 

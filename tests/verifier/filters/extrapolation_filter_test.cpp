@@ -11,7 +11,7 @@
 #include "base/exceptions.h"
 #include "tests/case_name.h"
 #include "clock_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/active_clock_reduction_filter.h"
 #include "verifier/system/exceptions.h"
 
@@ -84,10 +84,8 @@ std::string constraintText(const System& system, std::span<const dbm::difference
 }
 
 template <typename Stage>
-void configure(Stage& stage, ClockModel& model, const ExtrapolationInfo& property,
-               bool separate = true)
+void configure(Stage& stage, const ExtrapolationInfo& property, bool separate = true)
 {
-    stage.configure(keys::SYSTEM, model.system.get());
     stage.setBounds(property);
     if constexpr (requires { stage.setLowerUpper(separate); })
         stage.setLowerUpper(separate);
@@ -126,19 +124,19 @@ TEST_P(Bounds, StartBuildsTheTablesOfModelAndProperty)
     ClockModel model(c.clocks, c.processes, c.clockCopies, c.tau);
     const ExtrapolationInfo property = model.info(c.property);
 
-    ExtrapolationFilter difference;
-    configure(difference, model, property);
+    ExtrapolationFilter difference(model.system.get());
+    configure(difference, property);
     difference.start();
     EXPECT_EQ(maxText(difference.getMaxBounds()), c.maxBounds);
     EXPECT_EQ(constraintText(*model.system, difference.getConstraints()), c.constraints);
     EXPECT_EQ(activeText(*model.system, difference), c.active);
 
-    LocalExtrapolationFilter local;
-    configure(local, model, property);
-    LULocalExtrapolationFilter apart;
-    configure(apart, model, property, true);
-    LULocalExtrapolationFilter joined;
-    configure(joined, model, property, false);
+    LocalExtrapolationFilter local(model.system.get());
+    configure(local, property);
+    LULocalExtrapolationFilter apart(model.system.get());
+    configure(apart, property, true);
+    LULocalExtrapolationFilter joined(model.system.get());
+    configure(joined, property, false);
     if (std::string(c.local) == "throws") {
         EXPECT_THROW(local.start(), RuntimeException);
         EXPECT_THROW(apart.start(), RuntimeException);
@@ -222,16 +220,16 @@ std::unique_ptr<Extrapolator> startedStage(Variant variant, ClockModel& model, b
 {
     const ExtrapolationInfo property;
     auto start = [&](auto* stage, bool separate) {
-        configure(*stage, model, property, separate);
+        configure(*stage, property, separate);
         stage->setDrift(drift);
         stage->start();
         return std::unique_ptr<Extrapolator>(stage);
     };
     switch (variant) {
-    case Variant::difference: return start(new ExtrapolationFilter, true);
-    case Variant::local: return start(new LocalExtrapolationFilter, true);
-    case Variant::lowerUpper: return start(new LULocalExtrapolationFilter, true);
-    case Variant::joined: return start(new LULocalExtrapolationFilter, false);
+    case Variant::difference: return start(new ExtrapolationFilter(model.system.get()), true);
+    case Variant::local: return start(new LocalExtrapolationFilter(model.system.get()), true);
+    case Variant::lowerUpper: return start(new LULocalExtrapolationFilter(model.system.get()), true);
+    case Variant::joined: return start(new LULocalExtrapolationFilter(model.system.get()), false);
     }
     return nullptr;
 }
@@ -334,10 +332,10 @@ TEST_P(Active, FreesTheClocksNothingAheadCompares)
     const ActiveCase& c = GetParam();
     ClockModel model(c.clocks, c.processes, false, c.tau);
     const ExtrapolationInfo property = model.info(c.property);
-    ActiveClockReductionFilter stage;
+    ActiveClockReductionFilter stage(model.system.get());
     Collector collector;
     stage.connect(&collector);
-    configure(stage, model, property);
+    configure(stage, property);
     stage.start();
     SymbolicState* state = model.state(c.locations, c.before);
     Successor s{state, emptyTransition(), {}};
@@ -371,8 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ActiveClocks, ReferenceClockAndTauAlwaysFlagged)
 {
     ClockModel model("x", {"0>1"}, false, true);
-    ActiveClockReductionFilter stage;
-    configure(stage, model, ExtrapolationInfo());
+    ActiveClockReductionFilter stage(model.system.get());
+    configure(stage, ExtrapolationInfo());
     stage.start();
     SymbolicState* state = model.state({0}, "true");
     uint8_t flags[3] = {7, 7, 7};
@@ -386,10 +384,10 @@ TEST(ActiveClocks, ReferenceClockAndTauAlwaysFlagged)
 TEST(ActiveClocks, AZoneAlreadyFreeKeepsItsRepresentation)
 {
     ClockModel model("x y", {"0>1:x<=5"});
-    ActiveClockReductionFilter stage;
+    ActiveClockReductionFilter stage(model.system.get());
     Collector collector;
     stage.connect(&collector);
-    configure(stage, model, ExtrapolationInfo());
+    configure(stage, ExtrapolationInfo());
     stage.start();
     SymbolicState* state = model.state({0}, "x<=3");
     const dbm::zone_t before = *state->getZone().begin();
@@ -403,8 +401,8 @@ TEST(ActiveClocks, AZoneAlreadyFreeKeepsItsRepresentation)
 TEST(ActiveClocks, PrintedPerLocationToStandardError)
 {
     ClockModel model("x y", {"0>1:x<=5 1>2:x-y<=-2"});
-    ActiveClockReductionFilter stage;
-    configure(stage, model, ExtrapolationInfo());
+    ActiveClockReductionFilter stage(model.system.get());
+    configure(stage, ExtrapolationInfo());
     stage.start();
     std::ostringstream captured;
     std::streambuf* saved = std::cerr.rdbuf(captured.rdbuf());
@@ -419,15 +417,14 @@ TEST(ExtrapolationStages, PutHandsOnTheSameSuccessorAndItsAnswer)
 {
     ClockModel model("x", {"0>1:x==2"});
     std::vector<std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>>> stages;
-    stages.emplace_back(new ExtrapolationFilter);
-    stages.emplace_back(new LocalExtrapolationFilter);
-    stages.emplace_back(new LULocalExtrapolationFilter);
+    stages.emplace_back(new ExtrapolationFilter(model.system.get()));
+    stages.emplace_back(new LocalExtrapolationFilter(model.system.get()));
+    stages.emplace_back(new LULocalExtrapolationFilter(model.system.get()));
     for (auto& stage : stages) {
         Collector collector;
         collector.answer = false;
         stage->connect(&collector);
         // No bounds of queries: the stages' own default.
-        stage->configure(keys::SYSTEM, model.system.get());
         stage->start();
         SymbolicState* state = model.state({0}, "x>=3,x<=4");
         Successor s{state, emptyTransition(), {}};
@@ -441,9 +438,10 @@ TEST(ExtrapolationStages, PutHandsOnTheSameSuccessorAndItsAnswer)
 
 TEST(ExtrapolationStages, FactoriesMakeUnconfiguredStages)
 {
-    std::unique_ptr<pipeline::Connectable> a(createExtrapolationFilter(nullptr, "x"));
-    std::unique_ptr<pipeline::Connectable> b(createLocalExtrapolationFilter(nullptr, "x"));
-    std::unique_ptr<pipeline::Connectable> c(createLULocalExtrapolationFilter(nullptr, "x"));
+    const StageSetup none{nullptr, nullptr, Reduction::none};
+    std::unique_ptr<pipeline::Connectable> a(createExtrapolationFilter(nullptr, "x", none));
+    std::unique_ptr<pipeline::Connectable> b(createLocalExtrapolationFilter(nullptr, "x", none));
+    std::unique_ptr<pipeline::Connectable> c(createLULocalExtrapolationFilter(nullptr, "x", none));
     EXPECT_NE(dynamic_cast<ExtrapolationFilter*>(a.get()), nullptr);
     EXPECT_NE(dynamic_cast<LocalExtrapolationFilter*>(b.get()), nullptr);
     EXPECT_NE(dynamic_cast<LULocalExtrapolationFilter*>(c.get()), nullptr);
@@ -458,8 +456,8 @@ TEST(ExtrapolationStages, LocalStagesRefuseDiagonalConstraints)
     // keep their lists.
     ClockModel model("x y", {"0>1:x<=5", "0>1:x-y<3"});
     const ExtrapolationInfo property;
-    LocalExtrapolationFilter local;
-    configure(local, model, property);
+    LocalExtrapolationFilter local(model.system.get());
+    configure(local, property);
     try {
         local.start();
         FAIL() << "no exception";
@@ -467,8 +465,8 @@ TEST(ExtrapolationStages, LocalStagesRefuseDiagonalConstraints)
         EXPECT_STREQ(e.what(), "$Local_extrapolation_is_used_with_diagonal_constraints");
     }
     EXPECT_EQ(localText(*model.system, local), "x:5|||");
-    LULocalExtrapolationFilter lowerUpper;
-    configure(lowerUpper, model, property);
+    LULocalExtrapolationFilter lowerUpper(model.system.get());
+    configure(lowerUpper, property);
     EXPECT_THROW(lowerUpper.start(), RuntimeException);
 }
 
@@ -476,9 +474,9 @@ TEST(ExtrapolationStages, DifferenceStageIgnoresTheLowerUpperKey)
 {
     ClockModel model("x y", {"0>1:x>=2,x-y<3"});
     const ExtrapolationInfo property;
-    ExtrapolationFilter apart, joined;
-    configure(apart, model, property, true);
-    configure(joined, model, property, false);
+    ExtrapolationFilter apart(model.system.get()), joined(model.system.get());
+    configure(apart, property, true);
+    configure(joined, property, false);
     apart.start();
     joined.start();
     EXPECT_EQ(maxText(apart.getMaxBounds()), maxText(joined.getMaxBounds()));
@@ -495,33 +493,34 @@ TEST(ExtrapolationStages, DifferenceStageIgnoresTheLowerUpperKey)
 
 TEST(ExtrapolationStages, SecondStartRebuildsFromTheCurrentSettings)
 {
-    ClockModel first("x", {"0>1:x<3"});
     ClockModel second("x y", {"0>1:y>6", "0>1"});
     const ExtrapolationInfo none;
     const ExtrapolationInfo property = second.info("x<=9");
 
-    ExtrapolationFilter difference;
-    configure(difference, first, none);
+    // A stage is made for one system; its bounds and lower/upper choice may
+    // change between two starts.
+    ExtrapolationFilter difference(second.system.get());
+    configure(difference, none);
     difference.start();
-    EXPECT_EQ(maxText(difference.getMaxBounds()), "0 3");
-    configure(difference, second, property);
+    EXPECT_EQ(maxText(difference.getMaxBounds()), "0 - 6");
+    configure(difference, property);
     difference.start();
     EXPECT_EQ(maxText(difference.getMaxBounds()), "0 9 6");
     EXPECT_EQ(activeText(*second.system, difference), "x y|x|x|x");
 
-    LocalExtrapolationFilter local;
-    configure(local, first, none);
+    LocalExtrapolationFilter local(second.system.get());
+    configure(local, none);
     local.start();
-    EXPECT_EQ(localText(*first.system, local), "x:3|");
-    configure(local, second, property);
+    EXPECT_EQ(localText(*second.system, local), "y:6|||");
+    configure(local, property);
     local.start();
     EXPECT_EQ(localText(*second.system, local), "x:9 y:6|x:9|x:9|x:9");
 
-    LULocalExtrapolationFilter lowerUpper;
-    configure(lowerUpper, first, none, true);
+    LULocalExtrapolationFilter lowerUpper(second.system.get());
+    configure(lowerUpper, none, true);
     lowerUpper.start();
-    EXPECT_EQ(localText(*first.system, lowerUpper), "x:-:3|");
-    configure(lowerUpper, second, property, false);
+    EXPECT_EQ(localText(*second.system, lowerUpper), "y:6:-|||");
+    configure(lowerUpper, property, false);
     lowerUpper.start();
     EXPECT_EQ(localText(*second.system, lowerUpper), "x:9:9 y:6:6|x:9:9|x:9:9|x:9:9");
     SymbolicState* state = second.state({0, 1}, "x>=10,y>=10");
@@ -535,10 +534,10 @@ TEST(ExtrapolationStages, CopiedClockKeepsTheBoundOfItsCopy)
     // y is copied into x, which the guard ahead compares with 4: y's value
     // still decides that guard, so the difference stage must not free it.
     ClockModel model("x y", {"0>1/x=y 1>2:x>4"}, true);
-    ExtrapolationFilter stage;
+    ExtrapolationFilter stage(model.system.get());
     Collector collector;
     stage.connect(&collector);
-    configure(stage, model, ExtrapolationInfo());
+    configure(stage, ExtrapolationInfo());
     stage.start();
     SymbolicState* state = model.state({0}, "y>=5,y<=6");
     Successor s{state, emptyTransition(), {}};
@@ -591,8 +590,8 @@ TEST(ExtrapolationStages, ASharedZoneIsCopiedOnlyWhereItChanges)
 TEST(ExtrapolationStages, DriftIsReadAtEveryPut)
 {
     ClockModel model("x y", {"0>1:x==5,y==5"});
-    LocalExtrapolationFilter stage;
-    configure(stage, model, ExtrapolationInfo());
+    LocalExtrapolationFilter stage(model.system.get());
+    configure(stage, ExtrapolationInfo());
     stage.start();
     const bool on = true;
     stage.setDrift(on);

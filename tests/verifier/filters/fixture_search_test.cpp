@@ -3,7 +3,7 @@
 // i < 3 that increments i, no clocks. The list must explore every state
 // once, and keep what the reduction level lets it keep.
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
@@ -87,9 +87,10 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
     base::ObjectRef<CSS> css(new CSS(system, false));
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
-    TransitionFilter transitions;
+    const Reduction reduction = Reduction(GetParam().reduction);
+    TransitionFilter transitions(system);
     LazyCopyFilter copy;
-    SuccessorFilter successors;
+    SuccessorFilter successors(reduction);
     DelayFilter delay;
     Forwarded forwarded;
     transitions.connect(&copy);
@@ -98,12 +99,6 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
     delay.connect(list.get());
     list->connect(&forwarded);
 
-    const Reduction reduction = Reduction(GetParam().reduction);
-    for (pipeline::Connectable* stage :
-         std::initializer_list<pipeline::Connectable*>{&transitions, &copy, &successors, &delay}) {
-        stage->configure(keys::SYSTEM, system);
-        stage->configure(keys::SPACEOPT, &reduction);
-    }
     list->setSystem(system);
     list->setWaitingOrder(WaitingOrder::queue);
     list->setColourStates(css.get());

@@ -7,7 +7,6 @@
 
 #include "network.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/filters/liveness_transition_filter.h"
 #include "verifier/filters/transition_filter.h"
 #include "verifier/system/constraint_expression.h"
@@ -55,7 +54,9 @@ TEST_P(Liveness, EmitsTheEnabledTransitionsOnTheSourceState)
 
     base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration);
     registry->set(stages::TRANSITION_FILTER, createTransitionFilter);
-    std::unique_ptr<pipeline::Connectable> made(c.factory(registry.get(), "transition-filter-liveness"));
+    std::unique_ptr<pipeline::Connectable> made(
+        c.factory(registry.get(), "transition-filter-liveness",
+                  StageSetup{net.system.get(), nullptr, Reduction::conservative}));
     auto* stage = dynamic_cast<SpecialLivenessTransitionFilter*>(made.get());
     ASSERT_NE(stage, nullptr);
     Recorder recorder(net);
@@ -71,7 +72,6 @@ TEST_P(Liveness, EmitsTheEnabledTransitionsOnTheSourceState)
         SymbolicState::recycle(probe);
     };
     stage->connect(&recorder);
-    stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
 
     SymbolicState* source = net.state(0, 5);
@@ -138,10 +138,16 @@ TEST(LivenessStage, RestoreAnswersNullWithTrueAndPassesNothing)
 
 TEST(LivenessStage, CannotStartWithoutATransitionStage)
 {
+    Network net("", {"a"});
     base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration);
-    std::unique_ptr<pipeline::Connectable> stage(
-        createLivenessTransitionFilterPriority(registry.get(), "transition-filter-liveness"));
+    std::unique_ptr<pipeline::Connectable> stage(createLivenessTransitionFilterPriority(
+        registry.get(), "transition-filter-liveness",
+        StageSetup{net.system.get(), nullptr, Reduction::none}));
     EXPECT_THROW(stage->start(), Bug);
+    // The stages it makes itself need the system.
+    EXPECT_THROW(createLivenessTransitionFilterPriority(registry.get(), "transition-filter-liveness",
+                                                        StageSetup{nullptr, nullptr, Reduction::none}),
+                 Bug);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/priority_filter.h"
 #include "verifier/system/constraint_expression.h"
 
@@ -87,10 +87,9 @@ TEST_P(Priorities, PassTheSurvivorsAndOneNull)
         survivors.push_back(net.text(s->transition) + "|" +
                             (c.clocks ? Network::zone(s->state) : "") + "|" + condition);
     };
-    std::unique_ptr<PriorityFilter> stage(
-        dynamic_cast<PriorityFilter*>(createPriorityFilter(nullptr, "copy-filter")));
+    std::unique_ptr<PriorityFilter> stage(dynamic_cast<PriorityFilter*>(createPriorityFilter(
+        nullptr, "copy-filter", StageSetup{net.system.get(), nullptr, Reduction::none})));
     stage->connect(&recorder);
-    stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
 
     // Twice: the second state finds the conditions the first one built.
@@ -236,9 +235,9 @@ protected:
         net.system->resizeChannelPriorities(0);
         std::string error;
         net.system->checkChannelPriorities(error);
-        stage.reset(dynamic_cast<PriorityFilter*>(createPriorityFilter(nullptr, "priority-filter")));
+        stage.reset(dynamic_cast<PriorityFilter*>(createPriorityFilter(
+            nullptr, "priority-filter", StageSetup{net.system.get(), nullptr, Reduction::none})));
         stage->connect(&recorder);
-        stage->configure(keys::SYSTEM, net.system.get());
         stage->start();
     }
 
@@ -322,10 +321,9 @@ TEST_F(PriorityStage, ExceptionDownstreamForgetsTheState)
 TEST_F(PriorityStage, ExceptionWhileQueueingForgetsTheQueue)
 {
     Network raising("", {"i j~"});
-    PriorityFilter other;
+    PriorityFilter other(*raising.system);
     Recorder seen(raising);
     other.connect(&seen);
-    other.configure(keys::SYSTEM, raising.system.get());
     other.start();
     SymbolicState* source = raising.state(0, 10);
     Edge* const i[] = {raising.edge("i"), nullptr};

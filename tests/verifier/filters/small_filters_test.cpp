@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
 #include "verifier/filters/query_filter.h"
@@ -133,16 +133,15 @@ TEST(CopyChain, ExceptionDropsWhatTheCopyStageHolds)
     Network net("", {"a b"});
     net.edge("b")->setAssignment(new testing_support::Raises, "a[i] = 1");
     Recorder recorder(net);
-    std::unique_ptr<TransitionFilter> transitions(
-        dynamic_cast<TransitionFilter*>(createTransitionFilter(nullptr, "transition-filter")));
+    std::unique_ptr<TransitionFilter> transitions(dynamic_cast<TransitionFilter*>(createTransitionFilter(
+        nullptr, "transition-filter", StageSetup{net.system.get(), nullptr, Reduction::none})));
     LazyCopyFilter copy;
-    SuccessorFilter successors;
+    SuccessorFilter successors(Reduction::conservative);
     DelayFilter delay;
     transitions->connect(&copy);
     copy.connect(&successors);
     successors.connect(&delay);
     delay.connect(&recorder);
-    transitions->configure(keys::SYSTEM, net.system.get());
     transitions->start();
     copy.start();
 
@@ -199,7 +198,7 @@ TEST_P(Query, KeepsWhereThePredicateHolds)
     Network net("", {"a"});
     Recorder recorder(net);
     std::unique_ptr<QueryFilter> stage(
-        dynamic_cast<QueryFilter*>(createQueryFilter(nullptr, "query-filter")));
+        dynamic_cast<QueryFilter*>(createQueryFilter(nullptr, "query-filter", StageSetup{nullptr, nullptr, Reduction::none})));
     stage->connect(&recorder);
     ExpressionRef predicate = c.predicate == 1 ? ExpressionRef(new SimpleConstraintExpr({1, 0, 5}))
                                                : ExpressionRef(new Constant(c.predicate == 2));
@@ -245,7 +244,7 @@ TEST(CanonizeStage, PassesTheSuccessorUnchanged)
     Network net("", {"a"});
     Recorder recorder(net);
     std::unique_ptr<CanonizeZoneFilter> stage(
-        dynamic_cast<CanonizeZoneFilter*>(createCanonizeZoneFilter(nullptr, "canonize-filter")));
+        dynamic_cast<CanonizeZoneFilter*>(createCanonizeZoneFilter(nullptr, "canonize-filter", StageSetup{nullptr, nullptr, Reduction::none})));
     stage->connect(&recorder);
     recorder.answer = false;
     SymbolicState* state = net.state(1, 3);
@@ -275,7 +274,7 @@ TEST(ToStateStage, PassesTheVeryState)
     StateRecorder recorder;
     std::unique_ptr<SuccessorToSymbolicStateFilter> stage(
         dynamic_cast<SuccessorToSymbolicStateFilter*>(
-            createSuccessorToSymbolicStateFilter(nullptr, "")));
+            createSuccessorToSymbolicStateFilter(nullptr, "", StageSetup{nullptr, nullptr, Reduction::none})));
     stage->connect(&recorder);
     SymbolicState* state = net.state();
     Edge* a[] = {net.edge("a"), nullptr};

@@ -10,7 +10,7 @@
 
 #include "base/random.h"
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/lists/css.h"
 #include "verifier/lists/css_passed_waiting_list.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/constraint_expression.h"
 
 namespace {
@@ -54,11 +54,10 @@ TEST_P(KeepFlag, FollowsTheReductionLevel)
     const KeepCase& c = GetParam();
     Network net("", {c.process});
     Recorder recorder(net);
-    std::unique_ptr<SuccessorFilter> stage(
-        dynamic_cast<SuccessorFilter*>(createSuccessorFilter(nullptr, "successor-filter")));
+    // The level reaches the stage through the setup its factory is given.
+    std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(createSuccessorFilter(
+        nullptr, "successor-filter", StageSetup{nullptr, nullptr, Reduction(c.level)})));
     stage->connect(&recorder);
-    const Reduction level = Reduction(c.level);
-    stage->configure(keys::SPACEOPT, &level);
 
     SymbolicState* state = net.state();
     state->setTraceFlag(7);
@@ -102,7 +101,7 @@ protected:
 
     Network net;
     Recorder recorder;
-    SuccessorFilter stage;
+    SuccessorFilter stage{Reduction::conservative};
 };
 
 TEST_F(SuccessorStage, AppliesGuardsMovesProcessesAndRunsUpdates)
@@ -196,7 +195,7 @@ TEST_P(Blocking, EvaluatesTheConditionFirst)
     Network net("", {"b"});
     Recorder recorder(net);
     std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(
-        createBlockingSuccessorFilter(nullptr, "successor-filter-liveness")));
+        createBlockingSuccessorFilter(nullptr, "successor-filter-liveness", StageSetup{nullptr, nullptr, Reduction::none})));
     stage->connect(&recorder);
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("b"), nullptr};

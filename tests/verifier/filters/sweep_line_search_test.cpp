@@ -4,7 +4,7 @@
 // i = 0 is reached behind the sweep line and kept for good, and the cycle is
 // swept twice before the list runs dry.
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/filters/delay_filter.h"
 #include "verifier/filters/lazy_copy_filter.h"
@@ -88,9 +88,9 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     base::ObjectRef<CSS> css(new CSS(system, false));
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
     std::unique_ptr<CSSSweepLinePassedWaitingList> list(CSSSweepLinePassedWaitingList::create());
-    TransitionFilter transitions;
+    TransitionFilter transitions(system);
     LazyCopyFilter copy;
-    SuccessorFilter successors;
+    SuccessorFilter successors(Reduction::none);
     DelayFilter delay;
     Forwarded forwarded;
     transitions.connect(&copy);
@@ -99,14 +99,8 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     delay.connect(list.get());
     list->connect(&forwarded);
 
-    const Reduction reduction = Reduction::none;
     const std::initializer_list<pipeline::Connectable*> stages{&transitions, &copy, &successors,
                                                                &delay, list.get()};
-    for (pipeline::Connectable* stage :
-         std::initializer_list<pipeline::Connectable*>{&transitions, &copy, &successors, &delay}) {
-        stage->configure(keys::SYSTEM, system);
-        stage->configure(keys::SPACEOPT, &reduction);
-    }
     list->setSystem(system);
     list->setWaitingOrder(WaitingOrder::queue);
     list->setColourStates(css.get());

@@ -12,6 +12,8 @@
 // The records are filled as the compiler lays these declarations out.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
@@ -21,7 +23,7 @@
 
 #include "base/pipeline.h"
 #include "clock_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/compiler/expression_analyser.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/filters/symmetry_filter.h"
@@ -149,7 +151,6 @@ public:
             info.popIndex();
         }
         info.leaveArray();
-        filter.configure(keys::SYSTEM, system);
         filter.setScalarsets(info);
         filter.start();
         filter.connect(&sink);
@@ -200,7 +201,7 @@ public:
     Variable* owner = nullptr;
     Variable* last = nullptr;
     std::vector<Variable*> v;
-    SymmetryFilter filter;
+    SymmetryFilter filter{model.system.get()};
     Collect sink;
 };
 
@@ -320,7 +321,6 @@ public:
         }
         info.leaveArray();
         filter.setScalarsets(info);
-        filter.configure(keys::SYSTEM, system);
         filter.start();
         filter.connect(&sink);
     }
@@ -370,7 +370,7 @@ public:
     Variable* pick = nullptr;
     std::vector<Variable*> succ;
     std::vector<Variable*> mine;
-    SymmetryFilter filter;
+    SymmetryFilter filter{model.system.get()};
     Collect sink;
 };
 
@@ -514,7 +514,9 @@ TEST(SymmetryFilter, CopiesTheRecordsAndHoldsTheSystem)
     ClockModel model = processModel(2);
     System* system = model.system.get();
     Variable* who = system->addStateVariable("who", 0, 1, 0);
-    SymmetryFilter filter;
+    const int32_t held = system->references();
+    std::optional<SymmetryFilter> filter(std::in_place, system);
+    EXPECT_EQ(system->references(), held + 1);
     {
         ConstantBounds bounds;
         ScalarsetInfo info(bounds);
@@ -527,30 +529,23 @@ TEST(SymmetryFilter, CopiesTheRecordsAndHoldsTheSystem)
             info.popIndex();
         }
         info.leaveArray();
-        filter.setScalarsets(info);
+        filter->setScalarsets(info);
     }
-    const int32_t held = system->references();
-    filter.configure(keys::SYSTEM, system);
-    EXPECT_EQ(system->references(), held + 1);
-    // Neither a key the stage does not know nor its value is looked at.
-    filter.configure(keys::SPACEOPT, nullptr);
-    filter.configure(keys::TRACESTORE, nullptr);
-    filter.start();
-    ASSERT_EQ(filter.getScalarsets().size(), 1u);
-    EXPECT_EQ(filter.getScalarsets()[0].data,
+    filter->start();
+    ASSERT_EQ(filter->getScalarsets().size(), 1u);
+    EXPECT_EQ(filter->getScalarsets()[0].data,
               (std::vector<ScalarsetCell>{{who->getIndex(), who->getStateCell()}}));
 
-    // The record lived only until configure returned.
+    // The record lived only until setScalarsets returned.
     SymbolicState* s = model.state({1, 0}, "true");
     who->setValue(s, 1);
-    filter.canonicalise(s);
+    filter->canonicalise(s);
     EXPECT_EQ(s->getLocation(0)->getTemplateNumber(), 0);
     EXPECT_EQ(s->getLocation(1)->getTemplateNumber(), 1);
     EXPECT_EQ(who->getValue(s), 0);
     SymbolicState::recycle(s);
 
-    ClockModel other = processModel(2);
-    filter.configure(keys::SYSTEM, other.system.get());
+    filter.reset();
     EXPECT_EQ(system->references(), held);
 }
 
@@ -558,11 +553,10 @@ TEST(SymmetryFilter, MustBeConfiguredAndStartedBeforeTheFirstState)
 {
     OwnerModel m(3);
     SymbolicState* s = m.state({"ABB", 0, 0, {1, 1, 1}, "true"});
-    SymmetryFilter unstarted;
-    unstarted.configure(keys::SYSTEM, m.model.system.get());
+    SymmetryFilter unstarted(m.model.system.get());
     unstarted.setScalarsets(m.info);
     EXPECT_THROW(unstarted.canonicalise(s), Bug);
-    SymmetryFilter noSystem;
+    SymmetryFilter noSystem(nullptr);
     noSystem.setScalarsets(m.info);
     noSystem.start();
     EXPECT_THROW(noSystem.canonicalise(s), Bug);
@@ -575,7 +569,8 @@ TEST(SymmetryFilter, MustBeConfiguredAndStartedBeforeTheFirstState)
 
 TEST(SymmetryFilter, IsMadeByItsFactoryUnconnected)
 {
-    pipeline::Connectable* stage = createSymmetryFilter(nullptr, "symmetry-filter");
+    pipeline::Connectable* stage =
+        createSymmetryFilter(nullptr, "symmetry-filter", StageSetup{nullptr, nullptr, Reduction::none});
     auto* filter = dynamic_cast<SymmetryFilter*>(stage);
     ASSERT_NE(filter, nullptr);
     EXPECT_TRUE(filter->getScalarsets().empty());

@@ -9,7 +9,7 @@
 
 #include "base/exceptions.h"
 #include "network.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/csp_transition_filter.h"
 
 namespace {
@@ -20,11 +20,11 @@ using testing_support::Recorder;
 // The stage for the network, started and feeding the recorder.
 std::unique_ptr<TransitionFilter> makeStage(Network& net, Recorder& recorder, bool csp)
 {
+    const StageSetup setup{net.system.get(), nullptr, Reduction::none};
     std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(
-        csp ? createCSPTransitionFilter(nullptr, "transition-filter")
-            : createTransitionFilter(nullptr, "transition-filter")));
+        csp ? createCSPTransitionFilter(nullptr, "transition-filter", setup)
+            : createTransitionFilter(nullptr, "transition-filter", setup)));
     stage->connect(&recorder);
-    stage->configure(keys::SYSTEM, net.system.get());
     stage->start();
     return stage;
 }
@@ -138,29 +138,27 @@ TEST(TransitionFilter, AnswersTheMarkersAnswerAndEnumeratesPastRefusals)
     }
 }
 
-// A second model through the same stage: the lists are sized anew.
+// Each stage sizes its lists for the system it was made for, and a second
+// start sizes them anew rather than adding to them.
 TEST(TransitionFilter, NewSystemAndStartRebuildTheLists)
 {
-    std::unique_ptr<TransitionFilter> stage(
-        dynamic_cast<TransitionFilter*>(createTransitionFilter(nullptr, "transition-filter")));
     {
         Network small("c", {"s!1", "r?1"});
         Recorder recorder(small);
-        stage->connect(&recorder);
-        stage->configure(keys::SYSTEM, small.system.get());
-        stage->start();
+        TransitionFilter stage(small.system.get());
+        stage.connect(&recorder);
+        stage.start();
         SymbolicState* state = small.state();
-        stage->put(state);
+        stage.put(state);
         EXPECT_EQ(recorder.seen, (std::vector<std::string>{"s r", "."}));
         SymbolicState::recycle(state);
     }
     Network large("c *b d", {"s!1 t!1 u!1", "r?1 q?1 b!2", "a?2 x?2 y!3", "o?1 c?2 z?3"});
     Recorder recorder(large);
+    std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(createTransitionFilter(
+        nullptr, "transition-filter", StageSetup{large.system.get(), nullptr, Reduction::none})));
     stage->connect(&recorder);
-    // Keys are told apart by address: equal text elsewhere is not the key.
-    const std::string copy = keys::SYSTEM;
-    stage->configure(copy.c_str(), nullptr);
-    stage->configure(keys::SYSTEM, large.system.get());
+    stage->start();
     stage->start();
     SymbolicState* state = large.state();
     stage->put(state);

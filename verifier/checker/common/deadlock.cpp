@@ -2,7 +2,6 @@
 
 #include "dbm/scratch.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/checker/common/keys.h"
 #include "verifier/system/state_guard.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -44,16 +43,24 @@ SymbolicState* symbolicStateOf(PublicState* state, const char* who)
     return s;
 }
 
+// The predicate follows the transitions of one state and keeps none of its
+// successors, so no trace is recorded and no state is ever forgotten.
+StageSetup predicateSetup(const SystemRef& system)
+{
+    return {system.get(), nullptr, Reduction::none};
+}
+
 } // namespace
 
-DeadlockHelper::DeadlockHelper(FilterConfiguration* registry) : registry_(registry)
+DeadlockHelper::DeadlockHelper(FilterConfiguration* registry, const StageSetup& setup)
+    : system_(&setup.requireSystem())
 {
     pipeline::Filter<Successor, Successor>* successors = nullptr;
     // Each member joins the collection as soon as it exists, so that a
     // failure further on deletes what was made.
-    members.add(registry_->create(transitions_, stages::TRANSITION_FILTER));
-    members.add(registry_->create(successors, stages::SUCCESSOR_FILTER));
-    members.add(registry_->create(copy_, stages::COPY_FILTER));
+    members.add(registry->create(transitions_, stages::TRANSITION_FILTER, setup));
+    members.add(registry->create(successors, stages::SUCCESSOR_FILTER, setup));
+    members.add(registry->create(copy_, stages::COPY_FILTER, setup));
     pipeline::Sink<Successor>* check =
         memberSink<DeadlockHelper, Successor, &DeadlockHelper::checkSuccessor>(this);
     members.add(check);
@@ -70,13 +77,6 @@ DeadlockHelper::DeadlockHelper(FilterConfiguration* registry) : registry_(regist
     } else {
         copy_->connect(check);
     }
-}
-
-void DeadlockHelper::configure(const char* key, const void* value)
-{
-    members.configure(key, value);
-    if (key == keys::SYSTEM)
-        system_ = const_cast<System*>(static_cast<const System*>(value));
 }
 
 bool DeadlockHelper::collectTransition(Successor* successor)
@@ -160,7 +160,7 @@ bool DeadlockHelper::put(SymbolicState* state)
 }
 
 DeadlockExpr::DeadlockExpr(FilterConfiguration* registry, const SystemRef& system)
-    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry)),
+    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry, predicateSetup(system))),
       system_(system), remaining_(1)
 {
     members_.add(helper_);
@@ -168,7 +168,6 @@ DeadlockExpr::DeadlockExpr(FilterConfiguration* registry, const SystemRef& syste
         memberSink<DeadlockExpr, dbm::fed_t, &DeadlockExpr::removeEnabled>(this);
     members_.add(sink);
     helper_->connect(sink);
-    members_.configure(keys::SYSTEM, system_.get());
     members_.start();
 }
 
@@ -202,7 +201,7 @@ int32_t DeadlockExpr::evaluate(PublicState* state)
 }
 
 NotDeadlockExpr::NotDeadlockExpr(FilterConfiguration* registry, const SystemRef& system)
-    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry)),
+    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry, predicateSetup(system))),
       system_(system), enabled_(1)
 {
     members_.add(helper_);
@@ -210,7 +209,6 @@ NotDeadlockExpr::NotDeadlockExpr(FilterConfiguration* registry, const SystemRef&
         memberSink<NotDeadlockExpr, dbm::fed_t, &NotDeadlockExpr::addEnabled>(this);
     members_.add(sink);
     helper_->connect(sink);
-    members_.configure(keys::SYSTEM, system_.get());
     members_.start();
 }
 

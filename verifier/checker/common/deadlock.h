@@ -16,6 +16,7 @@
 #include "verifier/system/system.h"
 
 class FilterConfiguration;
+struct StageSetup;
 
 // For every transition enabled in a state, the valuations of the state from
 // which it can be taken: its guards hold, and after its updates the target
@@ -28,13 +29,13 @@ class FilterConfiguration;
 class DeadlockHelper : public pipeline::CompoundFilter<SymbolicState, dbm::fed_t>
 {
 public:
-    // Bug when the registry has no transition or copy stage.
-    explicit DeadlockHelper(FilterConfiguration* registry);
+    // The stages are made for the setup, whose system the helper keeps.
+    // Bug when the registry has no transition or copy stage, or the setup
+    // no system.
+    DeadlockHelper(FilterConfiguration* registry, const StageSetup& setup);
     DeadlockHelper(const DeadlockHelper&) = delete;
     DeadlockHelper& operator=(const DeadlockHelper&) = delete;
 
-    // Every key goes to the members; "verifier:SYSTEM" is also kept.
-    void configure(const char* key, const void* value) override;
     // False when the output refused a federation (the rest are not
     // computed). The state is neither taken nor changed.
     bool put(SymbolicState* state) override;
@@ -44,7 +45,6 @@ public:
     bool collectTransition(Successor* successor);
 
 private:
-    FilterConfiguration* registry_; // not owned
     SystemRef system_;
     pipeline::Filter<Successor, Successor>* copy_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transitions_ = nullptr;

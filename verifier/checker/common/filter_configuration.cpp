@@ -23,6 +23,18 @@ std::span<const char* const> all()
 
 } // namespace stages
 
+System& StageSetup::requireSystem() const
+{
+    if (!system)
+        throw Bug("A stage that explores a system was made without one");
+    return *system;
+}
+
+StageSetup searchSetup(const SearchContext& context)
+{
+    return {context.system, context.traceStore, context.options->reduction};
+}
+
 FilterConfiguration::FilterConfiguration()
     : ownOptions_(std::make_unique<Options>()), own_(std::make_unique<SearchContext>()),
       context_(own_.get())
@@ -57,10 +69,10 @@ void FilterConfiguration::throwWrongType(const char* name)
     throw Bug(std::string("The stage made for \"") + name + "\" is not of the type asked for");
 }
 
-pipeline::Connectable* FilterConfiguration::create(const char* name)
+pipeline::Connectable* FilterConfiguration::create(const char* name, const StageSetup& setup)
 {
     const Factory factory = getFactory(name);
-    return factory ? factory(this, name) : nullptr;
+    return factory ? factory(this, name, setup) : nullptr;
 }
 
 FilterConfiguration::Factory FilterConfiguration::getFactory(const char* name) const

@@ -46,12 +46,36 @@ std::span<const char* const> all();
 
 } // namespace stages
 
+class System;
+class TraceStore;
+
+// What the stages of one pipeline are made for: the system they explore,
+// where they record the steps they take (null: nowhere) and how eagerly
+// the states they make may be forgotten. The searches take theirs from the
+// context (searchSetup); a trace replay, the deadlock predicate and the
+// simulator say their own.
+struct StageSetup
+{
+    System* system;
+    TraceStore* traceStore;
+    Reduction reduction;
+
+    // The system, for a stage that cannot be made without one: a Bug when
+    // there is none.
+    System& requireSystem() const;
+};
+
+// The setup of a symbolic search: the context's compiled system and trace
+// store, and the reduction of its settings.
+StageSetup searchSetup(const SearchContext& context);
+
 class FilterConfiguration : public base::Object
 {
 public:
-    // Makes a new stage for the registry and the name it was asked for;
-    // the caller owns it. May answer null.
-    using Factory = pipeline::Connectable* (*)(FilterConfiguration* configuration, const char* name);
+    // Makes a new stage for the registry, the name it was asked for and the
+    // setup of the pipeline it joins; the caller owns it. May answer null.
+    using Factory = pipeline::Connectable* (*)(FilterConfiguration* configuration, const char* name,
+                                               const StageSetup& setup);
 
     // A registry with a context of its own, whose settings are the default
     // ones.
@@ -76,14 +100,14 @@ public:
     void remove(const char* name);
     // A new stage, or null when the name is absent or has no factory. What a
     // factory throws passes through.
-    pipeline::Connectable* create(const char* name);
+    pipeline::Connectable* create(const char* name, const StageSetup& setup);
     // The stage as the type the caller asks for; null when the name is
     // absent or has no factory. A stage of another type is a Bug: the
     // registry was given a factory that does not fit its name.
     template <typename T>
-    T* create(T*& out, const char* name)
+    T* create(T*& out, const char* name, const StageSetup& setup)
     {
-        pipeline::Connectable* stage = create(name);
+        pipeline::Connectable* stage = create(name, setup);
         out = dynamic_cast<T*>(stage);
         if (stage && !out) {
             delete stage;

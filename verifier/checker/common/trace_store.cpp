@@ -1,6 +1,6 @@
 #include "verifier/checker/common/trace_store.h"
 
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -132,12 +132,6 @@ TraceRef concatTraces(TraceRef first, TraceRef second)
     return second;
 }
 
-void TraceStoreFilter::configure(const char* key, const void* value)
-{
-    if (key == keys::TRACESTORE)
-        store_ = static_cast<TraceStore*>(const_cast<void*>(value));
-}
-
 bool TraceStoreFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
@@ -159,7 +153,8 @@ bool TraceStoreFilter::put(Successor* successor)
     return false;
 }
 
-pipeline::Connectable* createTraceStoreFilter(FilterConfiguration*, const char*)
+pipeline::Connectable* createTraceStoreFilter(FilterConfiguration*, const char*,
+                                              const StageSetup& setup)
 {
-    return new TraceStoreFilter();
+    return new TraceStoreFilter(setup.traceStore);
 }

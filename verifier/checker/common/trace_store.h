@@ -164,8 +164,9 @@ TraceRef concatTraces(TraceRef first, TraceRef second);
 class TraceStoreFilter : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
-    // Takes its own handle of the store given under "verifier:TRACESTORE".
-    void configure(const char* key, const void* value) override;
+    // Takes its own handle of the store; a stage without one records
+    // nothing and must stay out of every chain.
+    explicit TraceStoreFilter(TraceStore* store) : store_(store) {}
     bool put(Successor* successor) override;
 
 private:
@@ -173,9 +174,11 @@ private:
 };
 
 class FilterConfiguration;
+struct StageSetup;
 
-// The registry's factory of "tracestore-filter": a stage with no store and
-// no next stage.
-pipeline::Connectable* createTraceStoreFilter(FilterConfiguration* configuration, const char* name);
+// The registry's factory of "tracestore-filter": a stage with the setup's
+// store and no next stage.
+pipeline::Connectable* createTraceStoreFilter(FilterConfiguration* configuration, const char* name,
+                                              const StageSetup& setup);
 
 #endif

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <deque>
 #include <vector>
 
 #include "tests/case_name.h"
 #include "tests/verifier/system/state_model.h"
-#include "verifier/checker/common/keys.h"
+#include "verifier/checker/common/filter_configuration.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -329,8 +331,7 @@ TEST(TraceStoreFilter, KeepsTheStepOfASuccessorOnlyWhenTheNextStageKeepsIt)
         base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
         store->add(nullptr, -1);
         store->add(nullptr, 0);
-        TraceStoreFilter filter;
-        filter.configure(keys::TRACESTORE, store.get());
+        TraceStoreFilter filter(store.get());
         Downstream next;
         next.answer = c.kept;
         filter.connect(&next);
@@ -362,8 +363,7 @@ TEST(TraceStoreFilter, AStepTheStoreRefusesGivesTheStateBackToThePool)
     model.finish();
     base::ObjectRef<MemoryTraceStore> store(new MemoryTraceStore);
     store->add(nullptr, -1);
-    TraceStoreFilter filter;
-    filter.configure(keys::TRACESTORE, store.get());
+    TraceStoreFilter filter(store.get());
     Downstream next;
     filter.connect(&next);
 
@@ -382,12 +382,11 @@ TEST(TraceStoreFilter, AStepTheStoreRefusesGivesTheStateBackToThePool)
 
 TEST(TraceStoreFilter, ConfigureKeepsItsOwnHandleOfTheStore)
 {
-    TraceStoreFilter filter;
     MemoryTraceStore* raw = new MemoryTraceStore;
+    std::optional<TraceStoreFilter> filter;
     {
         base::ObjectRef<MemoryTraceStore> store(raw);
-        filter.configure(keys::TRACESTORE, raw);
-        filter.configure(keys::SPACEOPT, nullptr);
+        filter.emplace(raw);
     }
     // Still alive through the stage's handle.
     EXPECT_EQ(raw->add(nullptr, -1), 0);
