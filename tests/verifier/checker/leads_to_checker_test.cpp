@@ -74,7 +74,7 @@ struct LeadsTo
 {
     LeadsTo(const char* p, const char* notQ) : m(oneStep)
     {
-        m.registry.set(stages::PASSED_LIST, createPassedList);
+        m.registry.set(stages::PASSED_LIST, liveness_testing::createPassedList);
         m.registry.set(stages::SUCCESSOR_FILTER_LIVENESS, createSuccessorFilter);
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);

@@ -65,7 +65,7 @@ struct Search
 {
     explicit Search(const char* text, bool numbered = true) : m(text), numbered(numbered)
     {
-        m.registry.set(stages::PASSED_LIST, createPassedList);
+        m.registry.set(stages::PASSED_LIST, liveness_testing::createPassedList);
         m.registry.set(stages::SUCCESSOR_FILTER_LIVENESS, createSuccessorFilter);
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
@@ -278,7 +278,7 @@ TEST(LivenessSearchMisuse, StartWithoutAResultSinkOrARequiredStageIsABug)
     PairSink sink;
     bare->connect(&sink);
     EXPECT_THROW(bare->start(), Bug); // no passed list, no liveness stages
-    m.registry.set(stages::PASSED_LIST, createPassedList);
+    m.registry.set(stages::PASSED_LIST, liveness_testing::createPassedList);
     m.registry.set(stages::SUCCESSOR_FILTER_LIVENESS, createSuccessorFilter);
     m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
     std::unique_ptr<LivenessChecker> unconnected(createLivenessChecker(&m.registry, m.setup()));

@@ -176,6 +176,8 @@ inline pipeline::Connectable* createNumbering(FilterConfiguration*, const char*,
 {
     return new Numbering;
 }
+// The engine has a createPassedList of its own (list_choice.h), which a
+// test program may see as well: the tests name this one with its namespace.
 inline pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*,
                                                const StageSetup&)
 {
