@@ -574,6 +574,17 @@ void dbm_setUnconstrained(entry_t* m, uint32_t n)
 
 bool dbm_isUnconstrained(const entry_t* m, uint32_t n)
 {
+    if (n <= 64) {
+        // Row 0 all (0, "<="); every other row infinite but its diagonal.
+        const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+        if (dbm::detail::equalMask(m, n, LE_ZERO) != all) return false;
+        for (uint32_t i = 1; i < n; ++i) {
+            const entry_t* ri = m + size_t(i) * n;
+            if (ri[i] != LE_ZERO || dbm::detail::equalMask(ri, n, INF) != (all & ~(uint64_t(1) << i)))
+                return false;
+        }
+        return true;
+    }
     for (uint32_t j = 0; j < n; ++j) {
         if (m[j] != LE_ZERO) return false;
     }
@@ -811,8 +822,50 @@ bool dbm_scaledPoint(const entry_t* m, uint32_t n, int32_t* point, uint32_t* shi
     return true;
 }
 
+namespace {
+
+// With every coordinate within 2^29 a difference fits 32 bits, and
+// c * 2^shift >= d + strict becomes c >= ceil((d + strict) / 2^shift), the
+// ceiling an arithmetic shift of the negated sum: no 64-bit product, four
+// entries at a time, and the same answer for every entry, infinite ones
+// included.
+bool containsSmallPoint(const int32_t* point, uint32_t shift, const entry_t* m, uint32_t n)
+{
+    using dbm::detail::loadVec;
+    using dbm::detail::vec4;
+    const entry_t* ri = m;
+    for (uint32_t i = 0; i < n; ++i, ri += n) {
+        const int32_t pi = point[i];
+        const vec4 vpi = {pi, pi, pi, pi};
+        const vec4 one = {1, 1, 1, 1};
+        vec4 bad = {0, 0, 0, 0};
+        const auto group = [&](uint32_t j) {
+            const vec4 e = loadVec(ri + j);
+            const vec4 pj = loadVec(point + j);
+            const vec4 need = -((pj - vpi - (~e & one)) >> int(shift));
+            bad |= (e >> 1) < need;
+        };
+        uint32_t j = 0;
+        for (; j + 4 <= n; j += 4) group(j);
+        if (j < n) group(n - 4);
+        if ((bad[0] | bad[1]) | (bad[2] | bad[3])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const entry_t* m, uint32_t n)
 {
+    if (n >= 4) {
+        int32_t low = 0, high = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            low = std::min(low, point[i]);
+            high = std::max(high, point[i]);
+        }
+        constexpr int32_t limit = int32_t(1) << 29;
+        if (low >= -limit && high <= limit) return containsSmallPoint(point, shift, m, n);
+    }
     if (shift == 0)
         return dbm_containsIntPoint(point, m, n);
     // x_i - x_j <= c needs c * 2^shift - (x_i - x_j) * 2^shift >= 0, x_i - x_j < c

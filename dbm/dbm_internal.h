@@ -63,17 +63,18 @@ inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk
     }
 }
 
-// Bit j set when row[j] is finite, for up to 64 entries. With SSE2 (every
+// Bit j set when test(row[j]) holds, for up to 64 entries. With SSE2 (every
 // x86-64) a compare and a sign-bit gather give four bits at once, and a last
-// group overlapping the one before covers the rest of a row of at least four.
-inline uint64_t finiteMask(const entry_t* row, uint32_t n)
+// group overlapping the one before covers the rest of a row of at least four;
+// vectorTest is the compare over four lanes, scalarTest the same for one.
+template <typename VectorTest, typename ScalarTest>
+inline uint64_t laneMask(const entry_t* row, uint32_t n, VectorTest vectorTest, ScalarTest scalarTest)
 {
 #if defined(__SSE2__)
     if (n >= 4) {
-        const __m128i infinite = _mm_set1_epi32(INF);
         const auto group = [&](uint32_t j) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
-            return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, infinite))))) << j;
+            return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(vectorTest(v))))) << j;
         };
         uint64_t mask = 0;
         uint32_t j = 0;
@@ -81,17 +82,48 @@ inline uint64_t finiteMask(const entry_t* row, uint32_t n)
         if (j < n) mask |= group(n - 4);
         return mask;
     }
+#else
+    (void)vectorTest;
 #endif
-    const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
-    const vec4 weights = {1, 2, 4, 8};
     uint64_t mask = 0;
-    uint32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const vec4 f = (loadVec(row + j) <= maxFinite) & weights;
-        mask |= uint64_t(uint32_t(f[0] | f[1] | f[2] | f[3])) << j;
-    }
-    for (; j < n; ++j) mask |= uint64_t(row[j] <= MAX_FINITE) << j;
+    for (uint32_t j = 0; j < n; ++j) mask |= uint64_t(scalarTest(row[j])) << j;
     return mask;
+}
+
+// Bit j set when row[j] is finite.
+inline uint64_t finiteMask(const entry_t* row, uint32_t n)
+{
+    const auto one = [](entry_t e) { return e <= MAX_FINITE; };
+#if defined(__SSE2__)
+    const __m128i inf = _mm_set1_epi32(INF);
+    return laneMask(row, n, [inf](__m128i v) { return _mm_cmplt_epi32(v, inf); }, one);
+#else
+    return laneMask(row, n, nullptr, one);
+#endif
+}
+
+// Bit j set when row[j] is the value.
+inline uint64_t equalMask(const entry_t* row, uint32_t n, entry_t value)
+{
+    const auto one = [value](entry_t e) { return e == value; };
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(value);
+    return laneMask(row, n, [w](__m128i v) { return _mm_cmpeq_epi32(v, w); }, one);
+#else
+    return laneMask(row, n, nullptr, one);
+#endif
+}
+
+// Bit j set when row[j] is above the value.
+inline uint64_t aboveMask(const entry_t* row, uint32_t n, entry_t value)
+{
+    const auto one = [value](entry_t e) { return e > value; };
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(value);
+    return laneMask(row, n, [w](__m128i v) { return _mm_cmpgt_epi32(v, w); }, one);
+#else
+    return laneMask(row, n, nullptr, one);
+#endif
 }
 
 // One Floyd-Warshall pass through pivot k. Returns false as soon as a

@@ -201,6 +201,16 @@ uint32_t dbm_findNeededConstraints(const entry_t* m, uint32_t n, clockBits* bitM
 uint32_t dbm_dropImpliedLowerBounds(const entry_t* m, uint32_t n, clockBits* bitMatrix,
                                     uint32_t count)
 {
+    if (n <= 64) {
+        // The lower bounds are bits 1 to n - 1 of the first two words.
+        const uint64_t drop = dbm::detail::aboveMask(m, n, 0) & ~uint64_t(1);
+        const uint32_t low = uint32_t(drop);
+        const uint32_t high = uint32_t(drop >> 32);
+        const uint32_t dropped = base::bitCount(bitMatrix[0] & low) + (n > 32 ? base::bitCount(bitMatrix[1] & high) : 0);
+        bitMatrix[0] &= ~low;
+        if (n > 32) bitMatrix[1] &= ~high;
+        return count - dropped;
+    }
     for (uint32_t i = 1; i < n; ++i) {
         if (m[i] > 0 && dbm::testBit(bitMatrix, i)) {
             dbm::clearBit(bitMatrix, i);

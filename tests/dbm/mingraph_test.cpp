@@ -197,6 +197,33 @@ TEST(MinimalGraph, WideAndSparseZonesGiveTheEdgesOfTheDefinition)
     }
 }
 
+// Only the marks of lower bounds x >= 0 go, whatever else is marked, up to
+// 70 clocks: against the plain rule on random zones and random marks.
+TEST(MinimalGraph, DropsExactlyTheImpliedLowerBounds)
+{
+    std::mt19937 rng(41);
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t n = 2 + uint32_t(round % 69);
+        const Matrix z = randomZone(rng, n, 6, int(n));
+        Bits bits = bitMatrixFor(n);
+        uint32_t count = 0;
+        for (uint32_t p = 0; p < n * n; ++p) {
+            const bool set = rng() % 3 != 0;
+            if (set) dbm::setBit(bits.data(), p); else dbm::clearBit(bits.data(), p);
+            count += set;
+        }
+        Bits expected = bits;
+        uint32_t expectedCount = count;
+        for (uint32_t i = 1; i < n; ++i)
+            if (z[i] > 0 && dbm::testBit(expected.data(), i)) {
+                dbm::clearBit(expected.data(), i);
+                --expectedCount;
+            }
+        ASSERT_EQ(dbm_dropImpliedLowerBounds(z.data(), n, bits.data(), count), expectedCount) << n;
+        ASSERT_EQ(bits, expected) << n;
+    }
+}
+
 TEST(MinimalGraph, ZeroCycleClassesChainInIndexOrder)
 {
     // x1 == x3 + 1 and x2 == x4: classes {0}, {1, 3}, {2, 4}.

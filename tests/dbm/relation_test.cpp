@@ -243,6 +243,70 @@ TEST(Relation, ScaledPointMembership)
     }
 }
 
+// The scaled-point test against the plain 64-bit rule, entry by entry, on
+// closed and unclosed matrices of 1 to 12 clocks with strict and infinite
+// bounds, points near the faces and far out (past 2^29, where differences
+// no longer fit 32 bits), at every shift.
+TEST(Relation, ScaledPointMembershipMatchesThePlainRule)
+{
+    const auto plain = [](const int32_t* p, uint32_t shift, const Matrix& m, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j) {
+                const dbm::entry_t e = m[i * n + j];
+                const int64_t room = (int64_t(dbm::boundValue(e)) << shift) - (int64_t(p[i]) - p[j]);
+                if (room < int64_t(~e & 1))
+                    return false;
+            }
+        return true;
+    };
+    std::mt19937 rng(31);
+    int inside = 0, outside = 0;
+    for (int round = 0; round < 5000; ++round) {
+        const uint32_t n = 1 + uint32_t(round % 12);
+        Matrix m = randomZone(rng, n, 12);
+        const uint32_t shift = uint32_t(rng() % 21);
+        std::vector<int32_t> p(n, 0);
+        uint32_t own = 0;
+        const bool has = dbm_scaledPoint(m.data(), n, p.data(), &own) && own <= shift;
+        for (uint32_t i = 1; i < n; ++i)
+            p[i] = has ? p[i] << (shift - own) : int32_t(rng() % 64) << shift;
+        switch (round % 5) {
+        case 0: break;  // the zone's own point, inside
+        case 1:
+            // Onto the face of one finite bound: inside only if it is not strict.
+            if (n > 1) {
+                const uint32_t i = uint32_t(rng() % n), j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
+                const dbm::entry_t e = m[i * n + j];
+                if (dbm::isFinite(e)) {
+                    const int32_t c = dbm::boundValue(e) * (int32_t(1) << shift);
+                    if (i != 0)
+                        p[i] = p[j] + c;
+                    else
+                        p[j] = -c;
+                }
+            }
+            break;
+        case 2:
+            for (uint32_t i = 1; i < n; ++i) p[i] = (int32_t(rng() % 26) << shift) + int32_t(rng() % 3) - 1;
+            break;
+        case 3:
+            for (uint32_t i = 1; i < n; ++i) p[i] = rng() % 2 ? (1 << 29) - int32_t(rng() % 3) : -(1 << 29);
+            break;
+        default:
+            for (uint32_t i = 1; i < n; ++i) p[i] = int32_t(rng());
+            break;
+        }
+        if (round % 7 == 0 && n > 1)
+            m[rng() % (n * n)] = dbm::INF;  // not closed any more
+        const bool expected = plain(p.data(), shift, m, n);
+        (expected ? inside : outside)++;
+        ASSERT_EQ(dbm_containsScaledPoint(p.data(), shift, m.data(), n), expected)
+            << "round " << round << ", " << n << " clocks, shift " << shift;
+    }
+    EXPECT_GT(inside, 400);
+    EXPECT_GT(outside, 400);
+}
+
 TEST(Relation, HullIsEntrywiseMaximumAndClosed)
 {
     std::mt19937 rng(22);
@@ -300,6 +364,22 @@ TEST(Shape, Predicates)
     Matrix loose = zoneOf(3, {});
     loose[1 * 3 + 1] = 3;
     EXPECT_FALSE(dbm_diagonalAtMostZero(loose.data(), 3));
+}
+
+// Every single entry changed away from the unconstrained matrix makes it
+// constrained, at every width, the last entries of a row included.
+TEST(Shape, UnconstrainedAtEveryWidth)
+{
+    for (const uint32_t n : {2u, 3u, 4u, 5u, 7u, 9u, 13u, 33u, 64u, 65u}) {
+        const Matrix free = unconstrained(n);
+        EXPECT_TRUE(dbm_isUnconstrained(free.data(), n)) << n;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; j < n; ++j) {
+                Matrix m = free;
+                m[i * n + j] = i == j || i == 0 ? dbm::LE_ZERO - 1 : le(40);
+                ASSERT_FALSE(dbm_isUnconstrained(m.data(), n)) << n << " clocks, (" << i << "," << j << ")";
+            }
+    }
 }
 
 }  // namespace
