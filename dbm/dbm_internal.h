@@ -31,9 +31,10 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 // finite. The rows must be distinct. No branch inside: compare and select
 // over whole vectors. Taking the minimum again changes nothing, so a row of
 // at least four entries ends with a group that overlaps the one before it
-// rather than with an entry at a time.
-inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk, entry_t ik,
-                            uint32_t n)
+// rather than with an entry at a time. Inlined always, as the loops around
+// it are the closure.
+[[gnu::always_inline]] inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk,
+                                                   entry_t ik, uint32_t n)
 {
     const uint32_t uik = uint32_t(ik);
     if (n >= 4) {
