@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,50 @@ TEST_P(ZoneKinds, EqualZonesShareOneCountedEntry)
     EXPECT_EQ(s.entryCount(), 1u);
     EXPECT_EQ(s.referenceCount(again), 1u);
     EXPECT_EQ(st.retrieve(again), a);
+}
+
+// Zones filed under one hash meet the equality test each time: only an
+// equal zone shares an entry, whatever the kind, including zones that
+// differ from a stored one in a single bound, tighter or only stricter, and
+// zones of 3 to 10 processes' clocks.
+TEST_P(ZoneKinds, OneHashSharesOnlyEqualZones)
+{
+    std::mt19937 rng(12);
+    std::vector<std::pair<std::vector<entry_t>, uint32_t>> stored;
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t n = 4 + uint32_t(round % 8);
+        std::vector<entry_t> m(size_t(n) * n);
+        dbm_setUnconstrained(m.data(), n);
+        for (int k = 0; k < int(n); ++k) {
+            const uint32_t i = uint32_t(rng() % n), j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
+            const int32_t c = int32_t(rng() % 12) - (i != 0 && j != 0 ? 6 : 0);
+            const entry_t b = rng() % 2 ? dbm::boundLE(i == 0 ? -c : c) : dbm::boundLS(i == 0 ? -c : c + 1);
+            std::vector<entry_t> keep = m;
+            if (!dbm_restrict(m.data(), n, i, j, b)) m = keep;
+        }
+        if (!stored.empty() && round % 3 == 0 && stored.back().first.size() == m.size()) {
+            // Beside the last zone: one of its bounds made stricter or tighter.
+            m = stored.back().first;
+            const uint32_t p = uint32_t(rng() % (n * n));
+            if (p % (n + 1) != 0 && dbm::isFinite(m[p]))
+                dbm_restrict(m.data(), n, p / n, p % n, rng() % 2 ? (m[p] & ~1) : m[p] - 2);
+        }
+        if (m[0] < dbm::LE_ZERO)
+            continue;
+        const zone_t z(m.data(), n);
+        const uint32_t h = s.store(&z, 99);
+        uint32_t expected = 0;
+        for (const auto& [other, handle] : stored)
+            if (other == m)
+                expected = handle;
+        if (expected)
+            EXPECT_EQ(h, expected) << "round " << round;
+        else
+            for (const auto& entry : stored)
+                EXPECT_NE(h, entry.second) << "round " << round;
+        stored.emplace_back(m, h);
+        EXPECT_EQ(st.retrieve(h), z);
+    }
 }
 
 // Releasing unlinks an entry from the middle, the head and the end of its

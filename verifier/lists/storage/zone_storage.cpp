@@ -498,20 +498,32 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
     if (graph_.size() < dbm::bitWords(n * n))
         graph_.resize(dbm::bitWords(n * n));
     dbm::clockBits* graph = graph_.data();
-    uint32_t count;
-    // A zone stored after it was compared has its graph already.
-    if (!graphs_.take(m, n, graph, &count))
-        count = dbm_findNeededConstraints(m, n, graph);
+    uint32_t count = 0;
+    const auto write = [this, m, n, graph, &count](uint32_t& head) {
+        head = ENTRY_HEAD + 1 + pointWords(n);
+        uint32_t* entry = dbm_writeEncodedFromGraph(m, n, graph, count, int16_, allocator_.get(),
+                                                    &base::DataAllocator::allocFunction,
+                                                    &base::DataAllocator::freeFunction, head);
+        std::fill_n(entry, pointWords(n), 0);
+        entry[pointWords(n)] = PENDING;
+        return entry;
+    };
+    // A zone stored after it was compared has its graph already. Another one
+    // is often stored already for another discrete state, and decoding the
+    // stored zone to tell costs less than the new zone's graph: that graph is
+    // then made only when the zone is written.
+    if (graphs_.take(m, n, graph, &count))
+        return intern(
+            m, n, hash,
+            [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
+            write);
+    if (decoded_.size() < size_t(n) * n)
+        decoded_.resize(size_t(n) * n);
     return intern(
-        m, n, hash, [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
-        [this, m, n, graph, &count](uint32_t& head) {
-            head = ENTRY_HEAD + 1 + pointWords(n);
-            uint32_t* entry = dbm_writeEncodedFromGraph(m, n, graph, count, int16_, allocator_.get(),
-                                                        &base::DataAllocator::allocFunction,
-                                                        &base::DataAllocator::freeFunction, head);
-            std::fill_n(entry, pointWords(n), 0);
-            entry[pointWords(n)] = PENDING;
-            return entry;
+        m, n, hash, [this, m, n](const uint32_t* z) { return dbm_equalsEncodedByDecoding(m, n, z, decoded_.data()); },
+        [m, n, graph, &count, &write](uint32_t& head) {
+            count = dbm_findNeededConstraints(m, n, graph);
+            return write(head);
         });
 }
 

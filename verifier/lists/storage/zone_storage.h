@@ -220,6 +220,8 @@ public:
 
 private:
     std::vector<dbm::clockBits> graph_;
+    // A stored zone decoded to tell it from the new one.
+    std::vector<dbm::entry_t> decoded_;
 };
 
 // The hash the storages' callers store a zone under. A zone of 40 clocks
