@@ -80,7 +80,8 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
     // rows[i]: the clocks j != i with m_ij finite; columns[j]: the clocks
     // i != j with m_ij finite.
     uint64_t rows[64];
-    uint64_t columns[64] = {};
+    uint64_t columns[64];
+    std::fill_n(columns, n, 0);
     for (uint32_t i = 0; i < n; ++i) {
         const uint64_t row = dbm::detail::finiteMask(m + size_t(i) * n, n) & ~(uint64_t(1) << i);
         rows[i] = row;
@@ -110,8 +111,10 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
             }
         }
     }
-    uint64_t repMask = 0;
-    for (uint32_t a = 0; a < nreps; ++a) repMask |= uint64_t(1) << reps[a];
+    // Without zero cycles every clock represents itself.
+    uint64_t repMask = nreps == n ? ~uint64_t(0) : 0;
+    if (nreps != n)
+        for (uint32_t a = 0; a < nreps; ++a) repMask |= uint64_t(1) << reps[a];
 
     uint32_t count = 0;
     for (uint32_t a = 0; a < nreps; ++a) {
