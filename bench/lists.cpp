@@ -42,7 +42,7 @@ double allocatedBytes(const base::DataAllocator& a)
     return std::stod(text.substr(at + 1));
 }
 
-int32_t noCost(const SymbolicState*) { return 0; }
+int32_t zeroCost(const SymbolicState*) { return 0; }
 
 // Six processes of eight locations, twelve variables of 0..20 and a meta
 // variable over `clocks` clocks. Entry k of the stream has its own discrete
@@ -341,7 +341,7 @@ void BM_PruneByCost(benchmark::State& state)
     Stream stream(state.range(0));
     Bench bench(stream);
     const int32_t best = 5;
-    static_cast<CSSPassedWaitingList&>(*bench.list).setPruning(noCost);
+    static_cast<CSSPassedWaitingList&>(*bench.list).setPruning(zeroCost);
     bench.list->setCostBound(best);
     for (int32_t k = 0; bench.css->nodeCount() < 100000; ++k) {
         Successor successor{stream.build(k), nullptr, {}};

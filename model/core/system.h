@@ -22,6 +22,7 @@
 
 #include "model/core/expression.h"
 #include "model/core/position.h"
+#include "model/core/sync_kind.h"
 
 namespace ZEPH {
 
@@ -295,8 +296,7 @@ public:
     // Written by the type checker, read by the compiler.
     bool clockGuardedUrgentEdges = false;
     bool clockGuardedBroadcastReceivers = false;
-    /// 0 none, 1 input/output, 2 CSP, -1 both mixed.
-    int32_t syncKind = 0;
+    SyncKind syncKind = SyncKind::handshake;
 
     declarations_t& getGlobals() { return globals; }
     std::list<proc_t>& getProcesses() { return processes; }
@@ -316,7 +316,7 @@ public:
     void setHasGuardedControllableEdges() { guardedControllableEdges = true; }
     bool hasGuardedControllableEdges() const { return guardedControllableEdges; }
     bool hasGuardedBroadcastReceivers() const { return clockGuardedBroadcastReceivers; }
-    int32_t getSyncKind() const { return syncKind; }
+    SyncKind getSyncKind() const { return syncKind; }
 
     /// Name of the record whose "lmin" and "lmax" fields the expression
     /// builder selects; empty unless someone sets it.

@@ -182,17 +182,17 @@ namespace ZEPH
 
     void TypeChecker::advanceSyncMode(bool inputOutput, bool csp, const position_t& at)
     {
-        if (syncMode != -1)
+        if (syncMode != SyncKind::mixed)
         {
-            inputOutput = inputOutput || syncMode == 1;
-            csp = csp || syncMode == 2;
+            inputOutput = inputOutput || syncMode == SyncKind::inputOutput;
+            csp = csp || syncMode == SyncKind::csp;
             if (!(inputOutput && csp))
             {
                 if (inputOutput || csp)
-                    syncMode = inputOutput ? 1 : 2;
+                    syncMode = inputOutput ? SyncKind::inputOutput : SyncKind::csp;
                 return;
             }
-            syncMode = -1;
+            syncMode = SyncKind::mixed;
         }
         // Once mixed, every further synchronisation is reported too.
         system->addError(static_cast<uint32_t>(at.start), static_cast<uint32_t>(at.end), mixedSynchronisations);

@@ -21,7 +21,7 @@ namespace ZEPH
     }
 
     TypeChecker::TypeChecker(TimedAutomataSystem* system, bool refinement)
-        : system(system), function(nullptr), refinement(refinement), syncMode(0)
+        : system(system), function(nullptr), refinement(refinement), syncMode(SyncKind::handshake)
     {
         // Every rule may ask whether a value is known before the system
         // runs, so the set is complete before the first rule.

@@ -199,6 +199,6 @@ namespace ZEPH
         CompileTimeComputableValues compileTimeComputableValues;
         funrec_t* function;  // the function whose body is being checked
         bool refinement;
-        int32_t syncMode;  // 0 none, 1 IO, 2 CSP, -1 both mixed
+        SyncKind syncMode;
     };
 }

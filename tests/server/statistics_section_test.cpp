@@ -35,7 +35,7 @@ void fillComparison(AbstractJob& job)
 // One series of two runs.
 void fillRuns(AbstractJob& job)
 {
-    job.boundKind = 1;
+    job.boundKind = RunBoundKind::time;
     job.resultRecord.series = {{"x", true, nullptr, {{{0, 0}, {1, 1}}, {{0, 0}}}}};
 }
 

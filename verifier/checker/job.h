@@ -36,6 +36,14 @@ enum : int32_t {
 };
 }
 
+// How the runs of a statistical query are bounded: by a number of steps, by
+// global time or by a clock of the model.
+enum class RunBoundKind : int32_t {
+    steps = 0,
+    time = 1,
+    clock = 2,
+};
+
 class AbstractJob : public base::Object
 {
 public:
@@ -140,11 +148,11 @@ public:
     double value = -1;
     // Kind 12: the expression whose extreme is estimated is a clock.
     bool clockExpression = false;
-    // How runs are bounded: 0 by steps, 1 by global time, 2 by a clock,
-    // which is then the last compiled expression.
-    int32_t boundKind = 0;
+    // How runs are bounded; by a clock, that clock is the last compiled
+    // expression.
+    RunBoundKind boundKind = RunBoundKind::steps;
     // The same for the second probability of a comparison.
-    int32_t secondBoundKind = 0;
+    RunBoundKind secondBoundKind = RunBoundKind::steps;
     int32_t bound = 0;
     // Kind 12: the number of runs, and whether the maximum (non-zero) or
     // the minimum is estimated.
@@ -153,7 +161,8 @@ public:
     PlotHistogram histogram;
     Comparison comparison;
     // Kind 11: the run bound of the second probability, and the path
-    // operator of each probability (69 always, anything else eventually).
+    // operator of each probability (ZEPH::PATH_BOX always, anything else
+    // eventually).
     int32_t secondBound = 0;
     int32_t firstPathOperator = 0;
     int32_t secondPathOperator = 0;

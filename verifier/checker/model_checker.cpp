@@ -24,10 +24,6 @@
 
 namespace {
 
-constexpr int32_t syncCsp = 2;
-
-constexpr int32_t noCost = 1073741823;
-
 // A[] and E<>: searches whose stored states a later one can use again.
 bool isPlainReachability(int32_t kind) { return kind == PropertyKind::AG || kind == PropertyKind::EF; }
 
@@ -324,7 +320,7 @@ void ModelChecker::configurePipeline(Extrapolation extrapolationKind)
         registry_.alias(COPY_FILTER, PRIORITY_FILTER);
     if (system_->hasGuardedBroadcastReceivers())
         registry_.set(SUCCESSOR_FILTER, createSuccessorFilterBroadcast);
-    if (system_->getSyncKind() == syncCsp) {
+    if (system_->getSyncKind() == ZEPH::SyncKind::csp) {
         registry_.set(TRANSITION_FILTER, createCSPTransitionFilter);
         registry_.set(TRANSITION_FILTER_LIVENESS, createCSPTransitionFilter);
     }

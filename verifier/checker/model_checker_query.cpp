@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t alwaysOperator = 69;
-
 // The statistical kinds run on concrete states, which the symbolic
 // restrictions do not concern.
 bool statistical(int32_t kind)
@@ -91,16 +89,16 @@ void ModelChecker::compileProperty(AbstractJob* job)
     };
     // The bound of a run, by steps (marker 0), by time (any other marker)
     // or by a clock, which is then the job's last expression.
-    auto runBound = [&](const ZEPH::expr_t& marker, int32_t value, int32_t& boundKind,
+    auto runBound = [&](const ZEPH::expr_t& marker, int32_t value, RunBoundKind& boundKind,
                         int32_t& bound) {
         if (marker.getKind() == ZEPH::CONSTANT) {
             const int32_t v = marker.getValue();
             if ((v != 0 && value < 1) || (v == 0 && value < 0))
                 throw SystemException("$Invalid_bound_value");
-            boundKind = v != 0 ? 1 : 0;
+            boundKind = v != 0 ? RunBoundKind::time : RunBoundKind::steps;
             bound = value;
         } else {
-            boundKind = 2;
+            boundKind = RunBoundKind::clock;
             bound = value;
             add(marker, prog(marker));
         }
@@ -141,10 +139,10 @@ void ModelChecker::compileProperty(AbstractJob* job)
     }
     case PropertyKind::PROBA_CMP: {
         ExpressionRef first = prog(child(3));
-        if (child(2).getValue() == alwaysOperator)
+        if (child(2).getValue() == ZEPH::PATH_BOX)
             first = first->negate();
         ExpressionRef second = prog(child(7));
-        if (child(6).getValue() == alwaysOperator)
+        if (child(6).getValue() == ZEPH::PATH_BOX)
             second = second->negate();
         add(child(3), first);
         add(child(7), second);

@@ -147,7 +147,7 @@ void PropertyBuilder::property()
         if (!allChannelsBroadcast(compiled_.get()))
             throw TypeException("All channels must be broadcast");
     }
-    if (system->getSyncKind() == 2 && system->hasPriorityDeclaration())
+    if (system->getSyncKind() == ZEPH::SyncKind::csp && system->hasPriorityDeclaration())
         throw TypeException("CSP synchronization is not implemented with priorities.");
 }
 

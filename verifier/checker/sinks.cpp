@@ -3,12 +3,6 @@
 #include "dbm/zone.h"
 #include "verifier/system/symbolic_state.h"
 
-namespace {
-
-constexpr int32_t noCost = 1073741823;
-
-} // namespace
-
 StopSink::StopSink(TargetListener* search, CostFunction cost)
     : search(search), costFunction(cost)
 {

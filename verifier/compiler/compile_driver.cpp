@@ -13,8 +13,6 @@ using namespace ZEPH;
 
 namespace {
 
-constexpr int32_t noTextEnd = 2147483647;
-
 // The instances a process declaration stands for: one per combination of
 // the values of its free parameters, whose ranges are on its levels of the
 // layout table. Counted in 64 bits, so that wide parameters cannot wrap to
@@ -67,8 +65,8 @@ SystemRef Compiler::compile()
                 declaration.templ != nullptr ? declaration.templ->locations.size() : 0;
             locations += instanceCount(declaration, node) * templateLocations;
             if (locations > LocationTable::maxLocations)
-                throw CompileError("Cannot handle systems with more than 16777216 locations", 0,
-                                   noTextEnd);
+                throw CompileError("Cannot handle systems with more than 16777216 locations",
+                                   noText.first, noText.second);
         }
         system_->setNumberOfLocations(uint32_t(locations));
 

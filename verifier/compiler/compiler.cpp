@@ -12,7 +12,6 @@ using namespace ZEPH;
 
 namespace {
 
-constexpr TextRange noText{0, 2147483647};
 
 // Thrown by the absent state to stop a run at its first look at the state.
 struct StateAccessed

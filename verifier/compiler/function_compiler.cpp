@@ -20,7 +20,6 @@ using namespace ZEPH;
 
 namespace {
 
-constexpr TextRange noText{0, 2147483647};
 constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
 constexpr int32_t largest = std::numeric_limits<int32_t>::max();
 

@@ -16,14 +16,11 @@ using namespace ZEPH;
 
 namespace {
 
-constexpr int32_t noStart = 0;
-constexpr int32_t noEnd = 2147483647;
-
 // A constant at no position, typed so that predicates take it as
 // arithmetic.
 expr_t constant(int32_t value)
 {
-    expr_t c = expr_t::createConstant(value, noStart, noEnd);
+    expr_t c = expr_t::createConstant(value, noText.first, noText.second);
     c.setType(type_t::createPrimitive(INT));
     return c;
 }
@@ -493,7 +490,7 @@ EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const
     if (in.assign.empty())
         merged.assign = out.assign;
     else if (!out.assign.empty())
-        merged.assign = expr_t::createBinary(COMMA, in.assign, out.assign, noStart, noEnd);
+        merged.assign = expr_t::createBinary(COMMA, in.assign, out.assign, noText.first, noText.second);
     EdgeRef edge = compileEdge(process, merged);
     // Kept most recent first: the outgoing edge's number, then the incoming.
     edge->addModelEdgeNumber(in.nr);
@@ -518,7 +515,7 @@ expr_t Compiler::extractClockGuard(const expr_t& e)
         const node_kind_t kind = l.isConstraint() || r.isConstraint() ? CONSTRAINT
                                  : l.isGuard() || r.isGuard()         ? GUARD
                                                                       : INVARIANT;
-        return expr_t::createBinary(AND, left, right, noStart, noEnd,
+        return expr_t::createBinary(AND, left, right, noText.first, noText.second,
                                     type_t::createPrimitive(kind));
     }
     const type_t type = e.getType();

@@ -11,9 +11,6 @@ using namespace ZEPH;
 
 namespace {
 
-constexpr int32_t noStart = 0;
-constexpr int32_t noEnd = 2147483647;
-
 bool hasBit(const std::vector<uint32_t>& set, int32_t n)
 {
     return (set[std::size_t(n) / 32] >> (uint32_t(n) % 32) & 1) != 0;
@@ -51,7 +48,7 @@ void Compiler::compilePriorities(bool forceFullOrder)
 
     if (forceFullOrder) {
         if (declarations.size() > 1)
-            throw CompileError("$Priority_declaration_must_be_on_single_line", noStart, noEnd);
+            throw CompileError("$Priority_declaration_must_be_on_single_line", noText.first, noText.second);
         if (!hasBit(mentioned, 0)) {
             // The channels no declaration names go below the first group.
             // Without a declaration (process priorities only) that group is
@@ -71,9 +68,9 @@ void Compiler::compilePriorities(bool forceFullOrder)
     }
     std::string message;
     if (!system_->checkChannelPriorities(message))
-        throw CompileError(message, noStart, noEnd);
+        throw CompileError(message, noText.first, noText.second);
     // A client's model that is not totally ordered is its own fault, not
     // the engine's.
     if (forceFullOrder && !system_->hasTotalPriorityOrder())
-        throw CompileError("Priority-order not total", noStart, noEnd);
+        throw CompileError("Priority-order not total", noText.first, noText.second);
 }

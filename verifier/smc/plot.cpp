@@ -192,9 +192,9 @@ void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& 
 
     std::string xLabel;
     switch (job.boundKind) {
-    case 0: xLabel = "steps"; break;
-    case 1: xLabel = "time"; break;
-    default: xLabel = job.getLastSource().toString(); break;  // the bounding clock
+    case RunBoundKind::steps: xLabel = "steps"; break;
+    case RunBoundKind::time: xLabel = "time"; break;
+    case RunBoundKind::clock: xLabel = job.getLastSource().toString(); break;
     }
     out << "P 'Simulations (" << record.series[0].runs.size() << ")' '" << xLabel << "' 'value'"
         << endRecord;

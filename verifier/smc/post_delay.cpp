@@ -63,9 +63,9 @@ bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample
 }
 
 PostDelay::PostDelay(AbstractJob& job)
-    : resultRecord(&job.resultRecord), timeBounded(job.boundKind != 0)
+    : resultRecord(&job.resultRecord), timeBounded(job.boundKind != RunBoundKind::steps)
 {
-    if (job.boundKind >= 2)
+    if (job.boundKind == RunBoundKind::clock)
         boundClock_ = job.getLastExpression();
 }
 

@@ -1,12 +1,7 @@
 #include "verifier/smc/proba_compare_checker.h"
 
+#include "model/core/node_kind.h"
 #include "verifier/checker/job.h"
-
-namespace {
-
-constexpr int32_t alwaysOperator = 69;
-
-} // namespace
 
 ProbaCompareChecker::ProbaCompareChecker(const SearchContext& context, std::string* feedback,
                                          const PairComparison::Parameters& parameters,
@@ -36,14 +31,14 @@ bool ProbaCompareChecker::put(ConcreteState* initial)
     // Property compilation appends the clock of each clock bound, the
     // first formula's before the second's.
     const int32_t count = job->getExpressionCount();
-    const bool firstClock = job->boundKind == 2;
-    const bool secondClock = job->secondBoundKind == 2;
+    const bool firstClock = job->boundKind == RunBoundKind::clock;
+    const bool secondClock = job->secondBoundKind == RunBoundKind::clock;
     Side first{job->getExpression(0),
                firstClock ? job->getExpression(secondClock ? count - 2 : count - 1) : ExpressionRef(),
-               job->boundKind != 0, job->bound, job->firstPathOperator == alwaysOperator};
+               job->boundKind != RunBoundKind::steps, job->bound, job->firstPathOperator == ZEPH::PATH_BOX};
     Side second{job->getExpression(1), secondClock ? job->getExpression(count - 1) : ExpressionRef(),
-                job->secondBoundKind != 0, job->secondBound,
-                job->secondPathOperator == alwaysOperator};
+                job->secondBoundKind != RunBoundKind::steps, job->secondBound,
+                job->secondPathOperator == ZEPH::PATH_BOX};
 
     ComparisonBuckets buckets;
     int32_t bars = histogramBars;

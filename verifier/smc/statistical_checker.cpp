@@ -121,8 +121,8 @@ JobProgressFilter<ConcreteState>* StatisticalChecker::createProgress()
 void StatisticalChecker::readJobBound()
 {
     boundValue = job->bound;
-    timeBounded = job->boundKind != 0;
-    if (job->boundKind >= 2) {
+    timeBounded = job->boundKind != RunBoundKind::steps;
+    if (job->boundKind == RunBoundKind::clock) {
         boundClock_ = job->getLastExpression();
         if (delay)
             delay->setBoundClock(boundClock_.get());

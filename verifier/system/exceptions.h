@@ -19,9 +19,11 @@ public:
     explicit RuntimeError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// A start and end offset into the model text; (0, 2147483647) names no
-// particular text.
+// A start and end offset into the model text.
 using TextRange = std::pair<int32_t, int32_t>;
+
+// The range that names no particular text.
+inline constexpr TextRange noText{0, 2147483647};
 
 // A model element that cannot be compiled for the verifier.
 class CompileError : public std::runtime_error

@@ -170,7 +170,7 @@ void ExtrapolationInfo::visitClock(ClockExpr& expression)
     // Refuse before changing anything, so a refused model leaves no trace.
     for (const ClockConstraint& c : expression.getConstraints())
         if (enumerationSize(c) > enumerationLimit)
-            throw CompileError("$Out_of_range_clock_constraint", 0, 2147483647);
+            throw CompileError("$Out_of_range_clock_constraint", noText.first, noText.second);
     for (const ClockConstraint& c : expression.getConstraints())
         visitConstraint(c);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/object.h"
+#include "model/core/sync_kind.h"
 #include "dbm/constraints.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
@@ -331,8 +332,8 @@ public:
     bool hasGlobalStateDeclarations() const { return globalStateDeclarations_; }
     void setHasGlobalStateDeclarations(bool on) { globalStateDeclarations_ = on; }
     // 0 ordinary, 1 input/output, 2 CSP, -1 both mixed.
-    int32_t getSyncKind() const { return syncKind_; }
-    void setSyncKind(int32_t kind) { syncKind_ = kind; }
+    ZEPH::SyncKind getSyncKind() const { return syncKind_; }
+    void setSyncKind(ZEPH::SyncKind kind) { syncKind_ = kind; }
     bool hasStopWatches() const { return stopWatches_; }
     void setHasStopWatches(bool on) { stopWatches_ = on; }
     // The cost of a state that an optimal trace ranks by, or null: with one,
@@ -402,7 +403,7 @@ private:
     bool modest_ = false;
     bool hasPriorities_ = false;
     bool globalStateDeclarations_ = false;
-    int32_t syncKind_ = 0;
+    ZEPH::SyncKind syncKind_ = ZEPH::SyncKind::handshake;
     bool stopWatches_ = false;
     ValueFunction valueFunction_ = nullptr;
     bool guardedUrgentEdges_ = false;

@@ -85,7 +85,7 @@ TEST(SystemTest, FreshSystemHoldsOnlyTheBuiltInClock)
     EXPECT_FALSE(sys.hasGuardedControllableEdges());
     EXPECT_FALSE(sys.hasGuardedBroadcastReceivers());
     EXPECT_FALSE(sys.clockGuardedUrgentEdges);
-    EXPECT_EQ(0, sys.getSyncKind());
+    EXPECT_EQ(SyncKind::handshake, sys.getSyncKind());
     EXPECT_EQ("", sys.getLminLmaxRecord());
     EXPECT_THROW(sys.findPosition(0), std::logic_error);
 }
@@ -97,12 +97,12 @@ TEST(SystemTest, FlagSettersOnlySet)
     sys.setHasStopWatches();
     sys.setHasGuardedControllableEdges();
     sys.clockGuardedBroadcastReceivers = true;
-    sys.syncKind = 2;
+    sys.syncKind = SyncKind::csp;
     EXPECT_TRUE(sys.hasStrictInvariants());
     EXPECT_TRUE(sys.hasStopWatches());
     EXPECT_TRUE(sys.hasGuardedControllableEdges());
     EXPECT_TRUE(sys.hasGuardedBroadcastReceivers());
-    EXPECT_EQ(2, sys.getSyncKind());
+    EXPECT_EQ(SyncKind::csp, sys.getSyncKind());
 }
 
 TEST(SystemTest, RecordsStayInPlaceWhileTheSystemGrows)

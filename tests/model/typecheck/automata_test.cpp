@@ -405,15 +405,15 @@ TEST_F(CheckedAutomata, theSystemTakesTheSyncModeOnlyFromIODeclarations)
     {
         const char* name;
         const char* declarations;
-        int32_t syncKind;
+        SyncKind syncKind;
         std::vector<std::string> errors;
     };
     const char* const mixed = "$CSP_and_IO_synchronisations_cannot_be_mixed @ <none>";
     const Case cases[] = {
-        {"edgesOnly", "", 0, {}},
-        {"outputsAfterIOEdges", "IO P { k! }", 1, {}},
-        {"cspAfterIOEdges", "IO P { k }", -1, {mixed}},
-        {"mixedThenAgain", "IO P { k!, k } IO P { k? }", -1, {mixed, mixed}},
+        {"edgesOnly", "", SyncKind::handshake, {}},
+        {"outputsAfterIOEdges", "IO P { k! }", SyncKind::inputOutput, {}},
+        {"cspAfterIOEdges", "IO P { k }", SyncKind::mixed, {mixed}},
+        {"mixedThenAgain", "IO P { k!, k } IO P { k? }", SyncKind::mixed, {mixed, mixed}},
     };
     for (const Case& c : cases)
     {
@@ -430,7 +430,7 @@ TEST_F(CheckedAutomata, theSystemTakesTheSyncModeOnlyFromIODeclarations)
 TEST_F(CheckedAutomata, anInterfaceOfCSPChannelsOnlySetsTheCSPMode)
 {
     read("chan k;\nprocess P() { state a; init a; trans a -> a { sync k; }; }\nsystem P;\nIO P { k }\n");
-    EXPECT_EQ(2, system.syncKind);
+    EXPECT_EQ(SyncKind::csp, system.syncKind);
 }
 
 // -------------------------------------------------------------- instances
@@ -631,7 +631,7 @@ TEST_F(CheckedAutomata, aModelOfTheTeamReadsWithoutAnyDiagnostic)
          "W1 = Worker(1);\n"
          "system Boss, W0, W1;\n");
     EXPECT_TRUE(warnings().empty()) << ::testing::PrintToString(warnings());
-    EXPECT_EQ(0, system.syncKind);
+    EXPECT_EQ(SyncKind::handshake, system.syncKind);
     EXPECT_FALSE(system.clockGuardedUrgentEdges);
     EXPECT_FALSE(system.clockGuardedBroadcastReceivers);
 }

@@ -337,7 +337,7 @@ TEST(PropertyBuilder, CspSynchronisationIsRefusedWithPriorities)
     for (const char* query : {"A[] n <= 1", "E<> P.B", "E[] n <= 1", "A<> P.B", "P.A --> P.B",
                               "sup{P.B}: x", "inf: n"}) {
         Query q(csp);
-        ASSERT_EQ(q.m.model.getSyncKind(), 2);
+        ASSERT_EQ(q.m.model.getSyncKind(), ZEPH::SyncKind::csp);
         q.builder->parse(query);
         EXPECT_EQ(q.errors(),
                   std::vector<std::string>{"CSP synchronization is not implemented with priorities."})

@@ -247,7 +247,7 @@ struct Compiled
 {
     const char* query;
     int32_t expressions;
-    int32_t boundKind;
+    RunBoundKind boundKind;
     int32_t bound;
     double value;
     std::size_t series;
@@ -278,16 +278,17 @@ TEST_P(PropertyCompilation, FillsTheExpressionsAndParameters)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PropertyCompilation,
-    ::testing::Values(Compiled{"A[] n < 5", 1, 0, 0, -1, 0}, Compiled{"E<> P.B", 1, 0, 0, -1, 0},
-                      Compiled{"P.A --> P.B", 2, 0, 0, -1, 0},
-                      Compiled{"Pr[<=100](<> P.B)", 2, 1, 100, -1, 0},
-                      Compiled{"Pr[#<=0](<> P.B)", 2, 0, 0, -1, 0},
-                      Compiled{"Pr[c<=7](<> P.B)", 3, 2, 7, -1, 0},
-                      Compiled{"Pr[<=10]([] n < 3) >= 0.9", 1, 1, 10, 0.9, 0},
-                      Compiled{"E[<=10; 5](max: n)", 1, 1, 10, -1, 0},
-                      Compiled{"sup{P.A}: x, n", 3, 0, 0, -1, 0},
-                      Compiled{"simulate 3 [<=10] {n, x, n + 1}", 0, 1, 10, -1, 3},
-                      Compiled{"simulate 3 [c<=10] {n} : 2 : n > 1", 1, 2, 10, -1, 1}),
+    ::testing::Values(Compiled{"A[] n < 5", 1, RunBoundKind::steps, 0, -1, 0},
+                      Compiled{"E<> P.B", 1, RunBoundKind::steps, 0, -1, 0},
+                      Compiled{"P.A --> P.B", 2, RunBoundKind::steps, 0, -1, 0},
+                      Compiled{"Pr[<=100](<> P.B)", 2, RunBoundKind::time, 100, -1, 0},
+                      Compiled{"Pr[#<=0](<> P.B)", 2, RunBoundKind::steps, 0, -1, 0},
+                      Compiled{"Pr[c<=7](<> P.B)", 3, RunBoundKind::clock, 7, -1, 0},
+                      Compiled{"Pr[<=10]([] n < 3) >= 0.9", 1, RunBoundKind::time, 10, 0.9, 0},
+                      Compiled{"E[<=10; 5](max: n)", 1, RunBoundKind::time, 10, -1, 0},
+                      Compiled{"sup{P.A}: x, n", 3, RunBoundKind::steps, 0, -1, 0},
+                      Compiled{"simulate 3 [<=10] {n, x, n + 1}", 0, RunBoundKind::time, 10, -1, 3},
+                      Compiled{"simulate 3 [c<=10] {n} : 2 : n > 1", 1, RunBoundKind::clock, 10, -1, 1}),
     [](const ::testing::TestParamInfo<Compiled>& info) {
         return korven_test::caseName(info.index, info.param.query);
     });
@@ -333,9 +334,9 @@ TEST(PropertyCompilationBounds, ComparisonBoundsAreEvaluatedLikeAnyOther)
     ASSERT_FALSE(c.model.hasErrors()) << c.model.getErrors().front().message;
     base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
     c.checker->compileProperty(job.get());
-    EXPECT_EQ(job->boundKind, 1);
+    EXPECT_EQ(job->boundKind, RunBoundKind::time);
     EXPECT_EQ(job->bound, 12);
-    EXPECT_EQ(job->secondBoundKind, 2);
+    EXPECT_EQ(job->secondBoundKind, RunBoundKind::clock);
     EXPECT_EQ(job->secondBound, 15);
 }
 

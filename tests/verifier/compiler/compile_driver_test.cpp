@@ -193,14 +193,14 @@ TEST(CompileDriver, CopiesTheModelsMarksIntoTheSystem)
     m.model.setHasGuardedControllableEdges();
     m.model.clockGuardedBroadcastReceivers = true;
     m.model.clockGuardedUrgentEdges = true;
-    m.model.syncKind = 2;
+    m.model.syncKind = ZEPH::SyncKind::csp;
     const SystemRef system = m.compiler->compile();
     EXPECT_TRUE(system->hasStopWatches());
     EXPECT_TRUE(system->hasStrictInvariants());
     EXPECT_TRUE(system->hasGuardedControllableEdges());
     EXPECT_TRUE(system->hasGuardedBroadcastReceivers());
     EXPECT_TRUE(system->hasGuardedUrgentEdges());
-    EXPECT_EQ(system->getSyncKind(), 2);
+    EXPECT_EQ(system->getSyncKind(), ZEPH::SyncKind::csp);
     EXPECT_FALSE(system->hasPriorities());
 
     CheckedModel plain(oneProcess);
@@ -210,7 +210,7 @@ TEST(CompileDriver, CopiesTheModelsMarksIntoTheSystem)
     EXPECT_FALSE(other->hasGuardedControllableEdges());
     EXPECT_FALSE(other->hasGuardedBroadcastReceivers());
     EXPECT_FALSE(other->hasGuardedUrgentEdges());
-    EXPECT_EQ(other->getSyncKind(), 0);
+    EXPECT_EQ(other->getSyncKind(), ZEPH::SyncKind::handshake);
 }
 
 TEST(CompileDriver, ChannelPrioritiesSetTheFlag)

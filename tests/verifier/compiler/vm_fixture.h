@@ -21,7 +21,7 @@
 
 namespace vm_testing {
 
-constexpr TextRange noText{0, 2147483647};
+using ::noText;
 
 // A state without a zone: integer and meta cells, and a record of every clock
 // operation in the order asked.

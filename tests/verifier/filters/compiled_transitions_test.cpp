@@ -83,7 +83,7 @@ public:
 // The stage the model's synchronisation kind calls for, started.
 std::unique_ptr<TransitionFilter> makeStage(System* system, Recorder& recorder)
 {
-    const bool csp = system->getSyncKind() == 2;
+    const bool csp = system->getSyncKind() == ZEPH::SyncKind::csp;
     const StageSetup setup{system, nullptr, Reduction::none};
     std::unique_ptr<TransitionFilter> stage(dynamic_cast<TransitionFilter*>(
         csp ? createCSPTransitionFilter(nullptr, "transition-filter", setup)

@@ -71,7 +71,7 @@ public:
         if (clock)
             system->addClock("x");
         if (csp)
-            system->setSyncKind(2);
+            system->setSyncKind(ZEPH::SyncKind::csp);
         system->setNumberOfLocations(uint32_t(2 * processes.size()));
         for (std::size_t p = 0; p < processes.size(); ++p)
             addProcess(int32_t(p), processes[p]);

@@ -22,7 +22,7 @@ public:
 
 // A simulation query as the simulation runs leave it: the series of two
 // expressions, three runs each, and the clock that bounds the runs.
-base::ObjectRef<SilentJob> simulationJob(int32_t boundKind)
+base::ObjectRef<SilentJob> simulationJob(RunBoundKind boundKind)
 {
     PropertyRecord property;
     property.kind = PropertyKind::SIMULATE;
@@ -44,7 +44,7 @@ base::ObjectRef<SilentJob> simulationJob(int32_t boundKind)
 
 struct AxisCase
 {
-    int32_t boundKind;
+    RunBoundKind boundKind;
     const char* label;
 };
 
@@ -70,13 +70,14 @@ TEST_P(SimulationPlot, DrawsEveryRunOfEverySeries)
 }
 
 INSTANTIATE_TEST_SUITE_P(BoundKinds, SimulationPlot,
-                         ::testing::Values(AxisCase{0, "steps"}, AxisCase{1, "time"},
-                                           AxisCase{2, "y"}),
+                         ::testing::Values(AxisCase{RunBoundKind::steps, "steps"},
+                                           AxisCase{RunBoundKind::time, "time"},
+                                           AxisCase{RunBoundKind::clock, "y"}),
                          korven_test::namedBy(&AxisCase::label));
 
 TEST(SimulationPlot, AFirstSeriesWithoutRunsDrawsNothing)
 {
-    base::ObjectRef<SilentJob> job = simulationJob(1);
+    base::ObjectRef<SilentJob> job = simulationJob(RunBoundKind::time);
     job->resultRecord.series[0].runs.clear();
     std::ostringstream out;
     writeSimulationPlot(job->resultRecord, out, *job);
@@ -91,7 +92,7 @@ TEST(SimulationPlot, AFirstSeriesWithoutRunsDrawsNothing)
 // three series is at 240, blue.
 TEST(SimulationPlot, AnEmptyLaterSeriesKeepsItsShareOfTheHues)
 {
-    base::ObjectRef<SilentJob> job = simulationJob(1);
+    base::ObjectRef<SilentJob> job = simulationJob(RunBoundKind::time);
     AbstractJob::ResultRecord& record = job->resultRecord;
     record.series[1].runs.clear();
     record.series.push_back({"z", false, nullptr, {{{1, 1}}}});

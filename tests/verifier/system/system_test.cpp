@@ -32,7 +32,7 @@ TEST_F(Systems, StartsEmptyAndSymbolic)
     EXPECT_TRUE(fresh->isSymbolic());
     EXPECT_FALSE(fresh->hasClockCopies());
     EXPECT_FALSE(fresh->hasPriorities());
-    EXPECT_EQ(fresh->getSyncKind(), 0);
+    EXPECT_EQ(fresh->getSyncKind(), ZEPH::SyncKind::handshake);
     EXPECT_FALSE(fresh->getBeforeUpdate());
     EXPECT_FALSE(fresh->getAfterUpdate());
 }

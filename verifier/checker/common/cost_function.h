@@ -11,4 +11,7 @@ class SymbolicState;
 // Reads the state only; null where states are not ranked.
 using CostFunction = int32_t (*)(const SymbolicState*);
 
+// Above every cost a state can have: the best cost while none is known.
+inline constexpr int32_t noCost = 1073741823;
+
 #endif
