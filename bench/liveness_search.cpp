@@ -147,7 +147,8 @@ public:
                          return new TimedTransitions(setup.system);
                      });
         registry.set(stages::QUERY_FILTER,
-                     [](FilterConfiguration*, const char*, const StageSetup&) -> pipeline::Connectable* {
+                     [](FilterConfiguration*, const char*,
+                        const StageSetup&) -> pipeline::Connectable* {
                          return new CountingQuery;
                      });
     }

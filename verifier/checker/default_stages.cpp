@@ -15,7 +15,8 @@
 namespace {
 
 // The distance stage with the weights the options of the compilation carry.
-pipeline::Connectable* createWeightedDistanceFilter(FilterConfiguration* configuration, const char*, const StageSetup&)
+pipeline::Connectable* createWeightedDistanceFilter(FilterConfiguration* configuration,
+                                                    const char*, const StageSetup&)
 {
     return new DistanceFilter(configuration->context().options->environment.distance);
 }

@@ -77,7 +77,8 @@ void setUpList(CSSPassedList& list, const SearchContext& context)
     list.setColourStates(css.get());
 }
 
-pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*, const StageSetup&)
+pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char*,
+                                        const StageSetup&)
 {
     const SearchContext& context = configuration->context();
     switch (context.options->representation) {
@@ -125,7 +126,8 @@ List* setUpCSSList(std::unique_ptr<List> list, const SearchContext& context)
 
 } // namespace
 
-pipeline::Connectable* createPassedWaitingList(FilterConfiguration* configuration, const char*, const StageSetup&)
+pipeline::Connectable* createPassedWaitingList(FilterConfiguration* configuration, const char*,
+                                               const StageSetup&)
 {
     const SearchContext& context = configuration->context();
     const Options& options = *context.options;

@@ -41,7 +41,8 @@ void setUpList(CSSPassedList& list, const SearchContext& context);
 // convex hulls for the over-approximation, every zone otherwise. A
 // representation the engine does not know is the client's option, not our
 // fault: SystemException "Representation not supported".
-pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createPassedList(FilterConfiguration* configuration, const char* name,
+                                        const StageSetup& setup);
 // As createPassedList, with the sweep-line variant when the model has
 // progress measures (unless KORVEN_DISABLE_SWEEPLINE was set), set up as
 // setUpList says; the waiting order of the search order is: breadth first

@@ -43,7 +43,8 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
     members.add(stack_ = new RWaitingStack);
     // Enlarged states belong to no path entry: this stack owns them.
     members.add(restartStack_ = new RWaitingStack(true));
-    members.add(dfsStack_ = new RobustDFSStack(passedList_, stack_, restartStack_, configuration, setup));
+    members.add(dfsStack_ =
+                    new RobustDFSStack(passedList_, stack_, restartStack_, configuration, setup));
     members.add(fanOut_ = new pipeline::While<Successor>);
     members.add(duplicator_ = new StateDuplicator);
 }

@@ -27,10 +27,10 @@ class RobustReachabilityChecker : public pipeline::CompoundFilter<Successor, Suc
 public:
     // Takes "passed-list", "successor-filter", "tracestore-filter",
     // "transition-filter", "delay-filter", "query-filter" and
-    // "extrapolation-filter" from the registry, keeping each only when it
-    // has the type the search needs; the trace store stage, the query and
-    // the extrapolation may be missing. The stages are made for the setup;
-    // its trace store puts the trace store stage into the chain.
+    // "extrapolation-filter" from the registry, made for the setup (a stage
+    // of another type than the search needs is a Bug); the trace store
+    // stage, the query and the extrapolation may be missing. The setup's
+    // trace store puts the trace store stage into the chain.
     RobustReachabilityChecker(FilterConfiguration* configuration, const StageSetup& setup);
     RobustReachabilityChecker(const RobustReachabilityChecker&) = delete;
     RobustReachabilityChecker& operator=(const RobustReachabilityChecker&) = delete;

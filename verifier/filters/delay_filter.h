@@ -24,6 +24,7 @@ private:
     const char* activeProcesses = nullptr;
 };
 
-pipeline::Connectable* createDelayFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createDelayFilter(FilterConfiguration* configuration, const char* name,
+                                         const StageSetup& setup);
 
 #endif

@@ -59,6 +59,7 @@ private:
     DistanceWeights weights;
 };
 
-pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createDistanceFilter(FilterConfiguration* configuration, const char* name,
+                                            const StageSetup& setup);
 
 #endif

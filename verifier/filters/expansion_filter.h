@@ -60,6 +60,7 @@ private:
     pipeline::Filter<Successor, Successor>* traceStore = nullptr;
 };
 
-pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createExpansionFilter(FilterConfiguration* configuration, const char* name,
+                                             const StageSetup& setup);
 
 #endif

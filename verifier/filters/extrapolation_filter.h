@@ -196,6 +196,7 @@ pipeline::Connectable* createLocalExtrapolationFilter(FilterConfiguration* confi
                                                       const char* name, const StageSetup& setup);
 pipeline::Connectable* createLULocalExtrapolationFilter(FilterConfiguration* configuration,
                                                         const char* name, const StageSetup& setup);
-pipeline::Connectable* createTimeClockFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createTimeClockFilter(FilterConfiguration* configuration, const char* name,
+                                             const StageSetup& setup);
 
 #endif

@@ -51,7 +51,8 @@ pipeline::Connectable* createLazyCopyFilter(FilterConfiguration*, const char*, c
     return new LazyCopyFilter;
 }
 
-pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration*, const char*, const StageSetup&)
+pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration*, const char*,
+                                                    const StageSetup&)
 {
     return new ReducingLazyCopyFilter;
 }

@@ -37,7 +37,8 @@ public:
     bool put(Successor* successor) override;
 };
 
-pipeline::Connectable* createLazyCopyFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createLazyCopyFilter(FilterConfiguration* configuration, const char* name,
+                                            const StageSetup& setup);
 pipeline::Connectable* createReducingLazyCopyFilter(FilterConfiguration* configuration,
                                                     const char* name, const StageSetup& setup);
 

@@ -38,7 +38,8 @@ SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(bool priorities
     if (priorities)
         priority = adopt(new PriorityFilter(setup.requireSystem()));
     if (broadcast)
-        this->broadcast = adopt(new SuccessorFilterBroadcast(setup.requireSystem(), setup.reduction));
+        this->broadcast =
+            adopt(new SuccessorFilterBroadcast(setup.requireSystem(), setup.reduction));
     restore = new RestoreSource(copySource);
     members.add(restore);
 }

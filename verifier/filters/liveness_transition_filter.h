@@ -79,9 +79,9 @@ private:
 
 pipeline::Connectable* createLivenessTransitionFilterPriorityBroadcast(
     FilterConfiguration* configuration, const char* name, const StageSetup& setup);
-pipeline::Connectable* createLivenessTransitionFilterPriority(FilterConfiguration* configuration,
-                                                              const char* name, const StageSetup& setup);
-pipeline::Connectable* createLivenessTransitionFilterBroadcast(FilterConfiguration* configuration,
-                                                               const char* name, const StageSetup& setup);
+pipeline::Connectable* createLivenessTransitionFilterPriority(
+    FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createLivenessTransitionFilterBroadcast(
+    FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

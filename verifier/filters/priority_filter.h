@@ -111,6 +111,7 @@ private:
     static constexpr std::size_t maxConjunctions = 16384;
 };
 
-pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createPriorityFilter(FilterConfiguration* configuration, const char* name,
+                                            const StageSetup& setup);
 
 #endif

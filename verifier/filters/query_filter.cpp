@@ -39,12 +39,14 @@ pipeline::Connectable* createQueryFilter(FilterConfiguration*, const char*, cons
     return new QueryFilter;
 }
 
-pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration*, const char*, const StageSetup&)
+pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration*, const char*,
+                                                const StageSetup&)
 {
     return new CanonizeZoneFilter;
 }
 
-pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration*, const char*, const StageSetup&)
+pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration*, const char*,
+                                                            const StageSetup&)
 {
     return new SuccessorToSymbolicStateFilter;
 }

@@ -40,10 +40,11 @@ public:
     bool put(Successor* successor) override;
 };
 
-pipeline::Connectable* createQueryFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createQueryFilter(FilterConfiguration* configuration, const char* name,
+                                         const StageSetup& setup);
 pipeline::Connectable* createCanonizeZoneFilter(FilterConfiguration* configuration,
                                                 const char* name, const StageSetup& setup);
-pipeline::Connectable* createSuccessorToSymbolicStateFilter(FilterConfiguration* configuration,
-                                                            const char* name, const StageSetup& setup);
+pipeline::Connectable* createSuccessorToSymbolicStateFilter(
+    FilterConfiguration* configuration, const char* name, const StageSetup& setup);
 
 #endif

@@ -124,7 +124,8 @@ private:
     Transition transition_;
 };
 
-pipeline::Connectable* createSuccessorFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createSuccessorFilter(FilterConfiguration* configuration, const char* name,
+                                             const StageSetup& setup);
 pipeline::Connectable* createSuccessorFilterBroadcast(FilterConfiguration* configuration,
                                                       const char* name, const StageSetup& setup);
 pipeline::Connectable* createBlockingSuccessorFilter(FilterConfiguration* configuration,

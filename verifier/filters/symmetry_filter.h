@@ -62,6 +62,7 @@ private:
     SystemRef system;
 };
 
-pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char* name, const StageSetup& setup);
+pipeline::Connectable* createSymmetryFilter(FilterConfiguration* configuration, const char* name,
+                                            const StageSetup& setup);
 
 #endif

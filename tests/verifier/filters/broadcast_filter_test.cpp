@@ -54,8 +54,9 @@ TEST_P(Broadcast, SplitsTheZoneByReceiverGuards)
         conditions.push_back(Network::zone(probe));
         SymbolicState::recycle(probe);
     };
-    std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(createSuccessorFilterBroadcast(
-        nullptr, "successor-filter", StageSetup{net.system.get(), nullptr, Reduction::conservative})));
+    const StageSetup setup{net.system.get(), nullptr, Reduction::conservative};
+    std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(
+        createSuccessorFilterBroadcast(nullptr, "successor-filter", setup)));
     stage->connect(&recorder);
     stage->start();
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+// For the stages that explore no system.
+const StageSetup noSetup{nullptr, nullptr, Reduction::none};
+
 using testing_support::Network;
 using testing_support::Recorder;
 
@@ -198,7 +201,7 @@ TEST_P(Query, KeepsWhereThePredicateHolds)
     Network net("", {"a"});
     Recorder recorder(net);
     std::unique_ptr<QueryFilter> stage(
-        dynamic_cast<QueryFilter*>(createQueryFilter(nullptr, "query-filter", StageSetup{nullptr, nullptr, Reduction::none})));
+        dynamic_cast<QueryFilter*>(createQueryFilter(nullptr, "query-filter", noSetup)));
     stage->connect(&recorder);
     ExpressionRef predicate = c.predicate == 1 ? ExpressionRef(new SimpleConstraintExpr({1, 0, 5}))
                                                : ExpressionRef(new Constant(c.predicate == 2));
@@ -244,7 +247,8 @@ TEST(CanonizeStage, PassesTheSuccessorUnchanged)
     Network net("", {"a"});
     Recorder recorder(net);
     std::unique_ptr<CanonizeZoneFilter> stage(
-        dynamic_cast<CanonizeZoneFilter*>(createCanonizeZoneFilter(nullptr, "canonize-filter", StageSetup{nullptr, nullptr, Reduction::none})));
+        dynamic_cast<CanonizeZoneFilter*>(
+            createCanonizeZoneFilter(nullptr, "canonize-filter", noSetup)));
     stage->connect(&recorder);
     recorder.answer = false;
     SymbolicState* state = net.state(1, 3);
@@ -274,7 +278,7 @@ TEST(ToStateStage, PassesTheVeryState)
     StateRecorder recorder;
     std::unique_ptr<SuccessorToSymbolicStateFilter> stage(
         dynamic_cast<SuccessorToSymbolicStateFilter*>(
-            createSuccessorToSymbolicStateFilter(nullptr, "", StageSetup{nullptr, nullptr, Reduction::none})));
+            createSuccessorToSymbolicStateFilter(nullptr, "", noSetup)));
     stage->connect(&recorder);
     SymbolicState* state = net.state();
     Edge* a[] = {net.edge("a"), nullptr};

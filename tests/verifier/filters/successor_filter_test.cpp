@@ -195,7 +195,8 @@ TEST_P(Blocking, EvaluatesTheConditionFirst)
     Network net("", {"b"});
     Recorder recorder(net);
     std::unique_ptr<SuccessorFilter> stage(dynamic_cast<SuccessorFilter*>(
-        createBlockingSuccessorFilter(nullptr, "successor-filter-liveness", StageSetup{nullptr, nullptr, Reduction::none})));
+        createBlockingSuccessorFilter(
+            nullptr, "successor-filter-liveness", StageSetup{nullptr, nullptr, Reduction::none})));
     stage->connect(&recorder);
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("b"), nullptr};

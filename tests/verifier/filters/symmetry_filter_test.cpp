@@ -569,8 +569,8 @@ TEST(SymmetryFilter, MustBeConfiguredAndStartedBeforeTheFirstState)
 
 TEST(SymmetryFilter, IsMadeByItsFactoryUnconnected)
 {
-    pipeline::Connectable* stage =
-        createSymmetryFilter(nullptr, "symmetry-filter", StageSetup{nullptr, nullptr, Reduction::none});
+    const StageSetup none{nullptr, nullptr, Reduction::none};
+    pipeline::Connectable* stage = createSymmetryFilter(nullptr, "symmetry-filter", none);
     auto* filter = dynamic_cast<SymmetryFilter*>(stage);
     ASSERT_NE(filter, nullptr);
     EXPECT_TRUE(filter->getScalarsets().empty());

@@ -160,7 +160,8 @@ bool DeadlockHelper::put(SymbolicState* state)
 }
 
 DeadlockExpr::DeadlockExpr(FilterConfiguration* registry, const SystemRef& system)
-    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry, predicateSetup(system))),
+    : Expression(false), registry_(registry),
+      helper_(new DeadlockHelper(registry, predicateSetup(system))),
       system_(system), remaining_(1)
 {
     members_.add(helper_);
@@ -201,7 +202,8 @@ int32_t DeadlockExpr::evaluate(PublicState* state)
 }
 
 NotDeadlockExpr::NotDeadlockExpr(FilterConfiguration* registry, const SystemRef& system)
-    : Expression(false), registry_(registry), helper_(new DeadlockHelper(registry, predicateSetup(system))),
+    : Expression(false), registry_(registry),
+      helper_(new DeadlockHelper(registry, predicateSetup(system))),
       system_(system), enabled_(1)
 {
     members_.add(helper_);
