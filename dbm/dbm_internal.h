@@ -30,9 +30,9 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 // ri[j] := min(ri[j], ik + rk[j]) for every j whose rk[j] is finite; ik is
 // finite. The rows must be distinct. No branch inside: compare and select
 // over whole vectors. Taking the minimum again changes nothing, so a row of
-// at least four entries ends with a group that overlaps the one before it
-// rather than with an entry at a time. Inlined always, as the loops around
-// it are the closure.
+// at least four entries ends with the group of its last four entries, which
+// may overlap the one before, rather than with an entry at a time. Inlined
+// always, as the loops around it are the closure.
 [[gnu::always_inline]] inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk,
                                                    entry_t ik, uint32_t n)
 {
@@ -48,9 +48,9 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
             const vec4 take = (kj <= maxFinite) & (sum < cur);
             storeVec(ri + j, (sum & take) | (cur & ~take));
         };
-        uint32_t j = 0;
-        for (; j + 4 <= n; j += 4) group(j);
-        if (j < n) group(n - 4);
+        const uint32_t last = n - 4;
+        for (uint32_t j = 0; j < last; j += 4) group(j);
+        group(last);
         return;
     }
     for (uint32_t j = 0; j < n; ++j) {
@@ -65,9 +65,10 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 }
 
 // Bit j set when test(row[j]) holds, for up to 64 entries. With SSE2 (every
-// x86-64) a compare and a sign-bit gather give four bits at once, and a last
-// group overlapping the one before covers the rest of a row of at least four;
-// vectorTest is the compare over four lanes, scalarTest the same for one.
+// x86-64) a compare and a sign-bit gather give four bits at once, and the
+// group of the last four entries, which may overlap the one before, ends a
+// row of at least four; vectorTest is the compare over four lanes,
+// scalarTest the same for one.
 template <typename VectorTest, typename ScalarTest>
 inline uint64_t laneMask(const entry_t* row, uint32_t n, VectorTest vectorTest, ScalarTest scalarTest)
 {
@@ -77,10 +78,9 @@ inline uint64_t laneMask(const entry_t* row, uint32_t n, VectorTest vectorTest, 
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
             return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(vectorTest(v))))) << j;
         };
-        uint64_t mask = 0;
-        uint32_t j = 0;
-        for (; j + 4 <= n; j += 4) mask |= group(j);
-        if (j < n) mask |= group(n - 4);
+        const uint32_t last = n - 4;
+        uint64_t mask = group(last);
+        for (uint32_t j = 0; j < last; j += 4) mask |= group(j);
         return mask;
     }
 #else
