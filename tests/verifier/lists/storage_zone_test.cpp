@@ -200,6 +200,36 @@ TEST_P(ZoneKinds, ReleaseUnlinksFromAnyPlaceInTheChain)
     EXPECT_EQ(s.entryCount(), 2u);
 }
 
+// Zones of six clocks that share one hash: each one stored again, whether
+// its entry is cached or not, finds its own entry and no other, wherever
+// it lies in the chain.
+TEST_P(ZoneKinds, AZoneStoredAgainFindsItsOwnEntryAmongEqualHashes)
+{
+    const uint32_t hash = 0x5a5a0000u;
+    std::vector<zone_t> zones;
+    std::vector<uint32_t> handles;
+    for (int32_t k = 0; k < 6; ++k) {
+        zones.push_back(zoneOf(7, {le(1, 0, 4 + k), le(2, 1, k % 3), le(0, 3, -k), le(5, 4, 2), le(6, 0, 9)}));
+        handles.push_back(s.store(&zones.back(), hash));
+    }
+    for (size_t a = 0; a < handles.size(); ++a)
+        for (size_t b = a + 1; b < handles.size(); ++b)
+            ASSERT_NE(handles[a], handles[b]);
+    for (size_t k : {1u, 4u})
+        st.evict(handles[k]);
+    for (size_t k = 0; k < zones.size(); ++k) {
+        const zone_t copy = zones[k];
+        EXPECT_EQ(s.store(&copy, hash), handles[k]) << k;
+        EXPECT_EQ(s.referenceCount(handles[k]), 2u) << k;
+        EXPECT_EQ(st.retrieve(handles[k]), zones[k]) << k;
+    }
+    EXPECT_EQ(s.entryCount(), zones.size() + uint32_t(st.filler - 1000));
+    const zone_t other = zoneOf(7, {le(1, 0, 4), le(2, 1, 1), le(0, 3, -2), le(5, 4, 2), le(6, 0, 9)});
+    const uint32_t fresh = s.store(&other, hash);
+    EXPECT_EQ(std::count(handles.begin(), handles.end(), fresh), 0);
+    EXPECT_EQ(st.retrieve(fresh), other);
+}
+
 TEST_P(ZoneKinds, CountSaturatesAndTheEntryStays)
 {
     const zone_t a = interval(1, 4);

@@ -1,5 +1,6 @@
 #include "verifier/lists/storage/zone_storage.h"
 
+#include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
 #include "dbm/fed.h"
@@ -139,7 +140,7 @@ uint32_t DBMStorage::intern(const entry_t* m, uint32_t n, uint32_t hash, Equal e
     const uint32_t hashBits = hash & HASH_BITS;
     for (uint32_t key = table_.head(hash); key;) {
         uint32_t* z = allocator_->atIndex(key);
-        if ((z[-1] & HASH_BITS) == hashBits && equal(z)) {
+        if ((z[-1] & HASH_BITS) == hashBits && equal(key, z)) {
             if ((z[-1] & COUNT_BITS) != saturatedCount)
                 ++z[-1];
             cacheMatrix(key, m, n);
@@ -163,7 +164,7 @@ uint32_t DBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
         return 0;
     const entry_t* m = matrixOf(zone);
     return intern(
-        m, n, hash, [m, n](const uint32_t* z) { return dbm_equalsEncoded(m, n, z); },
+        m, n, hash, [m, n](uint32_t, const uint32_t* z) { return dbm_equalsEncoded(m, n, z); },
         [this, m, n](uint32_t& head) {
             return dbm_writeEncoded(m, n, false, int16_, allocator_.get(), &base::DataAllocator::allocFunction,
                                     &base::DataAllocator::freeFunction, head);
@@ -508,6 +509,13 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
         entry[pointWords(n)] = PENDING;
         return entry;
     };
+    // A stored zone whose bounds are cached is told equal or not by them.
+    const auto cachedEqual = [this, m, n](uint32_t key, bool* equal) {
+        const entry_t* c = cachedBounds(key, n);
+        if (c)
+            *equal = base::equalWords(reinterpret_cast<const uint32_t*>(c), reinterpret_cast<const uint32_t*>(m), n * n);
+        return c != nullptr;
+    };
     // A zone stored after it was compared has its graph already. Another one
     // is often stored already for another discrete state, and decoding the
     // stored zone to tell costs less than the new zone's graph: that graph is
@@ -515,12 +523,19 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
     if (graphs_.take(m, n, graph, &count))
         return intern(
             m, n, hash,
-            [m, n, graph, &count](const uint32_t* z) { return dbm_equalsEncodedBuffered(m, n, graph, &count, z); },
+            [m, n, graph, &count, &cachedEqual](uint32_t key, const uint32_t* z) {
+                bool equal;
+                return cachedEqual(key, &equal) ? equal : dbm_equalsEncodedBuffered(m, n, graph, &count, z);
+            },
             write);
     if (decoded_.size() < size_t(n) * n)
         decoded_.resize(size_t(n) * n);
     return intern(
-        m, n, hash, [this, m, n](const uint32_t* z) { return dbm_equalsEncodedByDecoding(m, n, z, decoded_.data()); },
+        m, n, hash,
+        [this, m, n, &cachedEqual](uint32_t key, const uint32_t* z) {
+            bool equal;
+            return cachedEqual(key, &equal) ? equal : dbm_equalsEncodedByDecoding(m, n, z, decoded_.data());
+        },
         [m, n, graph, &count, &write](uint32_t& head) {
             count = dbm_findNeededConstraints(m, n, graph);
             return write(head);

@@ -149,9 +149,10 @@ public:
 
 protected:
     const uint32_t* encoded(uint32_t handle) const { return allocator_->atIndex(handle); }
-    // The stored entry equal to the zone's matrix (equal(z) decides), or a
-    // new one written by write(head), which sets head to the words it left in
-    // front of the encoded zone; then the counting and caching of a store.
+    // The stored entry equal to the zone's matrix (equal(handle, z)
+    // decides), or a new one written by write(head), which sets head to the
+    // words it left in front of the encoded zone; then the counting and
+    // caching of a store.
     template <typename Equal, typename Write>
     uint32_t intern(const dbm::entry_t* m, uint32_t n, uint32_t hash, Equal equal, Write write);
     // The matrix of a non-empty zone of dimension above 1; raises Bug for an
@@ -161,6 +162,12 @@ protected:
     // back link and the word of hash bits and count, and before them the
     // zone's point when the storage keeps points.
     uint32_t headWords(const uint32_t* z) const;
+    // The cached bounds of a handle's zone of dimension n, or null.
+    const dbm::entry_t* cachedBounds(uint32_t handle, uint32_t n) const
+    {
+        const dbm::entry_t* c = cached(handle);
+        return c && cachedDimension(handle) == n ? c : nullptr;
+    }
 
     bool int16_;
     // Each stored zone keeps room for a point of itself (dbm_scaledPoint) in
@@ -210,6 +217,10 @@ protected:
 // then needs no decoding to be compared (a new zone inside a stored one is
 // told by the graph's constraints alone). The point is made from the decoded
 // zone the second time a new zone may hold the stored one.
+//
+// Most zones a search stores are stored already, under another discrete
+// state. A stored zone of the new zone's hash whose bounds are cached is
+// told equal or not by them, without decoding it.
 class MinDBMStorage : public DBMStorage
 {
 public:
