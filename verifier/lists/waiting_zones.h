@@ -9,10 +9,12 @@
 // zone soon after storing it, so nearly every zone is served; a
 // breadth-first one is served in the proportion of the slots to the
 // waiting states. That is why the slots are few (1024) as well as bounded
-// in bytes: a search of small zones with many states waiting would fill
-// any number of them for little gain, and its stored states take few
-// bytes each. The slots are reused: once the store has grown to its most
-// kept zones, keeping and dropping allocate nothing.
+// in bytes (8 MiB, which only zones of 45 clocks and more reach): a search
+// of small zones with many states waiting would fill any number of them
+// for little gain, and its stored states take few bytes each, while the
+// closure of a large zone costs enough to be worth its slot. The slots
+// are reused: once the store has grown to its most kept zones, keeping
+// and dropping allocate nothing.
 #ifndef KORVEN_VERIFIER_LISTS_WAITING_ZONES_H
 #define KORVEN_VERIFIER_LISTS_WAITING_ZONES_H
 
@@ -25,7 +27,7 @@
 class WaitingZones
 {
 public:
-    static constexpr std::size_t defaultBudgetBytes = std::size_t(4) << 20;
+    static constexpr std::size_t defaultBudgetBytes = std::size_t(8) << 20;
     static constexpr uint32_t defaultSlots = 1024;
 
     explicit WaitingZones(std::size_t budgetBytes = defaultBudgetBytes, uint32_t slots = defaultSlots)

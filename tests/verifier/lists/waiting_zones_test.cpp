@@ -84,7 +84,8 @@ TEST(WaitingZones, TheSlotCountAndTheBytesBoundTheSlots)
     };
     const Case cases[] = {
         {WaitingZones::defaultBudgetBytes, WaitingZones::defaultSlots, 11, 1024},
-        {WaitingZones::defaultBudgetBytes, WaitingZones::defaultSlots, 41, 623},
+        {WaitingZones::defaultBudgetBytes, WaitingZones::defaultSlots, 41, 1024},
+        {WaitingZones::defaultBudgetBytes / 4, WaitingZones::defaultSlots, 41, 311},
         {10 * zoneBytes(3), 4, 3, 4},
         {10 * zoneBytes(3), 40, 3, 10},
     };
