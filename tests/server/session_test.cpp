@@ -82,6 +82,26 @@ TEST(Session, HandsTheEnvironmentToItsModelCheckers)
     EXPECT_EQ(session.currentModelChecker().getOptions().environment.distance.edge, 9);
 }
 
+// Runs the input in two sessions started from seed 7 and one from seed 8,
+// the second seed-7 session after the seed-8 one has drawn: the seed-7
+// replies must agree, contain the expected answer, and differ from seed 8.
+void expectDrawsFollowTheSessionSeed(const std::string& input, const char* answer)
+{
+    const auto reply = [&](server::Session& session) {
+        IoCapture io(input);
+        EXPECT_EQ(server::runCommandLoop(session), 0);
+        return io.output();
+    };
+    server::Session first(server::Environment{}, 7);
+    server::Session second(server::Environment{}, 7);
+    server::Session other(server::Environment{}, 8);
+    const std::string drawn = reply(first);
+    const std::string otherDrawn = reply(other);
+    EXPECT_NE(drawn.find(answer), std::string::npos) << drawn;
+    EXPECT_EQ(reply(second), drawn);
+    EXPECT_NE(otherDrawn, drawn);
+}
+
 // The random runs of a session draw from the session's own sequence of
 // seeds: sessions started from one seed answer a random query alike, also
 // when another session drew in between, and one started from another seed
@@ -96,19 +116,7 @@ TEST(Session, DrawsItsRandomRunsFromItsOwnSeeds)
         "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">n = n + 1, x = 0"
         "</label></transition></template><system>system P;</system></nta>\n.\n"
         "modelCheck\nsimulate 2 [<=30] {n}\n.\n";
-    const auto reply = [&](server::Session& session) {
-        IoCapture io(input);
-        EXPECT_EQ(server::runCommandLoop(session), 0);
-        return io.output();
-    };
-    server::Session first(server::Environment{}, 7);
-    server::Session second(server::Environment{}, 7);
-    server::Session other(server::Environment{}, 8);
-    const std::string drawn = reply(first);
-    const std::string otherDrawn = reply(other);
-    EXPECT_NE(drawn.find("ok\n"), std::string::npos) << drawn;
-    EXPECT_EQ(reply(second), drawn);
-    EXPECT_NE(otherDrawn, drawn);
+    expectDrawsFollowTheSessionSeed(input, "ok\n");
 }
 
 // A random depth-first search shuffles the successors with a generator
@@ -130,19 +138,7 @@ TEST(Session, DrawsItsSearchOrderFromItsOwnSeeds)
         "system P1, P2, P3, P4, P5;</system></nta>\n.\n"
         "modelCheck\nE<> P1.C && P2.C && P3.C && P4.C && P5.C\n.\n"
         "modelCheck\nE<> P1.C && P2.C && P3.C && P4.C && P5.C\n.\n";
-    const auto reply = [&](server::Session& session) {
-        IoCapture io(input);
-        EXPECT_EQ(server::runCommandLoop(session), 0);
-        return io.output();
-    };
-    server::Session first(server::Environment{}, 7);
-    server::Session second(server::Environment{}, 7);
-    server::Session other(server::Environment{}, 8);
-    const std::string drawn = reply(first);
-    const std::string otherDrawn = reply(other);
-    EXPECT_NE(drawn.find("ok\nT\n"), std::string::npos) << drawn;
-    EXPECT_EQ(reply(second), drawn);
-    EXPECT_NE(otherDrawn, drawn);
+    expectDrawsFollowTheSessionSeed(input, "ok\nT\n");
 }
 
 }  // namespace
