@@ -248,9 +248,15 @@ void CSS::retune(ZoneIndex& index)
     for (size_t i = 0; i < matrices.size(); i += words)
         sample.push_back(&matrices[i]);
     index.chooseBits(sample);
-    for (uint32_t slot : live) {
-        zoneStorage_->retrieve(&zone, static_cast<Node*>(index.item(slot))->zone);
-        index.sign(slot, zone.matrix());
+    // The sampled zones are decoded already; below 2 * sampleSize live
+    // zones that is every one of them.
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % step == 0) {
+            index.sign(live[i], sample[i / step]);
+            continue;
+        }
+        zoneStorage_->retrieve(&zone, static_cast<Node*>(index.item(live[i]))->zone);
+        index.sign(live[i], zone.matrix());
     }
 }
 

@@ -797,3 +797,40 @@ TEST_F(ColourStateSet, TheZoneIndexFollowsItsChainThroughDoubling)
 }
 
 } // namespace
+
+namespace {
+
+// A bucket that grows far past the size its index was tuned at is tuned
+// again, once while every zone is in the sample and once while only some are:
+// each stored zone must stay findable under the new signatures.
+TEST_F(ColourStateSet, ARetunedIndexStillFindsEveryStoredZone)
+{
+    colours(1);
+    const Set one{1};
+    // No zone lies inside another.
+    std::vector<int32_t> lowers(3000);
+    for (size_t k = 0; k < lowers.size(); ++k)
+        lowers[k] = int32_t(k);
+    std::shuffle(lowers.begin(), lowers.end(), std::mt19937(7));
+    const auto zoneAt = [](int32_t lower) { return between(lower, lower + 5000); };
+    const ZoneIndex* index = nullptr;
+    for (size_t k = 0; k < lowers.size(); ++k) {
+        SymbolicState* s = state(1, 0, 4, 5);
+        // The walk past the threshold builds the index.
+        if (k == CSS::indexThreshold + 8) {
+            dbm::fed_t probe = federation({between(100000, 100001)});
+            (void)css->relateBucket(css->makeKey(s), &probe, one, one, one);
+        }
+        CSS::Node* node = keep(s, zoneAt(lowers[k]), 1);
+        index = css->zoneIndex(node);
+    }
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->size(), uint32_t(lowers.size()));
+    EXPECT_GE(index->tunedSize(), 2048u);
+    for (int32_t lower : lowers) {
+        dbm::fed_t f = federation({zoneAt(lower)});
+        EXPECT_TRUE(css->relateBucket(css->makeKey(state(1, 0, 4, 5)), &f, one, one, one)) << lower;
+    }
+}
+
+} // namespace
