@@ -70,12 +70,18 @@ inline Key* storeKeyed(CSS& css, const CSS::DiscreteKey& key, const dbm::zone_t&
     return k;
 }
 
-// The taken state, with the trace index and keep word of its key.
-inline void retrieveKeyed(CSS& css, Key* current, SymbolicState* out)
+// The taken state, with the trace index and keep word of its key. A zone
+// kept in full while the state waited (of dimension n) spares the storage's
+// decoding.
+inline void retrieveKeyed(CSS& css, Key* current, SymbolicState* out, const dbm::entry_t* kept = nullptr,
+                          uint32_t n = 0)
 {
     if (!current)
         throw Bug("A state was read from a passed/waiting list before one was taken");
-    css.retrieveState(current, out);
+    if (kept)
+        css.retrieveState(current, out, kept, n);
+    else
+        css.retrieveState(current, out);
     out->setTraceIndex(current->keyTraceIndex);
     out->setTraceFlag(current->keyKeepWord);
 }

@@ -175,14 +175,10 @@ bool CSSPassedWaitingList::get(SymbolicStateReference** out)
 
 void CSSPassedWaitingList::getState(SymbolicState* out)
 {
-    if (!currentKey_ || currentKey_->keyZoneTicket == 0) {
-        csslist::retrieveKeyed(*css_, currentKey_, out);
-        return;
-    }
-    css_->retrieveState(currentKey_, out, waitingZones_.matrix(currentKey_->keyZoneTicket),
-                        waitingZones_.dimension());
-    out->setTraceIndex(currentKey_->keyTraceIndex);
-    out->setTraceFlag(currentKey_->keyKeepWord);
+    const bool kept = currentKey_ && currentKey_->keyZoneTicket != 0;
+    csslist::retrieveKeyed(*css_, currentKey_, out,
+                           kept ? waitingZones_.matrix(currentKey_->keyZoneTicket) : nullptr,
+                           waitingZones_.dimension());
 }
 
 void CSSPassedWaitingList::letGo(key_t* k)
