@@ -82,7 +82,8 @@ struct Model
 CSS::Node* keep(CSS& css, SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
 {
     CSS::Node* node = CSS::allocateNode(8);
-    css.storeState(css.makeKey(s), &zone, colour, node);
+    CSS::DiscreteKey key = css.makeKey(s);
+    css.storeState(key, &zone, colour, node);
     CSS::endHold(node);
     return node;
 }
@@ -151,7 +152,7 @@ void BM_RelateBucket(benchmark::State& state)
     SymbolicState* s = m.randomState();
     for (int64_t k = 0; k < state.range(1); ++k)
         keep(*css, s, m.randomZone(), colour);
-    const CSS::DiscreteKey key = css->makeKey(s);
+    CSS::DiscreteKey key = css->makeKey(s);
     std::vector<dbm::fed_t> feds;
     for (int k = 0; k < 64; ++k)
         feds.emplace_back(m.randomZone());

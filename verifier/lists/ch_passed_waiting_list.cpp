@@ -7,7 +7,7 @@ bool CHPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
     SymbolicState* q = successor->state;
-    const CSS::DiscreteKey key = css_->makeKey(q);
+    CSS::DiscreteKey key = css_->makeKey(q);
     CSS::Node* stored = css_->find(key, colours_);
     dbm::fed_t& zones = q->getZone();
     zones.hullAll();
@@ -16,6 +16,7 @@ bool CHPassedWaitingList::put(Successor* successor)
         return false;
     }
     if (stored) {
+        key.takeHandles(*stored);
         const int32_t r =
             css_->relateAndEliminate(&zones, SymbolicState::evaluateValueFunction(q), stored);
         if (r == 2) {
@@ -53,10 +54,11 @@ void CHPassedWaitingList::replace(SymbolicState* state)
 {
     if (!css_ || !waitingOrder_)
         return;
-    const CSS::DiscreteKey key = css_->makeKey(state);
+    CSS::DiscreteKey key = css_->makeKey(state);
     CSS::Node* stored = css_->find(key, colours_);
     if (!stored)
         return;
+    key.takeHandles(*stored);
     const uint32_t colour = stored->colour & CSS::colourBits;
     css_->setColour(stored, 0);
 

@@ -85,7 +85,7 @@ uint32_t CSS::newColour()
     return uint32_t(colourCounts_.size() - 1);
 }
 
-void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node)
+void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node)
 {
     if (colour == 0 || colour >= colourCounts_.size())
         throw Bug("A state was stored under a colour the set did not hand out");
@@ -93,9 +93,16 @@ void CSS::storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t c
     int32_t* meta = state->getMetaVariables();
     const uint32_t metaHash = base::hashBytes(meta, metaCount_ * 4, 0);
     const uint32_t zoneHash = storage::zoneHash(*zone);
-    node->variables = discreteStorage_->store(state->getVariables(), variableCount_, key.variablesHash);
+    if (!key.known) {
+        key.variables = discreteStorage_->store(state->getVariables(), variableCount_, key.variablesHash);
+        key.locations = discreteStorage_->store(locationNumbers(state), processCount_, key.locationsHash);
+        key.known = true;
+    }
+    node->variables = key.variables;
+    node->locations = key.locations;
+    // Meta variables are no part of the discrete state: nodes of the same
+    // one may differ in them.
     node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
-    node->locations = discreteStorage_->store(locationNumbers(state), processCount_, key.locationsHash);
     node->zone = zoneStorage_->store(zone, zoneHash);
     node->value = SymbolicState::evaluateValueFunction(state);
     node->colour = (colour & colourBits) | referencedFlag;
@@ -571,7 +578,7 @@ int32_t CSS::relateThroughIndex(ZoneIndex& index, uint64_t discrete, dbm::fed_t*
     return 0;
 }
 
-bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
+bool CSS::relateBucket(DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
                        const ColourSet& relate, const ColourSet& search)
 {
     vettedIndex_ = nullptr;
@@ -579,6 +586,8 @@ bool CSS::relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const Col
     Iterator it{&search, find(key, search)};
     if (it.node == nullptr)
         return false;
+    // Read before the walk may remove the node.
+    key.takeHandles(*it.node);
     if (ZoneIndex* index = indexOf(it.node); index && !federation->isEmpty()) {
         if (federation->size() == 1) {
             const int32_t r =

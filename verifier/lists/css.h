@@ -65,11 +65,29 @@ public:
 
     // What the lists look a state up by: the hashes of its location numbers
     // and of its integer variables. Meta variables are not part of it.
+    //
+    // Once a lookup has met a node of the same discrete state, or a store
+    // has stored the state, the key also carries the discrete storage's
+    // handles of its locations and variables (known): equal vectors have
+    // one handle there, and a handle stays good until the storage is
+    // cleared, whatever becomes of the node it was read from, so later
+    // stores of the state take them instead of storing the vectors again.
     struct DiscreteKey
     {
         uint32_t locationsHash;
         uint32_t variablesHash;
         SymbolicState* state;
+        uint32_t locations = 0;
+        uint32_t variables = 0;
+        bool known = false;
+
+        // The node holds the key's discrete state.
+        void takeHandles(const Node& node)
+        {
+            locations = node.locations;
+            variables = node.variables;
+            known = true;
+        }
     };
 
     // A position among the nodes whose colours the set matches; a null node
@@ -97,7 +115,8 @@ public:
 
     // Stores the key's state with the zone (one zone of the state's
     // federation) under the colour in the node, which becomes referenced.
-    void storeState(const DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node);
+    // The key then knows the handles of its discrete state.
+    void storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour, Node* node);
     // Rebuilds the state's locations, variables, meta variables and zone;
     // its trace words stay.
     void retrieveState(void* address, SymbolicState* state);
@@ -136,8 +155,9 @@ public:
     // the search set matches: nodes of the relate set through
     // relateAndEliminate, the covered ones removed when the removable set
     // has their colour; other nodes are removed when a member covers them.
-    // True only when the federation became empty.
-    bool relateBucket(const DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
+    // True only when the federation became empty. The key knows its
+    // handles when some node of its discrete state matched the search set.
+    bool relateBucket(DiscreteKey& key, dbm::fed_t* federation, const ColourSet& removable,
                       const ColourSet& relate, const ColourSet& search);
     // The federation becomes the convex hull of its members and the node's
     // zone. The node is not changed.

@@ -53,7 +53,7 @@ inline bool admitUncovered(CSS& css, const CSS::ColourSet& colours, CostFunction
 
 // A new node of the colour for the zone, keyed with the trace index and
 // keep word; the set holds it.
-inline Key* storeKeyed(CSS& css, const CSS::DiscreteKey& key, const dbm::zone_t& zone,
+inline Key* storeKeyed(CSS& css, CSS::DiscreteKey& key, const dbm::zone_t& zone,
                        uint32_t colour, int32_t traceIndex, int32_t keepWord)
 {
     CSS::Node* node = CSS::allocateNode(sizeof(Key));

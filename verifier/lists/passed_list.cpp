@@ -96,7 +96,7 @@ void CSSPassedList::requireSet() const
         throw Bug("A passed list was used without a colour state set");
 }
 
-void CSSPassedList::store(const CSS::DiscreteKey& key, const dbm::zone_t& zone)
+void CSSPassedList::store(CSS::DiscreteKey& key, const dbm::zone_t& zone)
 {
     CSS::Node* node = CSS::allocateNode(0);
     try {
@@ -113,7 +113,7 @@ bool CSSPassedList::put(Successor* successor)
 {
     requireSet();
     SymbolicState* q = successor->state;
-    const CSS::DiscreteKey key = css_->makeKey(q);
+    CSS::DiscreteKey key = css_->makeKey(q);
     dbm::fed_t& zones = q->getZone();
     if (css_->relateBucket(key, &zones, removableColours_, ownColours_, ownColours_) ||
         zones.isEmpty()) {
@@ -126,7 +126,7 @@ bool CSSPassedList::put(Successor* successor)
 void CSSPassedList::add(SymbolicState* state)
 {
     requireSet();
-    const CSS::DiscreteKey key = css_->makeKey(state);
+    CSS::DiscreteKey key = css_->makeKey(state);
     dbm::fed_t& zones = state->getZone();
     if (css_->relateBucket(key, &zones, ownColours_, ownColours_, ownColours_))
         return;
@@ -168,11 +168,12 @@ bool CHPassedList::put(Successor* successor)
 void CHPassedList::add(SymbolicState* state)
 {
     requireSet();
-    const CSS::DiscreteKey key = css_->makeKey(state);
+    CSS::DiscreteKey key = css_->makeKey(state);
     CSS::Node* node = css_->find(key, ownColours_);
     dbm::fed_t& zones = state->getZone();
     zones.hullAll();
     if (node) {
+        key.takeHandles(*node);
         const int32_t value = SymbolicState::evaluateValueFunction(state);
         const int32_t r = css_->relateAndEliminate(&zones, value, node);
         if (r == 2)

@@ -102,7 +102,7 @@ protected:
     // Raises Bug when the list has no set: the model checker always sends one.
     void requireSet() const;
     // A node for the zone under the list's colour, held by nobody.
-    void store(const CSS::DiscreteKey& key, const dbm::zone_t& zone);
+    void store(CSS::DiscreteKey& key, const dbm::zone_t& zone);
 
     base::ObjectRef<CSS> css_;
     CSS::ColourSet ownColours_;

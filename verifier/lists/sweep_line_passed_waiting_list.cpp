@@ -226,9 +226,11 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
     const Levels::iterator level = findLevel(q);
     bool behind = !ProgressVector::allGreaterOrEqual(level->progress, current_->progress);
 
-    const CSS::DiscreteKey key = css_->makeKey(q);
+    CSS::DiscreteKey key = css_->makeKey(q);
     const int32_t value = SymbolicState::evaluateValueFunction(q);
     CSS::Iterator it{&level->colours, css_->find(key, level->colours)};
+    if (it.node)
+        key.takeHandles(*it.node);
     while (it.node) {
         CSS::Node* node = it.node;
         css_->nextSameDiscrete(it);

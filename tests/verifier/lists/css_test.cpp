@@ -60,6 +60,7 @@ struct ColourStateSet : ::testing::Test
     StateModel model{{2, 2}, {"x"}};
     base::ObjectRef<CSS> css;
     std::vector<SymbolicState*> states;
+    CSS::DiscreteKey lastKey{};
 
     void SetUp() override { build(false); }
 
@@ -92,12 +93,20 @@ struct ColourStateSet : ::testing::Test
         return s;
     }
 
+    // A fresh key of the state, as a list makes one for each state it is
+    // given; good until the next call.
+    CSS::DiscreteKey& keyOf(SymbolicState* s)
+    {
+        lastKey = css->makeKey(s);
+        return lastKey;
+    }
+
     // Stores the state with the zone under the colour; the test holds the
     // node until it lets go.
     CSS::Node* store(SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
     {
         CSS::Node* node = CSS::allocateNode(8);
-        css->storeState(css->makeKey(s), &zone, colour, node);
+        css->storeState(keyOf(s), &zone, colour, node);
         return node;
     }
 
@@ -141,8 +150,8 @@ TEST_F(ColourStateSet, ColoursCountTheirNodesThroughStoreMoveAndRemoval)
     // A colour the set never handed out is refused before the node is used.
     CSS::Node* spare = CSS::allocateNode(0);
     const dbm::zone_t z = between(0, 1);
-    EXPECT_THROW(css->storeState(css->makeKey(state(0, 0)), &z, 4, spare), Bug);
-    EXPECT_THROW(css->storeState(css->makeKey(state(0, 0)), &z, 0, spare), Bug);
+    EXPECT_THROW(css->storeState(keyOf(state(0, 0)), &z, 4, spare), Bug);
+    EXPECT_THROW(css->storeState(keyOf(state(0, 0)), &z, 0, spare), Bug);
     std::free(spare);
     EXPECT_EQ(css->nodeCount(), 2);
 }
@@ -192,7 +201,8 @@ TEST(ColourStateSetWithoutClocks, StoresTheZoneAsTheNullHandle)
     s->getVariables()[0] = 3;
     s->getZone().setUnconstrained();
     CSS::Node* node = CSS::allocateNode(0);
-    css->storeState(css->makeKey(s), &s->getZone().front(), 1, node);
+    CSS::DiscreteKey key = css->makeKey(s);
+    css->storeState(key, &s->getZone().front(), 1, node);
     EXPECT_EQ(node->zone, 0u);
     s->getZone().clear();
     s->getVariables()[0] = 0;
@@ -266,7 +276,7 @@ TEST_P(RelateBucket, KeepsWhatNothingCovers)
     dbm::fed_t f = federation(zones);
     SymbolicState* s = state(0, 0, 1, 1, c.value);
     const Set one{1};
-    EXPECT_EQ(css->relateBucket(css->makeKey(s), &f, one, one, one), c.answer);
+    EXPECT_EQ(css->relateBucket(keyOf(s), &f, one, one, one), c.answer);
     EXPECT_EQ(bounds(f), c.membersLeft);
 
     std::vector<std::pair<int32_t, int32_t>> left;
@@ -301,6 +311,108 @@ INSTANTIATE_TEST_SUITE_P(
         RelateCase{"one of two members left", {{0, 2}}, {}, {{1, 2}, {5, 6}}, 0, false, {{5, 6}},
                    {{0, 2}}}),
     korven_test::namedBy(&RelateCase::name));
+
+// A state stored after its bucket was related: nodes stored before it at
+// locations (1, 0) with j = 300000 and the given i and meta value, unheld,
+// then the new state with its members, related under the search set (which
+// is also the relate and removable set).
+struct StoredBefore
+{
+    int32_t i;
+    int32_t meta;
+    std::pair<int32_t, int32_t> zone;
+    uint32_t colour;
+};
+
+struct AfterRelateCase
+{
+    const char* name;
+    std::vector<StoredBefore> stored;
+    int32_t i;
+    int32_t meta;
+    std::vector<std::pair<int32_t, int32_t>> members;
+    Set search;
+    // Whether relating met a node of the new state's discrete state.
+    bool found;
+    // Nodes stored before that are left.
+    int32_t left;
+};
+
+class StoreAfterRelate : public ColourStateSet, public ::testing::WithParamInterface<AfterRelateCase>
+{
+};
+
+// The store takes the handles of the locations and variables that the
+// lookup met, which must be those of the state itself: every node of a
+// discrete state has the same handles (the walks over a discrete state and
+// the zone indexes go by them), and each node gives back its own state,
+// meta variables included, even when the node that was met went in the walk.
+TEST_P(StoreAfterRelate, TakesTheHandlesOfTheDiscreteStateAndKeepsItsOwnMetaVariables)
+{
+    const AfterRelateCase& c = GetParam();
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "full");
+        css = new CSS(model.system.get(), compact);
+        colours(2);
+        for (const StoredBefore& b : c.stored)
+            keep(state(1, 0, b.i, 300000, b.meta), between(b.zone.first, b.zone.second), b.colour);
+        SymbolicState* s = state(1, 0, c.i, 300000, c.meta);
+        CSS::DiscreteKey key = css->makeKey(s);
+        std::vector<dbm::zone_t> zones;
+        for (auto [lo, hi] : c.members)
+            zones.push_back(between(lo, hi));
+        dbm::fed_t f = federation(zones);
+        ASSERT_FALSE(css->relateBucket(key, &f, c.search, c.search, c.search));
+        EXPECT_EQ(key.known, c.found);
+        ASSERT_EQ(f.size(), c.members.size());
+        EXPECT_EQ(css->nodeCount(), c.left);
+
+        std::vector<CSS::Node*> added;
+        for (const dbm::zone_t& z : f) {
+            added.push_back(CSS::allocateNode(8));
+            css->storeState(key, &z, 1, added.back());
+        }
+        EXPECT_TRUE(key.known);
+        for (std::size_t k = 0; k < added.size(); ++k) {
+            SymbolicState* probe = state(0, 1, 1, 1, 1);
+            css->retrieveState(CSS::payloadOf(added[k]), probe);
+            EXPECT_EQ(probe->getLocation(0), model.at(0, 1)) << k;
+            EXPECT_EQ(probe->getLocation(1), model.at(1, 0)) << k;
+            EXPECT_EQ(probe->getVariables()[0], c.i) << k;
+            EXPECT_EQ(probe->getVariables()[1], 300000) << k;
+            EXPECT_EQ(probe->getMetaVariables()[0], c.meta) << k;
+            EXPECT_EQ(bounds(probe->getZone()), (std::vector<std::pair<int32_t, int32_t>>{c.members[k]}));
+        }
+        const Set any;
+        CSS::Iterator it{&any, css->find(css->makeKey(s), any)};
+        ASSERT_NE(it.node, nullptr);
+        const CSS::Node* first = it.node;
+        int32_t same = 0;
+        for (; it.node != nullptr; css->nextSameDiscrete(it), ++same) {
+            EXPECT_EQ(it.node->locations, first->locations);
+            EXPECT_EQ(it.node->variables, first->variables);
+        }
+        // Nodes of the state stored before and left, and the new ones.
+        int32_t before = 0;
+        for (const StoredBefore& b : c.stored)
+            before += b.i == c.i;
+        EXPECT_EQ(same, int32_t(added.size()) + before - (int32_t(c.stored.size()) - c.left));
+        for (CSS::Node* node : added)
+            CSS::endHold(node);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreAfterRelate,
+    ::testing::Values(
+        AfterRelateCase{"a node of the state with other meta values", {{7, 4, {0, 1}, 1}}, 7, 5, {{5, 6}}, {1}, true, 1},
+        AfterRelateCase{"the node met is removed by the walk", {{7, 4, {2, 3}, 1}}, 7, 5, {{0, 9}}, {1}, true, 0},
+        AfterRelateCase{"every node goes and two members stay",
+                        {{7, 4, {2, 3}, 1}, {7, 4, {5, 6}, 1}}, 7, 5, {{0, 3}, {4, 9}}, {1}, true, 0},
+        AfterRelateCase{"the state only under a colour not searched", {{7, 4, {0, 1}, 2}}, 7, 5,
+                        {{5, 6}, {8, 9}}, {1}, false, 1},
+        AfterRelateCase{"another value of i only", {{8, 5, {0, 1}, 1}}, 7, 5, {{0, 1}, {3, 4}}, {1}, false, 1}),
+    korven_test::namedBy(&AfterRelateCase::name));
 
 TEST_F(ColourStateSet, RelateAndEliminateAnswersAtTheFirstCoveringMember)
 {
@@ -363,7 +475,7 @@ TEST_F(ColourStateSet, NodesOutsideTheRelateSetGoOnlyWhenANewMemberCoversThem)
     const Set relate{1};
     const Set removable{1};
     const Set search{};
-    EXPECT_FALSE(css->relateBucket(css->makeKey(state(0, 0)), &f, removable, relate, search));
+    EXPECT_FALSE(css->relateBucket(keyOf(state(0, 0)), &f, removable, relate, search));
     EXPECT_EQ(f.size(), 1u);
     EXPECT_EQ(css->getColourCount(2), 1);
     SymbolicState* probe = state(1, 1);
@@ -507,7 +619,7 @@ TEST_F(ColourStateSet, RelateBucketThroughTheZoneIndexKeepsWhatThePlainRuleKeeps
         const int32_t upper = lower + 1 + int32_t(rng() % (step % 50 == 49 ? 30 : 3));
         SymbolicState* s = state(0, 1, 2, 3);
         dbm::fed_t f = federation({between(lower, upper)});
-        const bool covered = css->relateBucket(css->makeKey(s), &f, one, one, one);
+        const bool covered = css->relateBucket(keyOf(s), &f, one, one, one);
         const auto inside = [&](const std::pair<int32_t, int32_t>& z) {
             return lower <= z.first && z.second <= upper;
         };
@@ -696,7 +808,7 @@ TEST_P(IndexedBucket, RelatesAsThePlainWalk)
         for (const auto& [lo, hi] : members)
             zones.push_back(between(lo, hi));
         dbm::fed_t f = federation(zones);
-        const bool answer = css->relateBucket(css->makeKey(s), &f, removable, relate, search);
+        const bool answer = css->relateBucket(keyOf(s), &f, removable, relate, search);
         const bool expected = plain.relate(members, value, removable, relate, search);
         ASSERT_EQ(answer, expected);
         ASSERT_EQ(bounds(f), members);
@@ -732,7 +844,7 @@ TEST_F(ColourStateSet, AZoneKeptBesideAnUnaskedHolderLetsTheWalkDecide)
     const Set one{1};
     const Set both{1, 2};
     SymbolicState* s = state(1, 1, 4, 4);
-    const CSS::DiscreteKey key = css->makeKey(s);
+    CSS::DiscreteKey key = css->makeKey(s);
     const auto put = [&](int32_t lower, int32_t upper, const Set& relate, uint32_t colour) {
         dbm::fed_t f = federation({between(lower, upper)});
         const bool covered = css->relateBucket(key, &f, relate, relate, both);
@@ -759,7 +871,7 @@ TEST_F(ColourStateSet, TheZoneIndexFollowsItsChainThroughDoubling)
     colours(1);
     const Set one{1};
     SymbolicState* s = state(1, 0, 5, 5);
-    const CSS::DiscreteKey key = css->makeKey(s);
+    CSS::DiscreteKey key = css->makeKey(s);
     for (int32_t k = 0; k < 40; ++k)
         keep(s, between(k, k + 1), 1);
     dbm::fed_t f = federation({between(100, 101)});
@@ -819,7 +931,7 @@ TEST_F(ColourStateSet, ARetunedIndexStillFindsEveryStoredZone)
         // The walk past the threshold builds the index.
         if (k == CSS::indexThreshold + 8) {
             dbm::fed_t probe = federation({between(100000, 100001)});
-            (void)css->relateBucket(css->makeKey(s), &probe, one, one, one);
+            (void)css->relateBucket(keyOf(s), &probe, one, one, one);
         }
         CSS::Node* node = keep(s, zoneAt(lowers[k]), 1);
         index = css->zoneIndex(node);
@@ -829,7 +941,7 @@ TEST_F(ColourStateSet, ARetunedIndexStillFindsEveryStoredZone)
     EXPECT_GE(index->tunedSize(), 2048u);
     for (int32_t lower : lowers) {
         dbm::fed_t f = federation({zoneAt(lower)});
-        EXPECT_TRUE(css->relateBucket(css->makeKey(state(1, 0, 4, 5)), &f, one, one, one)) << lower;
+        EXPECT_TRUE(css->relateBucket(keyOf(state(1, 0, 4, 5)), &f, one, one, one)) << lower;
     }
 }
 
