@@ -182,24 +182,47 @@ void unpackInts(int32_t* out, const uint32_t* fields, uint32_t n, uint32_t c)
     withWidth(c, [&](auto width) { unpackSigned<decltype(width)::value>(out, fields, n); });
 }
 
-// Unpacks a block of whole words at a time and compares it as words.
-bool equalsInts(const int32_t* values, const uint32_t* fields, uint32_t n, uint32_t c)
+namespace {
+
+// Each field sign-extended as unpackSigned does and told from its value
+// without being written anywhere; the differences of a word's fields are
+// gathered and tested once per word. Lookups compare short vectors, for
+// which a scratch block and a second pass over it cost more than the
+// compare itself.
+template <uint32_t C>
+VECTORISE bool equalSigned(const int32_t* values, const uint32_t* fields, uint32_t n)
 {
-    if (c == 5)
+    if constexpr (C == 5) {
         return n < 180 ? base::equalWords(reinterpret_cast<const uint32_t*>(values), fields, n)
                        : std::memcmp(values, fields, size_t(n) * sizeof(int32_t)) == 0;
-    // 64 fields fill whole words at every width.
-    constexpr uint32_t block = 64;
-    int32_t unpacked[block];
-    const uint32_t blockWords = block >> (5 - c);
-    for (uint32_t done = 0; done < n; done += block, fields += blockWords) {
-        const uint32_t count = n - done < block ? n - done : block;
-        unpackInts(unpacked, fields, count, c);
-        if (!base::equalWords(reinterpret_cast<const uint32_t*>(unpacked),
-                              reinterpret_cast<const uint32_t*>(values + done), count))
-            return false;
+    } else {
+        constexpr uint32_t w = 1u << C;
+        constexpr uint32_t per = 32 >> C;
+        uint32_t i = 0;
+        for (; i + per <= n; i += per) {
+            const uint32_t word = *fields++;
+            uint32_t differ = 0;
+#pragma GCC unroll 32
+            for (uint32_t k = 0; k < per; ++k)
+                differ |= uint32_t(int32_t(word << (32 - w - k * w)) >> (32 - w)) ^ uint32_t(values[i + k]);
+            if (differ)
+                return false;
+        }
+        uint32_t differ = 0;
+        if (i < n) {
+            const uint32_t word = *fields;
+            for (uint32_t k = 0; i < n; ++i, ++k)
+                differ |= uint32_t(int32_t(word << (32 - w - k * w)) >> (32 - w)) ^ uint32_t(values[i]);
+        }
+        return differ == 0;
     }
-    return true;
+}
+
+} // namespace
+
+bool equalsInts(const int32_t* values, const uint32_t* fields, uint32_t n, uint32_t c)
+{
+    return withWidth(c, [&](auto width) { return equalSigned<decltype(width)::value>(values, fields, n); });
 }
 
 uint32_t makeInlineInts(const int32_t* values, uint32_t n, uint32_t a)
