@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 CSS::CSS(System* system, bool compact)
     : system_(system),
@@ -39,9 +40,16 @@ CSS::~CSS()
 
 const int32_t* CSS::locationNumbers(const SymbolicState* state)
 {
-    for (uint32_t p = 0; p < processCount_; ++p)
-        scratch_[p] = state->getLocation(int32_t(p))->getNumber();
-    return scratch_.data();
+    // A symbolic state reads its locations as a discrete state does: the
+    // qualified call spares a virtual one per process on every lookup. An
+    // override in SymbolicState would give the member another class.
+    static_assert(std::is_same_v<decltype(&SymbolicState::getLocation),
+                                 Location* (DiscreteState::*)(int32_t) const>);
+    int32_t* numbers = scratch_.data();
+    const uint32_t n = processCount_;
+    for (uint32_t p = 0; p < n; ++p)
+        numbers[p] = state->DiscreteState::getLocation(int32_t(p))->getNumber();
+    return numbers;
 }
 
 CSS::DiscreteKey CSS::makeKey(SymbolicState* state)
