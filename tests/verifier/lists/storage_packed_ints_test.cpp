@@ -38,7 +38,7 @@ TEST(PackedFields, SignedFieldsRoundTripAtEveryWidthAndLength)
     for (uint32_t c = 0; c <= 5; ++c) {
         const Ints edges = edgeValues(c);
         const uint32_t perWord = 32 >> c;
-        for (uint32_t n : {1u, perWord - 1, perWord, perWord + 1, 2 * perWord + 3}) {
+        for (uint32_t n : {1u, perWord - 1, perWord, perWord + 1, 2 * perWord, 2 * perWord + 3, 5 * perWord + 3}) {
             if (n == 0)
                 continue;
             Ints values(n);

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The loops over whole vectors are worth vectorising even where the build's
 // optimisation level would not.
 #define VECTORISE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
@@ -150,6 +154,19 @@ void packInts(uint32_t* fields, const int32_t* values, uint32_t n, uint32_t c)
 
 namespace {
 
+#if defined(__SSE2__)
+// Eight byte fields (the width of most location numbers) from two field
+// words, sign-extended into two vectors of four lanes: each byte is doubled
+// twice to fill its lane and shifted down with its sign.
+inline void spreadBytes(const uint32_t* fields, __m128i& low, __m128i& high)
+{
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(fields));
+    const __m128i doubled = _mm_unpacklo_epi8(bytes, bytes);
+    low = _mm_srai_epi32(_mm_unpacklo_epi16(doubled, doubled), 24);
+    high = _mm_srai_epi32(_mm_unpackhi_epi16(doubled, doubled), 24);
+}
+#endif
+
 // Field k of a word sign-extended by two shifts: no mask and no branch, so
 // that the loop over a word's fields unrolls and vectorises.
 template <uint32_t C>
@@ -158,6 +175,16 @@ VECTORISE void unpackSigned(int32_t* out, const uint32_t* fields, uint32_t n)
     if constexpr (C == 5) {
         std::memcpy(out, fields, size_t(n) * sizeof(int32_t));
     } else {
+#if defined(__SSE2__)
+        if constexpr (C == 3) {
+            for (; n >= 8; n -= 8, out += 8, fields += 2) {
+                __m128i low, high;
+                spreadBytes(fields, low, high);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), high);
+            }
+        }
+#endif
         constexpr uint32_t w = 1u << C;
         constexpr uint32_t per = 32 >> C;
         uint32_t i = 0;
@@ -196,6 +223,20 @@ VECTORISE bool equalSigned(const int32_t* values, const uint32_t* fields, uint32
         return n < 180 ? base::equalWords(reinterpret_cast<const uint32_t*>(values), fields, n)
                        : std::memcmp(values, fields, size_t(n) * sizeof(int32_t)) == 0;
     } else {
+#if defined(__SSE2__)
+        if constexpr (C == 3) {
+            __m128i differ = _mm_setzero_si128();
+            for (; n >= 8; n -= 8, values += 8, fields += 2) {
+                __m128i low, high;
+                spreadBytes(fields, low, high);
+                const __m128i* v = reinterpret_cast<const __m128i*>(values);
+                differ = _mm_or_si128(differ, _mm_xor_si128(low, _mm_loadu_si128(v)));
+                differ = _mm_or_si128(differ, _mm_xor_si128(high, _mm_loadu_si128(v + 1)));
+            }
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
+                return false;
+        }
+#endif
         constexpr uint32_t w = 1u << C;
         constexpr uint32_t per = 32 >> C;
         uint32_t i = 0;
