@@ -75,14 +75,57 @@ uint32_t markClassCycles(const int32_t* next, const uint32_t* reps, uint32_t nre
     return count;
 }
 
+// Bit j set when m_i0 + m_0j > m_ij: entry (i, j) of a row with a finite
+// m_i0 is not implied through the reference clock. Four entries at a time
+// where the row has four.
+uint64_t aboveThroughZero(const entry_t* ri, const entry_t* r0, uint32_t n)
+{
+    const entry_t i0 = ri[0];
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i vi0 = _mm_set1_epi32(i0);
+        const __m128i one = _mm_set1_epi32(1);
+        const auto group = [&](uint32_t j) {
+            const __m128i zj = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + j));
+            const __m128i ij = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ri + j));
+            // addFinite per lane.
+            const __m128i sum = _mm_sub_epi32(_mm_add_epi32(vi0, zj), _mm_and_si128(_mm_or_si128(vi0, zj), one));
+            return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sum, ij))))) << j;
+        };
+        const uint32_t last = n - 4;
+        uint64_t above = group(last);
+        for (uint32_t j = 0; j < last; j += 4) above |= group(j);
+        return above;
+    }
+#endif
+    uint64_t above = 0;
+    for (uint32_t j = 0; j < n; ++j) above |= uint64_t(dbm::addFinite(i0, r0[j]) > ri[j]) << j;
+    return above;
+}
+
 uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
 {
     // rows[i]: the clocks j != i with m_ij finite; columns[j]: the clocks
-    // i != j with m_ij finite.
+    // i != j with m_ij finite. In a closed zone m_ij <= m_i0 + m_0j, and
+    // every m_0j is finite, so the row of a clock with an upper bound is
+    // finite throughout; and a clock without one has no finite bound to
+    // one that has (m_i0 <= m_ij + m_j0). Only the rows of the clocks
+    // without an upper bound are read for their masks: in most zones of
+    // many clocks the larger part, each with few finite entries.
     uint64_t rows[64];
     uint64_t columns[64];
-    std::fill_n(columns, n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t all = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    uint64_t bounded = 1;
+    for (uint32_t i = 1; i < n; ++i) bounded |= uint64_t(m[size_t(i) * n] <= MAX_FINITE) << i;
+    const uint64_t unbounded = all & ~bounded;
+    for (uint64_t b = bounded; b; b &= b - 1) {
+        const uint32_t j = uint32_t(__builtin_ctzll(b));
+        rows[j] = all & ~(uint64_t(1) << j);
+        columns[j] = bounded & ~(uint64_t(1) << j);
+    }
+    for (uint64_t u = unbounded; u; u &= u - 1) columns[__builtin_ctzll(u)] = bounded;
+    for (uint64_t u = unbounded; u; u &= u - 1) {
+        const uint32_t i = uint32_t(__builtin_ctzll(u));
         const uint64_t row = dbm::detail::finiteMask(m + size_t(i) * n, n) & ~(uint64_t(1) << i);
         rows[i] = row;
         for (uint64_t bits = row; bits; bits &= bits - 1)
@@ -121,7 +164,12 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
         const uint32_t i = reps[a];
         const entry_t* ri = m + size_t(i) * n;
         const uint64_t row = rows[i] & repMask;
-        for (uint64_t targets = row; targets; targets &= targets - 1) {
+        // Through the reference clock most edges of a row with an upper
+        // bound are implied: those are told for the whole row at once.
+        uint64_t open = row;
+        if (i != 0 && (row & 1))
+            open &= aboveThroughZero(ri, m, n) | 1;
+        for (uint64_t targets = open; targets; targets &= targets - 1) {
             const uint32_t j = uint32_t(__builtin_ctzll(targets));
             const entry_t ij = ri[j];
             bool redundant = false;

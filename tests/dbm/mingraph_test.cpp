@@ -143,10 +143,40 @@ Pairs neededByDefinition(const Matrix& m, uint32_t n)
     return out;
 }
 
+// A zone of many processes' clocks: every third one bounded above, the
+// bounded ones tied to their neighbours, the others only bounded below and
+// some of those tied in pairs, which leaves them unbounded; now and then a
+// clock that is 0 or equal to the one before.
+Matrix fewBoundedAbove(std::mt19937& rng, uint32_t n)
+{
+    Matrix z = unconstrained(n);
+    const auto restrict = [&](uint32_t i, uint32_t j, entry_t b) {
+        Matrix keep = z;
+        if (!dbm_restrict(z.data(), n, i, j, b)) z = keep;
+    };
+    for (uint32_t k = 1; k < n; ++k) {
+        const int32_t c = int32_t(rng() % 9);
+        restrict(0, k, rng() % 2 ? le(-c) : ls(-c));
+        if (k % 3 == 1) {
+            restrict(k, 0, le(c + int32_t(rng() % 12)));
+            if (k > 3) restrict(k, k - 3, rng() % 2 ? le(int32_t(rng() % 5) - 2) : ls(int32_t(rng() % 5) - 2));
+        } else if (k % 3 == 0 && rng() % 2) {
+            restrict(k, k - 1, le(int32_t(rng() % 4)));
+            restrict(k - 1, k, le(int32_t(rng() % 4) - 1));
+        }
+        if (rng() % 16 == 0) restrict(k, 0, le(0));
+        if (k > 1 && rng() % 16 == 0) {
+            restrict(k, k - 1, le(0));
+            restrict(k - 1, k, le(0));
+        }
+    }
+    return z;
+}
+
 // Zones with few finite bounds (most clocks unbounded and unrelated) and
-// dense ones, up to more clocks than a word of masks holds, and zones with
-// many clocks equal: each gives the edges of the definition, and the few-clock
-// ones rebuild the zone from them.
+// dense ones, up to more clocks than a word of masks holds, zones with many
+// clocks equal and zones with most clocks unbounded above: each gives the
+// edges of the definition, and the few-clock ones rebuild the zone from them.
 TEST(MinimalGraph, WideAndSparseZonesGiveTheEdgesOfTheDefinition)
 {
     struct Case {
@@ -154,6 +184,7 @@ TEST(MinimalGraph, WideAndSparseZonesGiveTheEdgesOfTheDefinition)
         uint32_t smallest, largest;
         int steps;  // 0: dense
         bool equalClocks;
+        bool fewBounded = false;
     };
     const Case cases[] = {
         {"sparse", 3, 20, 4, false},
@@ -161,12 +192,15 @@ TEST(MinimalGraph, WideAndSparseZonesGiveTheEdgesOfTheDefinition)
         {"wide sparse", 40, 70, 12, false},
         {"wide dense", 60, 70, 0, false},
         {"equal clocks", 4, 66, 6, true},
+        {"few bounded above", 3, 67, 0, false, true},
     };
     std::mt19937 rng(41);
     for (const Case& c : cases) {
         for (uint32_t n = c.smallest; n <= c.largest; n += 1 + (c.largest - c.smallest) / 8) {
             for (int round = 0; round < 6; ++round) {
-                Matrix z = c.steps ? unconstrained(n) : randomZone(rng, n, 6, int(3 * n));
+                Matrix z = c.fewBounded ? fewBoundedAbove(rng, n)
+                           : c.steps    ? unconstrained(n)
+                                        : randomZone(rng, n, 6, int(3 * n));
                 for (int s = 0; s < c.steps; ++s) {
                     const uint32_t i = uint32_t(rng() % n);
                     const uint32_t j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
