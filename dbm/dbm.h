@@ -148,6 +148,10 @@ void dbm_shortestPathsActive(dbm::entry_t* m, uint32_t n, const int32_t* first, 
 uint32_t dbm_findNeededConstraints(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix);
 // The work of dbm_findNeededConstraints for n >= 3.
 uint32_t dbm_analyseMinimalGraph(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix);
+// The marks dbm_findNeededConstraints and then dbm_dropImpliedLowerBounds
+// leave, what a minimal encoded zone keeps, without working out the marks
+// that the second drops.
+uint32_t dbm_findReducedConstraints(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix);
 // Clears the marks (0, i) whose entry is (0, "<=") and returns the count
 // reduced accordingly.
 uint32_t dbm_dropImpliedLowerBounds(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix,

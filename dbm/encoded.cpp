@@ -590,8 +590,7 @@ uint32_t* dbm_writeEncoded(const entry_t* m, uint32_t n, bool minimal, bool allo
         return writeFullForm(m, n, is16, allocator, allocate, offset);
     }
     dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
-    uint32_t count = dbm_analyseMinimalGraph(m, n, bits.get());
-    count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
+    const uint32_t count = dbm_findReducedConstraints(m, n, bits.get());
     return writeGraph(m, n, bits.get(), count, allow16, allocator, allocate, offset);
 }
 
@@ -679,8 +678,7 @@ bool dbm_equalsEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z)
 {
     return equalsEncodedWith(m, n, z, [&] {
         dbm::scratch_t<clockBits, 1024> bits(dbm::bitWords(n * n));
-        uint32_t count = dbm_findNeededConstraints(m, n, bits.get());
-        count = dbm_dropImpliedLowerBounds(m, n, bits.get(), count);
+        const uint32_t count = dbm_findReducedConstraints(m, n, bits.get());
         return equalsMinimal(m, n, bits.get(), count, z);
     });
 }

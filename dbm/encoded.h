@@ -40,10 +40,11 @@ constexpr uint32_t ENCODED_COUNT_WORD = 1u << 21;
 // 16-bit stand-in for an infinite entry.
 constexpr int32_t ENCODED_INF16 = 32766;
 
-// The minimal graph of a matrix as dbm_findNeededConstraints gives it,
-// which the comparisons below ask for only when it may spare a decoding; a
-// caller that compares one matrix with many encoded zones keeps it from one
-// comparison to the next.
+// The minimal graph of a matrix as dbm_findNeededConstraints gives it, or
+// without the lower bounds x >= 0 (dbm_findReducedConstraints), which the
+// comparisons below ask for only when it may spare a decoding; a caller that
+// compares one matrix with many encoded zones keeps it from one comparison
+// to the next.
 class MatrixGraphSource
 {
 public:
@@ -69,7 +70,8 @@ uint32_t* dbm_writeEncoded(const dbm::entry_t* m, uint32_t n, bool minimal, bool
                            void* allocator, dbm::allocate_words_t allocate, dbm::free_words_t release,
                            uint32_t offset);
 // The minimal form from a bit matrix the caller computed with
-// dbm_findNeededConstraints (its trivial lower bounds are cleared here).
+// dbm_findNeededConstraints (its trivial lower bounds are cleared here) or
+// dbm_findReducedConstraints.
 uint32_t* dbm_writeEncodedFromGraph(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix,
                                     uint32_t count, bool allow16, void* allocator,
                                     dbm::allocate_words_t allocate, dbm::free_words_t release,
@@ -87,8 +89,9 @@ void dbm_decodeEncoded(dbm::entry_t* m, const dbm::encoded_zone_t* z);
 // True when the matrix and the encoded zone are the same zone.
 bool dbm_equalsEncoded(const dbm::entry_t* m, uint32_t n, const dbm::encoded_zone_t* z);
 // The same with the matrix's minimal graph computed once by the caller
-// (dbm_findNeededConstraints); *count is reduced by the trivial lower bounds
-// on the first call and stays so on later ones.
+// (dbm_findNeededConstraints, or dbm_findReducedConstraints); *count is
+// reduced by the trivial lower bounds on the first call and stays so on
+// later ones.
 bool dbm_equalsEncodedBuffered(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bitMatrix,
                                uint32_t* count, const dbm::encoded_zone_t* z);
 // The same by decoding minimal forms into the scratch matrix.

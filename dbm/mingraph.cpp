@@ -89,7 +89,8 @@ uint64_t aboveThroughZero(const entry_t* ri, const entry_t* r0, uint32_t n)
             const __m128i zj = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + j));
             const __m128i ij = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ri + j));
             // addFinite per lane.
-            const __m128i sum = _mm_sub_epi32(_mm_add_epi32(vi0, zj), _mm_and_si128(_mm_or_si128(vi0, zj), one));
+            const __m128i sum =
+                _mm_sub_epi32(_mm_add_epi32(vi0, zj), _mm_and_si128(_mm_or_si128(vi0, zj), one));
             return uint64_t(uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sum, ij))))) << j;
         };
         const uint32_t last = n - 4;
@@ -103,7 +104,9 @@ uint64_t aboveThroughZero(const entry_t* ri, const entry_t* r0, uint32_t n)
     return above;
 }
 
-uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
+// Without the lower bounds x >= 0 (reduced), whose marks are not worked
+// out at all.
+uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix, bool reduced)
 {
     // rows[i]: the clocks j != i with m_ij finite; columns[j]: the clocks
     // i != j with m_ij finite. In a closed zone m_ij <= m_i0 + m_0j, and
@@ -169,6 +172,8 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
         uint64_t open = row;
         if (i != 0 && (row & 1))
             open &= aboveThroughZero(ri, m, n) | 1;
+        else if (i == 0 && reduced)
+            open &= ~dbm::detail::aboveMask(ri, n, 0);
         for (uint64_t targets = open; targets; targets &= targets - 1) {
             const uint32_t j = uint32_t(__builtin_ctzll(targets));
             const entry_t ij = ri[j];
@@ -184,7 +189,13 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix)
         }
     }
 
-    return count + markClassCycles(next, reps, nreps, n, bitMatrix);
+    count += markClassCycles(next, reps, nreps, n, bitMatrix);
+    // The cycle of the clocks fixed at a value starts with their lower bound.
+    if (reduced && next[0] >= 0 && m[next[0]] > 0) {
+        dbm::clearBit(bitMatrix, uint32_t(next[0]));
+        --count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -193,7 +204,7 @@ uint32_t dbm_analyseMinimalGraph(const entry_t* m, uint32_t n, clockBits* bitMat
 {
     const uint32_t words = dbm::bitWords(n * n);
     std::memset(bitMatrix, 0, sizeof(clockBits) * words);
-    if (n <= 64) return analyseByMasks(m, n, bitMatrix);
+    if (n <= 64) return analyseByMasks(m, n, bitMatrix, false);
 
     // One block for the three arrays keeps them together in the cache.
     dbm::scratch_t<uint32_t, 3 * 256> scratch(3 * size_t(n));
@@ -247,6 +258,15 @@ uint32_t dbm_findNeededConstraints(const entry_t* m, uint32_t n, clockBits* bitM
         return 1;
     }
     return dbm_analyseMinimalGraph(m, n, bitMatrix);
+}
+
+uint32_t dbm_findReducedConstraints(const entry_t* m, uint32_t n, clockBits* bitMatrix)
+{
+    if (n < 2) return 0;
+    if (n == 2 || n > 64)
+        return dbm_dropImpliedLowerBounds(m, n, bitMatrix, dbm_findNeededConstraints(m, n, bitMatrix));
+    std::memset(bitMatrix, 0, sizeof(clockBits) * dbm::bitWords(n * n));
+    return analyseByMasks(m, n, bitMatrix, true);
 }
 
 uint32_t dbm_dropImpliedLowerBounds(const entry_t* m, uint32_t n, clockBits* bitMatrix,

@@ -258,6 +258,41 @@ TEST(MinimalGraph, DropsExactlyTheImpliedLowerBounds)
     }
 }
 
+// The reduced graph is the minimal graph less what the drop clears, for
+// zones with clocks fixed at 0 or at another value, unbounded ones and
+// dense ones, from no clock to more than a word of masks holds.
+TEST(MinimalGraph, ReducedGraphIsTheNeededOneLessItsImpliedLowerBounds)
+{
+    std::mt19937 rng(43);
+    for (int round = 0; round < 420; ++round) {
+        const uint32_t n = uint32_t(round % 70);
+        Matrix z;
+        switch (round / 70) {
+        case 0: z = origin(n); break;
+        case 1: z = unconstrained(n); break;
+        case 2:
+        case 3: z = fewBoundedAbove(rng, n); break;
+        default: z = randomZone(rng, n, 6, int(2 * n)); break;
+        }
+        if (n >= 3 && round % 2) {
+            // x1 fixed at a value: the class of the reference clock starts
+            // with a lower bound that stays.
+            Matrix keep = z;
+            if (!dbm_restrict(z.data(), n, 1, 0, le(2)) || !dbm_restrict(z.data(), n, 0, 1, le(-2))) z = keep;
+        }
+        SCOPED_TRACE(testing::Message() << "n " << n << " round " << round << "\n" << show(z, n));
+        Bits expected = bitMatrixFor(n);
+        const uint32_t needed = dbm_findNeededConstraints(z.data(), n, expected.data());
+        const uint32_t expectedCount = n < 2 ? 0 : dbm_dropImpliedLowerBounds(z.data(), n, expected.data(), needed);
+        Bits bits = bitMatrixFor(n);
+        ASSERT_EQ(dbm_findReducedConstraints(z.data(), n, bits.data()), expectedCount);
+        if (n >= 2) {
+            ASSERT_EQ(pairsOf(bits, n), pairsOf(expected, n));
+        }
+        EXPECT_EQ(bits.back(), 0xdeadbeefu);
+    }
+}
+
 TEST(MinimalGraph, ZeroCycleClassesChainInIndexOrder)
 {
     // x1 == x3 + 1 and x2 == x4: classes {0}, {1, 3}, {2, 4}.

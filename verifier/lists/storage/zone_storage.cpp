@@ -83,7 +83,7 @@ const dbm::clockBits* GraphMemo::graphOf(const entry_t* m, uint32_t n)
     if (!holds(m, n)) {
         matrix_.assign(m, m + size_t(n) * n);
         bits_.resize(dbm::bitWords(n * n));
-        count_ = dbm_findNeededConstraints(m, n, bits_.data());
+        count_ = dbm_findReducedConstraints(m, n, bits_.data());
         n_ = n;
     }
     return bits_.data();
@@ -537,7 +537,7 @@ uint32_t MinDBMStorage::store(const dbm::zone_t* zone, uint32_t hash)
             return cachedEqual(key, &equal) ? equal : dbm_equalsEncodedByDecoding(m, n, z, decoded_.data());
         },
         [m, n, graph, &count, &write](uint32_t& head) {
-            count = dbm_findNeededConstraints(m, n, graph);
+            count = dbm_findReducedConstraints(m, n, graph);
             return write(head);
         });
 }

@@ -87,9 +87,10 @@ protected:
 
 namespace detail {
 
-// The minimal graph of the last matrix asked for, kept while the same
-// matrix (by its bounds) is compared with one stored zone after another and
-// then stored.
+// The minimal graph of the last matrix asked for, less its lower bounds
+// x >= 0 as a minimal encoded zone keeps it, kept while the same matrix (by
+// its bounds) is compared with one stored zone after another and then
+// stored.
 class GraphMemo final : public dbm::MatrixGraphSource
 {
 public:
