@@ -170,7 +170,7 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix, bool
         // Through the reference clock most edges of a row with an upper
         // bound are implied: those are told for the whole row at once.
         uint64_t open = row;
-        if (i != 0 && (row & 1))
+        if (n >= 4 && i != 0 && (row & 1))
             open &= aboveThroughZero(ri, m, n) | 1;
         else if (i == 0 && reduced)
             open &= ~dbm::detail::aboveMask(ri, n, 0);
@@ -273,14 +273,18 @@ uint32_t dbm_dropImpliedLowerBounds(const entry_t* m, uint32_t n, clockBits* bit
                                     uint32_t count)
 {
     if (n <= 64) {
-        // The lower bounds are bits 1 to n - 1 of the first two words.
-        const uint64_t drop = dbm::detail::aboveMask(m, n, 0) & ~uint64_t(1);
-        const uint32_t low = uint32_t(drop);
-        const uint32_t high = uint32_t(drop >> 32);
-        const uint32_t dropped = base::bitCount(bitMatrix[0] & low) + (n > 32 ? base::bitCount(bitMatrix[1] & high) : 0);
-        bitMatrix[0] &= ~low;
-        if (n > 32) bitMatrix[1] &= ~high;
-        return count - dropped;
+        // The lower bounds are bits 1 to n - 1 of the first two words; few
+        // are marked, none in a graph that was reduced already.
+        uint64_t marked = bitMatrix[0] | (n > 32 ? uint64_t(bitMatrix[1]) << 32 : 0);
+        marked &= (n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1) & ~uint64_t(1);
+        for (; marked; marked &= marked - 1) {
+            const uint32_t i = uint32_t(__builtin_ctzll(marked));
+            if (m[i] > 0) {
+                dbm::clearBit(bitMatrix, i);
+                --count;
+            }
+        }
+        return count;
     }
     for (uint32_t i = 1; i < n; ++i) {
         if (m[i] > 0 && dbm::testBit(bitMatrix, i)) {
