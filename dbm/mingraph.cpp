@@ -170,7 +170,7 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix, bool
         // Through the reference clock most edges of a row with an upper
         // bound are implied: those are told for the whole row at once.
         uint64_t open = row;
-        if (n >= 4 && i != 0 && (row & 1))
+        if (n >= 4 && unbounded && i != 0 && (row & 1))
             open &= aboveThroughZero(ri, m, n) | 1;
         else if (i == 0 && reduced)
             open &= ~dbm::detail::aboveMask(ri, n, 0);
