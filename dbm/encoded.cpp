@@ -264,7 +264,23 @@ uint32_t* writeSmallForm(const entry_t* m, uint32_t n, void* allocator,
     return writeFullForm(m, n, magnitude <= 32765, allocator, allocate, offset);
 }
 
+// dbm_magnitudeBits over the marked entries only.
+uint32_t graphMagnitudeBits(const entry_t* m, uint32_t n, const clockBits* bits)
+{
+    uint32_t magnitude = 0;
+    const uint32_t words = dbm::bitWords(n * n);
+    for (uint32_t w = 0; w < words; ++w) {
+        for (uint32_t b = bits[w]; b != 0; b &= b - 1) {
+            const entry_t e = m[(w << 5) + uint32_t(__builtin_ctz(b))];
+            magnitude |= uint32_t(e ^ (e >> 31));
+        }
+    }
+    return magnitude;
+}
+
 // Writes the minimal form of a graph whose trivial lower bounds are gone.
+// Its entries are 16-bit when they fit, whatever the bounds the graph
+// implies: those come back from the closure in full width.
 uint32_t* writeGraph(const entry_t* m, uint32_t n, const clockBits* bits, uint32_t count, bool allow16,
                      void* allocator, dbm::allocate_words_t allocate, uint32_t offset)
 {
@@ -273,24 +289,31 @@ uint32_t* writeGraph(const entry_t* m, uint32_t n, const clockBits* bits, uint32
         memory[offset] = n | dbm::ENCODED_MINIMAL | dbm::ENCODED_PAIRS;
         return memory;
     }
-    const bool is16 = allow16 && dbm_magnitudeBits(m, n) < uint32_t(dbm::ENCODED_INF16);
+    const bool is16 = allow16 && graphMagnitudeBits(m, n, bits) < uint32_t(dbm::ENCODED_INF16);
     const uint32_t s = is16 ? 1 : 0;
     const bool countWord = count > 1023;
     const uint32_t entryWords = (count + s) >> s;
     const uint32_t headWords = 1 + (countWord ? 1 : 0) + entryWords;
     const uint32_t matrixWords = dbm::bitWords(n * n);
     const uint32_t bitSize = headWords + matrixWords;
-    const uint32_t fullSize = ((n * (n - 1) + s) >> s) + 1;
     const uint32_t pairBits = pairBitsFor(n);
     const uint32_t pairWords = uint32_t((uint64_t(count) * pairBits + 31) / 32);
     const uint32_t pairSize = headWords + pairWords;
+    // The full form is at least as large with 32-bit entries; whether every
+    // bound fits 16 bits is asked only when it may be the smallest form.
+    bool fullIs16 = is16;
+    uint32_t fullSize = ((n * (n - 1) + s) >> s) + 1;
+    if (is16 && bitSize >= fullSize && dbm_magnitudeBits(m, n) >= uint32_t(dbm::ENCODED_INF16)) {
+        fullIs16 = false;
+        fullSize = n * (n - 1) + 1;
+    }
 
     bool usePairs;
     if (bitSize < fullSize) {
         usePairs = pairSize < bitSize;
     } else {
         if (pairSize >= fullSize)
-            return writeFullForm(m, n, is16, allocator, allocate, offset);
+            return writeFullForm(m, n, fullIs16, allocator, allocate, offset);
         usePairs = true;
     }
 

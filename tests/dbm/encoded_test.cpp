@@ -556,6 +556,41 @@ TEST(EncodedZone, SmallAndSpecialForms)
         EXPECT_EQ(dbm_encodedFormat(&headers[k]), formats[k]);
 }
 
+// The entries a minimal form stores are 16-bit when they fit, even where a
+// bound they imply does not: the closure gives that one back in full. A
+// full form, smallest for a graph of many entries, holds every bound.
+TEST(EncodedZone, GraphEntriesFitSixteenBitsWhateverTheyImply)
+{
+    struct Case {
+        const char* name;
+        uint32_t n;
+        Matrix zone;
+        uint32_t format;  // dbm_encodedFormat with 16-bit entries allowed
+        uint32_t words;   // at most; the 32-bit writing takes more
+    };
+    const Case cases[] = {
+        // x1 <= 20005 and x1 - x3 <= 20000 are implied.
+        {"chain of three", 4, zoneOf(4, {{1, 2, le(10000)}, {2, 3, le(10000)}, {3, 0, le(5)}}), 5, 4},
+        // x1 <= 20000 implied; three entries cost what the full form costs.
+        {"bits beside a wide full form", 3, zoneOf(3, {{0, 1, le(-1)}, {1, 2, le(10000)}, {2, 0, le(10000)}}), 5, 4},
+        // Every bound fits: the full form with 16-bit entries is smallest.
+        {"small full", 3, zoneOf(3, {{0, 1, le(-1)}, {1, 2, le(10)}, {2, 0, le(10)}}), 4, 4},
+        // A stored entry of 32767 does not fit.
+        {"wide entry", 4, zoneOf(4, {{1, 2, le(16383)}, {2, 3, le(10)}, {3, 0, le(5)}}), 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> z = encode(c.zone, c.n, true, true);
+        EXPECT_EQ(dbm_encodedFormat(z.data()), c.format) << std::hex << z[0];
+        EXPECT_LE(z.size(), c.words);
+        EXPECT_LE(z.size(), encode(c.zone, c.n, true, false).size());
+        ASSERT_EQ(decode(z, c.n), c.zone);
+        EXPECT_TRUE(dbm_equalsEncoded(c.zone.data(), c.n, z.data()));
+        Matrix scratch(size_t(c.n) * c.n);
+        EXPECT_EQ(dbm_compareEncoded(c.zone.data(), c.n, z.data(), scratch.data()), dbm::EQUAL);
+    }
+}
+
 TEST(EncodedZone, LowerBoundsZeroWithoutClocks)
 {
     // A model without clocks: every (absent) clock may be 0, as for the raw
