@@ -469,7 +469,7 @@ TEST_P(ZoneKinds, UncachedExactRelationGrowsTheScratch)
 // zone that misses the stored zone's point cannot hold it, and a search from
 // each constraint of the given zone's graph that the stored zone lacks finds
 // a path as tight, or settles without one, within a few rounds. The point is
-// made when the zone is decoded a second time for a zone that may hold it.
+// made the second time a zone that may hold the stored one does not.
 //
 // The stored zone is a chain x13 < x12 < ... < x1 <= 20, which a search
 // meets one constraint a round from x13 on: it does not reach x1 in time.
@@ -513,16 +513,101 @@ TEST(MinimalStorage, DecodesOnlyWhatMayLieInside)
             const uint32_t h = st.store(stored);
             st.evict(h);
             // Not yet any point: the first two zones that may hold the
-            // stored one, and that only the decoding tells, have it decoded.
-            const zone_t holding = zoneOf(n, {le(n - 1, 1, -3)});
+            // stored one but do not, which only the decoding tells, have it
+            // decoded.
+            const zone_t missing = zoneOf(n, {le(n - 1, 1, -30)});
             for (int k = 0; k < 2; ++k) {
-                EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
+                EXPECT_EQ(st.s->relation(&missing, h), dbm::DIFFERENT);
                 EXPECT_TRUE(st.s->isCached(h));
                 st.evict(h);
             }
             EXPECT_EQ(st.s->relation(&c.given, h), c.relation);
             EXPECT_EQ(st.s->isCached(h), c.decoded);
         }
+    }
+}
+
+// Zones that hold the stored one make it no point, which would refuse none
+// of them: after any number of them, a zone that only a point or the
+// decoding refuses has the stored zone decoded.
+TEST(MinimalStorage, ZonesThatHoldTheStoredOneMakeNoPoint)
+{
+    const uint32_t n = 14;
+    const zone_t stored = zoneOf(n, chainOf(n));
+    // Held by a bound far along the chain, which only the decoding tells,
+    // and by one near, which the graph tells.
+    const zone_t holders[] = {zoneOf(n, {le(n - 1, 1, -3)}), zoneOf(n, {le(3, 1, -2)})};
+    const zone_t otherOrder = zoneOf(n, {le(1, 2, -1)});
+    for (int kind : {2, 3}) {
+        for (const zone_t& holding : holders) {
+            SCOPED_TRACE(kind == 3 ? "16-bit" : "32-bit");
+            Storage st(kind);
+            const uint32_t h = st.store(stored);
+            st.evict(h);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(st.s->relation(&holding, h), dbm::SUPERSET);
+                st.evict(h);
+            }
+            EXPECT_EQ(st.s->relation(&otherOrder, h), dbm::DIFFERENT);
+            EXPECT_TRUE(st.s->isCached(h));
+        }
+    }
+}
+
+// Each stored zone asked again and again, by new zones each met with several
+// stored ones in a row, answers as the raw matrices do: while it has no point
+// yet, when its point is made and when the point refuses, with the new
+// zone's graph kept from one stored zone to the next or not, decoded or
+// cached. The zones are closures of subsets of a few constraints over four
+// clocks, so that many hold or lie inside others.
+TEST(MinimalStorage, RepeatedRelationsAnswerAsTheMatrices)
+{
+    const uint32_t n = 5;
+    std::mt19937 rng(17);
+    std::vector<difference_t> pool;
+    for (int k = 0; k < 10; ++k) {
+        const uint32_t i = uint32_t(rng() % n), j = (i + 1 + uint32_t(rng() % (n - 1))) % n;
+        const int32_t c = int32_t(rng() % 8) - (i != 0 && j != 0 ? 3 : 0);
+        pool.push_back({i, j, rng() % 3 ? dbm::boundLE(i == 0 ? -c : c) : dbm::boundLS(i == 0 ? -c : c + 1)});
+    }
+    const auto randomZone = [&] {
+        std::vector<entry_t> m(size_t(n) * n);
+        dbm_setUnconstrained(m.data(), n);
+        for (const difference_t& c : pool) {
+            std::vector<entry_t> keep = m;
+            if (rng() % 2 && !dbm_restrict(m.data(), n, c.i, c.j, c.bound))
+                m = keep;
+        }
+        return zone_t(m.data(), n);
+    };
+    for (int kind : {2, 3}) {
+        SCOPED_TRACE(kind == 3 ? "16-bit" : "32-bit");
+        Storage st(kind);
+        std::vector<std::pair<zone_t, uint32_t>> stored;
+        // More zones than cache slots, so that most are asked decoded.
+        for (int k = 0; k < 3 * int(DBMStorage::cacheSlots); ++k) {
+            const zone_t z = randomZone();
+            stored.emplace_back(z, st.store(z));
+        }
+        int holds = 0;
+        int inside = 0;
+        for (int round = 0; round < 4000; ++round) {
+            const zone_t given = randomZone();
+            for (int k = 0; k < 6; ++k) {
+                const auto& [zone, h] = stored[rng() % stored.size()];
+                const dbm::relation_t raw = dbm_compare(given.matrix(), zone.matrix(), n);
+                holds += raw == dbm::SUPERSET;
+                inside += raw == dbm::SUBSET;
+                if (rng() % 2) {
+                    ASSERT_EQ(st.s->relation(&given, h), raw) << "round " << round;
+                } else {
+                    ASSERT_EQ(st.s->relationUpToEquality(&given, h), raw == dbm::EQUAL ? dbm::SUBSET : raw)
+                        << "round " << round;
+                }
+            }
+        }
+        EXPECT_GT(holds, 1000);
+        EXPECT_GT(inside, 1000);
     }
 }
 

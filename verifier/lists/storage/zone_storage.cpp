@@ -23,8 +23,8 @@ constexpr uint32_t COUNT_BITS = 0xFFFFu;
 constexpr uint32_t ENTRY_HEAD = 3;
 
 // A storage that keeps points has one more word in front of the head: the
-// shift of the zone's point, NO_POINT when it has none, PENDING until the
-// zone is first decoded for a zone that may hold it, SEEN after that. The
+// shift of the zone's point, NO_POINT when it has none, PENDING until a
+// zone that may hold it first does not, SEEN after that. The
 // 16-bit coordinates of clocks 1 to n - 1 come before it, in n / 2 words.
 constexpr uint32_t NO_POINT = 0xFF;
 constexpr uint32_t PENDING = 0xFE;
@@ -87,6 +87,12 @@ const dbm::clockBits* GraphMemo::graphOf(const entry_t* m, uint32_t n)
         n_ = n;
     }
     return bits_.data();
+}
+
+const dbm::clockBits* GraphMemo::kept(const entry_t* m, uint32_t n)
+{
+    asked_ = true;
+    return holds(m, n) ? bits_.data() : nullptr;
 }
 
 bool GraphMemo::take(const entry_t* m, uint32_t n, dbm::clockBits* bits, uint32_t* count) const
@@ -256,21 +262,25 @@ relation_t DBMStorage::compareEncoded(const entry_t* a, uint32_t n, uint32_t b, 
     if (*word < SEEN)
         return dbm_compareEncodedByGraph(a, n, z, s, reinterpret_cast<const int16_t*>(coordinates), *word,
                                          !equality, graphs_);
+    // A point refuses only zones that do not hold the stored one, and costs a
+    // decoding: it is made the second time a zone that may hold the stored
+    // one does not, where most new zones hold the stored ones they may hold.
+    // That second time the decoding, which the point needs anyway, tells
+    // rather than a graph made for the new zone, unless its graph is kept.
+    graphs_.clearAsked();
+    detail::KeptGraph kept(graphs_);
+    dbm::MatrixGraphSource& graph = *word == SEEN ? static_cast<dbm::MatrixGraphSource&>(kept) : graphs_;
     s[0] = 0;
-    if (*word != SEEN) {
-        // The point is made from the decoded zone the second time a zone may
-        // hold the stored one: most stored zones are never asked, many once.
-        graphs_.clearAsked();
-        const relation_t r = dbm_compareEncodedByGraph(a, n, z, s, nullptr, 0, !equality, graphs_);
-        if (*word == PENDING && (graphs_.asked() || s[0] == dbm::LE_ZERO))
-            *word = SEEN;
+    const relation_t r = dbm_compareEncodedByGraph(a, n, z, s, nullptr, 0, !equality, graph);
+    const bool decoded = s[0] == dbm::LE_ZERO;
+    if (*word == NO_POINT || (r & dbm::SUPERSET) || !(decoded || graphs_.asked()))
+        return r;
+    if (*word == PENDING) {
+        *word = SEEN;
         return r;
     }
-    // The second time the zone is decoded whatever its graph tells, for the
-    // point that spares the later ones even the graph.
-    const relation_t r = equality ? dbm_compareEncoded(a, n, z, s) : dbm_compareEncodedSubset(a, n, z, s);
-    if (s[0] != dbm::LE_ZERO)
-        return r;
+    if (!decoded)
+        dbm_decodeEncoded(s, z);
     if (point_.size() < n)
         point_.resize(n);
     uint32_t shift;

@@ -97,6 +97,8 @@ public:
     const dbm::clockBits* graphOf(const dbm::entry_t* m, uint32_t n) override;
     // Copies the graph and its count when it is the matrix's.
     bool take(const dbm::entry_t* m, uint32_t n, dbm::clockBits* bits, uint32_t* count) const;
+    // The graph when it is the matrix's, else null; counts as asked.
+    const dbm::clockBits* kept(const dbm::entry_t* m, uint32_t n);
     // Whether a graph was asked for since clearAsked.
     bool asked() const { return asked_; }
     void clearAsked() { asked_ = false; }
@@ -109,6 +111,18 @@ private:
     bool asked_ = false;
     std::vector<dbm::entry_t> matrix_;
     std::vector<dbm::clockBits> bits_;
+};
+
+// A memo's graph of a matrix only when it holds it: without one the zone
+// library decodes the stored zone rather than analyse the matrix.
+class KeptGraph final : public dbm::MatrixGraphSource
+{
+public:
+    explicit KeptGraph(GraphMemo& memo) : memo_(memo) {}
+    const dbm::clockBits* graphOf(const dbm::entry_t* m, uint32_t n) override { return memo_.kept(m, n); }
+
+private:
+    GraphMemo& memo_;
 };
 
 } // namespace detail
@@ -217,7 +231,7 @@ protected:
 // a new zone that does not hold the point cannot hold the stored zone, which
 // then needs no decoding to be compared (a new zone inside a stored one is
 // told by the graph's constraints alone). The point is made from the decoded
-// zone the second time a new zone may hold the stored one.
+// zone the second time a new zone that may hold the stored one does not.
 //
 // Most zones a search stores are stored already, under another discrete
 // state. A stored zone of the new zone's hash whose bounds are cached is
