@@ -155,15 +155,43 @@ void packInts(uint32_t* fields, const int32_t* values, uint32_t n, uint32_t c)
 namespace {
 
 #if defined(__SSE2__)
-// Eight byte fields (the width of most location numbers) from two field
-// words, sign-extended into two vectors of four lanes: each byte is doubled
-// twice to fill its lane and shifted down with its sign.
-inline void spreadBytes(const uint32_t* fields, __m128i& low, __m128i& high)
+// Byte fields, the width of most location numbers, read as the bytes they
+// are in little-endian words: byte k holds field k, so a step may start at
+// any field. Each byte is doubled twice to fill its lane and shifted down
+// with its sign. Vectors of 4 to 7 fields take two steps of four, longer
+// ones steps of eight, the last of them overlapping the one before
+// instead of leaving a scalar tail.
+inline __m128i spreadFour(const uint8_t* bytes)
 {
-    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(fields));
-    const __m128i doubled = _mm_unpacklo_epi8(bytes, bytes);
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const __m128i b = _mm_cvtsi32_si128(int32_t(word));
+    const __m128i doubled = _mm_unpacklo_epi8(b, b);
+    return _mm_srai_epi32(_mm_unpacklo_epi16(doubled, doubled), 24);
+}
+
+inline void spreadEight(const uint8_t* bytes, __m128i& low, __m128i& high)
+{
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i doubled = _mm_unpacklo_epi8(b, b);
     low = _mm_srai_epi32(_mm_unpacklo_epi16(doubled, doubled), 24);
     high = _mm_srai_epi32(_mm_unpackhi_epi16(doubled, doubled), 24);
+}
+
+// Calls four(k) or eight(k) for steps that cover fields 0 to n - 1, n >= 4.
+template <typename Four, typename Eight>
+inline void byteSteps(uint32_t n, Four four, Eight eight)
+{
+    if (n < 8) {
+        four(0);
+        four(n - 4);
+        return;
+    }
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        eight(i);
+    if (i < n)
+        eight(n - 8);
 }
 #endif
 
@@ -177,11 +205,19 @@ VECTORISE void unpackSigned(int32_t* out, const uint32_t* fields, uint32_t n)
     } else {
 #if defined(__SSE2__)
         if constexpr (C == 3) {
-            for (; n >= 8; n -= 8, out += 8, fields += 2) {
-                __m128i low, high;
-                spreadBytes(fields, low, high);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), high);
+            if (n >= 4) {
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fields);
+                const auto four = [&](uint32_t k) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), spreadFour(bytes + k));
+                };
+                const auto eight = [&](uint32_t k) {
+                    __m128i low, high;
+                    spreadEight(bytes + k, low, high);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), low);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), high);
+                };
+                byteSteps(n, four, eight);
+                return;
             }
         }
 #endif
@@ -225,16 +261,24 @@ VECTORISE bool equalSigned(const int32_t* values, const uint32_t* fields, uint32
     } else {
 #if defined(__SSE2__)
         if constexpr (C == 3) {
-            __m128i differ = _mm_setzero_si128();
-            for (; n >= 8; n -= 8, values += 8, fields += 2) {
-                __m128i low, high;
-                spreadBytes(fields, low, high);
-                const __m128i* v = reinterpret_cast<const __m128i*>(values);
-                differ = _mm_or_si128(differ, _mm_xor_si128(low, _mm_loadu_si128(v)));
-                differ = _mm_or_si128(differ, _mm_xor_si128(high, _mm_loadu_si128(v + 1)));
+            if (n >= 4) {
+                const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fields);
+                __m128i differ = _mm_setzero_si128();
+                const auto at = [values](uint32_t k) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+                };
+                const auto four = [&](uint32_t k) {
+                    differ = _mm_or_si128(differ, _mm_xor_si128(spreadFour(bytes + k), at(k)));
+                };
+                const auto eight = [&](uint32_t k) {
+                    __m128i low, high;
+                    spreadEight(bytes + k, low, high);
+                    differ = _mm_or_si128(differ, _mm_xor_si128(low, at(k)));
+                    differ = _mm_or_si128(differ, _mm_xor_si128(high, at(k + 4)));
+                };
+                byteSteps(n, four, eight);
+                return _mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) == 0xFFFF;
             }
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
-                return false;
         }
 #endif
         constexpr uint32_t w = 1u << C;
