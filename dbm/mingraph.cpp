@@ -127,19 +127,26 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix, bool
         columns[j] = bounded & ~(uint64_t(1) << j);
     }
     for (uint64_t u = unbounded; u; u &= u - 1) columns[__builtin_ctzll(u)] = bounded;
+    // Clocks bound to no other clock: each is a class of its own with no
+    // edge out, which the walks below need not visit.
+    uint64_t isolated = 0;
     for (uint64_t u = unbounded; u; u &= u - 1) {
         const uint32_t i = uint32_t(__builtin_ctzll(u));
         const uint64_t row = dbm::detail::finiteMask(m + size_t(i) * n, n) & ~(uint64_t(1) << i);
         rows[i] = row;
+        isolated |= uint64_t(row == 0) << i;
         for (uint64_t bits = row; bits; bits &= bits - 1)
             columns[__builtin_ctzll(bits)] |= uint64_t(1) << i;
     }
 
+    // The representatives other than the isolated clocks, in index order.
     int32_t next[64];
     uint32_t reps[64];
     uint32_t nreps = 0;
-    uint64_t placed = 0;
-    for (uint32_t i = 0; i < n; ++i) {
+    uint64_t placed = isolated;
+    uint64_t members = 0;
+    for (uint64_t left = all & ~isolated; left; left &= left - 1) {
+        const uint32_t i = uint32_t(__builtin_ctzll(left));
         const uint64_t bit = uint64_t(1) << i;
         if (placed & bit) continue;
         placed |= bit;
@@ -154,13 +161,12 @@ uint32_t analyseByMasks(const entry_t* m, uint32_t n, clockBits* bitMatrix, bool
                 next[c] = -1;
                 tail = c;
                 placed |= uint64_t(1) << c;
+                members |= uint64_t(1) << c;
             }
         }
     }
-    // Without zero cycles every clock represents itself.
-    uint64_t repMask = nreps == n ? ~uint64_t(0) : 0;
-    if (nreps != n)
-        for (uint32_t a = 0; a < nreps; ++a) repMask |= uint64_t(1) << reps[a];
+    // Every clock but the later members of a class represents itself.
+    const uint64_t repMask = ~members;
 
     uint32_t count = 0;
     for (uint32_t a = 0; a < nreps; ++a) {
