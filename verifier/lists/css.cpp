@@ -55,15 +55,18 @@ const int32_t* CSS::locationNumbers(const SymbolicState* state)
 CSS::DiscreteKey CSS::makeKey(SymbolicState* state)
 {
     const int32_t* numbers = locationNumbers(state);
-    return {base::hashBytes(numbers, processCount_ * 4, 0),
-            base::hashBytes(state->getVariables(), variableCount_ * 4, 0), state};
+    DiscreteKey key{base::hashBytes(numbers, processCount_ * 4, 0),
+                    base::hashBytes(state->getVariables(), variableCount_ * 4, 0), state};
+    // Mixed once here: the lookup and every store of the state read it.
+    key.hash = nodeHash(key.locationsHash, key.variablesHash);
+    return key;
 }
 
 // The mix step of the lookup2 hash over the two halves of the key.
-uint32_t CSS::nodeHash(const DiscreteKey& key)
+uint32_t CSS::nodeHash(uint32_t locationsHash, uint32_t variablesHash)
 {
-    uint32_t a = key.locationsHash;
-    uint32_t b = key.variablesHash;
+    uint32_t a = locationsHash;
+    uint32_t b = variablesHash;
     uint32_t c = 0;
     a = (a - b - c) ^ (c >> 13);
     b = (b - c - a) ^ (a << 8);
@@ -114,7 +117,7 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
     node->zone = zoneStorage_->store(zone, zoneHash);
     node->value = SymbolicState::evaluateValueFunction(state);
     node->colour = (colour & colourBits) | referencedFlag;
-    node->hash = nodeHash(key);
+    node->hash = key.hash;
     node->spare = 0;
     const int32_t buckets = table_.getBucketCount();
     table_.insert(node);
@@ -309,7 +312,7 @@ void CSS::retrieveState(void* address, SymbolicState* state, const dbm::entry_t*
 
 CSS::Node* CSS::find(const DiscreteKey& key, const ColourSet& search)
 {
-    const uint32_t hash = nodeHash(key);
+    const uint32_t hash = key.hash;
     const int32_t* numbers = nullptr;
     for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
         Node* node = static_cast<Node*>(e);

@@ -77,6 +77,8 @@ public:
         uint32_t locationsHash;
         uint32_t variablesHash;
         SymbolicState* state;
+        // The hash of the nodes of the discrete state, mixed from the two.
+        uint32_t hash = 0;
         uint32_t locations = 0;
         uint32_t variables = 0;
         bool known = false;
@@ -190,7 +192,7 @@ private:
     // The state's location numbers, in scratch memory.
     const int32_t* locationNumbers(const SymbolicState* state);
     void retrieveDiscrete(const Node* node, SymbolicState* state);
-    static uint32_t nodeHash(const DiscreteKey& key);
+    static uint32_t nodeHash(uint32_t locationsHash, uint32_t variablesHash);
     static bool matches(const ColourSet& search, const Node* node);
     static bool isMember(const ColourSet& members, const Node* node);
     // Whether some member covers the stored zone.
