@@ -102,6 +102,10 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
         const Element element{bitstate::zoneHash(zone, h), q->getTraceFlag(), CSS::payloadOf(node)};
         // Only a priority order reads the state, and it ranks the node by
         // its own zone.
+        if (!waitingOrder_->readsStates()) {
+            waitingOrder_->push(q, element);
+            continue;
+        }
         SymbolicState* single = q->cloneDiscrete();
         single->getZone().assignZone(zone);
         try {

@@ -138,6 +138,10 @@ bool CSSPassedWaitingList::put(Successor* successor)
         k->keyZoneTicket = waitingZones_.keep(zone);
         // Only a priority order reads the state, and it ranks the node by
         // its own zone.
+        if (!waitingOrder_->readsStates()) {
+            waitingOrder_->push(q, k);
+            continue;
+        }
         PooledState single(q->cloneDiscrete());
         single->getZone().assignZone(zone);
         waitingOrder_->push(single.get(), k);

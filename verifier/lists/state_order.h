@@ -41,6 +41,9 @@ public:
     // Queues the element that stands for the state; only a priority order
     // reads the state.
     virtual void push(SymbolicState* state, T element) = 0;
+    // Whether push reads the state: a list need not make the state of one
+    // zone for an order that does not.
+    virtual bool readsStates() const { return false; }
     // The next element; false, leaving *out alone, when none waits.
     virtual bool pop(T* out) = 0;
     virtual int32_t size() const = 0;
@@ -123,6 +126,7 @@ class PriorityOrder : public StateOrder<T>
 public:
     void setPriority(CostFunction priority) override { priority_ = priority; }
     void setRandomise(base::RandomGenerator* random) override { random_ = random; }
+    bool readsStates() const override { return true; }
 
     void push(SymbolicState* state, T element) override
     {

@@ -254,7 +254,7 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
             csslist::storeKeyed(*css_, key, zone, colour, q->getTraceIndex(), q->getTraceFlag());
         CSS::Node* node = CSS::nodeAt(k);
         try {
-            if (hull) {
+            if (hull || !level->order->readsStates()) {
                 level->order->push(q, k);
             } else {
                 // Only a priority order reads the state, and it ranks the

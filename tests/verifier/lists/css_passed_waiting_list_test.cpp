@@ -84,6 +84,8 @@ int32_t costOfI(const SymbolicState* s)
 }
 // Larger i first.
 int32_t priorityOfI(const SymbolicState* s) { return -s->getVariables()[0]; }
+// Larger lower bound of x first, read from the first zone.
+int32_t priorityOfLowerX(const SymbolicState* s) { return s->getZone().front().at(0, 1) >> 1; }
 
 // One process of three locations, the integer i, the meta variable m and
 // the clocks x and y.
@@ -561,6 +563,26 @@ TEST_F(ListTest, ANewOrderEmptiesTheListAndRanksTheStatesThatFollow)
     list->start();
     list->finish();
     EXPECT_EQ(list->getStateCount(), 3);
+}
+
+// A state of several zones is ranked zone by zone: the order sees each
+// node's zone alone, not the state's whole federation.
+TEST_F(ListTest, APriorityOrderRanksEachZoneOfAStateByItsOwnZone)
+{
+    list.reset(make(2));
+    list->setPriority(priorityOfLowerX);
+    put(state(0, {{0, 1}, {6, 7}, {3, 4}}));
+    std::vector<Box> taken;
+    SymbolicStateReference* ref = nullptr;
+    while (list->get(&ref)) {
+        SymbolicState* s = SymbolicState::allocate(system());
+        ref->getState(s);
+        for (const Box& b : boxes(s->getZone()))
+            taken.push_back(b);
+        ref->release(false);
+        SymbolicState::recycle(s);
+    }
+    EXPECT_EQ(text(taken), "[6,7][3,4][0,1]");
 }
 
 TEST_F(ListTest, ReplaceAndRemoveChangeNothing)
