@@ -885,6 +885,19 @@ bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const entry_t
     return true;
 }
 
+bool dbm_containsScaledPoint16(const int16_t* coordinates, uint32_t shift, const entry_t* m, uint32_t n)
+{
+    dbm::scratch_t<int32_t, 64> p(n);
+    p[0] = 0;
+    for (uint32_t i = 1; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, coordinates + (i - 1), sizeof v);
+        p[i] = v;
+    }
+    // 16-bit coordinates lie far inside the range of the four-lane test.
+    return n >= 4 ? containsSmallPoint(p.get(), shift, m, n) : dbm_containsScaledPoint(p.get(), shift, m, n);
+}
+
 void dbm_hullInto(entry_t* dst, const entry_t* src, uint32_t n)
 {
     if (n <= 1) return;

@@ -120,6 +120,10 @@ bool dbm_scaledPoint(const dbm::entry_t* m, uint32_t n, int32_t* point, uint32_t
 // 2^shift with shift at most 20.
 bool dbm_containsScaledPoint(const int32_t* point, uint32_t shift, const dbm::entry_t* m,
                              uint32_t n);
+// The same for a point whose coordinates of clocks 1 to n - 1 are 16-bit
+// values, read from memory of any alignment.
+bool dbm_containsScaledPoint16(const int16_t* coordinates, uint32_t shift, const dbm::entry_t* m,
+                               uint32_t n);
 // dst := entry-wise maximum of dst and src (the closed convex hull).
 void dbm_hullInto(dbm::entry_t* dst, const dbm::entry_t* src, uint32_t n);
 

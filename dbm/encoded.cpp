@@ -567,17 +567,8 @@ relation_t compareEncoded(const entry_t* m, uint32_t n, const encoded_zone_t* z,
         return inclusion;
     // Whether the stored zone lies inside m is left; a point of it outside m
     // says no without decoding it.
-    if (point) {
-        dbm::scratch_t<int32_t, 64> p(n);
-        p[0] = 0;
-        for (uint32_t i = 1; i < n; ++i) {
-            int16_t v;
-            std::memcpy(&v, point + (i - 1), sizeof v);
-            p[i] = v;
-        }
-        if (!dbm_containsScaledPoint(p.get(), shift, m, n))
-            return inclusion;
-    }
+    if (point && !dbm_containsScaledPoint16(point, shift, m, n))
+        return inclusion;
     if (graph) {
         // The stored entries are the zone's own bounds, none above m's.
         const clockBits* bits = graph->graphOf(m, n);

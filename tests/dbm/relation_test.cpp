@@ -1,7 +1,9 @@
 // Tests, inclusion, comparison and point membership of raw matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -260,7 +262,7 @@ TEST(Relation, ScaledPointMembershipMatchesThePlainRule)
         return true;
     };
     std::mt19937 rng(31);
-    int inside = 0, outside = 0;
+    int inside = 0, outside = 0, halvesInside = 0, halvesOutside = 0;
     for (int round = 0; round < 5000; ++round) {
         const uint32_t n = 1 + uint32_t(round % 12);
         Matrix m = randomZone(rng, n, 12);
@@ -302,9 +304,27 @@ TEST(Relation, ScaledPointMembershipMatchesThePlainRule)
         (expected ? inside : outside)++;
         ASSERT_EQ(dbm_containsScaledPoint(p.data(), shift, m.data(), n), expected)
             << "round " << round << ", " << n << " clocks, shift " << shift;
+        // Stored points keep 16-bit coordinates, past their end other words;
+        // the mirrored point tries negative ones.
+        std::vector<int32_t> mirrored(n);
+        for (uint32_t i = 0; i < n; ++i)
+            mirrored[i] = -p[i];
+        for (const std::vector<int32_t>* q : {&p, &mirrored}) {
+            if (!std::all_of(q->begin() + 1, q->end(), [](int32_t v) { return v > INT16_MIN && v <= INT16_MAX; }))
+                continue;
+            std::vector<int16_t> halves(n + 3, int16_t(round));
+            for (uint32_t i = 1; i < n; ++i)
+                halves[i] = int16_t((*q)[i]);
+            const bool inside16 = plain(q->data(), shift, m, n);
+            ASSERT_EQ(dbm_containsScaledPoint16(halves.data() + 1, shift, m.data(), n), inside16)
+                << "round " << round << ", " << n << " clocks, shift " << shift << ", 16-bit";
+            (inside16 ? halvesInside : halvesOutside)++;
+        }
     }
     EXPECT_GT(inside, 400);
     EXPECT_GT(outside, 400);
+    EXPECT_GT(halvesInside, 400);
+    EXPECT_GT(halvesOutside, 400);
 }
 
 TEST(Relation, HullIsEntrywiseMaximumAndClosed)
