@@ -88,17 +88,42 @@ struct MinimalView
     template <typename F>
     bool forEach(F f) const
     {
+        return is16 ? forEachOf<true>(f) : forEachOf<false>(f);
+    }
+
+private:
+    template <bool Is16>
+    entry_t entryOf(uint32_t k) const
+    {
+        if constexpr (Is16)
+            return read16(entries, k);
+        else
+            return entry_t(entries[k]);
+    }
+
+    // Pairs of 8 and 16 bits are read a byte an index (the row's first, the
+    // low nibble of a byte for 8), pairs of 32 bits a half-word an index.
+    template <bool Is16, typename F>
+    bool forEachOf(F& f) const
+    {
         if (pairs) {
-            const uint32_t pairBits = pairBitsFor(n);
-            const uint32_t indexBits = pairBits >> 1;
-            const uint32_t indexMask = indexBits == 16 ? 0xffff : (1u << indexBits) - 1;
-            for (uint32_t k = 0; k < count; ++k) {
-                const uint32_t bit = k * pairBits;
-                const uint32_t word = locator[bit >> 5] >> (bit & 31);
-                const uint32_t i = word & indexMask;
-                const uint32_t j = (pairBits == 32 ? word >> 16 : word >> indexBits) & indexMask;
-                if (!f(i * n + j, entry(k)))
-                    return false;
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(locator);
+            if (n <= 16) {
+                for (uint32_t k = 0; k < count; ++k) {
+                    const uint32_t b = bytes[k];
+                    if (!f((b & 15) * n + (b >> 4), entryOf<Is16>(k)))
+                        return false;
+                }
+            } else if (n <= 256) {
+                for (uint32_t k = 0; k < count; ++k) {
+                    if (!f(bytes[2 * k] * n + bytes[2 * k + 1], entryOf<Is16>(k)))
+                        return false;
+                }
+            } else {
+                for (uint32_t k = 0; k < count; ++k) {
+                    if (!f((locator[k] & 0xffff) * n + (locator[k] >> 16), entryOf<Is16>(k)))
+                        return false;
+                }
             }
             return true;
         }
@@ -107,7 +132,7 @@ struct MinimalView
         for (uint32_t w = 0; w < words; ++w) {
             for (uint32_t bits = locator[w]; bits != 0; bits &= bits - 1) {
                 const uint32_t pos = (w << 5) + uint32_t(__builtin_ctz(bits));
-                if (!f(pos, entry(k++)))
+                if (!f(pos, entryOf<Is16>(k++)))
                     return false;
             }
         }
