@@ -24,8 +24,7 @@ public:
     needed_constraints_t(const entry_t* b, uint32_t n) : bits_(bitWords(n * n))
     {
         base::fillWords(bits_.get(), bitWords(n * n), 0);
-        count_ = dbm_findNeededConstraints(b, n, bits_.get());
-        count_ = dbm_dropImpliedLowerBounds(b, n, bits_.get(), count_);
+        count_ = dbm_findReducedConstraints(b, n, bits_.get());
     }
     const uint32_t* bits() { return bits_.get(); }
     uint32_t count() const { return count_; }
