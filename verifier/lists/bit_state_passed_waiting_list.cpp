@@ -100,21 +100,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
             throw;
         }
         const Element element{bitstate::zoneHash(zone, h), q->getTraceFlag(), CSS::payloadOf(node)};
-        // Only a priority order reads the state, and it ranks the node by
-        // its own zone.
-        if (!waitingOrder_->readsStates()) {
-            waitingOrder_->push(q, element);
-            continue;
-        }
-        SymbolicState* single = q->cloneDiscrete();
-        single->getZone().assignZone(zone);
-        try {
-            waitingOrder_->push(single, element);
-        } catch (...) {
-            SymbolicState::recycle(single);
-            throw;
-        }
-        SymbolicState::recycle(single);
+        csslist::pushZone(*waitingOrder_, q, zone, element);
     }
 
     if (next)

@@ -7,7 +7,9 @@
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/lists/css.h"
 #include "verifier/lists/css_passed_waiting_list.h"
+#include "verifier/lists/state_order.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 
 #include <cstdint>
@@ -94,6 +96,22 @@ inline CSS::Node* takeReleased(Key*& current)
     CSS::Node* node = CSS::nodeAt(current);
     current = nullptr;
     return node;
+}
+
+// Queues the element of one zone of the state. Only a priority order reads
+// the state, and it ranks the element by that zone alone: only for such an
+// order does the zone get a state of its own.
+template <typename T>
+inline void pushZone(StateOrder<T>& order, SymbolicState* state, const dbm::zone_t& zone, T element)
+{
+    if (!order.readsStates()) {
+        order.push(state, element);
+        return;
+    }
+    SymbolicState* single = state->cloneDiscrete();
+    StateGuard guard(single);
+    single->getZone().assignZone(zone);
+    order.push(single, element);
 }
 
 } // namespace csslist

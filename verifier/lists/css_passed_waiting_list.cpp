@@ -136,15 +136,7 @@ bool CSSPassedWaitingList::put(Successor* successor)
         key_t* k = csslist::storeKeyed(*css_, key, zone, waitingColour_, q->getTraceIndex(),
                                        q->getTraceFlag());
         k->keyZoneTicket = waitingZones_.keep(zone);
-        // Only a priority order reads the state, and it ranks the node by
-        // its own zone.
-        if (!waitingOrder_->readsStates()) {
-            waitingOrder_->push(q, k);
-            continue;
-        }
-        PooledState single(q->cloneDiscrete());
-        single->getZone().assignZone(zone);
-        waitingOrder_->push(single.get(), k);
+        csslist::pushZone(*waitingOrder_, q, zone, k);
     }
 
     // The next stage owns the state from here; with none, nobody else would

@@ -254,16 +254,11 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
             csslist::storeKeyed(*css_, key, zone, colour, q->getTraceIndex(), q->getTraceFlag());
         CSS::Node* node = CSS::nodeAt(k);
         try {
-            if (hull || !level->order->readsStates()) {
+            // The hull is the state's one zone.
+            if (hull)
                 level->order->push(q, k);
-            } else {
-                // Only a priority order reads the state, and it ranks the
-                // node by its own zone.
-                SymbolicState* single = q->cloneDiscrete();
-                StateGuard singleGuard(single);
-                single->getZone().assignZone(zone);
-                level->order->push(single, k);
-            }
+            else
+                csslist::pushZone(*level->order, q, zone, k);
         } catch (...) {
             // Not queued, the node would stay in the set with nobody to
             // hand it out or let go of it.
