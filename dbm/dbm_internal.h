@@ -29,10 +29,14 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 
 // ri[j] := min(ri[j], ik + rk[j]) for every j whose rk[j] is finite; ik is
 // finite. The rows must be distinct. No branch inside: compare and select
-// over whole vectors. Taking the minimum again changes nothing, so a row of
-// at least four entries ends with the group of its last four entries, which
-// may overlap the one before, rather than with an entry at a time. Inlined
-// always, as the loops around it are the closure.
+// over whole vectors. A row of at least four entries ends with the group of
+// its last four entries, which may overlap the one before, rather than with
+// an entry at a time; that group is read before anything is written, so
+// its overlapping entries get the same minimum from the same values. Read
+// after the write instead, they would wait for the written vector to reach
+// the cache, which costs more than the group itself on every row whose
+// length is not a multiple of four. Inlined always, as the loops around it
+// are the closure.
 [[gnu::always_inline]] inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk,
                                                    entry_t ik, uint32_t n)
 {
@@ -40,17 +44,17 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
     if (n >= 4) {
         const uvec4 vik = {uik, uik, uik, uik};
         const vec4 maxFinite = {MAX_FINITE, MAX_FINITE, MAX_FINITE, MAX_FINITE};
-        const auto group = [&](uint32_t j) {
+        const auto relaxed = [&](uint32_t j, vec4 cur) {
             const vec4 kj = loadVec(rk + j);
-            const vec4 cur = loadVec(ri + j);
             const uvec4 ukj = uvec4(kj);
             const vec4 sum = vec4(vik + ukj - ((vik | ukj) & 1u));  // addFinite per lane
             const vec4 take = (kj <= maxFinite) & (sum < cur);
-            storeVec(ri + j, (sum & take) | (cur & ~take));
+            return (sum & take) | (cur & ~take);
         };
         const uint32_t last = n - 4;
-        for (uint32_t j = 0; j < last; j += 4) group(j);
-        group(last);
+        const vec4 tail = loadVec(ri + last);
+        for (uint32_t j = 0; j < last; j += 4) storeVec(ri + j, relaxed(j, loadVec(ri + j)));
+        storeVec(ri + last, relaxed(last, tail));
         return;
     }
     for (uint32_t j = 0; j < n; ++j) {

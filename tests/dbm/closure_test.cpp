@@ -48,6 +48,38 @@ TEST(Closure, MatchesReferenceOnRandomMatrices)
     EXPECT_GT(empties, 20);  // the generator exercises both outcomes
 }
 
+// Random bounds that an integer point satisfies, so the closure cannot find
+// the zone empty: random matrices of many clocks almost always are.
+Matrix randomAround(std::mt19937& rng, uint32_t n)
+{
+    std::vector<int32_t> point(n, 0);
+    for (uint32_t i = 1; i < n; ++i) point[i] = int32_t(rng() % 10);
+    Matrix m = unconstrained(n);
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j) {
+            if (i == j || rng() % 3 == 0) continue;
+            const int32_t v = point[i] - point[j] + int32_t(rng() % 4);
+            m[i * n + j] = v > point[i] - point[j] && rng() % 2 ? ls(v) : le(v);
+        }
+    for (uint32_t j = 1; j < n; ++j) m[j] = std::min(m[j], dbm::LE_ZERO);
+    return m;
+}
+
+// Rows of 4 to 17 entries: up to four whole groups of four, and a last
+// group that overlaps the one before unless the length is a multiple of 4.
+TEST(Closure, MatchesReferenceOnNonEmptyMatricesOfManyClocks)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        const uint32_t n = 4 + uint32_t(round % 14);
+        Matrix m = randomAround(rng, n);
+        Matrix ref = m;
+        ASSERT_TRUE(referenceClose(ref, n));
+        ASSERT_TRUE(dbm_shortestPaths(m.data(), n));
+        ASSERT_EQ(m, ref) << show(m, n);
+    }
+}
+
 TEST(Closure, MarkedAndThroughOneMatchFullClosure)
 {
     std::mt19937 rng(2);
