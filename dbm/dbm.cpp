@@ -165,10 +165,10 @@ void dbm_propagateEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
         const entry_t ri = rr[i];
         if (r == j || ri > MAX_FINITE) continue;
         const entry_t s = dbm::addFinite(ri, t);
-        if (s < rr[j]) {
-            rr[j] = s;
-            relaxRowThrough(rr, rj, s, n);
-        }
+        // The relaxation writes s into (r, j) itself, as (j, j) is (0, "<=").
+        // Written first, that entry would be read back inside a vector and
+        // wait for the write to reach the cache.
+        if (s < rr[j]) relaxRowThrough(rr, rj, s, n);
     }
 }
 
