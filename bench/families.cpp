@@ -64,9 +64,11 @@ struct Cap
     int64_t states = 0;
     bool stopped = false;
 
-    void check()
+    // The processor clock is a system call: it is read once every 1024
+    // counts, or it would weigh on the rows it caps.
+    void check(int64_t count)
     {
-        if (!stopped && (states & 1023) == 0 && processorSeconds() > deadline) {
+        if (!stopped && (count & 1023) == 0 && processorSeconds() > deadline) {
             stopped = true;
             checker->stop();
         }
@@ -80,8 +82,10 @@ public:
     bool put(Successor* successor) override
     {
         const bool passed = CSSPassedList::put(successor);
-        cap.states += passed;
-        cap.check();
+        if (passed) {
+            ++cap.states;
+            cap.check(cap.states);
+        }
         return passed;
     }
 };
@@ -93,7 +97,7 @@ public:
     void tick() override
     {
         CountingJob::tick();
-        cap.check();
+        cap.check(ticks);
     }
 };
 
