@@ -1,9 +1,11 @@
 #include "verifier/lists/zone_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::entry_t* threshold, double* score)
 {
@@ -53,7 +55,42 @@ bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::ent
     return true;
 }
 
-ZoneIndex::ZoneIndex(uint32_t dimension) : dimension_(dimension) { cells_.emplace_back(); }
+ZoneIndex::ZoneIndex(uint32_t dimension) : dimension_(dimension)
+{
+    pairs_.emplace_back();
+    intersections_.push_back({{{~uint64_t(0), ~uint64_t(0)}, {~uint64_t(0), ~uint64_t(0)}}});
+}
+
+ZoneIndex::~ZoneIndex()
+{
+    for (Pair& pair : pairs_)
+        for (uint32_t side = 0; side < 2; ++side)
+            freeEntries(pair, side);
+}
+
+void ZoneIndex::freeEntries(Pair& pair, uint32_t side)
+{
+    if (pair.entries[side])
+        std::allocator<Entry>().deallocate(pair.entries[side], roomOf(pair.room[side]));
+    pair.entries[side] = nullptr;
+    pair.link[side] = 0;
+    pair.room[side] = 0;
+}
+
+uint8_t ZoneIndex::roomCode(uint32_t room)
+{
+    return room <= 128 ? uint8_t(room) : uint8_t(128 + std::bit_width(std::bit_ceil(room)) - 1);
+}
+
+const ZoneIndex::Entry& ZoneIndex::entryAt(uint32_t slot) const
+{
+    const uint32_t leaf = leafOf_[slot];
+    if (leaf == unplaced)
+        return unplaced_[slot];
+    const Pair& pair = pairs_[leaf >> 1];
+    const Entry* entries = pair.entries[leaf & 1];
+    return *std::find_if(entries, entries + pair.link[leaf & 1], [&](const Entry& e) { return e.slot == slot; });
+}
 
 void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
 {
@@ -104,8 +141,29 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
     for (const Candidate& c : candidates)
         bits_.push_back(c.bit);
 
-    cells_.assign(1, Cell{});
-    freeCells_.clear();
+    // The live entries wait, by slot, to be signed again.
+    if (live_ > unplacedCount_) {
+        unplaced_.resize(leafOf_.size());
+        for (const Pair& pair : pairs_) {
+            for (uint32_t side = 0; side < 2; ++side) {
+                if (pair.bit[side] >= 0)
+                    continue;
+                for (uint32_t i = 0; i < pair.link[side]; ++i) {
+                    const Entry& e = pair.entries[side][i];
+                    unplaced_[e.slot] = e;
+                    leafOf_[e.slot] = unplaced;
+                }
+            }
+        }
+        unplacedCount_ = live_;
+    }
+    for (Pair& pair : pairs_)
+        for (uint32_t side = 0; side < 2; ++side)
+            freeEntries(pair, side);
+    pairs_.assign(1, Pair{});
+    intersections_.resize(1);
+    intersections_[0] = {{{~uint64_t(0), ~uint64_t(0)}, {~uint64_t(0), ~uint64_t(0)}}};
+    freePairs_.clear();
     tunedSize_ = std::max(live_, uint32_t(sample.size()));
 }
 
@@ -119,23 +177,26 @@ ZoneIndex::Signature ZoneIndex::signatureOf(const dbm::entry_t* m) const
 
 void ZoneIndex::sign(uint32_t slot, const dbm::entry_t* m)
 {
-    entries_[slot].signature = signatureOf(m);
-    place(slot);
+    Entry e = entryAt(slot);
+    e.signature = signatureOf(m);
+    for (Recent& r : recent_)
+        if (r.slot == slot)
+            r.signature = e.signature;
+    if (leafOf_[slot] == unplaced && --unplacedCount_ == 0)
+        unplaced_ = {};
+    place(e);
 }
 
 uint32_t ZoneIndex::insert(void* item, int32_t key, const dbm::entry_t* m)
 {
     uint32_t slot;
     if (freeSlots_.empty()) {
-        slot = uint32_t(entries_.size());
-        entries_.push_back({});
+        slot = uint32_t(leafOf_.size());
+        leafOf_.push_back(noCell);
     } else {
         slot = freeSlots_.back();
         freeSlots_.pop_back();
     }
-    Entry& e = entries_[slot];
-    e.item = item;
-    e.key = key;
     if (live_ == 0) {
         largestKey_ = smallestKey_ = key;
     } else {
@@ -143,84 +204,117 @@ uint32_t ZoneIndex::insert(void* item, int32_t key, const dbm::entry_t* m)
         smallestKey_ = std::min(smallestKey_, key);
     }
     ++live_;
-    sign(slot, m);
+    place({signatureOf(m), item, key, slot});
     return slot;
 }
 
-void ZoneIndex::place(uint32_t slot)
+void ZoneIndex::place(const Entry& e)
 {
-    const Signature& s = entries_[slot].signature;
+    const Signature& s = e.signature;
     uint32_t cell = 0;
     for (;;) {
-        Cell& c = cells_[cell];
+        Signature& any = anyOf(cell);
+        Signature& all = allOf(cell);
         for (uint32_t w = 0; w < 2; ++w) {
-            c.any[w] |= s[w];
-            c.all[w] &= s[w];
+            any[w] |= s[w];
+            all[w] &= s[w];
         }
-        if (c.bit < 0)
+        const Pair& pair = pairs_[cell >> 1];
+        const int32_t bit = pair.bit[cell & 1];
+        if (bit < 0)
             break;
-        cell = c.child[has(s, uint32_t(c.bit))];
+        cell = 2 * pair.link[cell & 1] + has(s, uint32_t(bit));
     }
-    cells_[cell].slots.push_back(slot);
-    entries_[slot].leaf = cell;
-    if (cells_[cell].slots.size() > leafCapacity)
-        split(cell);
+    if (pairs_[cell >> 1].link[cell & 1] < leafCapacity || !split(cell, e))
+        append(cell, e);
 }
 
-uint32_t ZoneIndex::newCell(uint32_t parent)
+void ZoneIndex::reserve(uint32_t leaf, uint32_t room)
 {
-    uint32_t c;
-    if (freeCells_.empty()) {
-        c = uint32_t(cells_.size());
-        cells_.emplace_back();
+    Pair& pair = pairs_[leaf >> 1];
+    const uint32_t side = leaf & 1;
+    if (room <= roomOf(pair.room[side]))
+        return;
+    const uint8_t code = roomCode(room);
+    Entry* grown = std::allocator<Entry>().allocate(roomOf(code));
+    const uint32_t size = pair.link[side];
+    std::copy_n(pair.entries[side], size, grown);
+    freeEntries(pair, side);
+    pair.entries[side] = grown;
+    pair.link[side] = size;
+    pair.room[side] = code;
+}
+
+void ZoneIndex::append(uint32_t leaf, const Entry& e)
+{
+    Pair& pair = pairs_[leaf >> 1];
+    const uint32_t side = leaf & 1;
+    const uint32_t size = pair.link[side];
+    // The room doubles up to a full leaf, whose next entry splits it.
+    if (size == roomOf(pair.room[side]))
+        reserve(leaf, size == 0 ? 1 : size < leafCapacity ? std::min(2 * size, leafCapacity) : 2 * size);
+    pair.entries[side][size] = e;
+    ++pair.link[side];
+    leafOf_[e.slot] = leaf;
+}
+
+uint32_t ZoneIndex::newPair(uint32_t parent)
+{
+    uint32_t p;
+    if (freePairs_.empty()) {
+        p = uint32_t(pairs_.size());
+        pairs_.emplace_back();
+        intersections_.emplace_back();
     } else {
-        c = freeCells_.back();
-        freeCells_.pop_back();
-        cells_[c] = Cell{};
+        p = freePairs_.back();
+        freePairs_.pop_back();
+        pairs_[p] = Pair{};
     }
-    cells_[c].parent = parent;
-    return c;
+    pairs_[p].parent = parent;
+    intersections_[p] = {{{~uint64_t(0), ~uint64_t(0)}, {~uint64_t(0), ~uint64_t(0)}}};
+    return p;
 }
 
-void ZoneIndex::split(uint32_t leaf)
+bool ZoneIndex::split(uint32_t leaf, const Entry& e)
 {
-    const std::vector<uint32_t>& slots = cells_[leaf].slots;
-    const uint32_t size = uint32_t(slots.size());
+    const uint32_t side = leaf & 1;
+    const uint32_t held = pairs_[leaf >> 1].link[side];
+    const uint32_t size = held + 1;
+    const Entry* entries = pairs_[leaf >> 1].entries[side];
     int32_t best = -1;
     uint32_t bestBalance = 0;
+    uint32_t bestOnes = 0;
     for (uint32_t b = 0; b < bits_.size(); ++b) {
-        uint32_t ones = 0;
-        for (uint32_t slot : slots)
-            ones += has(entries_[slot].signature, b);
+        uint32_t ones = has(e.signature, b);
+        for (uint32_t i = 0; i < held; ++i)
+            ones += has(entries[i].signature, b);
         const uint32_t balance = std::min(ones, size - ones);
         if (balance > bestBalance) {
             bestBalance = balance;
             best = int32_t(b);
+            bestOnes = ones;
         }
     }
     // Entries of one signature stay together however many they are.
     if (best < 0)
-        return;
-    const uint32_t zero = newCell(leaf);
-    const uint32_t one = newCell(leaf);
-    Cell& cell = cells_[leaf];
-    cell.bit = best;
-    cell.child[0] = zero;
-    cell.child[1] = one;
-    std::vector<uint32_t> moved;
-    moved.swap(cell.slots);
-    for (uint32_t slot : moved) {
-        const uint32_t to = cells_[leaf].child[has(entries_[slot].signature, uint32_t(best))];
-        cells_[to].slots.push_back(slot);
-        entries_[slot].leaf = to;
-    }
-    summarize(zero);
-    summarize(one);
+        return false;
+    const uint32_t children = newPair(leaf);
+    reserve(2 * children, size - bestOnes);
+    reserve(2 * children + 1, bestOnes);
+    Pair& pair = pairs_[leaf >> 1];
+    for (uint32_t i = 0; i < held; ++i)
+        append(2 * children + has(pair.entries[side][i].signature, uint32_t(best)), pair.entries[side][i]);
+    append(2 * children + has(e.signature, uint32_t(best)), e);
+    freeEntries(pair, side);
+    pair.link[side] = children;
+    pair.bit[side] = int8_t(best);
+    summarize(2 * children);
+    summarize(2 * children + 1);
+    return true;
 }
 
 void ZoneIndex::summarize(uint32_t cell)
 {
-    Cell& c = cells_[cell];
     Signature any{0, 0};
     Signature all{~uint64_t(0), ~uint64_t(0)};
     const auto add = [&](const Signature& a, const Signature& b) {
@@ -229,45 +323,51 @@ void ZoneIndex::summarize(uint32_t cell)
             all[w] &= b[w];
         }
     };
-    if (c.bit < 0) {
-        for (uint32_t slot : c.slots)
-            add(entries_[slot].signature, entries_[slot].signature);
+    const Pair& pair = pairs_[cell >> 1];
+    const uint32_t side = cell & 1;
+    if (pair.bit[side] < 0) {
+        for (uint32_t i = 0; i < pair.link[side]; ++i)
+            add(pair.entries[side][i].signature, pair.entries[side][i].signature);
     } else {
-        for (uint32_t child : c.child)
-            add(cells_[child].any, cells_[child].all);
+        const uint32_t children = pair.link[side];
+        for (uint32_t s = 0; s < 2; ++s)
+            add(pairs_[children].any[s], intersections_[children][s]);
     }
-    c.any = any;
-    c.all = all;
+    anyOf(cell) = any;
+    allOf(cell) = all;
 }
 
-void ZoneIndex::found(uint32_t slot)
+void ZoneIndex::found(const Entry& e)
 {
-    auto at = std::find(recent_.begin(), recent_.end(), slot);
+    auto at = std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.slot == e.slot; });
     if (at == recent_.end())
         at = recent_.end() - 1;
     std::copy_backward(recent_.begin(), at, at + 1);
-    recent_[0] = slot;
+    recent_[0] = {e.signature, e.item, e.slot};
 }
 
 void ZoneIndex::remove(uint32_t slot)
 {
-    if (const auto at = std::find(recent_.begin(), recent_.end(), slot); at != recent_.end()) {
+    if (const auto at = std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.slot == slot; });
+        at != recent_.end()) {
         std::copy(at + 1, recent_.end(), at);
-        recent_.back() = noSlot;
+        recent_.back().slot = noSlot;
     }
-    Entry& e = entries_[slot];
-    std::vector<uint32_t>& slots = cells_[e.leaf].slots;
-    *std::find(slots.begin(), slots.end(), slot) = slots.back();
-    slots.pop_back();
-    const uint32_t leaf = e.leaf;
-    e.item = nullptr;
+    const uint32_t leaf = leafOf_[slot];
+    Pair& pair = pairs_[leaf >> 1];
+    const uint32_t side = leaf & 1;
+    // The last entry takes the removed one's position.
+    Entry* entries = pair.entries[side];
+    Entry* at = std::find_if(entries, entries + pair.link[side], [&](const Entry& e) { return e.slot == slot; });
+    *at = entries[--pair.link[side]];
+    leafOf_[slot] = noCell;
     freeSlots_.push_back(slot);
     --live_;
-    for (uint32_t cell = leaf; cell != noCell; cell = cells_[cell].parent) {
-        const Signature any = cells_[cell].any;
-        const Signature all = cells_[cell].all;
+    for (uint32_t cell = leaf; cell != noCell; cell = parentOf(cell)) {
+        const Signature any = anyOf(cell);
+        const Signature all = allOf(cell);
         summarize(cell);
-        if (cells_[cell].any == any && cells_[cell].all == all)
+        if (anyOf(cell) == any && allOf(cell) == all)
             break;
     }
     mergeUp(leaf);
@@ -275,25 +375,21 @@ void ZoneIndex::remove(uint32_t slot)
 
 void ZoneIndex::mergeUp(uint32_t leaf)
 {
-    while (cells_[leaf].parent != noCell) {
-        const uint32_t parent = cells_[leaf].parent;
-        const uint32_t zero = cells_[parent].child[0];
-        const uint32_t one = cells_[parent].child[1];
-        if (cells_[zero].bit >= 0 || cells_[one].bit >= 0 ||
-            cells_[zero].slots.size() + cells_[one].slots.size() > leafCapacity / 4)
+    while (parentOf(leaf) != noCell) {
+        const uint32_t parent = parentOf(leaf);
+        Pair& children = pairs_[leaf >> 1];
+        if (children.bit[0] >= 0 || children.bit[1] >= 0 || children.link[0] + children.link[1] > leafCapacity / 4)
             return;
-        Cell& p = cells_[parent];
-        p.bit = -1;
-        p.child[0] = p.child[1] = noCell;
-        for (uint32_t c : {zero, one}) {
-            for (uint32_t s : cells_[c].slots) {
-                p.slots.push_back(s);
-                entries_[s].leaf = parent;
-            }
-            cells_[c].slots = {};
-            cells_[c].bit = -1;
-            freeCells_.push_back(c);
+        Pair& p = pairs_[parent >> 1];
+        p.bit[parent & 1] = -1;
+        p.link[parent & 1] = 0;
+        reserve(parent, children.link[0] + children.link[1]);
+        for (uint32_t side = 0; side < 2; ++side) {
+            for (uint32_t i = 0; i < children.link[side]; ++i)
+                append(parent, children.entries[side][i]);
+            freeEntries(children, side);
         }
+        freePairs_.push_back(leaf >> 1);
         summarize(parent);
         leaf = parent;
     }
@@ -314,16 +410,17 @@ void ZoneIndex::collect(const dbm::entry_t* m, std::vector<Hit>& out) const
     stack[depth++] = {0, 3};
     while (depth) {
         Visit v = stack[--depth];
-        const Cell& cell = cells_[v.cell];
-        if (!includes(cell.any, q))
+        const Pair& pair = pairs_[v.cell >> 1];
+        const uint32_t side = v.cell & 1;
+        if (!includes(pair.any[side], q))
             v.wanted &= ~1u;
-        if (!includes(q, cell.all))
+        if (!includes(q, intersections_[v.cell >> 1][side]))
             v.wanted &= ~2u;
         if (!v.wanted)
             continue;
-        if (cell.bit < 0) {
-            for (uint32_t slot : cell.slots) {
-                const Entry& e = entries_[slot];
+        if (pair.bit[side] < 0) {
+            for (uint32_t i = 0; i < pair.link[side]; ++i) {
+                const Entry& e = pair.entries[side][i];
                 const bool above = (v.wanted & 1) && !(q[0] & ~e.signature[0]) && !(q[1] & ~e.signature[1]);
                 const bool below = (v.wanted & 2) && !(e.signature[0] & ~q[0]) && !(e.signature[1] & ~q[1]);
                 if (above || below)
@@ -331,15 +428,16 @@ void ZoneIndex::collect(const dbm::entry_t* m, std::vector<Hit>& out) const
             }
             continue;
         }
-        const bool set = has(q, uint32_t(cell.bit));
+        const bool set = has(q, uint32_t(pair.bit[side]));
         // Above the zone an entry has every bit the zone has; below it, none
         // the zone lacks.
         const uint32_t toZero = v.wanted & (set ? 2u : 3u);
         const uint32_t toOne = v.wanted & (set ? 3u : 1u);
+        const uint32_t children = pair.link[side];
         if (toZero)
-            stack[depth++] = {cell.child[0], toZero};
+            stack[depth++] = {2 * children, toZero};
         if (toOne)
-            stack[depth++] = {cell.child[1], toOne};
+            stack[depth++] = {2 * children + 1, toOne};
     }
 }
 
@@ -347,29 +445,39 @@ void ZoneIndex::collectBelow(const Signature& q, std::vector<Hit>& out) const
 {
     uint32_t stack[signatureBits + 2];
     uint32_t depth = 0;
-    stack[depth++] = 0;
+    if (includes(q, intersections_[0][0]))
+        stack[depth++] = 0;
     while (depth) {
-        const Cell& cell = cells_[stack[--depth]];
-        if (!includes(q, cell.all))
-            continue;
-        if (cell.bit < 0) {
-            for (uint32_t slot : cell.slots) {
-                const Entry& e = entries_[slot];
+        const uint32_t c = stack[--depth];
+        const Pair& pair = pairs_[c >> 1];
+        const uint32_t side = c & 1;
+        if (pair.bit[side] < 0) {
+            const Entry* entries = pair.entries[side];
+            for (uint32_t i = 0; i < pair.link[side]; ++i) {
+                const Entry& e = entries[i];
                 if (!(e.signature[0] & ~q[0]) && !(e.signature[1] & ~q[1]))
                     out.push_back({e.key, e.item});
             }
             continue;
         }
         // An entry below the zone has none of the bits the zone lacks.
-        stack[depth++] = cell.child[0];
-        if (has(q, uint32_t(cell.bit)))
-            stack[depth++] = cell.child[1];
+        const uint32_t children = pair.link[side];
+        const std::array<Signature, 2>& all = intersections_[children];
+        if (includes(q, all[0]))
+            stack[depth++] = 2 * children;
+        if (has(q, uint32_t(pair.bit[side])) && includes(q, all[1]))
+            stack[depth++] = 2 * children + 1;
     }
 }
 
 void ZoneIndex::reverseOrder()
 {
-    for (Entry& e : entries_)
+    for (Pair& pair : pairs_)
+        for (uint32_t side = 0; side < 2; ++side)
+            if (pair.bit[side] < 0)
+                for (uint32_t i = 0; i < pair.link[side]; ++i)
+                    pair.entries[side][i].key = -pair.entries[side][i].key;
+    for (Entry& e : unplaced_)
         e.key = -e.key;
     const int32_t largest = -smallestKey_;
     smallestKey_ = -largestKey_;
@@ -378,8 +486,9 @@ void ZoneIndex::reverseOrder()
 
 uint32_t ZoneIndex::leafCount() const
 {
-    uint32_t leaves = 0;
-    for (uint32_t c = 0; c < cells_.size(); ++c)
-        leaves += cells_[c].bit < 0 && std::find(freeCells_.begin(), freeCells_.end(), c) == freeCells_.end();
+    uint32_t leaves = pairs_[0].bit[0] < 0;
+    for (uint32_t p = 1; p < pairs_.size(); ++p)
+        if (std::find(freePairs_.begin(), freePairs_.end(), p) == freePairs_.end())
+            leaves += (pairs_[p].bit[0] < 0) + (pairs_[p].bit[1] < 0);
     return leaves;
 }

@@ -88,9 +88,9 @@ public:
     void reverseOrder();
 
     // Live slots are those below slotLimit whose item is not null.
-    uint32_t slotLimit() const { return uint32_t(entries_.size()); }
-    void* item(uint32_t slot) const { return entries_[slot].item; }
-    int32_t key(uint32_t slot) const { return entries_[slot].key; }
+    uint32_t slotLimit() const { return uint32_t(leafOf_.size()); }
+    void* item(uint32_t slot) const { return leafOf_[slot] == noCell ? nullptr : entryAt(slot).item; }
+    int32_t key(uint32_t slot) const { return entryAt(slot).key; }
 
     // The caller's word that none of the zones lies inside another; it
     // stands until the caller takes it back. False for a new index.
@@ -98,8 +98,12 @@ public:
     void setIncomparable(bool value) { incomparable_ = value; }
 
     // Inspection: the cells of the trie in use, and how many are leaves.
-    uint32_t cellCount() const { return uint32_t(cells_.size() - freeCells_.size()); }
+    uint32_t cellCount() const { return 2 * uint32_t(pairs_.size() - freePairs_.size()) - 1; }
     uint32_t leafCount() const;
+
+    ZoneIndex(const ZoneIndex&) = delete;
+    ZoneIndex& operator=(const ZoneIndex&) = delete;
+    ~ZoneIndex();
 
 private:
 
@@ -109,45 +113,83 @@ private:
         dbm::entry_t threshold;
     };
 
+    // An entry as its leaf holds it: a leaf's scan reads its entries in one
+    // run, not a line per entry.
     struct Entry
     {
         Signature signature;
         void* item;
         int32_t key;
-        uint32_t leaf;
+        uint32_t slot;
     };
 
     static constexpr uint32_t noCell = ~0u;
+    // A live entry that chooseBits took out of the trie until it is signed.
+    static constexpr uint32_t unplaced = ~0u - 1;
     static constexpr uint32_t noSlot = ~0u;
     static constexpr uint32_t recentCount = 4;
 
-    struct Cell
+    // Cell c is side c & 1 of pair c >> 1. The root is side 0 of pair 0
+    // (side 1 there is never used); the two children of a split cell make
+    // a pair. A walk tests a child's union in its pair's line, before it
+    // goes down to the child: a child it turns away is never loaded. The
+    // intersections, which the searches for zones below read, are apart in
+    // intersections_.
+    struct alignas(64) Pair
     {
-        // The bit the cell splits on; -1 for a leaf.
-        int32_t bit = -1;
+        // The union of the signatures under each cell: none of them lies
+        // above a zone with a bit outside it.
+        Signature any[2] = {{0, 0}, {0, 0}};
+        // A leaf's entries; null for a split cell and before a leaf's first.
+        Entry* entries[2] = {nullptr, nullptr};
+        // A leaf's number of entries; a split cell's pair of children.
+        uint32_t link[2] = {0, 0};
+        // The cell split into this pair.
         uint32_t parent = noCell;
-        uint32_t child[2] = {noCell, noCell};
-        // The union and the intersection of the signatures under the cell:
-        // none of them lies above a zone with a bit outside the union, nor
-        // below one that lacks a bit of the intersection.
-        Signature any{0, 0};
-        Signature all{~uint64_t(0), ~uint64_t(0)};
-        std::vector<uint32_t> slots;
+        // The bit each cell splits on; -1 for a leaf.
+        int8_t bit[2] = {-1, -1};
+        // A leaf's room for entries, as roomOf reads it.
+        uint8_t room[2] = {0, 0};
+    };
+    static_assert(sizeof(Pair) == 64 && signatureBits <= 128);
+
+    // An entry found last, with what findAbove reads of it.
+    struct Recent
+    {
+        Signature signature;
+        void* item;
+        uint32_t slot;
     };
 
     static bool has(const Signature& s, uint32_t bit) { return (s[bit >> 6] >> (bit & 63)) & 1; }
-    void place(uint32_t slot);
-    void split(uint32_t leaf);
-    void mergeUp(uint32_t leaf);
-    // The cell's union and intersection again from what lies under it.
-    void summarize(uint32_t cell);
-    // The slot goes to the front of the recent finds.
-    void found(uint32_t slot);
     static bool includes(const Signature& a, const Signature& b)
     {
         return !(b[0] & ~a[0]) && !(b[1] & ~a[1]);
     }
-    uint32_t newCell(uint32_t parent);
+    // A live slot's entry.
+    const Entry& entryAt(uint32_t slot) const;
+    // Room for up to 128 entries is exact, above that a power of two: a leaf
+    // grows past its capacity only while its entries share one signature.
+    static uint32_t roomOf(uint8_t code) { return code <= 128 ? code : uint32_t(1) << (code - 128); }
+    static uint8_t roomCode(uint32_t room);
+    Signature& anyOf(uint32_t cell) { return pairs_[cell >> 1].any[cell & 1]; }
+    Signature& allOf(uint32_t cell) { return intersections_[cell >> 1][cell & 1]; }
+    uint32_t parentOf(uint32_t cell) const { return pairs_[cell >> 1].parent; }
+    void place(const Entry& e);
+    // Puts the entry at the end of the leaf.
+    void append(uint32_t leaf, const Entry& e);
+    // Gives the leaf room for at least that many entries, its own kept.
+    void reserve(uint32_t leaf, uint32_t room);
+    void freeEntries(Pair& pair, uint32_t side);
+    // Splits the full leaf and its newcomer e between two new leaves;
+    // false, the leaf untouched, when no bit tells them apart.
+    bool split(uint32_t leaf, const Entry& e);
+    void mergeUp(uint32_t leaf);
+    // The cell's union and intersection again from what lies under it.
+    void summarize(uint32_t cell);
+    // The entry goes to the front of the recent finds.
+    void found(const Entry& e);
+    uint32_t newPair(uint32_t parent);
 
     uint32_t dimension_;
     uint32_t live_ = 0;
@@ -155,47 +197,68 @@ private:
     int32_t largestKey_ = 0;
     int32_t smallestKey_ = 0;
     bool incomparable_ = false;
-    // Slots of the entries findAbove answered last, the latest first.
-    std::array<uint32_t, recentCount> recent_{noSlot, noSlot, noSlot, noSlot};
+    // The entries findAbove answered last, the latest first.
+    std::array<Recent, recentCount> recent_{{{{0, 0}, nullptr, noSlot},
+                                             {{0, 0}, nullptr, noSlot},
+                                             {{0, 0}, nullptr, noSlot},
+                                             {{0, 0}, nullptr, noSlot}}};
     std::vector<Bit> bits_;
-    std::vector<Entry> entries_;
+    // By slot, the leaf of the entry: noCell for a free slot.
+    std::vector<uint32_t> leafOf_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<Cell> cells_;
-    std::vector<uint32_t> freeCells_;
+    std::vector<Pair> pairs_;
+    // The intersection of the signatures under each cell of a pair: none of
+    // them lies below a zone that lacks a bit of it.
+    std::vector<std::array<Signature, 2>> intersections_;
+    std::vector<uint32_t> freePairs_;
+    // By slot, the entries chooseBits took out of the trie; empty once every
+    // one is signed again.
+    std::vector<Entry> unplaced_;
+    uint32_t unplacedCount_ = 0;
 };
 
 template <typename Test>
 void* ZoneIndex::findAbove(const Signature& q, Test&& test)
 {
-    for (uint32_t r = 0; r < recentCount && recent_[r] != noSlot; ++r) {
-        const uint32_t slot = recent_[r];
-        if (includes(entries_[slot].signature, q) && test(entries_[slot].item)) {
-            found(slot);
-            return entries_[slot].item;
+    for (uint32_t r = 0; r < recentCount && recent_[r].slot != noSlot; ++r) {
+        if (includes(recent_[r].signature, q) && test(recent_[r].item)) {
+            const Recent hit = recent_[r];
+            std::copy_backward(recent_.begin(), recent_.begin() + r, recent_.begin() + r + 1);
+            recent_[0] = hit;
+            return hit.item;
         }
     }
     uint32_t stack[signatureBits + 2];
     uint32_t depth = 0;
-    stack[depth++] = 0;
+    if (includes(pairs_[0].any[0], q))
+        stack[depth++] = 0;
     while (depth) {
-        const Cell& cell = cells_[stack[--depth]];
-        if (!includes(cell.any, q))
-            continue;
-        if (cell.bit < 0) {
-            for (uint32_t slot : cell.slots) {
-                const Entry& e = entries_[slot];
-                if (!includes(e.signature, q) ||
-                    std::find(recent_.begin(), recent_.end(), slot) != recent_.end() || !test(e.item))
+        const uint32_t c = stack[--depth];
+        const Pair& pair = pairs_[c >> 1];
+        const uint32_t side = c & 1;
+        if (pair.bit[side] < 0) {
+            const Entry* entries = pair.entries[side];
+            for (uint32_t i = 0; i < pair.link[side]; ++i) {
+                const Entry& e = entries[i];
+                if (!includes(e.signature, q))
                     continue;
-                found(slot);
+                bool recent = false;
+                for (const Recent& r : recent_)
+                    recent = recent || r.slot == e.slot;
+                if (recent || !test(e.item))
+                    continue;
+                found(e);
                 return e.item;
             }
             continue;
         }
         // An entry above the zone has every bit the zone has.
-        if (!has(q, uint32_t(cell.bit)))
-            stack[depth++] = cell.child[0];
-        stack[depth++] = cell.child[1];
+        const uint32_t children = pair.link[side];
+        const Pair& below = pairs_[children];
+        if (!has(q, uint32_t(pair.bit[side])) && includes(below.any[0], q))
+            stack[depth++] = 2 * children;
+        if (includes(below.any[1], q))
+            stack[depth++] = 2 * children + 1;
     }
     return nullptr;
 }

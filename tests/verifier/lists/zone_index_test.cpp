@@ -229,6 +229,115 @@ TEST(ZoneIndex, LeavesSplitAsTheyFillAndMergeAsTheyEmpty)
         EXPECT_TRUE(hitItems(index, zones[q].data()).count(intptr_t(q + 1)));
 }
 
+// Entries move inside the trie: the last of a leaf takes a removed one's
+// place, splits and merges share them out anew, and new bits take them out
+// until each is signed again. Against a plain record of the slots, through
+// inserts, removals (down to a few entries, so that leaves merge) and
+// retuning: each live slot answers its item and key, a search below a zone
+// of every bit meets each live entry once, and findAbove asks its test only
+// about entries whose signature, under the bits of the moment, admits the
+// zone, the recent finds among them.
+TEST(ZoneIndex, EntriesStayWithTheirSlotsAsTheTrieMovesThem)
+{
+    // Item i + 1 is the i-th entry put in.
+    struct Stored
+    {
+        size_t zone;
+        int32_t key;
+    };
+    for (const uint32_t dimension : {3u, 5u}) {
+        SCOPED_TRACE(dimension);
+        std::mt19937 rng(dimension + 40);
+        std::vector<Matrix> zones;
+        for (int i = 0; i < 300; ++i)
+            zones.push_back(randomZone(rng, dimension));
+        // A zone many times over: a leaf of one signature, past its capacity.
+        for (int i = 0; i < 3 * int(ZoneIndex::leafCapacity); ++i)
+            zones.push_back(zones[0]);
+        ZoneIndex index(dimension);
+        index.chooseBits(std::vector<const dbm::entry_t*>{zones[1].data(), zones[2].data(), zones[3].data()});
+        std::vector<Stored> items;
+        std::vector<size_t> itemAt;  // by slot, 0 for a free slot
+        std::vector<uint32_t> live;
+        const auto number = [](void* item) { return size_t(reinterpret_cast<intptr_t>(item)); };
+        const auto check = [&]() {
+            std::vector<ZoneIndex::Hit> hits;
+            index.collectBelow({~uint64_t(0), ~uint64_t(0)}, hits);
+            std::vector<size_t> met;
+            for (const ZoneIndex::Hit& h : hits) {
+                met.push_back(number(h.item));
+                ASSERT_LE(met.back(), items.size());
+                EXPECT_EQ(h.key, items[met.back() - 1].key) << "item " << met.back();
+            }
+            std::vector<size_t> expected;
+            ASSERT_EQ(index.slotLimit(), itemAt.size());
+            for (uint32_t slot = 0; slot < index.slotLimit(); ++slot) {
+                EXPECT_EQ(number(index.item(slot)), itemAt[slot]) << "slot " << slot;
+                if (!itemAt[slot])
+                    continue;
+                expected.push_back(itemAt[slot]);
+                EXPECT_EQ(index.key(slot), items[itemAt[slot] - 1].key) << "slot " << slot;
+            }
+            std::sort(met.begin(), met.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(met, expected);
+        };
+        const auto search = [&](size_t q) {
+            const ZoneIndex::Signature wanted = index.signatureOf(zones[q].data());
+            std::vector<size_t> asked;
+            index.findAbove(wanted, [&](void* item) {
+                const Stored& e = items[number(item) - 1];
+                const ZoneIndex::Signature s = index.signatureOf(zones[e.zone].data());
+                EXPECT_TRUE(!(wanted[0] & ~s[0]) && !(wanted[1] & ~s[1]))
+                    << "item " << number(item) << " asked for zone " << q;
+                EXPECT_EQ(std::count(asked.begin(), asked.end(), number(item)), 0)
+                    << "item " << number(item) << " asked twice";
+                asked.push_back(number(item));
+                return dbm_includedIn(zones[q].data(), zones[e.zone].data(), dimension);
+            });
+        };
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            for (size_t z = 0; z < zones.size(); ++z) {
+                const int32_t key = round % 2 ? index.frontKey() : -int32_t(items.size());
+                items.push_back({z, key});
+                const uint32_t slot = index.insert(itemOf(items.size() - 1), key, zones[z].data());
+                itemAt.resize(std::max<size_t>(itemAt.size(), slot + 1), 0);
+                itemAt[slot] = items.size();
+                live.push_back(slot);
+                if (z % 7 == 0)
+                    search(rng() % zones.size());
+            }
+            check();
+            // Most of them go, in no order, with searches in between.
+            while (live.size() > 4) {
+                const size_t i = rng() % live.size();
+                index.remove(live[i]);
+                itemAt[live[i]] = 0;
+                live[i] = live.back();
+                live.pop_back();
+                if (live.size() % 5 == 0)
+                    search(rng() % zones.size());
+                if (live.size() % 50 == 0)
+                    check();
+            }
+            check();
+            for (size_t q = 0; q < zones.size(); q += 3)
+                search(q);
+            // New bits, from other zones each round.
+            std::vector<const dbm::entry_t*> sample;
+            for (size_t z = size_t(round) * 20; z < size_t(round) * 20 + 40; ++z)
+                sample.push_back(zones[z].data());
+            index.chooseBits(sample);
+            for (uint32_t slot : live)
+                index.sign(slot, zones[items[itemAt[slot] - 1].zone].data());
+            check();
+            for (size_t q = 0; q < zones.size(); ++q)
+                search(q);
+        }
+    }
+}
+
 TEST(ZoneIndex, ZonesOfOneSignatureShareALeafHoweverMany)
 {
     const Matrix z = box(1, 2, 1, 2);
