@@ -7,6 +7,10 @@
 #include <limits>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 bool ZoneIndex::cut(std::vector<dbm::entry_t>& values, double fraction, dbm::entry_t* threshold, double* score)
 {
     const size_t n = values.size();
@@ -140,6 +144,15 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
     bits_.clear();
     for (const Candidate& c : candidates)
         bits_.push_back(c.bit);
+    // Padded to whole groups of four with a bit no zone has: its threshold
+    // is above any bound.
+    const size_t padded = (bits_.size() + 3) & ~size_t(3);
+    bitEntries_.assign(padded, 0);
+    bitThresholds_.assign(padded, std::numeric_limits<dbm::entry_t>::max());
+    for (size_t b = 0; b < bits_.size(); ++b) {
+        bitEntries_[b] = bits_[b].entry;
+        bitThresholds_[b] = bits_[b].threshold;
+    }
 
     // The live entries wait, by slot, to be signed again.
     if (live_ > unplacedCount_) {
@@ -169,9 +182,28 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
 
 ZoneIndex::Signature ZoneIndex::signatureOf(const dbm::entry_t* m) const
 {
+    // Each word in a register of its own: an or into the array's word in
+    // memory would wait on the store of the bit before.
     Signature s{0, 0};
-    for (uint32_t b = 0; b < bits_.size(); ++b)
-        s[b >> 6] |= uint64_t(m[bits_[b].entry] >= bits_[b].threshold) << (b & 63);
+    const uint32_t count = uint32_t(bitEntries_.size());
+    const uint32_t* entries = bitEntries_.data();
+    const dbm::entry_t* thresholds = bitThresholds_.data();
+    for (uint32_t w = 0; w < 2; ++w) {
+        uint64_t word = 0;
+        const uint32_t end = std::min(count, 64 * w + 64);
+#if defined(__SSE2__)
+        for (uint32_t b = 64 * w; b < end; b += 4) {
+            const __m128i v = _mm_setr_epi32(m[entries[b]], m[entries[b + 1]], m[entries[b + 2]], m[entries[b + 3]]);
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholds + b));
+            const uint32_t below = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, t))));
+            word |= uint64_t(~below & 15) << (b & 63);
+        }
+#else
+        for (uint32_t b = 64 * w; b < end; ++b)
+            word |= uint64_t(m[entries[b]] >= thresholds[b]) << (b & 63);
+#endif
+        s[w] = word;
+    }
     return s;
 }
 

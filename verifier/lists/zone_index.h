@@ -203,6 +203,9 @@ private:
                                              {{0, 0}, nullptr, noSlot},
                                              {{0, 0}, nullptr, noSlot}}};
     std::vector<Bit> bits_;
+    // The bits again, bounds and thresholds apart, for signatureOf.
+    std::vector<uint32_t> bitEntries_;
+    std::vector<dbm::entry_t> bitThresholds_;
     // By slot, the leaf of the entry: noCell for a free slot.
     std::vector<uint32_t> leafOf_;
     std::vector<uint32_t> freeSlots_;
