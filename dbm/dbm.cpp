@@ -154,10 +154,15 @@ bool dbm_shortestPathsThrough(entry_t* m, uint32_t n, uint32_t k)
     return true;
 }
 
-void dbm_propagateEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
+namespace {
+
+// The closure of a matrix that was closed before (i, j) went down to t:
+// row i through row j, then every row r that reaches j through (i, j).
+// Each relaxation writes the lowered (r, j), (i, j) included, itself, as
+// (j, j) is (0, "<="). Written first, that entry would be read back inside
+// a vector and wait for the write to reach the cache.
+[[gnu::always_inline]] inline void propagate(entry_t* m, uint32_t n, uint32_t i, uint32_t j, entry_t t)
 {
-    if (i == j) return;  // a tightened diagonal entry means empty: nothing to restore
-    const entry_t t = at(m, n, i, j);
     const entry_t* rj = m + size_t(j) * n;
     relaxRowThrough(m + size_t(i) * n, rj, t, n);
     entry_t* rr = m;
@@ -165,11 +170,27 @@ void dbm_propagateEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
         const entry_t ri = rr[i];
         if (r == j || ri > MAX_FINITE) continue;
         const entry_t s = dbm::addFinite(ri, t);
-        // The relaxation writes s into (r, j) itself, as (j, j) is (0, "<=").
-        // Written first, that entry would be read back inside a vector and
-        // wait for the write to reach the cache.
         if (s < rr[j]) relaxRowThrough(rr, rj, s, n);
     }
+}
+
+}  // namespace
+
+void dbm::detail::tightenEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j, entry_t t)
+{
+    // Below three clocks, and for a diagonal entry (which means empty),
+    // there is nothing to restore.
+    if (n < 3 || i == j) {
+        at(m, n, i, j) = t;
+        return;
+    }
+    propagate(m, n, i, j, t);
+}
+
+void dbm_propagateEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
+{
+    if (i == j) return;  // a tightened diagonal entry means empty: nothing to restore
+    propagate(m, n, i, j, at(m, n, i, j));
 }
 
 void dbm_closeEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j)
@@ -207,8 +228,7 @@ bool dbm_restrict(entry_t* m, uint32_t n, uint32_t i, uint32_t j, entry_t bound)
         m[0] = -1;
         return false;
     }
-    e = bound;
-    dbm_closeEntry(m, n, i, j);
+    dbm::detail::tightenEntry(m, n, i, j, bound);
     return true;
 }
 

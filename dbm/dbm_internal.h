@@ -155,6 +155,11 @@ inline bool closeThroughPivot(entry_t* m, uint32_t n, uint32_t k)
     return true;
 }
 
+// (i, j) := t, which must be below it and not contradict (j, i), and the
+// closure of a matrix that was closed before. dbm_propagateEntry with the
+// entry not yet written.
+void tightenEntry(entry_t* m, uint32_t n, uint32_t i, uint32_t j, entry_t t);
+
 // True when a bound of one closed matrix contradicts the opposite bound of
 // the other: then they do not overlap. (The converse needs longer cycles.)
 inline bool oppositeBoundsContradict(const entry_t* a, const entry_t* b, uint32_t n)

@@ -648,9 +648,7 @@ bool zone_t::restrictEntry(uint32_t i, uint32_t j, entry_t bound)
         becomeEmpty();
         return false;
     }
-    entry_t* w = prepareWrite();
-    w[i * n + j] = bound;
-    dbm_closeEntry(w, n, i, j);
+    dbm::detail::tightenEntry(prepareWrite(), n, i, j, bound);
     return true;
 }
 
