@@ -31,12 +31,13 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
 // finite. The rows must be distinct. No branch inside: compare and select
 // over whole vectors. A row of at least four entries ends with the group of
 // its last four entries, which may overlap the one before, rather than with
-// an entry at a time; that group and the one before are both read before
-// either is written, so their common entries get the same minimum from the
-// same values. Read after the write instead, they would wait for the
+// an entry at a time. When it overlaps the one before, it is read before
+// anything is written, so their common entries get the same minimum from
+// the same values: read after the write instead, they would wait for the
 // written vector to reach the cache, which costs more than the group itself
-// on every row whose length is not a multiple of four. Inlined always, as the loops around it
-// are the closure.
+// on every row whose length is not a multiple of four. When it does not, it
+// is read in its turn, which is faster there. Inlined always, as the loops
+// around it are the closure.
 [[gnu::always_inline]] inline void relaxRowThrough(entry_t* __restrict ri, const entry_t* __restrict rk,
                                                    entry_t ik, uint32_t n)
 {
@@ -51,18 +52,14 @@ inline void storeVec(entry_t* p, vec4 v) { std::memcpy(p, &v, sizeof v); }
             const vec4 take = (kj <= maxFinite) & (sum < cur);
             return (sum & take) | (cur & ~take);
         };
+        const uint32_t last = n - 4;
         if ((n & 3) == 0) {
-            const uint32_t last = n - 4;
             for (uint32_t j = 0; j < last; j += 4) storeVec(ri + j, relaxed(j, loadVec(ri + j)));
             storeVec(ri + last, relaxed(last, loadVec(ri + last)));
             return;
         }
-        uint32_t j = 0;
-        for (; j + 8 <= n; j += 4) storeVec(ri + j, relaxed(j, loadVec(ri + j)));
-        const uint32_t last = n - 4;
-        const vec4 before = loadVec(ri + j);
         const vec4 tail = loadVec(ri + last);
-        storeVec(ri + j, relaxed(j, before));
+        for (uint32_t j = 0; j < last; j += 4) storeVec(ri + j, relaxed(j, loadVec(ri + j)));
         storeVec(ri + last, relaxed(last, tail));
         return;
     }
