@@ -141,17 +141,15 @@ void ZoneIndex::chooseBits(const std::vector<const dbm::entry_t*>& sample)
                      [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     if (candidates.size() > signatureBits)
         candidates.resize(signatureBits);
-    bits_.clear();
-    for (const Candidate& c : candidates)
-        bits_.push_back(c.bit);
     // Padded to whole groups of four with a bit no zone has: its threshold
     // is above any bound.
-    const size_t padded = (bits_.size() + 3) & ~size_t(3);
+    bitCount_ = uint32_t(candidates.size());
+    const size_t padded = (bitCount_ + 3) & ~size_t(3);
     bitEntries_.assign(padded, 0);
     bitThresholds_.assign(padded, std::numeric_limits<dbm::entry_t>::max());
-    for (size_t b = 0; b < bits_.size(); ++b) {
-        bitEntries_[b] = bits_[b].entry;
-        bitThresholds_[b] = bits_[b].threshold;
+    for (size_t b = 0; b < bitCount_; ++b) {
+        bitEntries_[b] = candidates[b].bit.entry;
+        bitThresholds_[b] = candidates[b].bit.threshold;
     }
 
     // The live entries wait, by slot, to be signed again.
@@ -316,7 +314,7 @@ bool ZoneIndex::split(uint32_t leaf, const Entry& e)
     int32_t best = -1;
     uint32_t bestBalance = 0;
     uint32_t bestOnes = 0;
-    for (uint32_t b = 0; b < bits_.size(); ++b) {
+    for (uint32_t b = 0; b < bitCount_; ++b) {
         uint32_t ones = has(e.signature, b);
         for (uint32_t i = 0; i < held; ++i)
             ones += has(entries[i].signature, b);
@@ -374,8 +372,7 @@ void ZoneIndex::found(const Entry& e)
     auto at = std::find_if(recent_.begin(), recent_.end(), [&](const Recent& r) { return r.slot == e.slot; });
     if (at == recent_.end())
         at = recent_.end() - 1;
-    std::copy_backward(recent_.begin(), at, at + 1);
-    recent_[0] = {e.signature, e.item, e.slot};
+    toFront(uint32_t(at - recent_.begin()), {e.signature, e.item, e.slot});
 }
 
 void ZoneIndex::remove(uint32_t slot)

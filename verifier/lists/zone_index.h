@@ -189,6 +189,12 @@ private:
     void summarize(uint32_t cell);
     // The entry goes to the front of the recent finds.
     void found(const Entry& e);
+    // Recent find r moves out and the given one comes in front.
+    void toFront(uint32_t r, const Recent& recent)
+    {
+        std::copy_backward(recent_.begin(), recent_.begin() + r, recent_.begin() + r + 1);
+        recent_[0] = recent;
+    }
     uint32_t newPair(uint32_t parent);
 
     uint32_t dimension_;
@@ -202,10 +208,11 @@ private:
                                              {{0, 0}, nullptr, noSlot},
                                              {{0, 0}, nullptr, noSlot},
                                              {{0, 0}, nullptr, noSlot}}};
-    std::vector<Bit> bits_;
-    // The bits again, bounds and thresholds apart, for signatureOf.
+    // The bits' bounds and thresholds apart, for signatureOf, padded to
+    // whole groups of four; bitCount_ of them are real.
     std::vector<uint32_t> bitEntries_;
     std::vector<dbm::entry_t> bitThresholds_;
+    uint32_t bitCount_ = 0;
     // By slot, the leaf of the entry: noCell for a free slot.
     std::vector<uint32_t> leafOf_;
     std::vector<uint32_t> freeSlots_;
@@ -226,8 +233,7 @@ void* ZoneIndex::findAbove(const Signature& q, Test&& test)
     for (uint32_t r = 0; r < recentCount && recent_[r].slot != noSlot; ++r) {
         if (includes(recent_[r].signature, q) && test(recent_[r].item)) {
             const Recent hit = recent_[r];
-            std::copy_backward(recent_.begin(), recent_.begin() + r, recent_.begin() + r + 1);
-            recent_[0] = hit;
+            toFront(r, hit);
             return hit.item;
         }
     }
