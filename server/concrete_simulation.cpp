@@ -8,10 +8,10 @@
 #include "server/simulation_input.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -192,7 +192,7 @@ bool PrintConcreteTransitionFilter::put(Successor* successor)
 {
     if (!successor) return next->put(nullptr);
     SymbolicState* state = successor->state;
-    StateGuard guard(state);
+    PooledState guard(state);
     const Transition transition = successor->transition;
     if (!transition[0]) return true;
     for (Transition e = transition; *e; ++e)
@@ -207,10 +207,10 @@ bool PrintConcreteTransitionFilter::put(Successor* successor)
     // source. A stage that fails gives the state back itself; otherwise it
     // comes back here, also when the invariants leave nothing of it.
     SymbolicState* source = state->clone();
-    StateGuard sourceGuard(source);
+    PooledState sourceGuard(source);
     guard.release();
     const bool entered = next->put(successor);
-    StateGuard successorGuard(state);
+    PooledState successorGuard(state);
     Window successors;
     bool found = false;
     if (entered) {
@@ -381,7 +381,7 @@ void concreteGetSuccessor(Session& session)
     writeConcreteState(reply, state);
 
     SymbolicState* symbolic = SymbolicState::allocate(system.get());
-    StateGuard guard(symbolic);
+    PooledState guard(symbolic);
     state.copyDiscreteInto(*symbolic);
     const ClockValues& clocks = *state.getClockValues();
     if (!system->checkInvariants(symbolic) ||

@@ -11,8 +11,8 @@
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/successor_filter.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/symbolic_state.h"
 
 #include <iostream>
 #include <sstream>
@@ -128,7 +128,7 @@ SymbolicState* readState(System& system, StatePart& part)
     // Whatever the client does not set keeps its initial value, not what
     // the pool left in the state.
     SymbolicState* state = system.createInitialState();
-    StateGuard guard(state);
+    PooledState guard(state);
     state->getZone().setUnconstrained();
 
     for (int32_t p = 0; p < system.getProcessCount(); ++p) {
@@ -179,9 +179,9 @@ bool SourceFilter::put(Successor* successor)
 {
     if (!successor) return next->put(nullptr);
     SymbolicState* incoming = successor->state;
-    StateGuard incomingGuard(incoming);
+    PooledState incomingGuard(incoming);
     SymbolicState* part = incoming->cloneDiscrete();
-    StateGuard partGuard(part);
+    PooledState partGuard(part);
     bool accepted = false;
     for (const dbm::zone_t& zone : incoming->getZone()) {
         part->getZone().assignZone(zone);
@@ -208,7 +208,7 @@ bool PrintTransitionSink::put(Successor* successor)
 {
     if (!successor) return true;
     SymbolicState* state = successor->state;
-    StateGuard guard(state);
+    PooledState guard(state);
     const dbm::fed_t zones = state->getZone();
     for (const dbm::zone_t& zone : zones) {
         state->getZone().assignZone(zone);
@@ -224,7 +224,7 @@ void getInitialState(Session& session)
 {
     const SystemRef system = session.currentCompiledSystem();
     SymbolicState* state = system->createInitialState();
-    StateGuard guard(state);
+    PooledState guard(state);
     if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr)) state->delay();
     if (!system->checkInvariants(state)) throw RuntimeError("$The_initial_state_is_not_defined");
     std::ostringstream reply;
@@ -290,7 +290,7 @@ void getTransitions(Session& session)
     }
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     SymbolicState* state = readSymbolicState(*system);
-    StateGuard guard(state);
+    PooledState guard(state);
 
     std::ostringstream reply;
     reply << "ok\n";

@@ -1,13 +1,12 @@
 #include "verifier/checker/liveness_delay.h"
 
-#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
 bool ConvexDelayFilter::put(Successor* successor)
 {
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     if (!expression_)
         throw Bug("The liveness delay stage has no expression");
     SymbolicState* state = successor->state;
@@ -29,7 +28,7 @@ void RestrictedDelayFilter::setExpression(ExpressionRef expression)
 
 bool RestrictedDelayFilter::put(Successor* successor)
 {
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     if (!expression_)
         throw Bug("The liveness delay stage has no expression");
     SymbolicState* state = successor->state;

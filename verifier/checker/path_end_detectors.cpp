@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -54,7 +53,7 @@ bool UnboundednessDetector::diverges(SymbolicState* state)
     // The abstraction drops an invariant's bound on a clock that no guard
     // bounds from below as far; the valuations beyond it were never there.
     SymbolicState* copy = state->clone();
-    StateGuard guard(copy);
+    PooledState guard(copy);
     copy->getSystem()->checkInvariants(copy);
     return copy->getZone().hasUnboundedMember();
 }
@@ -92,7 +91,7 @@ void DeadlockDetector::start()
 bool DeadlockDetector::isDeadlocked(SymbolicState* state)
 {
     SymbolicState* copy = state->clone();
-    StateGuard guard(copy);
+    PooledState guard(copy);
     if (lowerUpper_) {
         // Only the valuations that the invariants allow can be stuck; the
         // abstraction may have widened the zone beyond them.

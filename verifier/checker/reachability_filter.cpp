@@ -20,7 +20,6 @@
 #include "verifier/filters/sorting_filter.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/constraint_expression.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -92,7 +91,7 @@ bool ReachabilitySup::meetsCondition(Successor* successor)
     // Like every stage, this one gives the state back when it fails: an
     // expression that cannot be evaluated ends the query, not the engine's
     // pool.
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     if (condition_->evaluate(successor->state) == 0)
         return false;
     guard.release();
@@ -101,7 +100,7 @@ bool ReachabilitySup::meetsCondition(Successor* successor)
 
 void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool upper)
 {
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     for (std::size_t i = 0; i < bounded_.size(); ++i) {
         BoundRecord& r = feedback_[i];
         const int32_t v = bounded_[i].expression->evaluate(successor->state);

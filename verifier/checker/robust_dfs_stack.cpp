@@ -32,25 +32,6 @@ void mark(uint32_t* set, uint32_t clock) { set[clock >> 5] |= 1u << (clock & 31)
 
 bool marked(const uint32_t* set, uint32_t clock) { return (set[clock >> 5] >> (clock & 31)) & 1u; }
 
-// A forward step's state goes back to its pool however the step ends.
-class PooledState
-{
-public:
-    explicit PooledState(SymbolicState* state) : state_(state) {}
-    PooledState(const PooledState&) = delete;
-    PooledState& operator=(const PooledState&) = delete;
-    ~PooledState()
-    {
-        if (state_)
-            SymbolicState::recycle(state_);
-    }
-    // The stage that refused the step has returned it already.
-    void forget() { state_ = nullptr; }
-
-private:
-    SymbolicState* state_;
-};
-
 } // namespace
 
 // ---- StepRecorder --------------------------------------------------------------------
@@ -353,7 +334,8 @@ bool RobustDFSStack::forwardFixpoint()
             PooledState pooled(image);
             Successor step{image, p.transition, {}};
             if (!successorStage_->put(&step)) {
-                pooled.forget();
+                // The stage that refused the step has returned it already.
+                pooled.release();
                 return false;
             }
             freeDrifting(image->getZone());

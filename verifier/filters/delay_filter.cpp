@@ -1,20 +1,19 @@
 #include "verifier/filters/delay_filter.h"
 
-#include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
 bool DelayFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    StateGuard guard(state);
+    PooledState guard(state);
     if (!state->inUrgentLocationMasked(activeProcesses)
         && !state->hasEnabledUrgentSync(-1, activeProcesses))
         state->delay();
     // Also without delay: the step may have entered a location whose
     // invariant the zone violates.
     if (!state->getSystem()->checkInvariants(state, activeProcesses)) {
-        guard.drop();
+        guard.reset();
         return false;
     }
     guard.release();

@@ -1,7 +1,6 @@
 #include "verifier/filters/expansion_filter.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
@@ -84,7 +83,7 @@ void ExpansionFilter::drain()
 
 bool ExpansionFilter::put(SymbolicState* state)
 {
-    StateGuard guard(state);
+    PooledState guard(state);
     if (reductionLevel != Reduction::none) {
         try {
             transition->put(state->clone());
@@ -92,7 +91,7 @@ bool ExpansionFilter::put(SymbolicState* state)
             while (list->get(&reference)) {
                 SymbolicState* waiting = SymbolicState::allocate(system.get());
                 {
-                    StateGuard waitingGuard(waiting);
+                    PooledState waitingGuard(waiting);
                     reference->getState(waiting);
                     reference->release(true);
                     waitingGuard.release();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/edge.h"
@@ -187,7 +186,7 @@ bool PriorityFilter::put(Successor* successor)
 
 void PriorityFilter::sortedWithoutClocks(SymbolicState* source)
 {
-    StateGuard guard(source);
+    PooledState guard(source);
     if (queue.empty())
         return;
     // The top's class is all that fires; its last member takes the source.
@@ -202,7 +201,7 @@ void PriorityFilter::sortedWithoutClocks(SymbolicState* source)
 
 void PriorityFilter::sortedWithClocks(SymbolicState* source)
 {
-    StateGuard guard(source);
+    PooledState guard(source);
     ExpressionRef blocked;
     ExpressionRef current;
     const std::size_t n = queue.size();
@@ -234,7 +233,7 @@ void PriorityFilter::sortedWithClocks(SymbolicState* source)
 
 void PriorityFilter::pairwiseWithoutClocks(SymbolicState* source)
 {
-    StateGuard guard(source);
+    PooledState guard(source);
     Transition held = nullptr;
     for (const Pending& ti : queue) {
         bool dominated = false;
@@ -258,10 +257,10 @@ void PriorityFilter::pairwiseWithoutClocks(SymbolicState* source)
 
 void PriorityFilter::pairwiseWithClocks(SymbolicState* source)
 {
-    StateGuard guard(source);
+    PooledState guard(source);
     for (const Pending& ti : queue) {
         SymbolicState* copy = source->clone();
-        StateGuard copyGuard(copy);
+        PooledState copyGuard(copy);
         ExpressionRef block;
         for (const Pending& tj : queue) {
             if (higher(tj, ti)) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
 #include "verifier/system/edge.h"
@@ -25,9 +24,9 @@ bool SuccessorFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     if (!applyGuards(successor)) {
-        guard.drop();
+        guard.reset();
         return false;
     }
     guard.release();
@@ -37,7 +36,7 @@ bool SuccessorFilter::put(Successor* successor)
 bool SuccessorFilter::computeSuccessor(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    StateGuard guard(state);
+    PooledState guard(state);
     if (recordSource) {
         state->copyDiscreteTo(*recordSource);
         recordSource->setZone(state->getZone());
@@ -76,10 +75,10 @@ bool BlockingSuccessorFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     if ((successor->condition && successor->condition->evaluate(successor->state) == 0)
         || !applyGuards(successor)) {
-        guard.drop();
+        guard.reset();
         return false;
     }
     guard.release();
@@ -142,7 +141,7 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
     SymbolicState* state = successor->state;
     Edge* const* transition = successor->transition;
     Edge* emitter = transition[0];
-    StateGuard guard(state);
+    PooledState guard(state);
     try {
         const int32_t v = syncValue(emitter, state);
         if (v <= 0 || !state->DiscreteState::getSystem()->getChannels().get(v).broadcast) {
@@ -151,7 +150,7 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
         }
         if (!emitter->evaluateGuard(state)
             || (successor->condition && successor->condition->evaluate(state) == 0)) {
-            guard.drop();
+            guard.reset();
             return false;
         }
         if (!transition[1]) {

@@ -5,7 +5,6 @@
 
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
@@ -81,14 +80,14 @@ void SymmetryFilter::start()
 bool SymmetryFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    StateGuard guard(state);
+    PooledState guard(state);
     dbm::fed_t& zone = state->getZone();
     bool answer = false;
     if (zone.size() > 1) {
         for (auto member = ++zone.begin(); member != zone.end(); ++member) {
             SymbolicState* split = state->cloneDiscrete();
             {
-                StateGuard splitGuard(split);
+                PooledState splitGuard(split);
                 split->getZone().assignZone(*member);
                 canonicalise(split);
                 splitGuard.release();

@@ -9,7 +9,6 @@
 #include "verifier/lists/css_passed_waiting_list.h"
 #include "verifier/lists/state_order.h"
 #include "verifier/system/exceptions.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/symbolic_state.h"
 
 #include <cstdint>
@@ -109,7 +108,7 @@ inline void pushZone(StateOrder<T>& order, SymbolicState* state, const dbm::zone
         return;
     }
     SymbolicState* single = state->cloneDiscrete();
-    StateGuard guard(single);
+    PooledState guard(single);
     single->getZone().assignZone(zone);
     order.push(single, element);
 }

@@ -11,21 +11,6 @@ namespace {
 using csslist::colourOf;
 using csslist::keyOf;
 
-// The pooled state goes back to its pool however the scope is left.
-class PooledState
-{
-public:
-    explicit PooledState(SymbolicState* state) : state_(state) {}
-    ~PooledState() { SymbolicState::recycle(state_); }
-    PooledState(const PooledState&) = delete;
-    PooledState& operator=(const PooledState&) = delete;
-    SymbolicState* operator->() const { return state_; }
-    SymbolicState* get() const { return state_; }
-
-private:
-    SymbolicState* state_;
-};
-
 } // namespace
 
 // ---- enumeration -------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 
-#include "verifier/system/state_guard.h"
 #include "verifier/lists/css_list_nodes.h"
 #include "verifier/lists/progress_expression.h"
 #include "verifier/system/exceptions.h"
@@ -204,16 +203,16 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
 {
     requireStarted();
     SymbolicState* q = successor->state;
-    StateGuard guard(q);
+    PooledState guard(q);
     if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
-        guard.drop();
+        guard.reset();
         return false;
     }
     dbm::fed_t& zones = q->getZone();
     // Nothing to store: forwarding would let a state without valuations
     // reach the property.
     if (zones.isEmpty()) {
-        guard.drop();
+        guard.reset();
         return false;
     }
     if (hull)
@@ -236,7 +235,7 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
         css_->nextSameDiscrete(it);
         const int32_t r = css_->relateAndEliminate(&zones, value, node);
         if (r == 2 || r == 3) {
-            guard.drop();
+            guard.reset();
             return false;
         }
         if (r == 1 || (hull && r == 0)) {

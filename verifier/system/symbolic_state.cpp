@@ -1,6 +1,7 @@
 #include "verifier/system/symbolic_state.h"
 
 #include <cstring>
+#include <new>
 
 #include "dbm/dbm.h"
 #include "dbm/scratch.h"
@@ -25,9 +26,13 @@ SymbolicState* SymbolicState::allocate(System* system)
     return new SymbolicState(system);
 }
 
-void SymbolicState::recycle(SymbolicState* state)
+void SymbolicState::recycle(SymbolicState* state) noexcept
 {
-    state->getSystem()->getFreeStates().push_back(state);
+    try {
+        state->getSystem()->getFreeStates().push_back(state);
+    } catch (const std::bad_alloc&) {
+        delete state;
+    }
 }
 
 void SymbolicState::assign(const SymbolicState& other)

@@ -1,8 +1,10 @@
 #ifndef KORVEN_VERIFIER_SYSTEM_SYMBOLIC_STATE_H
 #define KORVEN_VERIFIER_SYSTEM_SYMBOLIC_STATE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <utility>
 
 #include "dbm/fed.h"
 #include "verifier/system/state.h"
@@ -28,7 +30,9 @@ public:
     // an empty federation of the system's clocks, trace words 0 and -1.
     static SymbolicState* allocate(System* system);
     // Back to its system's pool; nothing is reset. The caller lets go of it.
-    static void recycle(SymbolicState* state);
+    // When the pool cannot grow the state is deleted instead, so that a
+    // handle may give its state back while an exception passes.
+    static void recycle(SymbolicState* state) noexcept;
 
     // Everything of the other state; the federation is shared.
     void assign(const SymbolicState& other);
@@ -96,6 +100,51 @@ private:
     dbm::fed_t zone_;
     int32_t traceFlag_ = 0;
     int32_t traceIndex_ = -1;
+};
+
+// The owner of a state taken from a pool: the state goes back to its pool
+// when the handle is destroyed or given another state, on every path, unless
+// release hands it over to a structure that keeps states by address. Moving
+// passes the state on and leaves the source empty.
+class PooledState
+{
+public:
+    PooledState() noexcept = default;
+    PooledState(std::nullptr_t) noexcept {}
+    // Takes over a state that nobody else gives back.
+    explicit PooledState(SymbolicState* state) noexcept : state_(state) {}
+    PooledState(PooledState&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    PooledState& operator=(PooledState&& other) noexcept
+    {
+        SymbolicState* taken = std::exchange(other.state_, nullptr);
+        reset();
+        state_ = taken;
+        return *this;
+    }
+    PooledState(const PooledState&) = delete;
+    PooledState& operator=(const PooledState&) = delete;
+    ~PooledState()
+    {
+        if (state_)
+            SymbolicState::recycle(state_);
+    }
+
+    SymbolicState* get() const noexcept { return state_; }
+    SymbolicState* operator->() const noexcept { return state_; }
+    SymbolicState& operator*() const noexcept { return *state_; }
+    explicit operator bool() const noexcept { return state_ != nullptr; }
+
+    // The state is kept by the caller from now on; the handle is empty.
+    SymbolicState* release() noexcept { return std::exchange(state_, nullptr); }
+    // Gives the state back to its pool now.
+    void reset() noexcept
+    {
+        if (SymbolicState* state = std::exchange(state_, nullptr))
+            SymbolicState::recycle(state);
+    }
+
+private:
+    SymbolicState* state_ = nullptr;
 };
 
 #endif

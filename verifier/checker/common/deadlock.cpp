@@ -2,7 +2,6 @@
 
 #include "dbm/scratch.h"
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/system/state_guard.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -93,7 +92,7 @@ bool DeadlockHelper::checkSuccessor(Successor* successor)
     // The copy stage ends each batch with a null successor.
     if (!successor)
         return true;
-    StateGuard guard(successor->state);
+    PooledState guard(successor->state);
     SymbolicState* state = successor->state;
     // A target invariant that fails after the updates: the transition cannot
     // be taken from this part.
