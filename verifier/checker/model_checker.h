@@ -148,29 +148,9 @@ public:
     void clearStopRequest() { context_.stop.reset(); }
     // What the stages of this checker's searches share.
     SearchContext& getSearchContext() { return context_; }
-    // The stage whose put runs the current search, set by whoever starts it;
-    // not owned.
-    void setRunningStage(pipeline::Connectable* stage) { runningStage_ = stage; }
+    // The stage of the search being run, for as long as its frame runs it;
+    // not owned, null between searches.
     pipeline::Connectable* getRunningStage() const { return runningStage_; }
-    // Sets the running stage for one search and puts back the one it
-    // replaced however the search ends, so that an outer search nesting an
-    // inner one is the running stage again once the inner one returns.
-    class RunningStage
-    {
-    public:
-        RunningStage(ModelChecker& checker, pipeline::Connectable* stage)
-            : checker_(checker), replaced_(checker.getRunningStage())
-        {
-            checker_.setRunningStage(stage);
-        }
-        RunningStage(const RunningStage&) = delete;
-        RunningStage& operator=(const RunningStage&) = delete;
-        ~RunningStage() { checker_.setRunningStage(replaced_); }
-
-    private:
-        ModelChecker& checker_;
-        pipeline::Connectable* replaced_;
-    };
     // Where the search records its steps; null when no trace is asked for.
     const base::ObjectRef<MemoryTraceStore>& getTraceStore() const { return traceStore_; }
 
@@ -180,6 +160,8 @@ public:
     PathRef generateTrace(const SymbolicState* start, TraceRef trace, const ExpressionRef& target);
 
 private:
+    friend class SearchFrame;
+
     void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job);
     // Drops the reachability search with its list, so that the next query
     // compiles afresh instead of going on from states a query that ended

@@ -15,6 +15,7 @@
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/checker/result_text.h"
 #include "verifier/checker/robust_checker.h"
+#include "verifier/checker/search_frame.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -513,22 +514,10 @@ ModelChecker::SearchResult ModelChecker::buildReachabilitySearch(bool bounds)
         throw Bug("Cannot handle the requested trace type.");
     }
 
-    ModelChecker::RunningStage running(*this, search);
     search->connect(sink.get());
     search->setTraceCheck(options_.traceKind != TraceKind::none &&
                           options_.representation == Representation::overApproximation);
-
-    search->start();
-    Successor initial{system_->createInitialState(), emptyTransition(), {}};
-    try {
-        initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
-    } catch (...) {
-        // The search never took it.
-        SymbolicState::recycle(initial.state);
-        throw;
-    }
-    search->put(&initial);
-    search->finish();
+    SearchFrame::run(*this, *search, [this] { return InitialSuccessor(*this); });
 
     if (const SymbolicState* kept = sink->getState())
         return {true, kept->getTraceIndex(), -1};
@@ -554,22 +543,9 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
         search.reset(createRobustReachabilityChecker(&registry_, searchSetup(context_)));
     }
     StopSink sink(search.get(), costs_[0]);
-    ModelChecker::RunningStage running(*this, search.get());
-    AbstractJob* job = context_.job;
     search->connect(&sink);
-    search->setTarget(job->getExpression(0));
-
-    search->start();
-    Successor initial{system_->createInitialState(), emptyTransition(), {}};
-    try {
-        initial.state->setTraceIndex(traceStore_ ? traceStore_->add(nullptr, -1) : -1);
-    } catch (...) {
-        // The search never took it.
-        SymbolicState::recycle(initial.state);
-        throw;
-    }
-    search->put(&initial);
-    search->finish();
+    search->setTarget(context_.job->getExpression(0));
+    SearchFrame::run(*this, *search, [this] { return InitialSuccessor(*this); });
 
     if (const SymbolicState* kept = sink.getState())
         return {true, kept->getTraceIndex(), -1};

@@ -2,6 +2,7 @@
 
 #include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/search_frame.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/smc/proba_checker.h"
 #include "verifier/system/exceptions.h"
@@ -16,21 +17,14 @@ ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
 
     SimpleStop verdict(false);
     stage->connect(&verdict);
-    ModelChecker::RunningStage running(checker, stage.get());
-
-    // A checker adds the global-time clock at start: finishing it is what
-    // takes the clock away again, also after an error.
-    stage->start();
-    try {
+    // The initial state is made after start, which adds the global-time
+    // clock it must hold.
+    SearchFrame::run(checker, *stage, [&] {
         std::unique_ptr<ConcreteState> initial = ConcreteState::createInitialState(system.get());
         if (countEntries && checker.getOptions().coverage)
             initial->countEnteredLocations();
-        stage->put(initial.get());
-    } catch (...) {
-        stage->finish();
-        throw;
-    }
-    stage->finish();
+        return initial;
+    });
     return {verdict.getVerdict(), -1, -1};
 }
 

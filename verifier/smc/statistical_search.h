@@ -9,15 +9,11 @@
 #include "verifier/checker/model_checker.h"
 #include "verifier/smc/statistical_checker.h"
 
-// The common frame: connects the checker, made with the model checker's
-// search context, to a sink of booleans and makes it the running stage;
-// starts it, puts a new initial concrete state (counting the entry of its
-// locations first when countEntries and the coverage flag are set) and
-// finishes it. The verdict is the last boolean the checker sent, false
-// when none.
-//
-// The checker is finished and deleted, and the running stage put back, on
-// every way out, so that an error leaves the System as the check found it.
+// Connects the checker, made with the model checker's search context, to a
+// sink of booleans and runs it in the search frame over a new initial
+// concrete state (counting the entry of its locations first when
+// countEntries and the coverage flag are set). The verdict is the last
+// boolean the checker sent, false when none.
 ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
                                                 std::unique_ptr<StatisticalChecker> stage,
                                                 bool countEntries);

@@ -10,6 +10,7 @@
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
+#include "verifier/checker/search_frame.h"
 #include "verifier/lists/css.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/variable.h"
@@ -187,34 +188,62 @@ TEST(ModelCheckerStop, SetsTheQueryTokenOnly)
     EXPECT_FALSE(checker->isStopRequested());
     EXPECT_FALSE(token.requested());
 
-    pipeline::Connectable running;
-    checker->setRunningStage(&running);
     checker->stop();
     EXPECT_TRUE(token.requested());
     EXPECT_TRUE(checker->isStopRequested());
     checker->clearStopRequest();
     EXPECT_FALSE(token.requested());
-    checker->setRunningStage(nullptr);
 }
 
+// A stage that records what the search frame does to it; its put runs the
+// given body with the element.
+struct ProbeStage : pipeline::Sink<int>
+{
+    explicit ProbeStage(std::function<void(int)> body) : body(std::move(body)) {}
+    void start() override { ++started; }
+    void finish() override { ++finished; }
+    bool put(int* element) override
+    {
+        body(*element);
+        return true;
+    }
+    std::function<void(int)> body;
+    int started = 0;
+    int finished = 0;
+};
+
+// The element a frame hands over, owned by the frame's caller.
+struct Element
+{
+    int value;
+    int* get() { return &value; }
+};
+
 // An inner search run inside an outer one hands the running stage back to
-// the outer one when it ends, also by an exception.
+// the outer one when it ends, also by an exception, and each is finished
+// however it ends.
 TEST(ModelCheckerStop, ARunningStageRestoresTheOneItReplaced)
 {
     CheckedModel m(model);
     ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
-    pipeline::Connectable outer;
-    pipeline::Connectable inner;
-    {
-        ModelChecker::RunningStage a(*checker, &outer);
-        try {
-            ModelChecker::RunningStage b(*checker, &inner);
-            EXPECT_EQ(checker->getRunningStage(), &inner);
-            throw std::runtime_error("inner search failed");
-        } catch (const std::runtime_error&) {
-        }
-        EXPECT_EQ(checker->getRunningStage(), &outer);
-    }
+    pipeline::Connectable* running = nullptr;
+    ProbeStage inner([&](int) {
+        running = checker->getRunningStage();
+        throw std::runtime_error("inner search failed");
+    });
+    ProbeStage* outerStage = nullptr;
+    ProbeStage outer([&](int value) {
+        EXPECT_EQ(value, 1);
+        EXPECT_EQ(checker->getRunningStage(), static_cast<pipeline::Connectable*>(outerStage));
+        EXPECT_THROW(SearchFrame::run(*checker, inner, [] { return Element{2}; }), std::runtime_error);
+        EXPECT_EQ(running, static_cast<pipeline::Connectable*>(&inner));
+        EXPECT_EQ(checker->getRunningStage(), static_cast<pipeline::Connectable*>(outerStage));
+        EXPECT_EQ(inner.started, 1);
+        EXPECT_EQ(inner.finished, 1);
+    });
+    outerStage = &outer;
+    SearchFrame::run(*checker, outer, [] { return Element{1}; });
+    EXPECT_EQ(outer.finished, 1);
     EXPECT_EQ(checker->getRunningStage(), nullptr);
 }
 
