@@ -133,5 +133,5 @@ void CSPTransitionFilter::enumerate(SymbolicState* state, Successor& successor)
 pipeline::Connectable* createCSPTransitionFilter(FilterConfiguration*, const char*,
                                                  const StageSetup& setup)
 {
-    return new CSPTransitionFilter(setup.system);
+    return new CSPTransitionFilter(&setup.requireSystem());
 }

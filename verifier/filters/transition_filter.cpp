@@ -302,5 +302,5 @@ void TransitionFilter::enumerate(SymbolicState* state, Successor& successor)
 pipeline::Connectable* createTransitionFilter(FilterConfiguration*, const char*,
                                               const StageSetup& setup)
 {
-    return new TransitionFilter(setup.system);
+    return new TransitionFilter(&setup.requireSystem());
 }

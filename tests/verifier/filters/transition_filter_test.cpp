@@ -307,4 +307,14 @@ TEST(TransitionFilter, InterningABorrowedTransitionKeepsIt)
     SymbolicState::recycle(state);
 }
 
+// A stage that enumerates a system's edges cannot be made without one:
+// asked for with no system, both factories refuse instead of leaving a
+// stage that fails when it starts.
+TEST(TransitionFilter, IsNotMadeWithoutASystem)
+{
+    const StageSetup setup{nullptr, nullptr, Reduction::none};
+    EXPECT_THROW(createTransitionFilter(nullptr, "transition-filter", setup), Bug);
+    EXPECT_THROW(createCSPTransitionFilter(nullptr, "transition-filter", setup), Bug);
+}
+
 } // namespace
