@@ -92,6 +92,8 @@ RandomGenerator::RandomGenerator(SeedSequence& seeds) : state(std::make_unique<S
 
 RandomGenerator::~RandomGenerator() = default;
 
+void RandomGenerator::restart(SeedSequence& seeds) { state = std::make_unique<State>(seeds.next()); }
+
 void RandomGenerator::reseed(int32_t seed)
 {
     state->engine.seed(static_cast<uint32_t>(seed));

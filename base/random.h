@@ -45,6 +45,9 @@ public:
     // Restarts this generator's sequence from the given seed, in the
     // engine's own seeding.
     void reseed(int32_t seed);
+    // Starts again from the sequence's next seed, as a new generator made
+    // from the sequence would.
+    void restart(SeedSequence& seeds);
 
     // Integer in [0, n]; n = 4294967295 gives the engine's output unchanged.
     uint32_t uniformInt(uint32_t n);

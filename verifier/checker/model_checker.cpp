@@ -109,6 +109,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     switches.seeds = context_.seeds;
     compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
+    ++compilations_;
 
     switch (options_.order) {
     case SearchOrder::breadthFirst:

@@ -99,7 +99,7 @@ public:
     // the clock bounds of all of them.
     void checkAll(const std::vector<AbstractJob*>& jobs);
     // A check after its first property compilation.
-    void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job);
+    void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job) { runSearch(bounds, job, -1); }
 
     // The bounds a sup or inf query has found so far, one record per bounded
     // expression; null for other queries.
@@ -162,7 +162,11 @@ public:
 private:
     friend class SearchFrame;
 
-    void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job);
+    // compiledAt: the compilation the job's property was compiled against,
+    // -1 when unknown; a search on another one compiles it again.
+    void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
+    void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
+    void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // Drops the reachability search with its list, so that the next query
     // compiles afresh instead of going on from states a query that ended
     // early left.
@@ -198,6 +202,9 @@ private:
     FilterConfiguration registry_{context_};
     std::string text_;
     int32_t lastCompiledKind_ = -1;
+    // Counts the compilations of the system, so that a query knows whether
+    // its property was compiled against the one it runs on.
+    int64_t compilations_ = 0;
     ExtrapolationInfo bounds_;
     Options options_;
     base::SeedSequence ownSeeds_;

@@ -249,7 +249,7 @@ void ModelChecker::check(AbstractJob* job)
     }
     ExtrapolationInfo bounds;
     job->acceptAll(bounds);
-    runSearch(bounds, job);
+    runSearch(bounds, job, compilations_);
 }
 
 void ModelChecker::failQuery(AbstractJob* job, const char* message, TextRange at)
@@ -261,12 +261,13 @@ void ModelChecker::failQuery(AbstractJob* job, const char* message, TextRange at
     job->setResult(JobResult::ERROR);
 }
 
-void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job)
+void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt)
 {
     text_.clear();
-    boundFeedback_.reset();
+    if (compiledAt != compilations_)
+        boundFeedback_.reset();
     try {
-        runQuery(bounds, job);
+        runQuery(bounds, job, compiledAt);
     } catch (...) {
         // A half-filled list is wrong for a later query and, when memory ran
         // out, is what the next one needs given back.
@@ -284,7 +285,28 @@ void ModelChecker::forgetSearch()
     lastCompiledKind_ = -1;
 }
 
-void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
+// A statistical run reads the compiled system and nothing a symbolic search
+// set up, so the compilation at hand serves it. Only the model's random
+// draws start again, from the seed a new compilation would draw, so that
+// its runs do not depend on the queries before it.
+void ModelChecker::prepareStatisticalRun(const ExtrapolationInfo& bounds)
+{
+    const int32_t kind = context_.job->getKind();
+    lastCompiledKind_ = kind;
+    reachability_.reset();
+    compiler_->restartRandom();
+    if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH)
+        system_->setUsesSimulationMaths(false);
+    if (!bounds.getDifferenceConstraints().empty() &&
+        (options_.traceCriterion == TraceCriterion::fastest ||
+         options_.traceCriterion == TraceCriterion::slowest)) {
+        clear();
+        throw SystemException(
+            "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
+    }
+}
+
+void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt)
 {
     const int32_t kind = job->getKind();
     if (system_ && !statistical(kind)) {
@@ -296,17 +318,22 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job)
     setCurrentJob(job);
     job->setResult(JobResult::STARTED);
     try {
-        const bool deadlock = containsDeadlock(job->getProperty().expression);
-        if (deadlock)
-            lastCompiledKind_ = -1;
-        const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
-                                livenessMayUseLowerUpper(*job, deadlock);
-        compileSystem(bounds, lowerUpper);
-        if (deadlock)
-            lastCompiledKind_ = -1;
-        compileProperty(job);
-
         const bool symbolic = !statistical(kind);
+        if (symbolic) {
+            const bool deadlock = containsDeadlock(job->getProperty().expression);
+            if (deadlock)
+                lastCompiledKind_ = -1;
+            const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
+                                    livenessMayUseLowerUpper(*job, deadlock);
+            compileSystem(bounds, lowerUpper);
+            if (deadlock)
+                lastCompiledKind_ = -1;
+        } else {
+            prepareStatisticalRun(bounds);
+        }
+        if (compiledAt != compilations_)
+            compileProperty(job);
+
         bool inexact = false;
         if (!symbolic) {
             // Random runs are concrete: no approximation concerns them.

@@ -81,6 +81,9 @@ public:
 
     const SystemRef& getSystem() const { return system_; }
     const ProgramRef& getProgram() const { return program_; }
+    // The program's random draws start again from the next seed of the
+    // compiler's sequence, the one a new compilation would draw.
+    void restartRandom() { program_->restartRandom(switches_.seeds ? *switches_.seeds : ownSeeds_); }
     // What the listing collected so far; null unless it was asked for.
     const compile_dump::Listing* getListing() const { return listing_.get(); }
     ZEPH::TimedAutomataSystem& getModel() const { return *model_; }

@@ -108,6 +108,9 @@ public:
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+    // The model's random draws start again from the sequence's next seed,
+    // as in a program made afresh.
+    void restartRandom(base::SeedSequence& seeds) { random_.restart(seeds); }
 
     // Appends one instruction with its operands (operands beyond the opcode's
     // count are ignored; a variable named by its index gets an object of its
