@@ -59,6 +59,12 @@ public:
     // previous state as they were.
     bool put(ConcreteState* state) override;
 
+    // Decides the run before the step from the previous state when no
+    // delay could change the verdict, so that a step that cannot end (a
+    // time-lock, a delay without end) is not waited for. Answers whether
+    // the run is decided; throws as put does.
+    bool decideBeforeStep();
+
     void setDecidedFlag(bool* decided) { decided_ = decided; }
     void setVerdictFlag(bool* verdict) { verdict_ = verdict; }
     // Where the delay stage leaves the delay of the current step.

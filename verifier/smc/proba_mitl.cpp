@@ -76,17 +76,19 @@ bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
     do {
         delayCell_ = 0.0;
         decidedAt = globalTime();
+        if (mitlQuery_->decideBeforeStep())
+            break;
         const int32_t progressed = mitlQuery_->getSteps();
         head->put(&state);
         // A fault of the model ends the check at once: the report is its
         // answer, and no run after it would be sound.
         if (aborted)
             return false;
-        // A run that can never move again has its last step all the same:
-        // the infinite delay closes every window still open. The delay
-        // stage does not pass such a step on when no process is left to
-        // move.
-        if (stuck && !decided_ && mitlQuery_->getSteps() == progressed)
+        // A step in which nobody moves still lets its time pass: up to an
+        // invariant's bound, where the next step finds who must move, or
+        // for ever, which closes every window still open. The transition
+        // stage passes on only the steps that take a transition.
+        if (!decided_ && mitlQuery_->getSteps() == progressed)
             mitlQuery_->put(&state);
         if (!zeno.step(globalTime)) {
             writeZenoMessage(feedback);

@@ -59,6 +59,9 @@ public:
     virtual void acceptMitl(MitlVisitor& visitor) = 0;
     // Whether a next operator occurs anywhere in the formula.
     virtual bool hasNext() const = 0;
+    // Built of atoms without clocks and connectives only: its truth cannot
+    // change while time passes, only when a transition is taken.
+    bool isStateFormula() const { return stateFormula_; }
     // A formula reads nothing itself, and the model analysis must not take
     // an empty set for an answer: throws Bug.
     const VariableSet& getReads() const;
@@ -67,10 +70,14 @@ public:
     int32_t getDepth() const { return depth_; }
 
 protected:
-    MitlExpr(bool trivial, int32_t depth) : Expression(trivial), depth_(depth) {}
+    MitlExpr(bool trivial, int32_t depth, bool stateFormula)
+        : Expression(trivial), depth_(depth), stateFormula_(stateFormula)
+    {
+    }
 
 private:
     int32_t depth_;
+    bool stateFormula_;
 };
 
 std::ostream& operator<<(std::ostream& os, const MitlExpr& formula);
@@ -104,7 +111,8 @@ public:
     const MitlExprRef& getRight() const { return right_; }
 
 protected:
-    MitlBinary(const MitlExprRef& left, const MitlExprRef& right);
+    // A connective of two state formulas is one; a temporal operator never.
+    MitlBinary(const MitlExprRef& left, const MitlExprRef& right, bool temporal);
 
     MitlExprRef left_;
     MitlExprRef right_;
@@ -113,7 +121,10 @@ protected:
 class MitlConj : public MitlBinary
 {
 public:
-    MitlConj(const MitlExprRef& left, const MitlExprRef& right) : MitlBinary(left, right) {}
+    MitlConj(const MitlExprRef& left, const MitlExprRef& right)
+        : MitlBinary(left, right, false)
+    {
+    }
 
     void acceptMitl(MitlVisitor& visitor) override;
     void print(std::ostream& os) const override;
@@ -122,7 +133,10 @@ public:
 class MitlDisj : public MitlBinary
 {
 public:
-    MitlDisj(const MitlExprRef& left, const MitlExprRef& right) : MitlBinary(left, right) {}
+    MitlDisj(const MitlExprRef& left, const MitlExprRef& right)
+        : MitlBinary(left, right, false)
+    {
+    }
 
     void acceptMitl(MitlVisitor& visitor) override;
     void print(std::ostream& os) const override;
@@ -139,7 +153,7 @@ public:
 protected:
     MitlBounded(const MitlExprRef& left, const MitlExprRef& right, double lower, double upper,
                 int32_t star)
-        : MitlBinary(left, right), lower_(lower), upper_(upper), star_(star)
+        : MitlBinary(left, right, true), lower_(lower), upper_(upper), star_(star)
     {
     }
     void printBounded(std::ostream& os, char op) const;
@@ -198,7 +212,7 @@ private:
 class MitlTrue : public MitlExpr
 {
 public:
-    MitlTrue() : MitlExpr(true, 0) {}
+    MitlTrue() : MitlExpr(true, 0, true) {}
 
     void collectAtoms(std::vector<ExpressionRef>&) override {}
     bool isTrue() const override { return true; }
@@ -210,7 +224,7 @@ public:
 class MitlFalse : public MitlExpr
 {
 public:
-    MitlFalse() : MitlExpr(true, 0) {}
+    MitlFalse() : MitlExpr(true, 0, true) {}
 
     void collectAtoms(std::vector<ExpressionRef>&) override {}
     bool isFalse() const override { return true; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -38,7 +39,7 @@ private:
     int* count_;
 };
 
-const char* const model = "bool p, q; int d; process P() { state A; init A; } system P;";
+const char* const model = "clock x; bool p, q; int d; process P() { state A; init A; } system P;";
 
 class MitlProgression : public ::testing::Test
 {
@@ -107,7 +108,16 @@ TEST_F(MitlProgression, RewritesEachOperatorOverOneStep)
     };
     auto u05 = [](const MitlExprRef& a, const MitlExprRef& b) { return until(a, b, 0, 5); };
     auto u35 = [](const MitlExprRef& a, const MitlExprRef& b) { return until(a, b, 3, 5); };
+    auto u35Next = [](const MitlExprRef& a, const MitlExprRef& b) {
+        return until(a, new MitlNext(b), 3, 5);
+    };
+    auto u35x = [this](const MitlExprRef& a, const MitlExprRef&) {
+        return until(a, atom("x >= 0", &qCount), 3, 5);
+    };
     auto r05 = [](const MitlExprRef& a, const MitlExprRef& b) { return release(a, b, 0, 5); };
+    auto r35Next = [](const MitlExprRef& a, const MitlExprRef& b) {
+        return release(new MitlNext(a), b, 3, 5);
+    };
     auto r35 = [](const MitlExprRef& a, const MitlExprRef& b) { return release(a, b, 3, 5); };
     auto conj = [](const MitlExprRef& a, const MitlExprRef& b) -> MitlExprRef {
         return new MitlConj(a, b);
@@ -134,7 +144,21 @@ TEST_F(MitlProgression, RewritesEachOperatorOverOneStep)
         {"until not begun, p", u35, true, true, 1, "(pU[2;4]q)", 1, 0},
         {"until not begun, no p", u35, false, true, 1, "(false)", 1, 0},
         {"until begins at the step's end", u35, true, false, 3, "(pU[0;2]q)", 1, 0},
-        {"until jumped over", u35, true, true, 6, "(false)", 0, 0},
+        // p and q hold through the whole step, over [3,5] too.
+        {"until jumped over", u35, true, true, 6, "(true)", 1, 1},
+        {"until inside the step, no q", u35, true, false, 6, "(false)", 1, 1},
+        {"until inside the step, no p before it", u35, false, true, 6, "(false)", 1, 1},
+        {"until begins within the step, q", u35, true, true, 4, "(true)", 1, 1},
+        {"until begins within the step, no q", u35, true, false, 4, "(pU[0;1]q)", 1, 1},
+        {"until begins within the step, no p", u35, false, true, 4, "(false)", 1, 1},
+        {"until begins at the step's end, rounded", u35, true, true, 3 + 1e-12, "(pU[0;2]q)", 1,
+         0},
+        {"until closing at the step's end, rounded", u05, true, false, 5 + 1e-11,
+         "(pU[0;-1e-11]q)", 1, 1},
+        {"until of a clock atom jumped over", u35x, true, true, 6, "(false)", 0, 0},
+        {"until of a next jumped over", u35Next, true, true, 6, "(false)", 0, 0},
+        {"until of a next begins within the step", u35Next, true, true, 4, "(pU[0;1](X q))", 1,
+         0},
         {"release jumped over, q", r35, false, true, 6, "(true)", 0, 1},
         {"release jumped over, no q", r35, true, false, 6, "(false)", 0, 1},
         {"release shifted", r05, false, true, 2, "(pR[0;3]q)", 1, 1},
@@ -142,13 +166,17 @@ TEST_F(MitlProgression, RewritesEachOperatorOverOneStep)
         {"release broken", r05, true, false, 2, "(false)", 1, 1},
         {"release not begun, q", r35, true, true, 1, "(pR[2;4]q)", 0, 1},
         {"release not begun, no q", r35, true, false, 1, "(false)", 0, 1},
+        {"release released within the step", r35, true, true, 4, "(true)", 1, 1},
+        {"release begins within the step", r35, false, true, 4, "(pR[0;1]q)", 1, 1},
+        {"release broken before it begins", r35, true, false, 4, "(false)", 1, 1},
+        {"release by a next, within the step", r35Next, true, true, 4, "((X p)R[0;1]q)", 0, 1},
         {"conjunction, left false", conj, false, true, 1, "(false)", 1, 1},
         {"conjunction, both true", conj, true, true, 1, "(true)", 1, 1},
         {"disjunction, left true", disj, true, false, 1, "(true)", 1, 1},
         {"disjunction, both false", disj, false, false, 1, "(false)", 1, 1},
         {"next and until", nextAndUntil, true, false, 1, "(p/\\(pU[0;4]q))", 1, 1},
         {"until or release", untilOrRelease, true, false, 1.5,
-         "((pU[0;3.5]q)\\/(qR[0;2.5]p))", 2, 1},
+         "((pU[0;3.5]q)\\/(qR[0;2.5]p))", 2, 2},
     };
     for (const ProgressCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,6 +336,61 @@ TEST_F(MitlQueryStage, AnAtomThatCannotBeEvaluatedChangesNothing)
     EXPECT_EQ(query.getPreviousState(), previous);
     EXPECT_EQ(previous->getVariables()[2], 0);
     EXPECT_EQ(pCount, 1);
+}
+
+// A run is decided before a step only where the step's delay cannot change
+// the verdict: every delay, from none to for ever, must leave the same
+// constant, and one that leaves an obligation for some delay must not be
+// decided early.
+TEST_F(MitlQueryStage, DecidesBeforeAStepWhatEveryDelayDecidesAlike)
+{
+    const double forever = std::numeric_limits<double>::infinity();
+    const MitlExprRef formulas[] = {
+        p,
+        new MitlNext(p),
+        new MitlNext(new MitlTrue),
+        new MitlNext(new MitlFalse),
+        until(p, q, 0, 5),
+        until(p, q, 3, 5),
+        until(p, q, 0, 0),
+        release(p, q, 0, 5),
+        release(p, q, 3, 5),
+        release(p, q, 0, 0),
+        until(p, new MitlNext(q), 3, 5),
+        release(new MitlNext(p), q, 3, 5),
+        until(p, until(q, p, 0, 2), 1, 3),
+        release(until(q, p, 2, 4), q, 0, 3),
+        new MitlConj(p, until(p, q, 3, 5)),
+        new MitlDisj(q, release(p, q, 3, 5)),
+        new MitlConj(new MitlNext(q), p),
+    };
+    for (const MitlExprRef& formula : formulas) {
+        for (const int values : {0, 1, 2, 3}) {
+            const bool pValue = values & 1;
+            const bool qValue = values & 2;
+            SCOPED_TRACE(text(formula) + " p=" + std::to_string(pValue) +
+                         " q=" + std::to_string(qValue));
+            set(*state, pValue, qValue);
+            query.setFormula(formula);
+            query.setPreviousState(*state);
+            decided = verdict = false;
+            const bool early = query.decideBeforeStep();
+            EXPECT_EQ(decided, early);
+            if (early)
+                EXPECT_TRUE(verdict ? query.getFormula()->isTrue() : query.getFormula()->isFalse());
+            else
+                EXPECT_EQ(query.getFormula(), formula);
+            Alterator alterator;
+            for (const double d : {0.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, forever}) {
+                const MitlExprRef residual = alterator.progress(formula, state.get(), d);
+                if (early) {
+                    EXPECT_EQ(text(residual), verdict ? "(true)" : "(false)") << "delay " << d;
+                } else if (d == 0.0) {
+                    EXPECT_FALSE(residual->isTrue() || residual->isFalse()) << text(residual);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MitlQueryStage, TakesOnlyAFormulaFromItsKey)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,140 @@ TEST(ProbaMitl, EstimatesTheFractionOfSatisfyingRuns)
             EXPECT_EQ(job->histogram.runs, 738u);
             EXPECT_EQ(job->histogram.remaining, 0u);
         }
+    }
+}
+
+// A receiver that waits for the first of k senders, each ready at a time
+// drawn in [1, 8); when none has sent by 5 the receiver's invariant stops
+// time and one of them must send then. n becomes 1 at the first send, at 5
+// at the latest.
+std::string broadcastRace(int senders)
+{
+    std::string text = "broadcast chan c; int n; int m;\n"
+                       "process R() { clock x; state A { x <= 5 }, B; init A;\n"
+                       "  trans A -> B { sync c?; assign n = 1; }; }\n"
+                       "process S() { clock y; state A { y <= 8 }, B; init A;\n"
+                       "  trans A -> B { guard y >= 1; sync c!; }; }\n";
+    std::string system = "system R";
+    for (int k = 1; k <= senders; ++k) {
+        text += "S" + std::to_string(k) + " = S();\n";
+        system += ", S" + std::to_string(k);
+    }
+    return text + system + ";\n";
+}
+
+// n becomes 1 at a time drawn uniformly in [0, 4).
+const char* const uniformFlip = "clock x; int n;\n"
+                                "process P() { state A { x <= 4 }, B; init A;\n"
+                                "  trans A -> B { assign n = 1; }; }\n"
+                                "system P;\n";
+
+// n becomes 1 at a time drawn exponentially with rate 1.
+const char* const exponentialFlip = "int n;\n"
+                                    "process P() { state A [1], B; init A;\n"
+                                    "  trans A -> B { assign n = 1; }; }\n"
+                                    "system P;\n";
+
+// Three processes set their flag at times drawn in [1, 3); a fourth moves
+// at 10 exactly, so the step that follows the last flag lasts up to 10.
+const char* const flagsThenTen = "clock x; int f1, f2, f3; int k;\n"
+                                 "process F(int &f) { clock y; state A { y <= 3 }, B; init A;\n"
+                                 "  trans A -> B { guard y >= 1; assign f = 1; }; }\n"
+                                 "process T() { state A { x <= 10 }, B; init A;\n"
+                                 "  trans A -> B { guard x >= 10; assign k = 1; }; }\n"
+                                 "F1 = F(f1); F2 = F(f2); F3 = F(f3);\n"
+                                 "system F1, F2, F3, T;\n";
+
+// n becomes 1 at a time drawn in [4, 10); the other process can never
+// leave its location, so time stops at 100.
+const char* const lockAtHundred = "int n;\n"
+                                  "process P() { clock x; state A { x <= 10 }, B; init A;\n"
+                                  "  trans A -> B { guard x >= 4; assign n = 1; }; }\n"
+                                  "process H() { clock t; state H { t <= 100 }; init H;\n"
+                                  "  trans H -> H { guard t > 100; }; }\n"
+                                  "system P, H;\n";
+
+// Each time unit of a run counts in the windows of a formula: the time of a
+// step in which nobody moves, up to an invariant's bound, and the time a
+// window spends inside one delay. Exact probabilities of the races, to
+// within what 18445 runs (epsilon 0.01) leave open; each differs from what
+// a check that misses that time answers by far more.
+TEST(ProbaMitl, EveryTimeUnitOfARunCountsInTheWindows)
+{
+    const double race1 = 4.0 / 7.0; // a sender not ready by 4
+    const double race3 = race1 * race1 * race1;
+    const double noneBy5 = std::pow(3.0 / 7.0, 3);
+    const struct
+    {
+        const char* name;
+        std::string model;
+        const char* query;
+        double probability;
+    } cases[] = {
+        // Nobody moves from 0 to 5 when no sender is ready before 5.
+        {"until over a step nobody moves in", broadcastRace(1), "MITL ((n == 0) U[0;4] (n == 1))",
+         1 - race1},
+        {"release over a step nobody moves in", broadcastRace(1),
+         "MITL ((m == 1) R[0;4] (n == 0))", race1},
+        {"until, three senders", broadcastRace(3), "MITL ((n == 0) U[0;4] (n == 1))", 1 - race3},
+        {"release, three senders", broadcastRace(3), "MITL ((m == 1) R[0;4] (n == 0))", race3},
+        // The step to 5 is a step: n at its end, before anybody sends.
+        {"next after a step nobody moves in", broadcastRace(3), "MITL (X (n == 1))",
+         1 - noneBy5},
+        // [1,2] meets n == 1 when the flip comes by 2, also from within the
+        // flip's own delay or the endless one after it.
+        {"until window inside a delay", uniformFlip, "MITL ((n >= 0) U[1;2] (n == 1))", 0.5},
+        {"until window inside an exponential delay", exponentialFlip,
+         "MITL ((n >= 0) U[1;2] (n == 1))", 1 - std::exp(-2.0)},
+        {"release by a state holding into the window", uniformFlip,
+         "MITL ((n == 0) R[1;3] (n == 0))", 0.75},
+        {"conjunction with a window inside a delay", uniformFlip,
+         "MITL (((n >= 0) U[1;2] (n == 1)) /\\ (n == 0))", 0.5},
+        {"window inside the step to 10", flagsThenTen,
+         "MITL ((k == 0) U[5;7] (f1 + f2 + f3 == 3))", 1},
+        // Decided before the time-lock at 100: within the delay that runs
+        // to it, and at its very start.
+        {"decided before a time-lock", lockAtHundred, "MITL ((n == 0) U[0;20] (n == 1))", 1},
+        {"decided at a time-lock", lockAtHundred, "MITL ((n >= 0) U[100;200] (n == 1))", 1},
+    };
+    Options options = smc_testing::statisticalOptions();
+    options.epsilon = 0.01;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmcQuery q(c.model.c_str(), options);
+        const auto job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        EXPECT_NEAR(job->value, c.probability, 0.02);
+    }
+}
+
+// Operators whose answers the time of every step leaves as they were.
+TEST(ProbaMitl, OtherOperatorsKeepTheirAnswers)
+{
+    const struct
+    {
+        const char* name;
+        const char* model;
+        const char* query;
+        double probability;
+    } cases[] = {
+        {"atom", uniformFlip, "MITL (n == 0)", 1},
+        {"next", uniformFlip, "MITL (X (n == 1))", 1},
+        {"disjunction of a next", uniformFlip, "MITL ((n == 1) \\/ (X (n == 0)))", 0},
+        {"until from now", uniformFlip, "MITL ((n == 0) U[0;3] (n == 1))", 0.75},
+        {"release from now", uniformFlip, "MITL ((n == 1) R[0;1] (n == 0))", 0.75},
+        {"nested until", uniformFlip, "MITL ((n == 0) U[0;3] ((n == 1) U[0;1] (n == 1)))", 0.75},
+        {"window beginning at a transition", smc_testing::ticks,
+         "MITL ((n >= 0) U[3;4] (n == 3))", 1},
+    };
+    Options options = smc_testing::statisticalOptions();
+    options.epsilon = 0.01;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmcQuery q(c.model, options);
+        const auto job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        EXPECT_NEAR(job->value, c.probability, 0.02);
     }
 }
 
