@@ -17,8 +17,8 @@
 // the zone of dimension 1, and n | 0x60000 is the zone of all valuations.
 //
 // A stored kind that does not exist means that a store was corrupted: the
-// readers that check the kind write one line to standard error and end the
-// process with status 2.
+// readers that check the kind throw `Bug`, an internal fault, since no
+// answer drawn from such a store could be trusted.
 #pragma once
 
 #include <cstdint>

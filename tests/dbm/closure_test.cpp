@@ -231,6 +231,52 @@ TEST(Restrict, Cases)
     }
 }
 
+// The restriction tightens its entry inside the row relaxation, whose last
+// group overlaps the one before it unless the row length is a multiple of 4:
+// every row length from 3 to 17 meets another overlap, so each is compared
+// with the textbook closure of the matrix with the entry written first.
+TEST(Restrict, MatchesPlainClosureAtEveryDimensionUpTo17)
+{
+    std::mt19937 rng(81);
+    for (uint32_t n = 3; n <= 17; ++n) {
+        int empties = 0, tightened = 0;
+        for (int round = 0; round < 120; ++round) {
+            const Matrix m = randomZone(rng, n, 9);
+            const uint32_t i = uint32_t(rng() % n);
+            uint32_t j = uint32_t(rng() % n);
+            if (i == j) j = (j + 1) % n;
+            // Around the entry's current bound and the opposite one, so that
+            // tighter, equal, looser and contradicting bounds all occur.
+            const entry_t current = m[i * n + j];
+            const entry_t opposite = m[j * n + i];
+            entry_t bound;
+            if (rng() % 3 == 0 && !dbm::isInfinite(opposite)) {
+                bound = dbm::negateBound(opposite) + int32_t(rng() % 4) - 1;
+            } else if (!dbm::isInfinite(current)) {
+                bound = current - int32_t(rng() % 8) + 2;
+            } else {
+                bound = rng() % 2 ? le(int32_t(rng() % 9) - 2) : ls(int32_t(rng() % 9) - 2);
+            }
+            Matrix ref = m;
+            if (bound < ref[i * n + j]) ref[i * n + j] = bound;
+            const bool refNonEmpty = referenceClose(ref, n);
+            Matrix got = m;
+            const bool nonEmpty = dbm_restrict(got.data(), n, i, j, bound);
+            ASSERT_EQ(nonEmpty, refNonEmpty) << "n " << n << " (" << i << "," << j << ")\n" << show(m, n);
+            if (nonEmpty) {
+                ASSERT_EQ(got, ref) << "n " << n << " (" << i << "," << j << ")\n" << show(m, n);
+                if (got != m) ++tightened;
+            } else {
+                EXPECT_EQ(got[0], -1);
+                ++empties;
+            }
+        }
+        // The generator must reach both outcomes and real tightening.
+        EXPECT_GT(empties, 5) << n;
+        EXPECT_GT(tightened, 20) << n;
+    }
+}
+
 TEST(Restrict, TwoClocksLeaveOtherEntriesAloneThreeClocksPropagate)
 {
     Matrix two = zoneOf(2, {{1, 0, le(5)}});
