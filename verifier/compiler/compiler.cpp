@@ -253,9 +253,7 @@ int32_t Compiler::cellEnumeration(int32_t channel, const type_t& type,
         channels.push_back(channel);
         return channel + 1;
     }
-    const auto [lowerBound, upperBound] = type.getArraySize().getRange();
-    const int32_t lower = evaluateConstant(lowerBound);
-    const int32_t upper = evaluateConstant(upperBound);
+    const auto [lower, upper] = arrayBounds(type);
     const type_t element = type.getSub();
     for (int64_t index = lower; index <= upper; ++index)
         channel = cellEnumeration(channel, element, channels, set);

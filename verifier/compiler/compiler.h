@@ -330,6 +330,9 @@ private:
     // element of an array laid out as a block.
     // levels counts the levels indexed by scalar sets that enclose the node.
     Footprint footprint(const Symbol* node, bool inBlock, bool blocks, int32_t levels);
+    // The first and last index of an array type; a negative size is an
+    // error of the model at the type.
+    std::pair<int32_t, int32_t> arrayBounds(const ZEPH::type_t& array);
     void compileStaticCells(const std::string& prefix, Symbol* node);
     // The layout of the System.
     // The bounds of an integer type, the whole int range without a range;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "verifier/compiler/compiler.h"
@@ -23,14 +24,6 @@ constexpr int32_t largest = std::numeric_limits<int32_t>::max();
 {
     const position_t at = type.getPosition();
     throw CompileError(message, at.start, at.end);
-}
-
-// An array may have no element, but not fewer. A negative size is the
-// model's fault, found here where its constants are known.
-void refuseNegativeArray(const type_t& type, int32_t lower, int32_t upper)
-{
-    if (int64_t(upper) - lower + 1 < 0)
-        refuseType(type, "$Invalid_array_size");
 }
 
 // Cells are numbered in 32 bits: a declaration with more could never be
@@ -55,6 +48,16 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 static_assert(CellBudget::recordEntryBytes == 2 * sizeof(ScalarsetCell));
 
 } // namespace
+
+// An array may have no element, but not fewer. A negative size is the
+// model's fault, found here where its constants are known.
+std::pair<int32_t, int32_t> Compiler::arrayBounds(const type_t& array)
+{
+    const auto [lower, upper] = evaluateRange(array.getArraySize());
+    if (upper - lower + 1 < 0)
+        refuseType(array, "$Invalid_array_size");
+    return {lower, int32_t(upper)};
+}
 
 Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks,
                                        int32_t levels)
@@ -89,9 +92,9 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
         return sum;
     }
     if (type.is(ARRAY) && node->firstChild) {
-        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
-        const int64_t count = int64_t(evaluateConstant(upperBound)) - evaluateConstant(lowerBound) + 1;
-        if (count <= 0)
+        const auto [lower, upper] = arrayBounds(type);
+        const int64_t count = int64_t(upper) - lower + 1;
+        if (count == 0)
             return sum;
         const bool byScalarset = type.getArraySize().is(SCALAR);
         const Footprint element =
@@ -130,10 +133,7 @@ void Compiler::compileStaticCells(const std::string& prefix, Symbol* node)
         system_->addStaticVariable(name, 0, largest);
         computeSize(node->firstChild.get());
     } else if (type.is(ARRAY)) {
-        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
-        node->lower = evaluateConstant(lowerBound);
-        node->upper = evaluateConstant(upperBound);
-        refuseNegativeArray(type, node->lower, node->upper);
+        std::tie(node->lower, node->upper) = arrayBounds(type);
         for (int64_t i = node->lower; i <= node->upper; ++i)
             compileStaticCells(name + "[" + std::to_string(i) + "]", node->firstChild.get());
     } else if (type.is(RECORD)) {
@@ -141,15 +141,13 @@ void Compiler::compileStaticCells(const std::string& prefix, Symbol* node)
             compileStaticCells(name + ".", field);
     } else if (type.is(INT) || type.is(SCALAR)) {
         int32_t lower = smallest;
-        int32_t upper = largest;
-        const auto [lowerBound, upperBound] = type.getRange();
-        if (!lowerBound.empty()) {
-            lower = evaluateConstant(lowerBound);
-            upper = evaluateConstant(upperBound);
+        int64_t upper = largest;
+        if (!type.getRange().first.empty()) {
+            std::tie(lower, upper) = evaluateRange(type);
             if (upper < lower)
                 refuseType(type, "$Upper_bound_must_be_larger_than_lower_bound");
         }
-        system_->addStaticVariable(name, lower, upper);
+        system_->addStaticVariable(name, lower, int32_t(upper));
     } else if (type.is(BOOL)) {
         system_->addStaticVariable(name, 0, 1);
     } else if (type.is(CLOCK)) {
@@ -178,10 +176,7 @@ void Compiler::computeSize(Symbol* node)
     } else if (type.is(ARRAY)) {
         Symbol* element = node->firstChild.get();
         computeSize(element);
-        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
-        node->lower = evaluateConstant(lowerBound);
-        node->upper = evaluateConstant(upperBound);
-        refuseNegativeArray(type, node->lower, node->upper);
+        std::tie(node->lower, node->upper) = arrayBounds(type);
         node->offset = 0;
         node->size = cellCount((int64_t(node->upper) - node->lower + 1) * element->size);
     } else if (type.is(PROCESS_SET)) {

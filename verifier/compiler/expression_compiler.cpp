@@ -453,9 +453,8 @@ void Compiler::compileList(const expr_t& e)
 {
     const type_t type = e.getType();
     if (type.is(ARRAY)) {
-        const auto [lowerBound, upperBound] = type.getArraySize().getRange();
-        const int64_t count =
-            int64_t(evaluateConstant(upperBound)) - evaluateConstant(lowerBound) + 1;
+        const auto [lower, upper] = arrayBounds(type);
+        const int64_t count = int64_t(upper) - lower + 1;
         if (count != int64_t(e.getSize())) {
             const position_t& at = e.getPosition();
             throw CompileError("$Wrong_number_of_elements_in_array_initialiser", at.start, at.end);

@@ -90,14 +90,12 @@ std::pair<int32_t, int32_t> Compiler::integerRange(const type_t& type)
 {
     if (!type.is(RANGE))
         return {-2147483647 - 1, 2147483647};
-    const auto [lowerBound, upperBound] = type.getRange();
-    const int32_t lower = evaluateConstant(lowerBound);
-    const int32_t upper = evaluateConstant(upperBound);
+    const auto [lower, upper] = evaluateRange(type);
     if (upper < lower) {
         const position_t& at = type.getPosition();
         throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", at.start, at.end);
     }
-    return {lower, upper};
+    return {lower, int32_t(upper)};
 }
 
 bool Compiler::layoutInteger(const std::string& name, const type_t& type)

@@ -5,9 +5,11 @@
 #define KORVEN_VERIFIER_SYSTEM_COMPILER_SERVICES_H
 
 #include <cstdint>
+#include <utility>
 
 #include "model/core/expression.h"
 #include "model/core/symbol.h"
+#include "model/core/type.h"
 
 class Variable;
 
@@ -20,6 +22,10 @@ public:
     virtual ~CompilerServices() = default;
 
     virtual int32_t evaluateConstant(const ZEPH::expr_t& expression) = 0;
+    // The bounds of a range type, the upper one in 64 bits: a range made
+    // from a size N is [0, N - 1], which 32 bits cannot hold for the most
+    // negative N.
+    std::pair<int32_t, int64_t> evaluateRange(const ZEPH::type_t& range);
     virtual Variable* getVariable(int32_t index) = 0;
     // The value of the variable at the index when it is a constant; false
     // otherwise. A compiler may answer without making an object for a cell

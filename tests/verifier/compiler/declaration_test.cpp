@@ -243,6 +243,7 @@ TEST(DeclarationErrors, AFunctionWithoutCellsForItsDeclarationsIsRefusedAtTheTyp
         {"void f(chan c) { }", "$Channel_type_not_allowed,_please_use_a_reference"},
         {"void f() { int[5,2] c; }", "$Upper_bound_must_be_larger_than_lower_bound"},
         {"void f() { int c[-1]; }", "$Invalid_array_size"},
+        {"void f() { int c[-2147483648]; }", "$Invalid_array_size"},
     };
     for (const Case& c : cases) {
         const std::string text =

@@ -327,7 +327,27 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ANegativeChannelArray", "chan ch[-1];", "$Invalid_array_size", "[-1]"},
         ErrorCase{"ANegativeClockArray", "const int N = -2;\nclock c[N];",
                   "$Invalid_array_size", "[N]"},
-        ErrorCase{"ANegativeInnerSize", "bool b[2][-3];", "$Invalid_array_size", "[-3]"}),
+        ErrorCase{"ANegativeInnerSize", "bool b[2][-3];", "$Invalid_array_size", "[-3]"},
+        // The last index of the most negative size is one below what 32
+        // bits hold.
+        ErrorCase{"TheMostNegativeSize", "int a[-2147483648];", "$Invalid_array_size",
+                  "[-2147483648]"},
+        ErrorCase{"TheMostNegativeConstantSize", "const int K = -2147483647 - 1;\nint a[K];",
+                  "$Invalid_array_size", "[K]"},
+        ErrorCase{"TheMostNegativeBooleanArray", "bool b[-2147483648];", "$Invalid_array_size",
+                  "[-2147483648]"},
+        ErrorCase{"TheMostNegativeClockArray", "clock c[-2147483648];", "$Invalid_array_size",
+                  "[-2147483648]"},
+        ErrorCase{"TheMostNegativeChannelArray", "chan ch[-2147483648];",
+                  "$Invalid_array_size", "[-2147483648]"},
+        ErrorCase{"TheMostNegativeFirstDimension", "int a[-2147483648][2];",
+                  "$Invalid_array_size", "[-2147483648]"},
+        ErrorCase{"TheMostNegativeInnerSize", "int a[2][-2147483648];", "$Invalid_array_size",
+                  "[-2147483648]"},
+        ErrorCase{"TheMostNegativeScalarSet", "typedef scalar[-2147483648] S;\nS s;",
+                  "$Upper_bound_must_be_larger_than_lower_bound", "S"},
+        ErrorCase{"AnArrayOverTheMostNegativeScalarSet", "typedef scalar[-2147483648] S;\nint a[S];",
+                  "$Invalid_array_size", "[S]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------- processes

@@ -39,13 +39,12 @@ Scalarset& ScalarsetInfo::findScalarset(const type_t& type)
     for (Scalarset& scalarset : scalarsets_)
         if (sameScalarset(scalarset.type, type))
             return scalarset;
-    const auto [lower, upper] = type.getRange();
+    const auto [lower, upper] = compiler_->evaluateRange(type);
     Scalarset scalarset;
     scalarset.type = type;
     // The type checker refuses an empty scalar type; should one pass, it
     // has no value to lay out.
-    const int64_t size =
-        int64_t(compiler_->evaluateConstant(upper)) - compiler_->evaluateConstant(lower) + 1;
+    const int64_t size = upper - lower + 1;
     scalarset.size = size > 0 ? int32_t(size) : 0;
     scalarset.elements.resize(std::size_t(scalarset.size));
     for (int32_t i = 0; i < scalarset.size; ++i)
