@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <system_error>
 
 #include "verifier/checker/common/stop_token.h"
 
@@ -57,17 +59,26 @@ StopWhenClientGoes::StopWhenClientGoes(StopToken& stop)
         return;
     }
     const int wake = wake_[0];
-    watcher_ = std::thread([wake, &stop] {
-        if (!waitForTheClientToGo(wake)) return;
-        // A query resets its token when it starts, which may come after the
-        // client went: the request is made again until the watch ends.
-        pollfd woken{wake, POLLIN, 0};
-        for (;;) {
-            stop.request();
-            const int ready = ::poll(&woken, 1, askAgainEvery);
-            if (ready > 0 || (ready < 0 && errno != EINTR)) return;
-        }
-    });
+    try {
+        watcher_ = std::thread([wake, &stop] {
+            if (!waitForTheClientToGo(wake)) return;
+            // A query resets its token when it starts, which may come after
+            // the client went: the request is made again until the watch ends.
+            pollfd woken{wake, POLLIN, 0};
+            for (;;) {
+                stop.request();
+                const int ready = ::poll(&woken, 1, askAgainEvery);
+                if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread could start: the room for its stack is not there. The
+        // destructor does not run after a constructor that throws, so the
+        // pipe is closed here.
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+        throw std::bad_alloc();
+    }
 }
 
 StopWhenClientGoes::~StopWhenClientGoes()

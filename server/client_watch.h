@@ -19,7 +19,9 @@ bool clientGone();
 
 // While it lives, a thread of its own waits on standard output and, once
 // the client is gone, requests the query's stop token; it touches nothing
-// else, and the search reads the token between two of its steps.
+// else, and the search reads the token between two of its steps. When no
+// thread can start, the constructor throws std::bad_alloc and leaves no
+// descriptor open.
 class StopWhenClientGoes
 {
 public:

@@ -1,0 +1,85 @@
+#include "server/client_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "verifier/checker/common/stop_token.h"
+
+namespace {
+
+int openDescriptors()
+{
+    int count = 0;
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (listing == nullptr) return -1;
+    while (::readdir(listing) != nullptr) ++count;
+    ::closedir(listing);
+    return count;
+}
+
+// The address space the process holds, in bytes.
+rlim_t addressSpace()
+{
+    unsigned long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+    return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEN_TEST_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEN_TEST_SANITIZER 1
+#endif
+#endif
+
+// A check under a budget that leaves no room for a thread's stack answers
+// $memory_exhausted, and each such check leaves no descriptor behind.
+TEST(ClientWatch, WithoutRoomForItsThreadRunsOutOfMemoryAndClosesItsPipe)
+{
+#ifdef KORVEN_TEST_SANITIZER
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#else
+    StopToken stop;
+    const int descriptors = openDescriptors();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    std::vector<std::unique_ptr<server::StopWhenClientGoes>> watches;
+    watches.reserve(64);
+    int exhausted = 0;
+    bool otherFault = false;
+    rlimit tight = before;
+    // Room for a pipe, not for a stack; stacks the threads of earlier
+    // tests left for reuse are taken first.
+    tight.rlim_cur = addressSpace() + (rlim_t(1) << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    while (watches.size() < 64 && exhausted < 3) {
+        try {
+            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop));
+        } catch (const std::bad_alloc&) {
+            ++exhausted;
+        } catch (...) {
+            otherFault = true;
+            break;
+        }
+    }
+    ::setrlimit(RLIMIT_AS, &before);
+    watches.clear();
+    EXPECT_FALSE(otherFault);
+    EXPECT_EQ(exhausted, 3);
+    EXPECT_EQ(openDescriptors(), descriptors);
+#endif
+}
+
+} // namespace
