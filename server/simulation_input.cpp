@@ -13,6 +13,7 @@ namespace server {
 namespace {
 
 constexpr const char* badInteger = "Bad integer value";
+constexpr const char* badReal = "Bad real value";
 
 // The next character without taking it; EOF at the end of input.
 int peek()
@@ -41,6 +42,14 @@ bool isDigit(int c)
 void skipBlanks()
 {
     while (isBlank(peek())) take();
+}
+
+// A number ends at white space or at the end of input: "1\0 0" or "2.5junk"
+// is not a number followed by something that is skipped.
+void endOfNumber(const char* bad)
+{
+    const int c = peek();
+    if (c != EOF && !isBlank(c)) throw ProtocolError("%s", bad);
 }
 
 // Adds one digit, false when the value leaves 64 bits.
@@ -81,6 +90,7 @@ int64_t readInteger()
     }
     int64_t value = 0;
     if (!fits || !signedValue(negative, magnitude, value)) throw ProtocolError("%s", badInteger);
+    endOfNumber(badInteger);
     return value;
 }
 
@@ -109,7 +119,7 @@ double readReal()
             digits = true;
         }
     }
-    if (!digits) throw ProtocolError("Bad real value");
+    if (!digits) throw ProtocolError("%s", badReal);
     if (c == 'e' || c == 'E') {
         keep(c);
         c = peek();
@@ -117,9 +127,10 @@ double readReal()
             keep(c);
             c = peek();
         }
-        if (!isDigit(c)) throw ProtocolError("Bad real value");
+        if (!isDigit(c)) throw ProtocolError("%s", badReal);
         for (; isDigit(c); c = peek()) keep(c);
     }
+    endOfNumber(badReal);
     return std::strtod(text.c_str(), nullptr);
 }
 
@@ -149,6 +160,7 @@ bool parseInteger(const char*& at, int64_t& value)
     uint64_t magnitude = 0;
     for (; isDigit(static_cast<unsigned char>(*p)); ++p)
         if (!addDigit(magnitude, *p - '0')) return false;
+    if (*p != '\0' && !isBlank(static_cast<unsigned char>(*p))) return false;
     if (!signedValue(negative, magnitude, value)) return false;
     at = p;
     return true;

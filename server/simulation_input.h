@@ -14,14 +14,16 @@
 
 namespace server {
 
-// Skips white space, then reads an integer as "%d" does (optional sign,
-// digits). No digits, the end of input, or a value beyond 64 bits:
-// ProtocolError "Bad integer value".
+// Skips white space, then reads an integer (optional sign, digits), which
+// ends at white space or the end of input. No digits, anything else right
+// after them, the end of input, or a value beyond 64 bits: ProtocolError
+// "Bad integer value".
 int64_t readInteger();
 
 // Skips white space, then reads a decimal real number (optional sign,
-// digits with an optional point and exponent). Anything else, or the end of
-// input: ProtocolError "Bad real value". A number too large for a double
+// digits with an optional point and exponent), which ends at white space
+// or the end of input. Anything else, or the end of input first:
+// ProtocolError "Bad real value". A number too large for a double
 // reads as an infinity, which callers refuse as they refuse any value out of
 // range.
 double readReal();
@@ -35,9 +37,10 @@ void skipToEndMark();
 // input to the next commands: false at the end of input, never an error.
 bool skipPastEndMark();
 
-// Parses an integer as "%d" does from the text at `at`, moving `at` past it.
-// False, leaving `at`, when the text (after white space) does not start
-// with one; a value beyond 64 bits is not one.
+// Parses an integer from the text at `at`, moving `at` past it. False,
+// leaving `at`, when the text (after white space) does not start with one
+// that ends at white space or at the end of the text; a value beyond 64
+// bits is not one.
 bool parseInteger(const char*& at, int64_t& value);
 
 // True when only white space is left from `at` on.

@@ -92,6 +92,8 @@ void readZone(SymbolicState& state, uint32_t clocks, StatePart& part)
         readLine(line, zoneLineLimit);
         if (line == ".") return;
         part = StatePart::constraint;
+        // The line is parsed as a C text, which a NUL would cut short.
+        if (line.find('\0') != std::string::npos) throw ProtocolError("Zone line holds a NUL byte");
         const char* rest = line.c_str();
         int64_t i = 0;
         if (!parseInteger(rest, i)) throw ProtocolError("Bad integer value");

@@ -55,13 +55,17 @@ std::string errorOf(void (*read)())
 TEST(SimulationInput, IntegersAreReadAsPercentD)
 {
     struct Case {
-        const char* input;
+        std::string input;
         int64_t value;
         const char* error;
-        const char* rest;
+        std::string rest;
     };
+    using namespace std::string_literals;
     const Case cases[] = {
-        {" \n 42x", 42, "", "x"},
+        {" \n 42 x", 42, "", " x"},
+        // A number ends at white space: what follows it is not skipped.
+        {" \n 42x", 0, "Bad integer value", "x"},
+        {"1\0 0"s, 0, "Bad integer value", "\0 0"s},
         {"-7\n", -7, "", "\n"},
         {"+3 .", 3, "", " ."},
         {"9223372036854775807", INT64_MAX, "", ""},
@@ -90,18 +94,22 @@ TEST(SimulationInput, IntegersAreReadAsPercentD)
 TEST(SimulationInput, RealsTakeTheLongestNumberInFront)
 {
     struct Case {
-        const char* input;
+        std::string input;
         double value;
         const char* error;
-        const char* rest;
+        std::string rest;
     };
+    using namespace std::string_literals;
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {" 2.7 ", 2.7, "", " "},
         {"-2.7\n", -2.7, "", "\n"},
         {".5", 0.5, "", ""},
         {"5.\n", 5.0, "", "\n"},
-        {"1e3x", 1000.0, "", "x"},
+        {"1e3 x", 1000.0, "", " x"},
+        {"1e3x", 0.0, "Bad real value", "x"},
+        {"2.5junk", 0.0, "Bad real value", "junk"},
+        {"2.\0 5"s, 0.0, "Bad real value", "\0 5"s},
         {"2E-1", 0.2, "", ""},
         {"1e999", inf, "", ""},
         {"1e", 0.0, "Bad real value", ""},
@@ -155,6 +163,8 @@ TEST(SimulationInput, IntegersOnALine)
         {". x", false, 0, ". x"},
         {"", false, 0, ""},
         {"99999999999999999999", false, 0, "99999999999999999999"},
+        {"12x 3", false, 0, "12x 3"},
+        {"7\t", true, 7, "\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
