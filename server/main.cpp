@@ -3,6 +3,7 @@
 #include "server/commands.h"
 #include "server/environment.h"
 #include "server/memory_budget.h"
+#include "server/process_end.h"
 #include "server/session.h"
 
 #include <csignal>
@@ -48,5 +49,5 @@ int main()
     // The client waits for the greeting before it sends anything.
     std::cout << "ok\n.\n";
     std::cout.flush();
-    return server::runCommandLoop(session);
+    return server::endProcess(server::runCommandLoop(session));
 }
