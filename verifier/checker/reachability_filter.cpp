@@ -230,6 +230,10 @@ bool ReachabilityFilter::put(Successor* initial)
     initial->state->setTraceFlag(1);
     bounds_.expanding(nullptr);
     delay_->put(initial);
+    // The initial state is a state of the model, though no step leads to it:
+    // a find there is checked like any other, by its empty trace.
+    if (found_ && checkTrace_)
+        found_ = traceCheck_.check(true, next);
     while (!found_ && !stopToken_.requested() && takeState(*list_, entry_, false)) {
     }
     bounds_.finish();

@@ -278,6 +278,42 @@ TEST(ConvexHullSearchWithTrace, ReplayedFindsAndUnrefinedSearchesStayDefinite)
     }
 }
 
+// A property that the initial state decides, one step away, and out of
+// reach, with and without a trace and with a list kept from the query
+// before: a find is definite once its trace is rebuilt, the initial state's
+// empty trace too, and a fresh list answers as a reused one.
+TEST(ConvexHullSearchWithTrace, TheInitialStateCountsAsConfirmed)
+{
+    const char* const model = "clock x;\n"
+                              "process P() { state A, B, C; init A; trans A -> B { guard x > 1; }; }\n"
+                              "system P;\n";
+    const std::vector<std::string> queries = {"E<> P.A", "A[] not P.A", "E<> P.B",
+                                              "A[] not P.B", "E<> P.C", "A[] not P.C"};
+    const struct
+    {
+        int32_t trace;
+        std::vector<std::string> letters;
+    } cases[] = {
+        {0, {"M", "N", "M", "N", "F", "T"}},
+        {1, {"T", "F", "T", "F", "F", "T"}},
+    };
+    for (const auto& c : cases) {
+        for (bool reuse : {false, true}) {
+            Options options;
+            options.representation = Representation::overApproximation;
+            options.traceKind = TraceKind(c.trace);
+            options.reuse = reuse;
+            for (std::size_t i = 0; i < queries.size(); ++i)
+                EXPECT_EQ(verdicts(model, options, {queries[i]}).front(), c.letters[i])
+                    << "trace " << c.trace << ", reuse " << reuse << ": " << queries[i];
+            // One model checker for all: each query meets the list the one
+            // before left.
+            EXPECT_EQ(verdicts(model, options, queries), c.letters)
+                << "trace " << c.trace << ", reuse " << reuse << ", in one session";
+        }
+    }
+}
+
 // A refinement that drops states leaves a search that finds nothing unable
 // to say the property fails: the reported depth-first searches, and the
 // sweep-line list, which drops a spurious find without refining.
