@@ -16,6 +16,7 @@
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/result_text.h"
+#include "verifier/checker/verdict.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/search_context.h"
@@ -167,6 +168,9 @@ private:
     void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
     void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
+    // What the search of the job found and how far its states can be
+    // trusted; inexact: the extrapolation may add states.
+    SearchOutcome outcomeOf(bool found, bool inexact, const AbstractJob& job) const;
     // Drops the reachability search with its list, so that the next query
     // compiles afresh instead of going on from states a query that ended
     // early left.

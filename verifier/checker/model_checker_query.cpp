@@ -17,6 +17,7 @@
 #include "verifier/checker/robust_checker.h"
 #include "verifier/checker/search_frame.h"
 #include "verifier/checker/sinks.h"
+#include "verifier/checker/verdict.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -28,14 +29,6 @@ bool statistical(int32_t kind)
 {
     return (kind >= PropertyKind::PROBA_BOX_GE && kind <= PropertyKind::SIMULATE_REACH) ||
            kind == PropertyKind::MITL;
-}
-
-// Verdicts: 0 holds, 1 may hold, 2 may not hold, 3 does not hold.
-int32_t resultOf(Verdict verdict)
-{
-    static constexpr int32_t codes[] = {JobResult::HOLDS, JobResult::MAY_HOLD,
-                                        JobResult::MAY_NOT_HOLD, JobResult::DOES_NOT_HOLD};
-    return codes[verdict];
 }
 
 
@@ -346,17 +339,6 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         else if (options_.extrapolation == Extrapolation::local)
             inexact = differenceConstraints_;
 
-        bool approximate = inexact;
-        bool traceChecked = false;
-        if (symbolic && options_.representation == Representation::overApproximation) {
-            // Only the trace check of a stopped reachability search makes
-            // what the over-approximation found exact; cost searches never
-            // stop, and bounds are taken from every state they pass.
-            traceChecked = traceStore_ && options_.traceKind != TraceKind::optimal &&
-                           (kind == PropertyKind::AG || kind == PropertyKind::EF);
-            approximate = inexact || !traceChecked;
-        }
-
         if (options_.representation == Representation::underApproximation && inexact) {
             job->reportError("$Cannot_use_under-approximation_for_system_with_expressions_over_"
                              "clock_differences_and_non-zero_assignments_to_clocks");
@@ -380,43 +362,9 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         if (found.first != -1 && !inexact && traceStore_ && traceStore_->reachesRoot(found.first))
             job->setTraces(traceStore_->getTrace(found.first),
                            traceStore_->createTrace(found.first, found.second));
-        // A trace check vouches for a find only when it rebuilt the path,
-        // and a refinement leaves the list short of states the model may
-        // reach, so finding nothing no longer rules anything out.
-        bool missed = false;
-        const ReachabilityFilter* search = reachability_.get();
-        if (traceChecked) {
-            if (found.outcome)
-                approximate = approximate || !search || !search->foundConfirmed();
-            else
-                missed = !search || !search->coversReachable();
-        }
-        if (!approximate && symbolic)
-            approximate = system_->hasStoppedClocks();
-        // A bound search that gave up an upper bound to end guessed that the
-        // clock grows for ever: its bounds may be wrong. What it explored
-        // still covers every reachable state, so a condition it never met
-        // is never met.
-        if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && !approximate && search &&
-            search->boundsWidened())
-            for (int32_t i = 1; i < job->getExpressionCount(); ++i)
-                approximate = approximate || boundFeedback_[i - 1].seen;
 
-        Verdict verdict;
-        if (found.outcome)
-            verdict = approximate ? 1 : 0;
-        else
-            verdict = (symbolic && options_.representation == Representation::underApproximation) || missed ? 2 : 3;
-
+        const Verdict verdict = verdictOf(outcomeOf(found.outcome, inexact, *job), kind);
         switch (kind) {
-        case PropertyKind::AG:
-        case PropertyKind::AF:
-        case PropertyKind::LEADS_TO:
-        case PropertyKind::AG_STAR:
-        case PropertyKind::SCENARIO:
-            // The search looked for a counter-example.
-            verdict = 3 - verdict;
-            break;
         case PropertyKind::SUP:
         case PropertyKind::INF:
             writeBoundsText(job);
@@ -439,6 +387,45 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     } catch (const CannotEvaluateExpression& e) {
         failQuery(job, e.what(), e.getPosition());
     }
+}
+
+SearchOutcome ModelChecker::outcomeOf(bool found, bool inexact, const AbstractJob& job) const
+{
+    const int32_t kind = job.getKind();
+    SearchOutcome outcome;
+    outcome.found = found;
+    if (statistical(kind))
+        return outcome;
+    const ReachabilityFilter* search = reachability_.get();
+    // A bound search that gave up an upper bound on a guess may have wrong
+    // bounds. What it explored still covers every reachable state, so a
+    // condition it never met is never met.
+    bool guessed = false;
+    if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && search && search->boundsWidened())
+        for (int32_t i = 1; i < job.getExpressionCount(); ++i)
+            guessed = guessed || boundFeedback_[i - 1].seen;
+    outcome.exact = !inexact && !system_->hasStoppedClocks() && !guessed;
+    switch (options_.representation) {
+    case Representation::underApproximation:
+        outcome.approximation = Approximation::under;
+        break;
+    case Representation::overApproximation: {
+        // Only the trace check of a stopped reachability search confirms
+        // what the over-approximation found; cost searches never stop, and
+        // bounds are taken from every state they pass. A refinement leaves
+        // the list short of states the model may reach.
+        const bool traceChecked = traceStore_ && options_.traceKind != TraceKind::optimal &&
+                                  (kind == PropertyKind::AG || kind == PropertyKind::EF) && search;
+        outcome.approximation = traceChecked && !search->coversReachable()
+                                    ? Approximation::overNarrowed
+                                    : Approximation::over;
+        outcome.confirmed = traceChecked && search->foundConfirmed();
+        break;
+    }
+    default:
+        break;
+    }
+    return outcome;
 }
 
 void ModelChecker::checkAll(const std::vector<AbstractJob*>& jobs)
