@@ -186,10 +186,10 @@ void modelCheck(Session& session)
 
     const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
     if (session.options.progressEnabled) job->sampleAndPrint();
-    {
-        const StopWhenClientGoes watch(checker.getSearchContext().stop);
-        checker.check(job.get());
-    }
+    // Watched up to the reply, which may take long to make: the trace is
+    // replayed step by step.
+    const StopWhenClientGoes watch(checker.getSearchContext().stop);
+    checker.check(job.get());
     // A stopped search leaves nothing to answer, and nobody to answer to.
     if (clientGone()) return;
     if (session.options.progressEnabled) job->sampleAndPrint();
@@ -198,7 +198,13 @@ void modelCheck(Session& session)
     reply += resultLetter(job->getResult());
     reply += '\n';
     appendStatistics(reply, *job, checker.getText(), session.options);
-    appendTrace(reply, checker, *job);
+    try {
+        appendTrace(reply, checker, *job);
+    } catch (const ProtocolError&) {
+        // A replay stopped because nobody reads the reply is no fault.
+        if (clientGone()) return;
+        throw;
+    }
     std::cout << reply;
 
     model.clearErrors();

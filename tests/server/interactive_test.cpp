@@ -167,31 +167,65 @@ const char* const counters =
     "<label kind=\"assignment\">b = (b + 1) % 4000</label></transition>"
     "</template><system>system P;</system></nta>\n.\n";
 
-// A client that dies during a long search closes the read end of the
-// engine's output; the engine stops the search and ends as at the end of
-// its input, without reading the rest of the script, which stays unread in
-// its input.
+// Runs that take a step per time unit for as long as their bound allows:
+// B is never reached, since n stays 0.
+std::string unitSteps()
+{
+    return "newXMLSystem2\n"
+           "<nta><declaration>int[0,1] n;</declaration><template><name>P</name>"
+           "<declaration>clock x;</declaration>"
+           "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 1</label></location>"
+           "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+           "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label></transition>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"guard\">n == 1</label></transition>"
+           "</template><system>system P;</system></nta>\n.\n";
+}
+
+// A client that dies during a long query closes the read end of the
+// engine's output; the engine stops the query at once, also inside one
+// long run, and ends as at the end of its input, without reading the rest
+// of the script, which stays unread in its input.
 TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
 {
     const struct
     {
         const char* name;
-        std::string session;
+        std::string model;
+        const char* query;
     } cases[] = {
-        {"symbolic search", std::string(counters) + "modelCheck\nE<> false\n.\n"},
-        {"simulation", std::string(randomDelays) + "modelCheck\nsimulate 100000000 [<=100] {x}\n.\n"},
+        {"symbolic search", counters, "E<> false"},
+        {"leads-to", counters, "a >= 0 --> b >= 0"},
+        {"sup", counters, "sup: a"},
+        {"simulation", randomDelays, "simulate 100000000 [<=100] {x}"},
+        {"probability estimate", unitSteps(), "Pr[<=100000000](<> P.B)"},
+        {"probability estimate by steps", unitSteps(), "Pr[#<=2000000000](<> P.B)"},
+        {"probability test", unitSteps(), "Pr[<=100000000](<> P.B) >= 0.5"},
+        {"expected maximum", unitSteps(), "E[<=100000000; 10](max: n)"},
+        {"comparison", unitSteps(), "Pr[<=100000000](<> P.B) >= Pr[<=100000000](<> P.B)"},
+        {"one long simulation", unitSteps(), "simulate 1 [<=100000000] {n}"},
+        {"MITL", unitSteps(), "MITL ((n == 0) U[0;100000000] (n == 1))"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Engine engine;
         ASSERT_GT(engine.pid, 0);
         EXPECT_EQ(engine.receive(5), "ok\n.\n");
-        engine.send(c.session + "version\n");
-        // The model is answered and the search under way.
-        usleep(500000);
+        // The model is answered before the query goes out.
+        engine.send(c.model + "version\n");
+        std::string answered;
+        while (answered.find("version") == std::string::npos) {
+            const std::string part = engine.receive(1);
+            ASSERT_FALSE(part.empty()) << answered;
+            answered += part;
+        }
+        engine.send(std::string("modelCheck\n") + c.query + "\n.\nversion\n");
+        // The query under way.
+        usleep(300000);
         close(engine.out);
         engine.out = -1;
-        EXPECT_EQ(engine.statusWithin(20), 0);
+        EXPECT_EQ(engine.statusWithin(1), 0);
     }
 }
 

@@ -179,6 +179,9 @@ PathRef replayTrace(FilterConfiguration* registry, const SymbolicState* start, T
             l2->clear();
         bool retried = false;
         for (trace->rewind(); !trace->atEnd(); trace->next()) {
+            // A long trace takes long to replay.
+            if (registry->context().stop.requested())
+                return nullptr;
             const Transition transition = trace->current();
             const bool record = l1 && !retried;
             if (record)

@@ -77,7 +77,8 @@ struct append
 // then holds the layer expanded last before the retry (or the last layer
 // when none was needed), and l2, when given, the final layer after a
 // successful retry. Without l1 an empty layer ends the replay with no
-// answer. The lists belong to the caller and are emptied first.
+// answer. The lists belong to the caller and are emptied first. A replay
+// that the registry's stop token asks to end has no answer either.
 PathRef replayTrace(FilterConfiguration* registry, const SymbolicState* start, TraceRef trace,
                     const ExpressionRef& target, PathList* l1 = nullptr, PathList* l2 = nullptr);
 

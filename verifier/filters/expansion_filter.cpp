@@ -13,6 +13,7 @@ ExpansionFilter::ExpansionFilter(FilterConfiguration* configuration, const Stage
 {
     if (!configuration)
         return;
+    stop = &configuration->context().stop;
     // Each stage joins the members at once, so that a factory that throws
     // leaves nothing behind.
     members.add(configuration->create(transition, stages::TRANSITION_FILTER, setup));
@@ -88,7 +89,7 @@ bool ExpansionFilter::put(SymbolicState* state)
         try {
             transition->put(state->clone());
             SymbolicStateReference* reference = nullptr;
-            while (list->get(&reference)) {
+            while (!(stop && stop->requested()) && list->get(&reference)) {
                 SymbolicState* waiting = SymbolicState::allocate(system.get());
                 {
                     PooledState waitingGuard(waiting);
@@ -103,6 +104,8 @@ bool ExpansionFilter::put(SymbolicState* state)
             drain();
             throw;
         }
+        // A stopped expansion leaves states behind that nobody will take.
+        drain();
     }
     guard.release();
     Successor out{state, nullptr, {}};

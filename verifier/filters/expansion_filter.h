@@ -16,6 +16,7 @@
 class FilterConfiguration;
 struct StageSetup;
 class PassedWaitingList;
+class StopToken;
 class SymbolicState;
 class System;
 
@@ -53,6 +54,9 @@ private:
     base::ObjectRef<System> system;
     const Reduction reductionLevel;
     const bool trace;
+    // The query's, when made by a registry: a transient region may be
+    // large, and the search must still end when asked to.
+    const StopToken* stop = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transition = nullptr;
     pipeline::Filter<Successor, Successor>* successor = nullptr;
     pipeline::Filter<Successor, Successor>* delay = nullptr;

@@ -74,6 +74,8 @@ bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
     ZenoGuard zeno;
     auto globalTime = [&] { return concreteClockValue(nullptr, state); };
     do {
+        if (stopRequested())
+            return false;
         delayCell_ = 0.0;
         decidedAt = globalTime();
         if (mitlQuery_->decideBeforeStep())

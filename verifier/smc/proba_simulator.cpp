@@ -97,7 +97,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
             sampling.startRun();
 
             for (;;) {
-                if (aborted || stuck)
+                if (aborted || stuck || stopRequested())
                     break;
                 double t;
                 bool goesOn;

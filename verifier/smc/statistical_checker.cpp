@@ -182,6 +182,9 @@ bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBoun
     for (;;) {
         if (runEnded || stopped || stuck)
             return true;
+        // A run may be long; the query must still end when asked to.
+        if (stopRequested())
+            return false;
         if (bound.timeBounded) {
             if (clockValue() > double(bound.value)) {
                 runEnded = true;

@@ -155,7 +155,8 @@ protected:
     // Generates one run from a copy of initial, whose final state stays in
     // runState until the next run. False when the check must end: a stage
     // reported a fault of the model, or the run is Zeno (the message is
-    // then in the feedback text). Both set aborted.
+    // then in the feedback text), both of which set aborted, or the query
+    // is to end.
     bool generateRun(const ConcreteState& initial, const RunBound& bound);
     // Called before each step a run takes, with the state it starts from.
     virtual void beforeStep(ConcreteState& state) { (void)state; }
@@ -196,7 +197,8 @@ protected:
     base::SeedSequence& seeds_;
     bool timeBounded = true;
     int32_t boundValue = 0;
-    // Whether the query is to end; read between two runs.
+    // Whether the query is to end; read between two runs and between two
+    // steps of a run.
     bool stopRequested() const { return stopToken_.requested(); }
     bool aborted = false;
     bool stuck = false;
