@@ -24,6 +24,17 @@
 // "--- input noeol" and "--- output noeol" drop the section's last newline.
 // Lines before the first section are comments. The engine runs in a fresh
 // temporary directory, removed afterwards.
+//
+// Run as "transcript_runner ENGINE GUIDE.md NAME" it plays instead the
+// session NAME of a markdown guide: a fenced block whose opening line is
+// "```session NAME", optionally followed by " file=PATH". In the block a
+// line ">" or "> TEXT" is a line the client sends (TEXT, or an empty
+// line), every other line one the engine writes after its greeting. A
+// line that is a lone "…" stands for any number of lines the engine
+// writes, and a "…" within a line for any text on that line: figures of
+// random runs. With file=PATH (relative to the guide's folder) the lines
+// the client sends must be that file's bytes, so a session kept in the
+// repository is the one the guide shows.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,12 +165,224 @@ struct Scratch {
     }
 };
 
+// What the engine wrote and how it ended.
+struct Execution {
+    std::string output;
+    std::string errors;
+    int status = 0;
+};
+
+// Runs the engine in the scratch directory on the input, with the
+// environment lines added, and collects both of its output streams.
+bool execute(const char* engine, const std::string& input, const std::string& environment,
+             const Scratch& scratch, Execution& run)
+{
+    int toChild[2], fromChild[2], errChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errChild) != 0) return false;
+    std::signal(SIGPIPE, SIG_IGN);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        dup2(errChild[1], 2);
+        close(toChild[0]); close(toChild[1]);
+        close(fromChild[0]); close(fromChild[1]);
+        close(errChild[0]); close(errChild[1]);
+        if (chdir(scratch.dir.c_str()) != 0) _exit(126);
+        for (const auto& l : splitLines(environment))
+            if (!l.empty()) putenv(strdup(l.c_str()));
+        execl(engine, engine, static_cast<char*>(nullptr));
+        std::perror("exec");
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    close(errChild[1]);
+
+    // Feed input from a thread so that a large reply cannot deadlock the pipes.
+    std::thread feeder([&] {
+        size_t off = 0;
+        while (off < input.size()) {
+            ssize_t n = write(toChild[1], input.data() + off, input.size() - off);
+            if (n <= 0) break;
+            off += static_cast<size_t>(n);
+        }
+        close(toChild[1]);
+    });
+    // Standard error is read by a thread of its own, so that neither pipe
+    // can fill up while the other is read.
+    std::thread errorReader([&] {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(errChild[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            run.errors.append(buf, static_cast<size_t>(n));
+        }
+        close(errChild[0]);
+    });
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fromChild[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        run.output.append(buf, static_cast<size_t>(n));
+    }
+    close(fromChild[0]);
+    feeder.join();
+    errorReader.join();
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return true;
+}
+
+const std::string ellipsis = "\xE2\x80\xA6";
+
+// Whether a line matches a line of a guide, in which each "…" stands for
+// any text.
+bool lineMatches(const std::string& pattern, const std::string& line)
+{
+    size_t p = 0, l = 0, starP = std::string::npos, starL = 0;
+    while (l < line.size()) {
+        if (pattern.compare(p, ellipsis.size(), ellipsis) == 0) {
+            p += ellipsis.size();
+            starP = p;
+            starL = l;
+        } else if (p < pattern.size() && pattern[p] == line[l]) {
+            ++p;
+            ++l;
+        } else if (starP != std::string::npos) {
+            p = starP;
+            l = ++starL;
+        } else {
+            return false;
+        }
+    }
+    while (pattern.compare(p, ellipsis.size(), ellipsis) == 0) p += ellipsis.size();
+    return p == pattern.size();
+}
+
+// Whether the engine's lines match the lines of a guide, in which a lone
+// "…" stands for any number of lines.
+bool linesMatch(const std::vector<std::string>& pattern, const std::vector<std::string>& lines)
+{
+    const size_t width = lines.size() + 1;
+    // reach[i * width + j]: pattern lines from i on can match lines from j on.
+    std::vector<char> reach((pattern.size() + 1) * width, 0);
+    reach[pattern.size() * width + lines.size()] = 1;
+    for (size_t i = pattern.size(); i-- > 0;)
+        for (size_t j = lines.size() + 1; j-- > 0;) {
+            bool ok;
+            if (pattern[i] == ellipsis)
+                ok = reach[(i + 1) * width + j] || (j < lines.size() && reach[i * width + j + 1]);
+            else
+                ok = j < lines.size() && lineMatches(pattern[i], lines[j]) && reach[(i + 1) * width + j + 1];
+            reach[i * width + j] = ok;
+        }
+    return reach[0];
+}
+
+// One session of a guide: what the client sends, what the engine answers
+// after its greeting, and the file the client's part must equal, if any.
+struct Session {
+    std::string input;
+    std::string expected;
+    std::string file;
+    bool found = false;
+};
+
+bool readSession(const std::filesystem::path& guide, const std::string& name, Session& session)
+{
+    std::ifstream in(guide, std::ios::binary);
+    if (!in) return false;
+    const std::string fence = "```";
+    const std::string opening = fence + "session " + name;
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside) {
+            if (line == opening || line.rfind(opening + " ", 0) == 0) {
+                if (session.found) {
+                    std::cerr << "two sessions named " << name << "\n";
+                    return false;
+                }
+                session.found = inside = true;
+                const std::string rest = line.substr(opening.size());
+                const auto at = rest.find(" file=");
+                if (at != std::string::npos) session.file = rest.substr(at + 6);
+            }
+            continue;
+        }
+        if (line == fence) {
+            inside = false;
+        } else if (line == ">") {
+            session.input += "\n";
+        } else if (line.rfind("> ", 0) == 0) {
+            session.input += line.substr(2) + "\n";
+        } else {
+            session.expected += line + "\n";
+        }
+    }
+    if (inside) {
+        std::cerr << "the session " << name << " is not closed\n";
+        return false;
+    }
+    return true;
+}
+
+int playGuideSession(const char* engine, const char* guidePath, const std::string& name)
+{
+    const std::filesystem::path guide(guidePath);
+    Session session;
+    if (!readSession(guide, name, session)) return 2;
+    if (!session.found) {
+        std::cerr << "no session " << name << " in " << guidePath << "\n";
+        return 2;
+    }
+    bool ok = true;
+    if (!session.file.empty()) {
+        const std::filesystem::path file = guide.parent_path() / session.file;
+        if (!std::filesystem::exists(file)) {
+            std::cerr << "no file " << file << "\n";
+            return 2;
+        }
+        const std::string contents = readFile(file);
+        if (contents != session.input) {
+            std::cerr << "the client's lines differ from " << session.file << "\n";
+            printDiff(contents, session.input);
+            ok = false;
+        }
+    }
+    Scratch scratch;
+    Execution run;
+    if (scratch.dir.empty() || !execute(engine, session.input, "", scratch, run)) {
+        std::cerr << "cannot run the engine\n";
+        return 2;
+    }
+    const std::string expected = "ok\n.\n" + session.expected;
+    const bool ended = run.output.empty() || run.output.back() == '\n';
+    if (!ended || !linesMatch(splitLines(expected), splitLines(run.output))) {
+        std::cerr << "the engine's replies differ from the session (a lone \xE2\x80\xA6 stands for any lines)\n";
+        printDiff(expected, run.output);
+        ok = false;
+    }
+    std::cerr << run.errors;
+    if (run.status != 0) {
+        std::cerr << "exit status " << run.status << ", expected 0\n";
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4) return playGuideSession(argv[1], argv[2], argv[3]);
     if (argc != 3) {
-        std::cerr << "usage: transcript_runner ENGINE TRANSCRIPT\n";
+        std::cerr << "usage: transcript_runner ENGINE TRANSCRIPT\n"
+                     "       transcript_runner ENGINE GUIDE.md SESSION\n";
         return 2;
     }
     Transcript t;
@@ -198,65 +421,11 @@ int main(int argc, char** argv)
         input.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    int toChild[2], fromChild[2], errChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errChild) != 0) return 2;
-    std::signal(SIGPIPE, SIG_IGN);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        dup2(errChild[1], 2);
-        close(toChild[0]); close(toChild[1]);
-        close(fromChild[0]); close(fromChild[1]);
-        close(errChild[0]); close(errChild[1]);
-        if (chdir(scratch.dir.c_str()) != 0) _exit(126);
-        for (const auto& l : splitLines(t.sections["env"]))
-            if (!l.empty()) putenv(strdup(l.c_str()));
-        execl(argv[1], argv[1], static_cast<char*>(nullptr));
-        std::perror("exec");
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    close(errChild[1]);
-
-    // Feed input from a thread so that a large reply cannot deadlock the pipes.
-    std::thread feeder([&] {
-        size_t off = 0;
-        while (off < input.size()) {
-            ssize_t n = write(toChild[1], input.data() + off, input.size() - off);
-            if (n <= 0) break;
-            off += static_cast<size_t>(n);
-        }
-        close(toChild[1]);
-    });
-    // Standard error is read by a thread of its own, so that neither pipe
-    // can fill up while the other is read.
-    std::string errors;
-    std::thread errorReader([&] {
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(errChild[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            errors.append(buf, static_cast<size_t>(n));
-        }
-        close(errChild[0]);
-    });
-    std::string actual;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fromChild[0], buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        actual.append(buf, static_cast<size_t>(n));
-    }
-    close(fromChild[0]);
-    feeder.join();
-    errorReader.join();
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    Execution run;
+    if (!execute(argv[1], input, t.sections["env"], scratch, run)) return 2;
+    const std::string& actual = run.output;
+    const std::string& errors = run.errors;
+    const int status = run.status;
 
     bool ok = true;
     if (t.sections.count("output-pattern")) {
