@@ -254,19 +254,31 @@ int32_t ConcreteDelay::listFreeMovers(ConcreteState& state, bool committed)
     return count;
 }
 
-bool ConcreteDelay::withinRunBound(ConcreteState& state, double delay)
+double ConcreteDelay::delayToTimeBound(ConcreteState& state)
 {
-    if (!runBounded_ || !runTimeBounded_)
-        return true;
     const ClockValues& clocks = *state.getClockValues();
-    const int32_t k = runBoundClock_ ? runBoundClock_->evaluate(&state) : clocks.count - 1;
+    const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
     if (k <= 0 || k >= clocks.count)
-        throw Bug("Run bound on a clock the state does not have");
-    double value = clocks.values[k] + rates_[k] * delay;
-    const double whole = std::nearbyint(value);
-    if (std::fabs(value - whole) < clockSnap)
-        value = whole;
-    return value <= double(runBoundValue_);
+        throw Bug("Time bound on a clock the state does not have");
+    const double r = rates_[k];
+    if (r <= 1e-12)
+        return infinity;
+    return std::max(0.0, (double(timeBound_) - clocks.values[k]) / r);
+}
+
+int32_t ConcreteDelay::lockedWithoutEdges(ConcreteState& state)
+{
+    CSDecorator decorator(&state, rates_.get());
+    for (int32_t p = 0; p < processCount_; ++p) {
+        Location* location = state.getLocation(p);
+        if (!system_->getProcess(p)->getOutgoingEdges(location->getTemplateNumber()).empty())
+            continue;
+        decorator.clear();
+        const bool holds = decorator.evaluateTimed(*location->getInvariant()) != 0;
+        if (!holds || decorator.boundary || decorator.latest <= strictShift)
+            return p;
+    }
+    return -1;
 }
 
 double ConcreteDelay::delayPastTimeBound(ConcreteState& state)
@@ -299,7 +311,7 @@ double ConcreteDelay::exponentialDelay(ConcreteState& state, int32_t process)
 }
 
 double ConcreteDelay::drawCandidate(ConcreteState& state, int32_t process,
-                                    CSDecorator& decorator, double upper, bool stepped)
+                                    CSDecorator& decorator, double upper)
 {
     Location* location = state.getLocation(process);
     double enabled = infinity;
@@ -334,15 +346,11 @@ double ConcreteDelay::drawCandidate(ConcreteState& state, int32_t process,
         return infinity;
     }
     // A process that waits for a sender, or for what another process may
-    // change, is not time-locked on its own account: whether time stops at
-    // its invariant is a question for the whole network, which the step
-    // answers. A location without any edge can only be left never.
-    if (!stepped && !isInfinite(upper) &&
-        system_->getProcess(process)->getOutgoingEdges(location->getTemplateNumber()).empty() &&
-        withinRunBound(state, upper)) {
-        reportTimeLock(state, process);
-        return std::numeric_limits<double>::quiet_NaN();
-    }
+    // change, is not time-locked on its own account, nor is one in a
+    // location without edges: the run may end, or another process reset
+    // the clock, before its invariant ends the time that may pass. Whether
+    // time stops there is a question for the whole network, which the
+    // step answers once the run is there.
     return infinity;
 }
 
@@ -404,9 +412,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         if (remember && candidateValid_[p]) {
             candidate = candidate_[p];
         } else {
-            candidate = drawCandidate(state, p, decorator, upper, stepped);
-            if (std::isnan(candidate))
-                return false; // time-lock reported
+            candidate = drawCandidate(state, p, decorator, upper);
             candidateValid_[p] = !stepped;
             candidate_[p] = candidate;
         }
@@ -443,7 +449,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         if (mustMoveCount == 0)
             mustMoveCount = listFreeMovers(state, committed);
         if (mustMoveCount == 0) {
-            reportTimeLock(state, -1);
+            reportTimeLock(state, lockedWithoutEdges(state));
             return false;
         }
         ConcreteSuccessor successor{
@@ -451,7 +457,17 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         return next->put(&successor);
     }
 
-    if (timeBound_ > 0 && (isInfinite(limit) || untilLimit)) {
+    bool atBound = false;
+    if (timeBound_ > 0 && endAtTimeBound_) {
+        // Nothing after the bound is part of the run: not the move drawn
+        // beyond it, nor the time-lock of an invariant's bound beyond it.
+        const double toBound = delayToTimeBound(state);
+        if (limit > toBound) {
+            limit = toBound;
+            tieCount = 0;
+            atBound = true;
+        }
+    } else if (timeBound_ > 0 && (isInfinite(limit) || untilLimit)) {
         // A run drawn up to its bound ends just past it, also when time
         // would run on to an invariant's bound beyond.
         const double past = delayPastTimeBound(state);
@@ -490,7 +506,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             throw Bug("Delay cut short without a query stage");
         return query_->put(&state);
     }
-    if (isInfinite(limit) && stuck_)
+    if ((isInfinite(limit) || atBound) && stuck_)
         *stuck_ = true;
     ConcreteSuccessor successor{
         &state, tieCount == 0 ? -1 : ties_[random_.uniformInt(uint32_t(tieCount - 1))], false};

@@ -108,17 +108,11 @@ public:
     void setBoundClock(Expression* clock) { boundClock_ = clock; }
     // 0 or less for none.
     void setTimeBound(int32_t bound) { timeBound_ = bound; }
-    // The bound of the runs to come: a run ends there, so that a time-lock
-    // past it is none of the run's. In steps, a time-lock always lies
-    // within it, since a run takes no step past its bound. A clock of null
-    // is the state's last clock. Without a bound every time-lock counts.
-    void setRunBound(bool timeBounded, int32_t value, Expression* clock)
-    {
-        runBounded_ = true;
-        runTimeBounded_ = timeBounded;
-        runBoundValue_ = value;
-        runBoundClock_ = clock;
-    }
+    // With a time bound: a delay that would take the bound clock past the
+    // bound ends on it instead, no process moves, and the run is over (the
+    // stuck flag). Without, only a delay that would last for ever is cut,
+    // just past the bound.
+    void setEndAtTimeBound(bool end) { endAtTimeBound_ = end; }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
     // A delay ends where the predicate starts to hold; null for none.
@@ -128,6 +122,8 @@ public:
     void setStopCondition(Expression* condition) { stopCondition_ = condition; }
     // Receives the length of every delay, infinite ones too.
     void setDelaySink(double* delay) { delaySink_ = delay; }
+    // Set when the run can go no further: the delay is infinite, or it
+    // ends on the time bound (see setEndAtTimeBound).
     void setStuckFlag(bool* stuck) { stuck_ = stuck; }
     void setStoppedFlag(bool* stopped) { stopped_ = stopped; }
     // One byte per process, non-zero while its remembered delay holds; the
@@ -148,9 +144,9 @@ private:
     bool computeRates(ConcreteState& state);
     // The process's delay before it moves, drawn from its edges and its
     // invariant (whose latest is in the decorator). Infinite for a process
-    // that never moves; NaN after a time-lock report.
+    // that cannot move on its own before its invariant ends.
     double drawCandidate(ConcreteState& state, int32_t process, CSDecorator& decorator,
-                         double upper, bool stepped);
+                         double upper);
     double exponentialDelay(ConcreteState& state, int32_t process);
     // Outside committed locations: the process keeps time from passing (an
     // urgent location, or an enabled send on an urgent channel).
@@ -164,8 +160,13 @@ private:
     // Time cannot pass and no process is bound to move: lists the processes
     // that can take an edge now all the same; their count.
     int32_t listFreeMovers(ConcreteState& state, bool committed);
-    // Whether a time-lock after the delay lies within the run's bound.
-    bool withinRunBound(ConcreteState& state, double delay);
+    // The delay after which the bound clock reaches the time bound;
+    // infinite when the clock does not run forward.
+    double delayToTimeBound(ConcreteState& state);
+    // Time cannot pass and nobody can move: the first process held at its
+    // invariant's bound in a location without edges, which the report
+    // names; -1 when there is none.
+    int32_t lockedWithoutEdges(ConcreteState& state);
     // The delay after which the bound clock has just passed the time bound;
     // infinite when the clock does not run.
     double delayPastTimeBound(ConcreteState& state);
@@ -175,10 +176,7 @@ private:
     ExpressionRef stopCondition_;
     ExpressionRef boundClock_;
     int32_t timeBound_ = 0;
-    bool runBounded_ = false;
-    bool runTimeBounded_ = false;
-    int32_t runBoundValue_ = 0;
-    ExpressionRef runBoundClock_;
+    bool endAtTimeBound_ = false;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;

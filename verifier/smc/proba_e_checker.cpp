@@ -12,7 +12,9 @@ ProbaEChecker::ProbaEChecker(const SearchContext& context, std::string* feedback
 {
 }
 
-void ProbaEChecker::beforeStep(ConcreteState&)
+void ProbaEChecker::beforeStep(ConcreteState&) { count(); }
+
+void ProbaEChecker::count()
 {
     if (!counted_)
         best_ = currentValue;
@@ -42,8 +44,12 @@ bool ProbaEChecker::put(ConcreteState* initial)
             result = false;
             break;
         }
-        // A run that took no step has only its initial state, whose value
-        // the value stage still holds.
+        // The value stage holds the value of the last state the run
+        // reached. Bounded in steps, that is the state its last step reached
+        // (or, stuck before, one counted already); bounded in time, one past
+        // the bound, unless the run took no step.
+        if (!bound.timeBounded)
+            count();
         const double sample = counted_ ? best_ : currentValue;
         samples.add(sample);
         ++runs;

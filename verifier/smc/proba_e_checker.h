@@ -22,11 +22,14 @@ public:
     bool put(ConcreteState* initial) override;
 
 protected:
-    // A state counts only when the run goes on from it: not the state at
-    // which the run got stuck, passed its time bound or completed its steps.
+    // The states a run goes on from count, and the state its last step
+    // reaches when it is bounded in steps; not the state at which it passed
+    // its time bound.
     void beforeStep(ConcreteState& state) override;
 
 private:
+    // Folds the value stage's value into the run's extreme.
+    void count();
     // "max: " or "min: " and the expression as the query wrote it.
     std::string histogramLabel() const;
 

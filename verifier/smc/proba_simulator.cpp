@@ -48,9 +48,11 @@ void ProbaSimulator::start()
         delay->setPredicate(stopPredicate_);
         delay->setQuery(query);
     }
-    if (timeBounded)
+    // A trajectory ends at the bound, with the values held there.
+    if (timeBounded) {
         delay->setTimeBound(boundValue);
-    delay->setRunBound(timeBounded, boundValue, boundClock_.get());
+        delay->setEndAtTimeBound(true);
+    }
     trans->setCandidateValid(delay->getCandidateValid());
     members.start();
 }

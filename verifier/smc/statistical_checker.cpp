@@ -170,7 +170,6 @@ bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBoun
     stopped = false;
     stepCount = 0;
     delay->reset();
-    delay->setRunBound(bound.timeBounded, bound.value, bound.clock);
     runState.reset();
     runState = std::make_unique<ConcreteState>(initial);
     ConcreteState& state = *runState;

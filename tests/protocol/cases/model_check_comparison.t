@@ -212,7 +212,7 @@ A
 ok
 E
 M Location A..L
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 n=0 
 is time-locked..
 \

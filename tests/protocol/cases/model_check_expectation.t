@@ -1,8 +1,8 @@
 Expected maxima and minima: each step of Ticks waits 1 and counts in n,
 so n is the time at every step start and every run gives the same sample.
-Only the states a run goes on from count: not the one past the time bound,
-nor the one the last step of a step bound reaches. A time-lock is the
-answer E with its report alone.
+The states a run goes on from count, and the one the last step of a step
+bound reaches; not the one past the time bound. A time-lock is the answer
+E with its report alone.
 --- input
 newXMLSystem2
 <nta>
@@ -138,42 +138,42 @@ C Minimum, maximum, average: 0, 0, 0..\
 -1 0 
 ok
 T
-M (4 runs) E(max) = 2
+M (4 runs) E(max) = 3
 \
-R 2\
+R 3\
 P 'Probability Density Distribution' 'max: n' 'probability density'\
-D 'density' b 0x0000FF 1 2 4..5036e+15 \
-D 'average' pl 0x00DD00 2 2 0 2 4..5036e+15 \
+D 'density' b 0x0000FF 1 3 4..5036e+15 \
+D 'average' pl 0x00DD00 2 3 0 3 4..5036e+15 \
 C Runs: 4 in total, 4 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 2, 2, 2..\
+C Minimum, maximum, average: 3, 3, 3..\
 P 'Probability Distribution' 'max: n' 'probability'\
-D 'probability' b 0x0000FF 1 2 1 \
-D 'average' pl 0x00DD00 2 2 0 2 1 \
+D 'probability' b 0x0000FF 1 3 1 \
+D 'average' pl 0x00DD00 2 3 0 3 1 \
 C Runs: 4 in total, 4 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 2, 2, 2..\
+C Minimum, maximum, average: 3, 3, 3..\
 P 'Cumulative Probability Distribution' 'max: n' 'probability'\
-D 'cumulative' l 0x000000 2 2 0 2 1 \
-D 'average' pl 0x00DD00 2 2 0 2 1 \
+D 'cumulative' l 0x000000 2 3 0 3 1 \
+D 'average' pl 0x00DD00 2 3 0 3 1 \
 C Runs: 4 in total, 4 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 2, 2, 2..\
+C Minimum, maximum, average: 3, 3, 3..\
 P 'Cumulative Probability Confidence Intervals' 'max: n' 'probability'\
-D 'upper limit' k 0x0000DD 2 2 0..602365 2 1 \
-D 'cumulative probability' l 0x000000 2 2 0 2 1 \
-D 'lower limit' k 0xDD0000 2 2 0 2 0..397635 \
-D 'average' pl 0x00DD00 2 2 0 2 1 \
+D 'upper limit' k 0x0000DD 2 3 0..602365 3 1 \
+D 'cumulative probability' l 0x000000 2 3 0 3 1 \
+D 'lower limit' k 0xDD0000 2 3 0 3 0..397635 \
+D 'average' pl 0x00DD00 2 3 0 3 1 \
 C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 4 in total, 4 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 2, 2, 2..\
+C Minimum, maximum, average: 3, 3, 3..\
 P 'Frequency Histogram' 'max: n' 'count'\
-D 'count' b 0x0000FF 1 2 4 \
-D 'average' pl 0x00DD00 2 2 0 2 4 \
+D 'count' b 0x0000FF 1 3 4 \
+D 'average' pl 0x00DD00 2 3 0 3 4 \
 C Runs: 4 in total, 4 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 2, 2, 2..\
+C Minimum, maximum, average: 3, 3, 3..\
 .
 -1 0 
 ok
@@ -230,7 +230,7 @@ A
 ok
 E
 M Location A..L
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 n=0 
 is time-locked..
 \

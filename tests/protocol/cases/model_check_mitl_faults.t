@@ -1,6 +1,6 @@
 Ends of a check on random runs of a timed formula. A time-lock answers E
-with its report as the only text, at once; a run in which time stops
-answers E with the Zeno message. A process that never moves is stuck in
+with its report as the only text, once time has run to it; a run in which
+time stops answers E with the Zeno message. A process that never moves is stuck in
 its first step, whose infinite delay closes the window: every run is
 decided at time 0. Binary channels and priorities are refused; the next
 query answers.
@@ -108,7 +108,7 @@ A
 ok
 E
 M Location A..L
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 
 is time-locked..
 \

@@ -1,10 +1,11 @@
 Simulation queries on Ticks (each step waits 1 and counts in n): the
 trajectories of the recorded expressions at every step start and after
-every delay, merged where they run straight; with a stop predicate only
-accepting runs are drawn, with the counts and their interval. No run at
-all is refused, and the next query answers. On Lock (no edge, x <= 5,
-within the bound) the time-lock report is the answer E, with the one run
-begun drawn.
+every delay, merged where they run straight, each ending at the bound with
+the values held there; with a stop predicate only accepting runs are
+drawn, with the counts and their interval. No run at all is refused, and
+the next query answers. On Lock (no edge, x <= 5, within the bound) time
+runs to 5, where the time-lock report is the answer E, with the one run
+begun drawn up to it.
 --- input
 newXMLSystem2
 <nta>
@@ -70,8 +71,8 @@ P
 ok
 T
 P 'Simulations (2)' 'time' 'value'\
-D 'n' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 4 3 \
-D '' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 4 3 \
+D 'n' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 3 3 \
+D '' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 3 3 \
 .
 -1 0 
 ok
@@ -83,8 +84,8 @@ D 'n' l 0xff0000 3 0 0 0 0 3 3 \
 ok
 T
 P 'Simulations (1)' 'time' 'value'\
-D 'n' l 0xff0000 6 0 0 1 0 1 1 2 1 2 2 3 2 \
-D 'x' l 0x00b4b4 6 0 0 1 1 1 0 2 1 2 0 3 1 \
+D 'n' l 0xff0000 6 0 0 1 0 1 1 2 1 2 2 2 2 \
+D 'x' l 0x00b4b4 6 0 0 1 1 1 0 2 1 2 0 2 0 \
 .
 -1 0 
 ok
@@ -124,12 +125,12 @@ P
 ok
 E
 M Location P..A
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 n=0 
 is time-locked..
 \
 P 'Simulations (1)' 'time' 'value'\
-D 'n' l 0xff0000 1 0 0 \
+D 'n' l 0xff0000 2 0 0 5 0 \
 .
 -1 0 
 --- absent

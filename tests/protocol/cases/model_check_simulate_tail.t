@@ -36,12 +36,12 @@ P
 ok
 T
 P 'Simulations (2)' 'time' 'value'\
-D 'n' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 4 3 \
-D '' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 4 3 \
+D 'n' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 3 3 \
+D '' l 0xff0000 8 0 0 1 0 1 1 2 1 2 2 3 2 3 3 3 3 \
 .
 -1 0 
 --- file simulation_tail.log
- 4 3
- 4 3
+ 3 3
+ 3 3
 --- absent
 sampling.log

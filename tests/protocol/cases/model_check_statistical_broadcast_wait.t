@@ -61,7 +61,7 @@ with confidence 0..95..
 ok
 T
 P 'Simulations (1)' 'time' 'value'\
-D 'P..x' l 0xff0000 2 0 0 10..1 10..1 \
+D 'P..x' l 0xff0000 2 0 0 10 10 \
 .
 -1 0 
 ok

@@ -72,7 +72,7 @@ P
 ok
 E
 M Location P..A
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 n=0 
 is time-locked..
 \
@@ -81,7 +81,7 @@ is time-locked..
 ok
 E
 M Location P..A
-[ x=0 #time=0 ]
+[ x=5 #time=5 ]
 n=0 
 is time-locked..
 \

@@ -1,5 +1,5 @@
 Time stops at x = 20 in this model. A run bounded at 10 ends at its bound
-(the estimate is 0, the trajectory ends just past 10, the maximum is 0);
+(the estimate is 0, the trajectory ends at 10, the maximum is 0);
 a run bounded at 30 meets the time-lock and every query reports it.
 --- input
 newXMLSystem2
@@ -58,7 +58,7 @@ R [0,0..05]\
 ok
 T
 P 'Simulations (1)' 'time' 'value'\
-D 'x' l 0xff0000 2 0 0 10..1 10..1 \
+D 'x' l 0xff0000 2 0 0 10 10 \
 .
 -1 0 
 ok

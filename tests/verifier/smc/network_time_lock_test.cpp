@@ -23,11 +23,16 @@ struct NetworkCase
     const char* bound;
     // The goal of the probability query.
     const char* goal;
-    // The beginning of the time-lock report; null when the runs must not
-    // be time-locked.
+    // The beginning of the time-lock report of runs that go on to their
+    // bound (the simulation and the expected value); null when they must
+    // not be time-locked.
     const char* report;
-    // The estimated probability of the goal when no time-lock is met.
+    // The exact probability of the goal within the bound; negative when the
+    // probability's runs meet the time-lock too, as they do unless the goal
+    // ends each run before it.
     double probability;
+    // The exact expected maximum of n; negative when not checked.
+    double maximum = -1;
 };
 
 class NetworkTimeLock : public ::testing::TestWithParam<NetworkCase>
@@ -42,11 +47,13 @@ TEST_P(NetworkTimeLock, IsReportedOnlyWhenNoProcessCanMoveWithinTheBound)
         std::string("simulate 20 [") + c.bound + "] {n}",
         std::string("E[") + c.bound + "; 20](max: n)",
     };
+    const double epsilon = smc_testing::statisticalOptions().epsilon;
     for (const std::string& query : queries) {
         SmcQuery q(c.model);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(query.c_str());
         const std::string& text = q.checker->getText();
-        if (c.report) {
+        const bool probability = query[0] == 'P';
+        if (c.report && !(probability && c.probability >= 0)) {
             EXPECT_EQ(job->getResult(), JobResult::ERROR) << query;
             EXPECT_EQ(text.rfind(c.report, 0), 0u) << query << "\n" << text;
             EXPECT_NE(text.find("\nis time-locked.\n"), std::string::npos) << query << "\n" << text;
@@ -54,8 +61,17 @@ TEST_P(NetworkTimeLock, IsReportedOnlyWhenNoProcessCanMoveWithinTheBound)
         }
         EXPECT_NE(job->getResult(), JobResult::ERROR) << query << "\n" << text;
         EXPECT_EQ(text.find("time-locked"), std::string::npos) << query << "\n" << text;
-        if (query[0] == 'P') {
-            EXPECT_DOUBLE_EQ(job->value, c.probability) << query;
+        if (probability) {
+            // The estimate lies within epsilon of the probability, and is
+            // exact where every run has the same outcome.
+            if (c.probability == 0 || c.probability == 1) {
+                EXPECT_DOUBLE_EQ(job->value, c.probability) << query;
+            } else {
+                EXPECT_NEAR(job->value, c.probability, epsilon) << query;
+            }
+        }
+        if (query[0] == 'E' && c.maximum >= 0) {
+            EXPECT_DOUBLE_EQ(job->value, c.maximum) << query;
         }
     }
 }
@@ -128,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "process T() { clock v; state A {v <= 9}, B; init A;\n"
                     "  trans A -> B { guard v >= 8; sync d!; }; }\n"
                     "system P, Q, S, T;\n",
-                    "<=10", "S.B", "State\n( P.B Q.B S.A T.A )\n", 0},
+                    "<=10", "S.B", "State\n( P.B Q.B S.A T.A )\n", -1},
         // Time cannot pass in the urgent location, and the sender may send
         // only later.
         NetworkCase{"urgentReceiverSenderLate",
@@ -138,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "process Q() { clock y; state A {y <= 3}, B; init A;\n"
                     "  trans A -> B { guard y >= 1; sync c!; }; }\n"
                     "system P, Q;\n",
-                    "<=10", "P.B", "State\n( P.A Q.A )\n", 0},
+                    "<=10", "P.B", "State\n( P.A Q.A )\n", -1},
         // Nobody sends on the channel the committed location waits for.
         NetworkCase{"committedReceiverWithoutSender",
                     "broadcast chan c, d; int[0,100] n;\n"
@@ -147,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "process Q() { state A, B; init A;\n"
                     "  trans A -> B { sync d!; }; }\n"
                     "system P, Q;\n",
-                    "<=10", "P.B", "State\n( P.A Q.A )\n", 0},
-        // A location without edges cannot be left, whoever else moves.
+                    "<=10", "P.B", "State\n( P.A Q.A )\n", -1},
+        // A location without edges cannot be left: once the others are
+        // done, time stops at its bound (4), after the goal (by 3).
         NetworkCase{"edgeLessBesideReceivers",
                     "broadcast chan c; int[0,100] n;\n"
                     "process P() { clock x; state A {x <= 5}, B; init A;\n"
@@ -157,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  trans A -> B { guard y >= 1; sync c!; }; }\n"
                     "process R() { clock z; state A {z <= 4}; init A; }\n"
                     "system P, Q, R;\n",
-                    "<=10", "P.B", "Location R.A\n[ ", 0}),
+                    "<=10", "P.B", "Location R.A\n[ P.x=4 Q.y=4 R.z=4 #time=4 ]", 1}),
     korven_test::namedBy<NetworkCase>(&NetworkCase::name));
 
 // Time stops at 20 in each model; runs bounded before that end at their
@@ -180,20 +197,119 @@ INSTANTIATE_TEST_SUITE_P(
     Bounds, NetworkTimeLock,
     ::testing::Values(
         NetworkCase{"lateGuardTimeBefore", lateGuard, "<=10", "P.B", nullptr, 0},
-        NetworkCase{"lateGuardTimeAt", lateGuard, "<=20", "P.B", "State\n( P.A )\n[ P.x=20 ", 0},
-        NetworkCase{"lateGuardTimeAfter", lateGuard, "<=30", "P.B", "State\n( P.A )\n[ P.x=20 ", 0},
+        NetworkCase{"lateGuardTimeAt", lateGuard, "<=20", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
+        NetworkCase{"lateGuardTimeAfter", lateGuard, "<=30", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
         // A time-lock always lies within a bound in steps: it happens in a
         // step the run takes.
-        NetworkCase{"lateGuardSteps", lateGuard, "#<=5", "P.B", "State\n( P.A )\n[ P.x=20 ", 0},
+        NetworkCase{"lateGuardSteps", lateGuard, "#<=5", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
         NetworkCase{"withoutEdgesTimeBefore", withoutEdges, "<=19", "n > 0", nullptr, 0},
         NetworkCase{"withoutEdgesTimeAfter", withoutEdges, "<=20", "n > 0",
-                    "Location P.A\n[ x=0 ", 0},
+                    "Location P.A\n[ x=20 #time=20 ]", -1},
         NetworkCase{"withoutEdgesClockBefore", withoutEdges, "x<=10", "n > 0", nullptr, 0},
         NetworkCase{"withoutEdgesClockAfter", withoutEdges, "x<=25", "n > 0",
-                    "Location P.A\n[ x=0 ", 0},
+                    "Location P.A\n[ x=20 #time=20 ]", -1},
         NetworkCase{"lateSenderClockBefore", lateSender, "x<=15", "P.B", nullptr, 0},
         NetworkCase{"lateSenderTimeAfter", lateSender, "<=22", "P.B",
-                    "State\n( P.A Q.A )\n[ x=20 ", 0}),
+                    "State\n( P.A Q.A )\n[ x=20 ", -1}),
+    korven_test::namedBy<NetworkCase>(&NetworkCase::name));
+
+// Processes in locations without edges, under an invariant: such a location
+// is time-locked only when time runs to its bound within the run's bound
+// and nobody can move there. Until then the run may reach its goal or its
+// bound, or another process may reset the clock.
+// P moves to B at x in [4, 10); H stays under t <= 100.
+const char* const goalBeforeLock = "int[0,100] n;\n"
+                                   "process P() { clock x; state A {x <= 10}, B; init A;\n"
+                                   "  trans A -> B { guard x >= 4; assign n = 1; }; }\n"
+                                   "process H() { clock t; state H {t <= 100}; init H; }\n"
+                                   "system P, H;\n";
+// K resets t every 3 time units, before H's bound of 5 on it.
+const char* const clockReset = "clock t; int[0,100] n;\n"
+                               "process H() { state H {t <= 5}; init H; }\n"
+                               "process K() { clock u; state K {u <= 3}; init K;\n"
+                               "  trans K -> K { guard u >= 3; assign u = 0, t = 0, n = (n + 1) % 4; }; }\n"
+                               "system H, K;\n";
+// P would move at x in [8, 10), after H's bound of 5: a real time-lock.
+const char* const lateMover = "int[0,100] n;\n"
+                              "process P() { clock x; state A {x <= 10}, B; init A;\n"
+                              "  trans A -> B { guard x >= 8; assign n = 1; }; }\n"
+                              "process H() { clock t; state H {t <= 5}; init H; }\n"
+                              "system P, H;\n";
+// P would move at x in [2, 10): before 5 with probability 3/8.
+const char* const race = "int[0,100] n;\n"
+                         "process P() { clock x; state A {x <= 10}, B; init A;\n"
+                         "  trans A -> B { guard x >= 2; assign n = 1; }; }\n"
+                         "process H() { clock t; state H {t <= 6}; init H; }\n"
+                         "system P, H;\n";
+// Three workers reset t once each, by time 2; then t runs to H's bound of
+// 10, reached at a time in [11, 12].
+const char* const lastReset = "clock t; int[0,100] n;\n"
+                              "process H() { state H {t <= 10}; init H; }\n"
+                              "process W1() { clock u; state A {u <= 2}, B; init A;\n"
+                              "  trans A -> B { guard u >= 1; assign t = 0, n = n + 1; }; }\n"
+                              "process W2() { clock u; state A {u <= 2}, B; init A;\n"
+                              "  trans A -> B { guard u >= 1; assign t = 0, n = n + 1; }; }\n"
+                              "process W3() { clock u; state A {u <= 2}, B; init A;\n"
+                              "  trans A -> B { guard u >= 1; assign t = 0, n = n + 1; }; }\n"
+                              "system H, W1, W2, W3;\n";
+// Four workers that reset t for ever keep H's bound away.
+const char* const resetters = "clock t; int[0,100] n;\n"
+                              "process H() { state H {t <= 10}; init H; }\n"
+                              "process W1() { clock u; state A {u <= 3}; init A;\n"
+                              "  trans A -> A { guard u >= 1; assign u = 0, t = 0, n = 1; }; }\n"
+                              "process W2() { clock u; state A {u <= 4}; init A;\n"
+                              "  trans A -> A { guard u >= 1; assign u = 0, t = 0, n = 2; }; }\n"
+                              "process W3() { clock u; state A {u <= 5}; init A;\n"
+                              "  trans A -> A { guard u >= 2; assign u = 0, t = 0, n = 3; }; }\n"
+                              "process W4() { clock u; state A {u <= 6}; init A;\n"
+                              "  trans A -> A { guard u >= 2; assign u = 0, t = 0, n = 4; }; }\n"
+                              "system H, W1, W2, W3, W4;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgelessLocations, NetworkTimeLock,
+    ::testing::Values(
+        // The one step ends the run.
+        NetworkCase{"goalBeforeLockSteps", goalBeforeLock, "#<=1", "P.B", nullptr, 1, 1},
+        // The second step never comes: time runs to H's bound.
+        NetworkCase{"goalBeforeLockStepsAfter", goalBeforeLock, "#<=2", "P.B",
+                    "Location H.H\n[ P.x=100 H.t=100 #time=100 ]", 1},
+        NetworkCase{"goalBeforeLockTimeBefore", goalBeforeLock, "<=50", "P.B", nullptr, 1, 1},
+        NetworkCase{"goalBeforeLockTimeAfter", goalBeforeLock, "<=200", "P.B",
+                    "Location H.H\n[ P.x=100 H.t=100 #time=100 ]", 1},
+        NetworkCase{"goalBeforeLockClockBefore", goalBeforeLock, "H.t<=99", "P.B", nullptr, 1, 1},
+        NetworkCase{"goalBeforeLockClockAt", goalBeforeLock, "H.t<=100", "P.B",
+                    "Location H.H\n[ P.x=100 H.t=100 #time=100 ]", 1},
+        // n counts to 3 and back to 0 at times 3, 6, ..., 18.
+        NetworkCase{"clockResetTime", clockReset, "<=20", "n == 3", nullptr, 1, 3},
+        NetworkCase{"clockResetSteps", clockReset, "#<=10", "n == 3", nullptr, 1, 3},
+        NetworkCase{"clockResetStepsShort", clockReset, "#<=2", "n == 3", nullptr, 0, 2},
+        NetworkCase{"clockResetLongTime", clockReset, "<=1000", "n == 3", nullptr, 1, 3},
+        NetworkCase{"lateMoverTimeBefore", lateMover, "<=4", "P.B", nullptr, 0, 0},
+        NetworkCase{"lateMoverTimeAt", lateMover, "<=5", "P.B",
+                    "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
+        NetworkCase{"lateMoverTimeAfter", lateMover, "<=20", "P.B",
+                    "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
+        NetworkCase{"lateMoverSteps", lateMover, "#<=1", "P.B",
+                    "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
+        NetworkCase{"lateMoverClockBefore", lateMover, "P.x<=4", "P.B", nullptr, 0, 0},
+        NetworkCase{"lateMoverClockAfter", lateMover, "P.x<=6", "P.B",
+                    "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
+        NetworkCase{"raceTimeBefore", race, "<=5", "P.B", nullptr, (5.0 - 2.0) / (10.0 - 2.0)},
+        // At H's bound P must move, when it has not yet; after that
+        // nobody can.
+        NetworkCase{"raceTimeAfter", race, "<=8", "P.B", "Location H.H\n[ P.x=6 H.t=6 #time=6 ]",
+                    1},
+        NetworkCase{"lastResetTimeBefore", lastReset, "<=10", "n == 3", nullptr, 1, 3},
+        NetworkCase{"lastResetTimeAfter", lastReset, "<=13", "n == 3", "Location H.H\n[ t=10 ",
+                    1},
+        NetworkCase{"lastResetSteps", lastReset, "#<=3", "n == 3", nullptr, 1, 3},
+        NetworkCase{"lastResetStepsAfter", lastReset, "#<=4", "n == 3", "Location H.H\n[ t=10 ",
+                    1},
+        NetworkCase{"lastResetClockBefore", lastReset, "t<=9", "n == 3", nullptr, 1, 3},
+        NetworkCase{"lastResetClockAt", lastReset, "t<=10", "n == 3", "Location H.H\n[ t=10 ",
+                    1},
+        NetworkCase{"resettersTime", resetters, "<=100", "t > 6", nullptr, 0},
+        NetworkCase{"resettersSteps", resetters, "#<=200", "t > 6", nullptr, 0}),
     korven_test::namedBy<NetworkCase>(&NetworkCase::name));
 
 } // namespace

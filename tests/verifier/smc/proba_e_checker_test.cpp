@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The state at time 11 lies beyond the bound.
         ExtremeCase{"E[<=10; 5](max: n)", "(5 runs) E(max) = 10\n", 10, "max: n"},
         ExtremeCase{"E[<=10; 5](min: n)", "(5 runs) E(min) = 0\n", 0, "min: n"},
-        // The state reached by the third step completes the bound.
-        ExtremeCase{"E[#<=3; 4](max: n)", "(4 runs) E(max) = 2\n", 2, "max: n"},
+        // The state reached by the third step is the run's last.
+        ExtremeCase{"E[#<=3; 4](max: n)", "(4 runs) E(max) = 3\n", 3, "max: n"},
         // No step: the initial value.
         ExtremeCase{"E[#<=0; 3](max: n + 7)", "(3 runs) E(max) = 7\n", 7, "max: n + 7"},
         // x is 0 at every step start, the only states observed.

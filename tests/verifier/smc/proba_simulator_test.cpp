@@ -55,10 +55,12 @@ struct SimulationCase
 
 TEST(ProbaSimulator, RecordsTheRunsItKeeps)
 {
+    // A run ends at its bound: the step after the move at the bound lasts
+    // no time, and its point repeats the last one.
     AbstractJob::Run toBound = staircase(3);
-    toBound.emplace_back(4, 3);
+    toBound.emplace_back(3, 3);
     AbstractJob::Run toClockBound = staircase(2);
-    toClockBound.emplace_back(3, 2);
+    toClockBound.emplace_back(2, 2);
     const std::vector<SimulationCase> cases = {
         {ticks, "simulate 2 [<=3] {n}", JobResult::HOLDS, {{toBound, toBound}}, 2, 2, ""},
         {ticks, "simulate 3 [#<=0] {n, x}", JobResult::HOLDS,
@@ -91,6 +93,72 @@ TEST(ProbaSimulator, RecordsTheRunsItKeeps)
     }
 }
 
+// Each step draws its delay in [0, 20); y is never reset.
+const char* const longDelays = "clock x, y;\nint[0,100] n;\n"
+                               "process P() { state A { x <= 20 }; init A;\n"
+                               "  trans A -> A { assign n = (n + 1) % 3, x = 0; }; }\n"
+                               "system P;\n";
+// Three processes that move at random in [1, 6) and count in n; y is never
+// reset.
+const char* const threeMovers =
+    "clock y;\nint[0,100] n;\n"
+    "process P1() { clock x; state A { x <= 6 }; init A;\n"
+    "  trans A -> A { guard x >= 1; assign n = (n + 1) % 5, x = 0; }; }\n"
+    "process P2() { clock x; state A { x <= 6 }; init A;\n"
+    "  trans A -> A { guard x >= 1; assign n = (n + 2) % 5, x = 0; }; }\n"
+    "process P3() { clock x; state A { x <= 6 }; init A;\n"
+    "  trans A -> A { guard x >= 1; assign n = (n + 3) % 5, x = 0; }; }\n"
+    "system P1, P2, P3;\n";
+// Time stops at 20: nothing moves before.
+const char* const lateGuard = "clock x;\nint[0,100] n;\n"
+                              "process P() { state A { x <= 20 }, B; init A;\n"
+                              "  trans A -> B { guard x > 20; assign n = 1; }; }\n"
+                              "system P;\n";
+
+// A trajectory ends at the bound with the values held there, however far
+// beyond it the step that crosses it was drawn to end.
+TEST(ProbaSimulator, TrajectoriesEndAtTheBound)
+{
+    const struct
+    {
+        const char* model;
+        const char* query;
+        double bound;
+        // The series of a clock that runs with the bound's clock from 0,
+        // which ends on the bound; -1 for none.
+        int boundSeries;
+    } cases[] = {
+        {longDelays, "simulate 20 [<=10] {n, x, y}", 10, 2},
+        {longDelays, "simulate 20 [y<=10] {n, x, y}", 10, 2},
+        {longDelays, "simulate 20 [x<=10] {n, x}", 10, -1},
+        {longDelays, "simulate 20 [<=10] {n} : 5 : n == 2", 10, -1},
+        {threeMovers, "simulate 20 [<=7] {n, y}", 7, 1},
+        {lateGuard, "simulate 3 [<=10] {n, x}", 10, 1},
+    };
+    for (const auto& c : cases) {
+        SmcQuery q(c.model);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        ASSERT_EQ(job->getResult(), JobResult::HOLDS) << c.query << "\n" << q.checker->getText();
+        const AbstractJob::ResultRecord& record = job->resultRecord;
+        const bool stopped = record.hasStopPredicate;
+        for (size_t i = 0; i < record.series.size(); ++i) {
+            ASSERT_FALSE(record.series[i].runs.empty()) << c.query;
+            for (const AbstractJob::Run& run : record.series[i].runs) {
+                ASSERT_FALSE(run.empty()) << c.query;
+                for (const AbstractJob::Point& point : run)
+                    EXPECT_LE(point.first, c.bound) << c.query << " series " << i;
+                // A run that met its stop predicate ends where it met it.
+                if (!stopped) {
+                    EXPECT_EQ(run.back().first, c.bound) << c.query << " series " << i;
+                }
+                if (int(i) == c.boundSeries) {
+                    EXPECT_EQ(run.back().second, c.bound) << c.query;
+                }
+            }
+        }
+    }
+}
+
 // A fault of the model ends the check with the report as the only text and
 // no verdict; the series keep the run that was cut short.
 TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
@@ -103,8 +171,8 @@ TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
         Runs runs;
     } cases[] = {
         {"clock x;\nint[0,100] n;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
-         "simulate 2 [<=10] {n} : n >= 1", "Location P.A\n[ x=0 #time=0 ]\nn=0 \nis time-locked.\n",
-         {{{0, 0}}}},
+         "simulate 2 [<=10] {n} : n >= 1", "Location P.A\n[ x=5 #time=5 ]\nn=0 \nis time-locked.\n",
+         {{{0, 0}, {5, 0}}}},
         {"int[0,100] n;\nprocess P() { state A; urgent A; init A;\n"
          "  trans A -> A { assign n = (n + 1) % 100; }; }\nsystem P;\n",
          "simulate 2 [<=3] {n}", "Run exceeds 1000000 steps: probably Zeno behavior.\n", {}},
@@ -208,9 +276,10 @@ TEST_F(InScratchDirectory, TheTailHoldsTheLastSampleOfEveryRun)
     // Rejected runs write their line as well; a later simulation rewrites
     // the file.
     q.check("simulate 3 [<=3] {n} : n >= 100");
-    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 4 3\n 4 3\n 4 3\n");
+    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 3 3\n 3 3\n 3 3\n");
     q.check("simulate 1 [<=2] {n, x}");
-    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 3 2 3 1\n");
+    // x was reset by the move at the bound.
+    EXPECT_EQ(read(ProbaSimulator::tailLogName), " 2 2 2 0\n");
     EXPECT_FALSE(std::filesystem::exists(ProbaSimulator::samplingLogName));
 }
 

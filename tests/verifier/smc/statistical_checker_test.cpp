@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         AbortCase{"timeLock",
                   "clock x;\nint[0,100] n;\nprocess P() { state A { x <= 5 }; init A; }\n"
                   "system P;\n",
-                  "Location P.A\n[ x=0 #time=0 ]\nn=0 \nis time-locked.\n"}),
+                  "Location P.A\n[ x=5 #time=5 ]\nn=0 \nis time-locked.\n"}),
     korven_test::namedBy(&AbortCase::name));
 
 TEST(StatisticalRun, ProgressTicksOncePerStepUnlessSilent)

@@ -45,9 +45,11 @@ TEST_P(TimeLock, IsReportedWithTheState)
 INSTANTIATE_TEST_SUITE_P(
     Models, TimeLock,
     ::testing::Values(
+        // A location without edges is time-locked only once time has run
+        // to its invariant's bound; the report names it.
         TimeLockCase{"boundedInvariantWithoutEdges",
                      "process P() { state A {x <= 5}; init A; } system P;", 0,
-                     "Location P.A\n[ x=0 ]\nn=0 \nis time-locked.\n"},
+                     "Location P.A\n[ x=5 ]\nn=0 \nis time-locked.\n"},
         // Another process might set n: time stops only at the invariant's
         // bound, where nobody can move.
         TimeLockCase{"edgeEnabledOnlyPastTheInvariant",
@@ -55,11 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "trans A -> B { guard n > 0; }; } system P;",
                      0, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n"},
         // Clock values are written so that they read back exactly.
-        TimeLockCase{"fractionalClock", "process P() { state A {x <= 5}; init A; } system P;",
-                     0.1, "Location P.A\n[ x=0.10000000000000000555111512312578 ]\nn=0 \n"
-                          "is time-locked.\n"},
-        TimeLockCase{"shortFraction", "process P() { state A {x <= 5}; init A; } system P;",
-                     2.5, "Location P.A\n[ x=2.5 ]\nn=0 \nis time-locked.\n"},
+        TimeLockCase{"fractionalClock",
+                     "process P() { clock y; state A {y <= 5}; init A; } system P;", 0.1,
+                     "Location P.A\n[ x=5.0999999999999996447286321199499 P.y=5 ]\nn=0 \n"
+                     "is time-locked.\n"},
+        TimeLockCase{"shortFraction",
+                     "process P() { clock y; state A {y <= 5}; init A; } system P;", 2.5,
+                     "Location P.A\n[ x=7.5 P.y=5 ]\nn=0 \nis time-locked.\n"},
         TimeLockCase{"committedWithoutEnabledEdge",
                      "process P() { state A, B; commit A; init A; "
                      "trans A -> B { guard n > 0; }; } system P;",
@@ -155,6 +159,8 @@ TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
     quiet.connect(&step.successors);
     step.feedback = "untouched";
     auto state = step.initial();
+    // Time runs to the invariant's bound first.
+    EXPECT_TRUE(quiet.put(state.get()));
     EXPECT_FALSE(quiet.put(state.get()));
     EXPECT_TRUE(step.aborted);
     EXPECT_EQ(step.feedback, "untouched");

@@ -1,0 +1,93 @@
+// A run bounded by k steps ends in the state its k-th step reaches, and
+// every kind of statistical query judges that state as it judges the states
+// before it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "smc_query.h"
+
+namespace {
+
+using smc_testing::SmcQuery;
+
+// `count` processes, each of which adds 1 to n in its one step, taken at a
+// time in [4, 10): after k steps n is k, whatever the order.
+std::string counters(int count)
+{
+    std::string model = "int[0,100] n;\n";
+    std::string system = "system ";
+    for (int i = 1; i <= count; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        model += "process " + name +
+                 "() { clock x; state A {x <= 10}, B; init A;\n"
+                 "  trans A -> B { guard x >= 4; assign n = n + 1; }; }\n";
+        system += (i > 1 ? ", " : "") + name;
+    }
+    return model + system + ";\n";
+}
+
+struct StepBoundCase
+{
+    int processes;
+    const char* query;
+    int32_t result;
+    // The estimate or the expected value; negative when there is none.
+    double value;
+    // The last point of every trajectory: (steps, n); negative steps when
+    // the query draws none.
+    double lastStep;
+    double lastValue;
+};
+
+TEST(StepBound, IncludesTheStateTheLastStepReaches)
+{
+    const int32_t holds = JobResult::HOLDS;
+    const int32_t fails = JobResult::DOES_NOT_HOLD;
+    const StepBoundCase cases[] = {
+        {1, "E[#<=1; 100](max: n)", holds, 1, -1, 0},
+        {1, "E[#<=1; 100](min: n)", holds, 0, -1, 0},
+        {1, "E[#<=0; 100](max: n)", holds, 0, -1, 0},
+        {1, "Pr[#<=1](<> n == 1)", holds, 1, -1, 0},
+        {1, "Pr[#<=0](<> n == 1)", holds, 0, -1, 0},
+        {1, "Pr[#<=1]([] n == 0)", holds, 0, -1, 0},
+        {1, "simulate 5 [#<=1] {n}", holds, -1, 1, 1},
+        {3, "E[#<=3; 50](max: n)", holds, 3, -1, 0},
+        {3, "E[#<=2; 50](max: n)", holds, 2, -1, 0},
+        {3, "E[#<=3; 50](min: n)", holds, 0, -1, 0},
+        {3, "E[#<=3; 50](min: 3 - n)", holds, 0, -1, 0},
+        {3, "Pr[#<=3](<> n == 3)", holds, 1, -1, 0},
+        {3, "Pr[#<=2](<> n == 3)", holds, 0, -1, 0},
+        {3, "Pr[#<=3]([] n < 3)", holds, 0, -1, 0},
+        {3, "Pr[#<=3](<> n == 3) >= 0.5", holds, -1, -1, 0},
+        {3, "Pr[#<=2](<> n == 3) >= 0.5", fails, -1, -1, 0},
+        // No run reaches n == 3 by time 3; every run does in 3 steps.
+        {3, "Pr[<=3](<> n == 3) >= Pr[#<=3](<> n == 3)", fails, -1, -1, 0},
+        {3, "Pr[#<=3](<> n == 3) >= Pr[#<=2](<> n == 3)", holds, -1, -1, 0},
+        // The next of the next of the next state: the one the third step
+        // reaches.
+        {3, "MITL (X (X (X (n == 3))))", holds, 1, -1, 0},
+        {3, "simulate 5 [#<=3] {n}", holds, -1, 3, 3},
+        {5, "E[#<=4; 20](max: n)", holds, 4, -1, 0},
+        {5, "simulate 4 [#<=4] {n}", holds, -1, 4, 4},
+    };
+    for (const StepBoundCase& c : cases) {
+        SmcQuery q(counters(c.processes).c_str());
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), c.result) << c.query << "\n" << q.checker->getText();
+        if (c.value >= 0) {
+            EXPECT_DOUBLE_EQ(job->value, c.value) << c.query;
+        }
+        if (c.lastStep >= 0) {
+            const AbstractJob::ResultRecord& record = job->resultRecord;
+            ASSERT_EQ(record.series.size(), 1u) << c.query;
+            ASSERT_EQ(record.series[0].runs.size(), size_t(record.runs)) << c.query;
+            for (const AbstractJob::Run& run : record.series[0].runs) {
+                ASSERT_FALSE(run.empty()) << c.query;
+                EXPECT_EQ(run.back(), AbstractJob::Point(c.lastStep, c.lastValue)) << c.query;
+            }
+        }
+    }
+}
+
+} // namespace
