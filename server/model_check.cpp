@@ -33,6 +33,21 @@ void appendDotDoubled(std::string& reply, std::string_view text)
     }
 }
 
+// Why a check answers E: the errors it left in the model, each as the model
+// writes a diagnostic (message, element path, line and column).
+std::vector<std::string> errorReasons(const ZEPH::TimedAutomataSystem& model, const AbstractJob& job)
+{
+    std::vector<std::string> reasons;
+    if (job.getResult() != JobResult::ERROR)
+        return reasons;
+    for (const ZEPH::diagnostic_t& error : model.getErrors()) {
+        std::ostringstream text;
+        text << error;
+        reasons.push_back(text.str());
+    }
+    return reasons;
+}
+
 bool estimation(int32_t kind)
 {
     return kind == PropertyKind::PROBA_BOX || kind == PropertyKind::PROBA_DIAMOND;
@@ -41,11 +56,16 @@ bool estimation(int32_t kind)
 }  // namespace
 
 void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
-                      const Options& options)
+                      const Options& options, const std::vector<std::string>& reasons)
 {
     if (!text.empty()) {
         reply += "M ";
         appendDotDoubled(reply, text);
+        reply += "\\\n";
+    }
+    for (const std::string& reason : reasons) {
+        reply += "M ";
+        appendDotDoubled(reply, reason);
         reply += "\\\n";
     }
     // A stream of its own keeps the default notation, whatever a concrete
@@ -197,7 +217,7 @@ void modelCheck(Session& session)
     std::string reply = "ok\n";
     reply += resultLetter(job->getResult());
     reply += '\n';
-    appendStatistics(reply, *job, checker.getText(), session.options);
+    appendStatistics(reply, *job, checker.getText(), session.options, errorReasons(model, *job));
     try {
         appendTrace(reply, checker, *job);
     } catch (const ProtocolError&) {

@@ -7,15 +7,17 @@
 #include "verifier/checker/job.h"
 
 #include <string>
+#include <vector>
 
 namespace server {
 
-// Appends the result text line (when the text is not empty), then the lines
-// and plots the job's findings call for by the kind of its property,
-// dot-doubled and closed by the end mark. The confidence figures use the
-// alpha and epsilon of the options block.
+// Appends the result text line (when the text is not empty), a line for
+// each reason of an error verdict, then the lines and plots the job's
+// findings call for by the kind of its property, dot-doubled and closed by
+// the end mark. The confidence figures use the alpha and epsilon of the
+// options block.
 void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
-                      const Options& options);
+                      const Options& options, const std::vector<std::string>& reasons = {});
 
 }  // namespace server
 

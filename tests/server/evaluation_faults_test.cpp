@@ -46,7 +46,9 @@ TEST(EvaluationFaults, BoundQueriesGiveTheirStatesBack)
     for (const char* query : {"sup: P(1).y, i", "inf: P(1).y", "sup{P(1).y > 2}: i"}) {
         SCOPED_TRACE(query);
         for (int run = 0; run < 2; ++run) {
-            EXPECT_EQ(check(session, query), "ok\nE\n.\n-1 0 \n");
+            // The reason names the fault and where in the query it lies.
+            const std::string reply = check(session, query);
+            EXPECT_EQ(reply.rfind("ok\nE\nM Index out of range at line 1 column ", 0), 0u) << reply;
             EXPECT_EQ(session.currentCompiledSystem()->getFreeStates().size(), pooled);
         }
     }

@@ -91,6 +91,7 @@ T
 -1 0 
 ok
 E
+M Index out of range at line 1 column 22 to line 1 column 35\
 .
 -1 0 
 --- status

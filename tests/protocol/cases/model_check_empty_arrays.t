@@ -91,10 +91,12 @@ T
 -1 0 
 ok
 E
+M Index out of range at line 1 column 4 to line 1 column 8\
 .
 -1 0 
 ok
 E
+M Index out of range in /nta/template[1]/transition[2]/label[2] at line 1 column 0 to line 1 column 7\
 .
 -1 0 
 ok

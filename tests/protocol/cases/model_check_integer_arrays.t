@@ -136,6 +136,7 @@ T
 -1 0 
 ok
 E
+M Assignment is out of range in /nta/template[1]/transition[1]/label[1] at line 1 column 0 to line 1 column 15\
 .
 -1 0 
 ok

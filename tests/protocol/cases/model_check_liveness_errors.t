@@ -73,6 +73,7 @@ P
 .
 ok
 E
+M Assignment is out of range in /nta/template[1]/transition[2]/label[1] at line 1 column 0 to line 1 column 9\
 .
 -1 0 
 ok
@@ -81,6 +82,7 @@ F
 -1 0 
 ok
 E
+M Assignment is out of range in /nta/template[1]/transition[2]/label[1] at line 1 column 0 to line 1 column 9\
 .
 -1 0 
 ok
