@@ -1,4 +1,5 @@
 #include "base/host_statistics.h"
+#include "base/address_sanitizer.h"
 #include "base/random.h"
 #include "server/commands.h"
 #include "server/environment.h"
@@ -14,14 +15,6 @@
 
 // AddressSanitizer reserves terabytes of address space for itself: a limit
 // on the address space would end it, not a command.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEN_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEN_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 int main()
 {
 #ifndef KORVEN_ADDRESS_SANITIZER

@@ -1,16 +1,9 @@
 #include "server/process_end.h"
+#include "base/address_sanitizer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEN_KEEPS_TEARDOWN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEN_KEEPS_TEARDOWN 1
-#endif
-#endif
 
 namespace server {
 
@@ -19,7 +12,7 @@ int endProcess(int status)
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-#ifndef KORVEN_KEEPS_TEARDOWN
+#ifndef KORVEN_ADDRESS_SANITIZER
     std::_Exit(status);
 #endif
     return status;

@@ -1,4 +1,5 @@
 #include "base/host_statistics.h"
+#include "base/address_sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -198,20 +199,12 @@ TEST(ErrorMessage, SystemTextOrPlaceholder)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEN_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEN_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // The budget limits the process for good, so a child takes it: an
 // allocation past it fails with std::bad_alloc, one within it succeeds, and
 // the figures of the host see the limit.
 TEST(MemoryBudget, AnAllocationPastTheBudgetFails)
 {
-#ifdef KORVEN_TEST_ADDRESS_SANITIZER
+#ifdef KORVEN_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any budget";
 #else
     const pid_t child = fork();

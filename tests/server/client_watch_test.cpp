@@ -1,4 +1,5 @@
 #include "server/client_watch.h"
+#include "base/address_sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,11 @@ rlim_t addressSpace()
     return rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEN_TEST_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEN_TEST_SANITIZER 1
-#endif
-#endif
-
 // A check under a budget that leaves no room for a thread's stack answers
 // $memory_exhausted, and each such check leaves no descriptor behind.
 TEST(ClientWatch, WithoutRoomForItsThreadRunsOutOfMemoryAndClosesItsPipe)
 {
-#ifdef KORVEN_TEST_SANITIZER
+#ifdef KORVEN_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer reserves address space of its own";
 #else
     StopToken stop;

@@ -1,4 +1,5 @@
 #include "server/process_end.h"
+#include "base/address_sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEN_TEST_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEN_TEST_SANITIZER 1
-#endif
-#endif
-
 void announceTeardown()
 {
     static const char text[] = "teardown\n";
@@ -30,7 +23,7 @@ void announceTeardown()
 // reply written last still reaches the client.
 TEST(ProcessEnd, FlushesTheRepliesAndTearsNothingDown)
 {
-#ifdef KORVEN_TEST_SANITIZER
+#ifdef KORVEN_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer build frees everything for its leak check";
 #else
     int out[2];
