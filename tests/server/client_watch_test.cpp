@@ -16,7 +16,7 @@
 
 namespace {
 
-int openDescriptors()
+[[maybe_unused]] int openDescriptors()
 {
     int count = 0;
     DIR* listing = ::opendir("/proc/self/fd");
@@ -27,7 +27,7 @@ int openDescriptors()
 }
 
 // The address space the process holds, in bytes.
-rlim_t addressSpace()
+[[maybe_unused]] rlim_t addressSpace()
 {
     unsigned long pages = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");

@@ -12,7 +12,7 @@
 
 namespace {
 
-void announceTeardown()
+[[maybe_unused]] void announceTeardown()
 {
     static const char text[] = "teardown\n";
     if (::write(STDOUT_FILENO, text, sizeof text - 1) < 0) std::abort();
