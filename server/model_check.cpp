@@ -58,16 +58,13 @@ bool estimation(int32_t kind)
 void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
                       const Options& options, const std::vector<std::string>& reasons)
 {
-    if (!text.empty()) {
+    const auto appendTextLine = [&reply](std::string_view line) {
         reply += "M ";
-        appendDotDoubled(reply, text);
+        appendDotDoubled(reply, line);
         reply += "\\\n";
-    }
-    for (const std::string& reason : reasons) {
-        reply += "M ";
-        appendDotDoubled(reply, reason);
-        reply += "\\\n";
-    }
+    };
+    if (!text.empty()) appendTextLine(text);
+    for (const std::string& reason : reasons) appendTextLine(reason);
     // A stream of its own keeps the default notation, whatever a concrete
     // command left on standard output.
     std::ostringstream body;
