@@ -3,6 +3,9 @@
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -152,6 +155,13 @@ bool applyMemoryBudget(MemoryBudget budget)
         wanted = limit.rlim_max;
     limit.rlim_cur = rlim_t(wanted);
     return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+void giveBackFreedMemory() noexcept
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void initProcessHandle()

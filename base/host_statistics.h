@@ -52,6 +52,12 @@ MemoryBudget defaultMemoryBudget(const HostMemoryInfo& host);
 // False when the limit could not be set.
 bool applyMemoryBudget(MemoryBudget budget);
 
+// Hands the heap's free pages back to the system. The allocator keeps what
+// was freed below a block still in use, so after a command that ran out of
+// memory the engine would otherwise hold its peak for the rest of the
+// session.
+void giveBackFreedMemory() noexcept;
+
 // Notes the current process for getProcessUsage; each check calls it.
 void initProcessHandle();
 

@@ -1,3 +1,4 @@
+#include "base/host_statistics.h"
 #include "dbm/zone.h"
 #include "server/client_watch.h"
 #include "server/commands.h"
@@ -102,9 +103,11 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
         } catch (const std::bad_alloc&) {
             // What a search stored when memory ran out is given back, so that
             // the next command starts with it: the model checker with its
-            // lists, and the zone blocks kept for reuse.
+            // lists, the zone blocks kept for reuse, and the heap pages they
+            // freed.
             session.dropModelChecker();
             dbm::releaseZonePools();
+            base::giveBackFreedMemory();
             std::cout << "error\n$memory_exhausted\n.\n";
         } catch (const std::logic_error& e) {
             // An internal fault: the engine's state cannot be trusted.

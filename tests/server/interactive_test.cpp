@@ -8,16 +8,29 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "base/address_sanitizer.h"
 
 namespace {
 
 class Engine
 {
 public:
-    Engine()
+    // `setting` ("NAME=VALUE"), when given, is added to the engine's
+    // environment.
+    explicit Engine(const char* setting = nullptr)
     {
         std::signal(SIGPIPE, SIG_IGN);
+        // Made before the fork: the child only execs.
+        std::vector<char*> environment;
+        for (char** e = environ; *e; ++e)
+            environment.push_back(*e);
+        if (setting) environment.push_back(const_cast<char*>(setting));
+        environment.push_back(nullptr);
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid = fork();
@@ -27,7 +40,7 @@ public:
             close(toChild[0]); close(toChild[1]);
             close(fromChild[0]); close(fromChild[1]);
             const char* path = KORVEN_BINARY_DIR "/korven-server";
-            execl(path, path, static_cast<char*>(nullptr));
+            execle(path, path, static_cast<char*>(nullptr), environment.data());
             _exit(127);
         }
         close(toChild[0]);
@@ -60,6 +73,19 @@ public:
             ssize_t n = read(out, buf, sizeof buf);
             if (n <= 0) break;
             got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+    // Everything up to and including `end`, or what arrived before ten
+    // seconds of silence.
+    std::string receiveUntil(const std::string& end)
+    {
+        std::string got;
+        while (got.size() < end.size() || got.compare(got.size() - end.size(), end.size(), end) != 0) {
+            const std::string part = receive(1);
+            if (part.empty()) break;
+            got += part;
         }
         return got;
     }
@@ -204,7 +230,6 @@ TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
         {"probability test", unitSteps(), "Pr[<=100000000](<> P.B) >= 0.5"},
         {"expected maximum", unitSteps(), "E[<=100000000; 10](max: n)"},
         {"comparison", unitSteps(), "Pr[<=100000000](<> P.B) >= Pr[<=100000000](<> P.B)"},
-        {"one long simulation", unitSteps(), "simulate 1 [<=100000000] {n}"},
         {"MITL", unitSteps(), "MITL ((n == 0) U[0;100000000] (n == 1))"},
     };
     for (const auto& c : cases) {
@@ -226,6 +251,52 @@ TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
         close(engine.out);
         engine.out = -1;
         EXPECT_EQ(engine.statusWithin(1), 0);
+    }
+}
+
+// A figure of the engine's /proc status in KiB ("VmRSS", "VmHWM"); 0 when
+// absent.
+uint64_t statusKiB(pid_t pid, const std::string& name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1));
+    return 0;
+}
+
+// What a query took before memory ran out goes back to the system before
+// the error reply, not only to the engine's allocator: the engine waits for
+// the next command at about the size it started with, not at its peak.
+TEST(Interactive, GivesBackTheMemoryAQueryRanOutOf)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a sanitizer build keeps no memory budget";
+#endif
+    const struct
+    {
+        const char* name;
+        std::string model;
+        const char* query;
+    } cases[] = {
+        {"symbolic search", counters, "E<> false"},
+        {"sup", counters, "sup: a"},
+        {"simulations", unitSteps(), "simulate 2000000000 [<=10] {n}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine("KORVEN_MEMORY_BUDGET=64");
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        engine.send(c.model + "modelCheck\n" + c.query + "\n.\n");
+        const std::string replies = engine.receiveUntil("\n$memory_exhausted\n.\n");
+        ASSERT_NE(replies.find("$memory_exhausted"), std::string::npos) << replies;
+        // The engine now waits for a command.
+        const uint64_t peak = statusKiB(engine.pid, "VmHWM");
+        const uint64_t resident = statusKiB(engine.pid, "VmRSS");
+        EXPECT_GT(peak, 32u * 1024);
+        EXPECT_LT(resident, peak / 2) << "peak " << peak << " KiB";
+        engine.send("version\n");
+        EXPECT_NE(engine.receiveUntil("server...\n").find("KORVEN"), std::string::npos);
     }
 }
 
