@@ -78,7 +78,6 @@ void BM_MitlStep(benchmark::State& bench)
     CompilerRef compiler = new Compiler(&model);
     SystemRef system = compiler->compile();
     system->analyseProcesses();
-    system->addTimeClock();
 
     auto atom = [&](const char* text) -> MitlExprRef {
         const ZEPH::expr_t source = buildExpressionFromText(text, &model, true);
@@ -117,7 +116,7 @@ void BM_MitlStep(benchmark::State& bench)
     query.setDelaySource(&delayCell);
 
     const std::unique_ptr<ConcreteState> initial =
-        ConcreteState::createInitialState(system.get());
+        ConcreteState::createInitialState(system.get(), ConcreteState::GlobalTime::kept);
     ConcreteState state(*initial);
     auto restart = [&] {
         initial->copyInto(state);
@@ -149,7 +148,6 @@ void BM_MitlStep(benchmark::State& bench)
     bench.counters["residual"] = double(counting.largest);
     bench.counters["runs"] = double(runs);
     bench.SetItemsProcessed(bench.iterations());
-    system->removeTimeClock();
 }
 BENCHMARK(BM_MitlStep)
     ->ArgNames({"depth", "goal"})

@@ -154,7 +154,7 @@ ConcreteDelay::ConcreteDelay(System& system, const RunSettings& settings, base::
     candidate_.reset(new double[n]());
     mustMove_.reset(new int32_t[n]);
     ties_.reset(new int32_t[n]);
-    sizeRates(system.getClockCount());
+    sizeRates(system.getClockCount() + 1);
 }
 
 ConcreteDelay::~ConcreteDelay() = default;
@@ -166,8 +166,7 @@ void ConcreteDelay::reset()
 
 void ConcreteDelay::sizeRates(int32_t clocks)
 {
-    // The checkers add their global-time clock when they start, so the
-    // first state may bring one more clock than the system had then.
+    // A run's state may keep its global-time clock past the system's.
     if (clocks > rateRoom_) {
         rates_.reset(new double[std::size_t(clocks)]);
         rateRoom_ = clocks;

@@ -47,7 +47,7 @@ void ProbaMitl::start()
     progress->connect(delay);
     delay->connect(trans);
     trans->connect(mitlQuery_);
-    addTimeClock();
+    resetCoverage();
     // No bound: a delay that would last for ever leaves the run stuck.
     delay->setTimeBound(boundValue);
     trans->setCandidateValid(delay->getCandidateValid());

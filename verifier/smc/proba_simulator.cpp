@@ -41,7 +41,7 @@ void ProbaSimulator::start()
         trans->connect(query);
     else
         trans->connect(dummy_);
-    addTimeClock();
+    resetCoverage();
     query->setRunFlags(&runEnded, &satisfied);
     if (hasStopPredicate_) {
         query->setPredicate(stopPredicate_);

@@ -41,8 +41,11 @@ void SimuError::report(ConcreteState& state, int32_t process, Fault fault, Trans
     out.precision(32);
     const SystemClockAccessor names(*system_, &state);
     const ClockValues& clocks = *state.getClockValues();
+    // A run's global time is the one clock past the system's.
+    const int32_t named = system_->getClockCount();
     for (int32_t k = 1; k < clocks.count; ++k)
-        out << names.getClockName(uint32_t(k)) << "=" << clocks.values[k] << " ";
+        out << (k < named ? names.getClockName(uint32_t(k)) : ConcreteState::globalTimeName)
+            << "=" << clocks.values[k] << " ";
     out << "]\n";
     system_->printVariables(state, out);
     switch (fault) {

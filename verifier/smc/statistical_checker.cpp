@@ -129,12 +129,7 @@ void StatisticalChecker::readJobBound()
     }
 }
 
-void StatisticalChecker::addTimeClock()
-{
-    system->addTimeClock();
-    timeClockAdded_ = true;
-    system->resetCoverage();
-}
+void StatisticalChecker::resetCoverage() { system->resetCoverage(); }
 
 void StatisticalChecker::start()
 {
@@ -145,21 +140,12 @@ void StatisticalChecker::start()
     delay->connect(trans);
     trans->connect(runEnd);
     trans->setCandidateValid(delay->getCandidateValid());
-    addTimeClock();
+    resetCoverage();
     if (value)
         value->setIsClock(job->clockExpression);
     if (query)
         query->setRunFlags(&runEnded, &satisfied);
     members.start();
-}
-
-void StatisticalChecker::finish()
-{
-    if (timeClockAdded_) {
-        timeClockAdded_ = false;
-        system->removeTimeClock();
-    }
-    members.finish();
 }
 
 bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBound& bound)

@@ -27,7 +27,7 @@ class AbstractJob;
 class System;
 
 // The clock in which a run's time bound is measured; none is the global
-// time "#time", the last clock of the System while a checker runs.
+// time, the clock a run's state keeps past the system's clocks.
 class BoundClock
 {
 public:
@@ -120,12 +120,9 @@ public:
 
     // For the checkers with an end stage: picks the head of a step,
     // connects progress -> delay -> transition -> end stage, hands the
-    // transition the delay's remembered-delay flags, adds the global-time
-    // clock, clears the coverage counters and starts the members.
+    // transition the delay's remembered-delay flags, clears the coverage
+    // counters and starts the members.
     void start() override;
-    // Removes the global-time clock when this checker added it, then
-    // finishes the members.
-    void finish() override;
 
 protected:
     // The context holds the compiled system, the job of the query and the
@@ -180,8 +177,8 @@ protected:
     ConcreteDelay* createDelay();
     ConcreteTrans* createTrans();
     JobProgressFilter<ConcreteState>* createProgress();
-    // Adds the global-time clock and clears the coverage counters.
-    void addTimeClock();
+    // Clears the coverage counters of the system's locations and edges.
+    void resetCoverage();
 
     System* const system;
     AbstractJob* const job;
@@ -222,7 +219,6 @@ protected:
     std::unique_ptr<ConcreteState> runState;
 
 private:
-    bool timeClockAdded_ = false;
     const StopToken& stopToken_;
 };
 

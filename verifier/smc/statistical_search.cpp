@@ -17,10 +17,9 @@ ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
 
     SimpleStop verdict(false);
     stage->connect(&verdict);
-    // The initial state is made after start, which adds the global-time
-    // clock it must hold.
     SearchFrame::run(checker, *stage, [&] {
-        std::unique_ptr<ConcreteState> initial = ConcreteState::createInitialState(system.get());
+        std::unique_ptr<ConcreteState> initial =
+            ConcreteState::createInitialState(system.get(), ConcreteState::GlobalTime::kept);
         if (countEntries && checker.getOptions().coverage)
             initial->countEnteredLocations();
         return initial;

@@ -10,17 +10,17 @@
 
 namespace {
 
-std::size_t clockBytes(const System* system)
+int32_t clockCount(const System* system, ConcreteState::GlobalTime time)
 {
-    return sizeof(double) * std::size_t(system->getClockCount());
+    return system->getClockCount() + (time == ConcreteState::GlobalTime::kept ? 1 : 0);
 }
 
 } // namespace
 
 // The clock values share the discrete state's block.
-ConcreteState::ConcreteState(System* system)
-    : DiscreteState(system, clockBytes(system)),
-      clockValues_{static_cast<double*>(tail()), system->getClockCount()}
+ConcreteState::ConcreteState(System* system, GlobalTime time)
+    : DiscreteState(system, sizeof(double) * std::size_t(clockCount(system, time))),
+      clockValues_{static_cast<double*>(tail()), clockCount(system, time)}
 {
     std::fill_n(clockValues_.values, clockValues_.count, 0.0);
 }
@@ -32,9 +32,9 @@ ConcreteState::ConcreteState(const ConcreteState& other)
     std::copy_n(other.clockValues_.values, clockValues_.count, clockValues_.values);
 }
 
-std::unique_ptr<ConcreteState> ConcreteState::createInitialState(System* system)
+std::unique_ptr<ConcreteState> ConcreteState::createInitialState(System* system, GlobalTime time)
 {
-    std::unique_ptr<ConcreteState> state(new ConcreteState(system));
+    std::unique_ptr<ConcreteState> state(new ConcreteState(system, time));
     for (int32_t index : system->getPrintedVariableList()) {
         const VariableHandle v = system->variable(index);
         v.setValue(state.get(), v.getInitialValue());

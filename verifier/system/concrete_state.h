@@ -23,15 +23,23 @@ struct ClockValues
 class ConcreteState : public DiscreteState
 {
 public:
+    // Whether a state carries, past the system's clocks, one more clock of
+    // its own that measures the global time of a random run. The run keeps
+    // it so that the compiled system, which others hold, never changes.
+    enum class GlobalTime : bool { absent, kept };
+    // The name the global-time clock is printed under.
+    static constexpr const char* globalTimeName = "#time";
+
     // Every clock, integer and meta value 0; locations null.
-    explicit ConcreteState(System* system);
+    explicit ConcreteState(System* system, GlobalTime time = GlobalTime::absent);
     ConcreteState(const ConcreteState& other);
     ConcreteState& operator=(const ConcreteState&) = delete;
     ~ConcreteState() override = default;
 
     // The initial values and locations at time 0; throws
     // InitialStateUndefinedException when an invariant fails.
-    static std::unique_ptr<ConcreteState> createInitialState(System* system);
+    static std::unique_ptr<ConcreteState> createInitialState(
+        System* system, GlobalTime time = GlobalTime::absent);
 
     ClockValues* getClockValues() { return &clockValues_; }
     const ClockValues* getClockValues() const { return &clockValues_; }

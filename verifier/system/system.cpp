@@ -320,27 +320,6 @@ std::set<int32_t> System::getStateVariableCells(const VariableSet& variables) co
     return cells;
 }
 
-ClockVariable* System::addTimeClock()
-{
-    timeClock_ = int32_t(clocks_.size());
-    return addClock("#time");
-}
-
-void System::removeTimeClock()
-{
-    if (timeClock_ == -1)
-        return;
-    const int32_t last = int32_t(variables_.size()) - 1;
-    const auto* clock = last < 0 ? nullptr : dynamic_cast<ClockVariable*>(variables_.back().get());
-    if (!clock || clock->getName() != "#time" || clock->getClockIndex() != timeClock_ ||
-        clocks_.size() != std::size_t(timeClock_) + 1 || clocks_.back() != last)
-        throw Bug("\"#time\" is no longer the last variable and the last clock");
-    variables_.pop_back();
-    access_.pop_back();
-    clocks_.pop_back();
-    timeClock_ = -1;
-}
-
 Variable* System::getDistVariable()
 {
     dist_ = findVariable("#dist");

@@ -173,10 +173,6 @@ public:
     // The integer cells of the state variables among the indices.
     std::set<int32_t> getStateVariableCells(const VariableSet& variables) const;
 
-    // The global time of statistical runs, the last clock while it exists.
-    ClockVariable* addTimeClock();
-    // Throws Bug when "#time" is no longer the last variable and clock.
-    void removeTimeClock();
     // Make sure the bookkeeping meta variables exist; "#depth" grows by one
     // on every transition. Each answers its variable.
     Variable* getDistVariable();
@@ -320,7 +316,6 @@ public:
     // Variable index of each clock's variable, by clock index.
     const std::vector<int32_t>& getClockList() const { return clocks_; }
     int32_t getClockCount() const { return int32_t(clocks_.size()); }
-    int32_t getTimeClock() const { return timeClock_; }
     int32_t getIntegerCellCount() const { return integerCells_; }
     int32_t getMetaCellCount() const { return metaCells_; }
 
@@ -394,7 +389,6 @@ private:
     IndexList metaVariables_;
     IndexList printedVariables_;
     std::vector<int32_t> clocks_;
-    int32_t timeClock_ = -1;
     int32_t tauClock_ = -1;
     Variable* depth_ = nullptr; // in variables_
     Variable* dist_ = nullptr;  // in variables_

@@ -21,8 +21,8 @@ SymbolicState* System::createInitialState(const char* mask)
         for (int32_t p = 0; p < getProcessCount(); ++p)
             state->setLocation(p, getProcess(p)->getInitialLocation());
         dbm::fed_t& zone = state->getZone();
-        // A pooled state keeps the clocks of the time it was made; "#time"
-        // may have come or gone since.
+        // Zones are moved and assigned freely, so a pooled state's zone
+        // need not have the system's clocks.
         if (zone.dimension() != uint32_t(getClockCount()))
             zone.reset(uint32_t(getClockCount()));
         zone.setOrigin();

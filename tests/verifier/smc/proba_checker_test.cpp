@@ -127,7 +127,7 @@ TEST_P(ProbabilityError, LeavesTheModelCheckerReady)
         EXPECT_STREQ(e.what(), c.message);
     }
     const SystemRef system = q.checker->getCompiledSystem();
-    EXPECT_EQ(system->getTimeClock(), -1);
+    EXPECT_EQ(system->findVariable("#time"), nullptr);
     EXPECT_EQ(q.checker->getRunningStage(), nullptr);
     const int32_t clocks = system->getClockCount();
     const base::ObjectRef<smc_testing::ProbeJob> next = q.check("Pr[#<=0](<> true) >= 0.5");

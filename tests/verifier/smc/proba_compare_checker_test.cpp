@@ -73,7 +73,7 @@ TEST_P(Comparison, DecidesEveryPrefixOfTheBound)
         EXPECT_EQ(job->comparison.first, 0);
         EXPECT_DOUBLE_EQ(job->comparison.step, c.step);
     }
-    EXPECT_EQ(q.checker->getCompiledSystem()->getTimeClock(), -1);
+    EXPECT_EQ(q.checker->getCompiledSystem()->findVariable("#time"), nullptr);
 }
 
 // Each step waits 2: n counts the steps, and is half the time.
@@ -165,7 +165,7 @@ TEST_P(RefusedComparison, LeavesTheModelCheckerReady)
     } catch (const RuntimeException& e) {
         EXPECT_STREQ(e.what(), c.message);
     }
-    EXPECT_EQ(q.checker->getCompiledSystem()->getTimeClock(), -1);
+    EXPECT_EQ(q.checker->getCompiledSystem()->findVariable("#time"), nullptr);
     EXPECT_EQ(q.checker->getRunningStage(), nullptr);
     const base::ObjectRef<smc_testing::ProbeJob> next = q.check("E[<=10; 1](max: n)");
     EXPECT_EQ(next->getResult(), JobResult::HOLDS);

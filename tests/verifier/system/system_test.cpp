@@ -28,7 +28,6 @@ TEST_F(Systems, StartsEmptyAndSymbolic)
     base::ObjectRef<System> fresh(new System);
     EXPECT_EQ(fresh->getVariableCount(), 0);
     EXPECT_EQ(fresh->getProcessCount(), 0);
-    EXPECT_EQ(fresh->getTimeClock(), -1);
     EXPECT_TRUE(fresh->isSymbolic());
     EXPECT_FALSE(fresh->hasClockCopies());
     EXPECT_FALSE(fresh->hasPriorities());
@@ -129,36 +128,6 @@ TEST_F(Systems, LaterUpdatesRunAfterEarlierOnes)
     ASSERT_NE(comma, nullptr);
     EXPECT_EQ(comma->getFirst(), first);
     EXPECT_EQ(comma->getSecond(), second);
-}
-
-TEST_F(Systems, TimeClockComesAndGoes)
-{
-    system->addClock("x");
-    const int32_t variables = system->getVariableCount();
-    ClockVariable* time = system->addTimeClock();
-    EXPECT_EQ(time->getName(), "#time");
-    EXPECT_EQ(time->getClockIndex(), 2);
-    EXPECT_EQ(system->getTimeClock(), 2);
-    EXPECT_EQ(system->getClockCount(), 3);
-    system->removeTimeClock();
-    EXPECT_EQ(system->getVariableCount(), variables);
-    EXPECT_EQ(system->getClockCount(), 2);
-    EXPECT_EQ(system->getTimeClock(), -1);
-    system->removeTimeClock();
-    EXPECT_EQ(system->getVariableCount(), variables);
-    EXPECT_EQ(system->getClockCount(), 2);
-}
-
-TEST_F(Systems, TimeClockIsNotRemovedOnceSomethingFollowsIt)
-{
-    system->addTimeClock();
-    system->addConstant(1);
-    EXPECT_THROW(system->removeTimeClock(), Bug);
-    EXPECT_EQ(system->getVariableCount(), 3);
-    EXPECT_EQ(system->getTimeClock(), 1);
-    system->truncateVariables(2);
-    system->addClock("y");
-    EXPECT_THROW(system->removeTimeClock(), Bug);
 }
 
 TEST_F(Systems, LocationReservationIsLimited)
