@@ -23,7 +23,9 @@ SymbolicState* SymbolicState::allocate(System* system)
         if (state != nullptr)
             return state;
     }
-    return new SymbolicState(system);
+    SymbolicState* state = new SymbolicState(system);
+    ++system->statesMade_;
+    return state;
 }
 
 void SymbolicState::recycle(SymbolicState* state) noexcept
@@ -31,6 +33,7 @@ void SymbolicState::recycle(SymbolicState* state) noexcept
     try {
         state->getSystem()->getFreeStates().push_back(state);
     } catch (const std::bad_alloc&) {
+        --state->getSystem()->statesMade_;
         delete state;
     }
 }

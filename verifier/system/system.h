@@ -233,6 +233,9 @@ public:
 
     // The free-state pool, used last in, first out.
     std::vector<SymbolicState*>& getFreeStates() { return freeStates_; }
+    // The states made for this system that are out of its pool: those that
+    // searches, simulations and lists hold now.
+    std::size_t getStatesInUse() const { return statesMade_ - freeStates_.size(); }
 
     // Throws RuntimeError beyond 16777216 locations.
     void setNumberOfLocations(uint32_t count) { locations_.reserve(count); }
@@ -423,6 +426,9 @@ private:
     // a queue frees and takes a block each time allocation and recycling
     // cross a block boundary.
     std::vector<SymbolicState*> freeStates_;
+    // Kept by the state allocator, which alone makes and deletes states.
+    friend class SymbolicState;
+    std::size_t statesMade_ = 0;
     std::unique_ptr<int32_t[]> modestBuffer_;
     int32_t modestCells_ = 0;
     StepBackScratch stepBackScratch_;
