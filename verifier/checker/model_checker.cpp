@@ -58,47 +58,67 @@ void ModelChecker::clear()
     reachability_.reset();
     compiler_ = nullptr;
     system_ = nullptr;
+    modelPending_ = false;
     context_.system = nullptr;
     context_.pruning = nullptr;
     context_.priority = nullptr;
     context_.scalarsets = nullptr;
 }
 
-bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper)
+bool ModelChecker::mayKeepCompilation(int32_t kind, bool lowerUpper) const
+{
+    const bool noCosts = std::all_of(costs_.begin(), costs_.end(),
+                                     [](CostFunction f) { return f == nullptr; });
+    // The extreme reduction keeps only loop entries as passed, not even the
+    // initial state, so a kept list would answer the next query from too
+    // little.
+    return system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
+           !differenceConstraints_ && noCosts &&
+           options_.representation != Representation::underApproximation && options_.reuse &&
+           lowerUpper == lowerUpper_ && options_.reduction != Reduction::extreme;
+}
+
+bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds)
 {
     ExtrapolationInfo model;
     system_->accept(model);
     differenceConstraints_ = differenceConstraints_ ||
                              !model.getDifferenceConstraints().empty() ||
                              !bounds.getDifferenceConstraints().empty();
-    const bool noCosts = std::all_of(costs_.begin(), costs_.end(),
-                                     [](CostFunction f) { return f == nullptr; });
-    // The extreme reduction keeps only loop entries as passed, not even the
-    // initial state, so a kept list would answer the next query from too
-    // little.
-    return !differenceConstraints_ && bounds.equals(bounds_) && noCosts &&
-           options_.representation != Representation::underApproximation && options_.reuse &&
-           lowerUpper == lowerUpper_ && options_.reduction != Reduction::extreme;
+    return !differenceConstraints_ && bounds.equals(bounds_);
 }
 
 void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 {
-    const int32_t kind = context_.job ? context_.job->getKind() : -1;
-    if (context_.job && system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
-        keepsCompilation(bounds, lowerUpper))
-        return;
-
-    lastCompiledKind_ = kind;
-    clear();
+    if (!modelPending_) {
+        const int32_t kind = context_.job ? context_.job->getKind() : -1;
+        if (context_.job && mayKeepCompilation(kind, lowerUpper) && keepsCompilation(bounds))
+            return;
+        compileModel();
+    }
+    modelPending_ = false;
     try {
-        compile(bounds, lowerUpper);
+        configure(bounds, lowerUpper);
     } catch (...) {
         clear();
         throw;
     }
 }
 
-void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
+void ModelChecker::compileModel()
+{
+    lastCompiledKind_ = context_.job ? context_.job->getKind() : -1;
+    clear();
+    try {
+        compile();
+    } catch (...) {
+        clear();
+        throw;
+    }
+    modelPending_ = true;
+}
+
+void ModelChecker::compile()
 {
     const EnvironmentSwitches& asked = options_.environment;
     CompilerSwitches switches;
@@ -138,7 +158,6 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
     }
 
     system_->analyseProcesses();
-    lowerUpper_ = lowerUpper;
     system_->setModest(options_.modest);
     nonZeroClockReset_ = compiler_->hasNonZeroClockReset();
 
@@ -157,7 +176,13 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         context_.priority = distancePriority;
     else
         context_.priority = nullptr;
+    context_.system = system_.get();
+    context_.scalarsets = &compiler_->getScalarsetInfo();
+}
 
+void ModelChecker::configure(const ExtrapolationInfo& bounds, bool lowerUpper)
+{
+    lowerUpper_ = lowerUpper;
     bounds_ = ExtrapolationInfo();
     bounds_.merge(bounds);
     if (options_.traceCriterion == TraceCriterion::fastest)
@@ -185,9 +210,7 @@ void ModelChecker::compile(ExtrapolationInfo& bounds, bool lowerUpper)
         traceStore_ = new MemoryTraceStore;
     else
         traceStore_ = nullptr;
-    context_.system = system_.get();
     context_.traceStore = traceStore_.get();
-    context_.scalarsets = &compiler_->getScalarsetInfo();
     context_.lowerUpper = options_.extrapolation == Extrapolation::automatic
                               ? lowerUpper_
                               : options_.extrapolation == Extrapolation::lowerUpper;

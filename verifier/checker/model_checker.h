@@ -57,8 +57,9 @@ public:
     // Compiles the model for the clock bounds of the current query and the
     // lower/upper extrapolation flag, unless the last compilation serves it
     // as well (reachability after reachability with reuse on, nothing that
-    // changes the stored states). On failure the model checker is left
-    // cleared and the exception passes through.
+    // changes the stored states). A model compiled for the current query
+    // ahead of its property only gets its search set up. On failure the
+    // model checker is left cleared and the exception passes through.
     virtual void compileSystem(ExtrapolationInfo bounds, bool lowerUpper);
 
     // What a search found: whether the sink kept a state (for sup and inf
@@ -175,8 +176,19 @@ private:
     // compiles afresh instead of going on from states a query that ended
     // early left.
     void forgetSearch();
-    void compile(ExtrapolationInfo& bounds, bool lowerUpper);
-    bool keepsCompilation(const ExtrapolationInfo& bounds, bool lowerUpper);
+    // A new compiler and system for the model, with what the options add
+    // to it; the search over it is set up by the next compileSystem.
+    void compileModel();
+    void compile();
+    // The clock bounds and the pipeline of a search over the compiled model.
+    void configure(const ExtrapolationInfo& bounds, bool lowerUpper);
+    // Whether a query of the kind may go on with the compilation at hand,
+    // whatever its property's clock bounds; and whether those bounds let it.
+    bool mayKeepCompilation(int32_t kind, bool lowerUpper) const;
+    bool keepsCompilation(const ExtrapolationInfo& bounds);
+    // The query compiles the model anew before its property, so that the
+    // property is compiled once, against the system the search runs on.
+    bool compilesModelFirst(const AbstractJob& job) const;
     Extrapolation chooseExtrapolation() const;
     // Lower/upper bounds miss what this model decides by: priorities and
     // receivers with clock guards block transitions where other guards
@@ -209,6 +221,9 @@ private:
     // Counts the compilations of the system, so that a query knows whether
     // its property was compiled against the one it runs on.
     int64_t compilations_ = 0;
+    // The model was compiled for the current query and its search is not
+    // set up yet.
+    bool modelPending_ = false;
     ExtrapolationInfo bounds_;
     Options options_;
     base::SeedSequence ownSeeds_;

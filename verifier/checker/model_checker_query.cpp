@@ -220,6 +220,19 @@ void ModelChecker::compileProperty(AbstractJob* job)
 
 // ---- running a query -------------------------------------------------------
 
+bool ModelChecker::compilesModelFirst(const AbstractJob& job) const
+{
+    const int32_t kind = job.getKind();
+    // Queries refused for their kind or by the system are refused after
+    // their property compiled, as before any compilation of their own.
+    if (statistical(kind) || kind == PropertyKind::SCENARIO || !system_ || !system_->isSymbolic() ||
+        system_->hasGuardedUrgentEdges())
+        return false;
+    if (containsDeadlock(job.getProperty().expression))
+        return true;
+    return !mayKeepCompilation(kind, job.isReachabilityProperty());
+}
+
 void ModelChecker::check(AbstractJob* job)
 {
     CurrentJob forget{context_};
@@ -227,18 +240,39 @@ void ModelChecker::check(AbstractJob* job)
     // Whatever the query's end, its reply must not carry the last one's text.
     text_.clear();
     boundFeedback_.reset();
+    // Every compilation draws a seed; a query refused for its property must
+    // leave the draws of later queries as if it had compiled nothing.
+    const base::SeedSequence seeds = *context_.seeds;
+    bool ownModel = false;
+    auto forgetOwnModel = [&] {
+        if (ownModel)
+            *context_.seeds = seeds;
+    };
     try {
         // A compilation that failed inside an earlier query left nothing to
         // compile the property against.
         if (!system_)
             compileSystem(ExtrapolationInfo(), true);
+        if (compilesModelFirst(*job)) {
+            setCurrentJob(job);
+            compileModel();
+            ownModel = true;
+        }
         compileProperty(job);
     } catch (const CompileError& e) {
+        forgetOwnModel();
         failQuery(job, e.what(), e.getPosition());
         return;
     } catch (const CannotEvaluateExpression& e) {
+        forgetOwnModel();
         failQuery(job, e.what(), e.getPosition());
         return;
+    } catch (...) {
+        if (ownModel) {
+            forgetOwnModel();
+            forgetSearch();
+        }
+        throw;
     }
     ExtrapolationInfo bounds;
     job->acceptAll(bounds);
@@ -276,6 +310,7 @@ void ModelChecker::forgetSearch()
 {
     reachability_.reset();
     lastCompiledKind_ = -1;
+    modelPending_ = false;
 }
 
 // A statistical run reads the compiled system and nothing a symbolic search

@@ -76,4 +76,59 @@ TEST(StatisticalCompilation, AStatisticalQueryKeepsTheCompiledSystem)
     }
 }
 
+// Every compilation of the model draws a seed. A symbolic query refused for
+// its property compiles nothing a later query sees, so the random runs
+// after it are those of an engine that never had it; a symbolic query
+// that ran compiled its own system and moves them on.
+TEST(StatisticalCompilation, ARefusedPropertyLeavesLaterRunsAsTheyWere)
+{
+    const char* const estimate = "Pr[<=6](<> b == 1 && n == 3)";
+    auto runAfter = [&](const char* before) {
+        SmcQuery q(network);
+        if (before)
+            q.check(before);
+        q.model.clearErrors();
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(estimate);
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        return job->value;
+    };
+    const double alone = runAfter(nullptr);
+    ASSERT_GT(alone, 0.0);
+    ASSERT_LT(alone, 1.0);
+    EXPECT_EQ(runAfter("E<> x > 200000000"), alone);
+    EXPECT_NE(runAfter("E<> n == 2"), alone);
+}
+
+// The statistical query compiles its property once, against the system at
+// hand, whatever ran before it.
+TEST(StatisticalCompilation, CompilesItsPropertyOnce)
+{
+    class Counting : public ModelChecker
+    {
+    public:
+        using ModelChecker::ModelChecker;
+        void compileProperty(AbstractJob* job) override
+        {
+            ModelChecker::compileProperty(job);
+            ++compiled;
+        }
+        int32_t compiled = 0;
+    };
+    for (const char* before : {static_cast<const char*>(nullptr), "E<> n == 1", "E[] n <= 1"}) {
+        SmcQuery q(network);
+        const base::ObjectRef<Counting> checker =
+            new Counting(&q.model, smc_testing::statisticalOptions(), &q.seeds);
+        installStatisticalSearches(*checker);
+        q.checker = checker;
+        if (before)
+            q.check(before);
+        const SystemRef system = checker->getCompiledSystem();
+        checker->compiled = 0;
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check("E[<=10; 20](max: n)");
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS) << (before ? before : "first");
+        EXPECT_EQ(checker->compiled, 1) << (before ? before : "first");
+        EXPECT_EQ(checker->getCompiledSystem(), system);
+    }
+}
+
 } // namespace
