@@ -22,8 +22,9 @@ int main()
     // for the machine, whose kernel would end the engine.
     base::HostMemoryInfo host;
     base::getHostMemory(host);
-    const char* budget = std::getenv(server::memoryBudgetVariable);
-    base::applyMemoryBudget(server::memoryBudget(budget, host, std::cerr));
+    const char* text = std::getenv(server::memoryBudgetVariable);
+    const base::MemoryBudget budget = server::memoryBudget(text, host, std::cerr);
+    base::applyMemoryBudget(budget);
 #endif
     server::Environment environment;
     try {
@@ -33,6 +34,11 @@ int main()
         std::cerr << e.what() << std::endl;
         return 1;
     }
+#ifndef KORVEN_ADDRESS_SANITIZER
+    // A model that could not be checked within the budget is refused when
+    // it is received.
+    environment.search.memoryBudget = budget.bytes;
+#endif
     // A reply to a client that has gone fails instead of ending the engine,
     // which then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -80,6 +81,31 @@ TEST(Session, HandsTheEnvironmentToItsModelCheckers)
     session.getModelChecker();
     EXPECT_TRUE(session.currentModelChecker().getOptions().environment.symmetryDisabled);
     EXPECT_EQ(session.currentModelChecker().getOptions().environment.distance.edge, 9);
+}
+
+// The memory budget reaches the compiler: a model whose check could not be
+// held within it is refused at load, as exhausted memory, while a session
+// without a budget of its own takes the same model in.
+TEST(Session, RefusesAtLoadAModelBeyondItsMemoryBudget)
+{
+    const std::string input =
+        "newXMLSystem2\n<nta><declaration>int a[540000];</declaration><template><name>P</name>"
+        "<location id=\"a\"><name>A</name></location><init ref=\"a\"/>"
+        "</template><system>system P;</system></nta>\n.\nquit\n";
+    server::Environment budgeted;
+    budgeted.search.memoryBudget = uint64_t(16) << 20;
+    server::Session refusing(budgeted);
+    {
+        IoCapture io(input);
+        EXPECT_EQ(server::runCommandLoop(refusing), 0);
+        // The start only: a model taken in is described cell by cell.
+        EXPECT_EQ(io.output().substr(0, 40), "error\n$memory_exhausted\n.\n");
+    }
+    EXPECT_EQ(refusing.currentSystem(), nullptr);
+    server::Session taking;
+    IoCapture io(input);
+    EXPECT_EQ(server::runCommandLoop(taking), 0);
+    EXPECT_NE(taking.currentSystem(), nullptr);
 }
 
 // Runs the input in two sessions started from seed 7 and one from seed 8,

@@ -127,6 +127,7 @@ void ModelChecker::compile()
     switches.debugPrint = asked.compileDebugPrint;
     switches.listing = asked.compileListing;
     switches.seeds = context_.seeds;
+    switches.memoryBudget = asked.memoryBudget;
     compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
     ++compilations_;

@@ -29,6 +29,12 @@ uint64_t CellBudget::hostBytes()
     return limit == 0 ? unlimited : saturatingMultiply(limit, 1024);
 }
 
+uint64_t CellBudget::within(uint64_t budget)
+{
+    const uint64_t host = hostBytes();
+    return budget != 0 && budget < host ? budget : host;
+}
+
 void CellBudget::reserve(uint64_t bytes, uint64_t clocks)
 {
     const uint64_t used = saturatingAdd(used_, bytes);

@@ -11,33 +11,43 @@
 class CellBudget
 {
 public:
-    // The bytes of the least a kind of cell costs: its entries in the
-    // system's variable list and the byte code's access table, and its share
-    // of the two states that any search holds at once (the initial state and
-    // a successor).
-    static constexpr uint64_t integerCellBytes = 8 + 4 + 2 * 4;
+    // The bytes of the least a kind of cell costs while a query is checked:
+    // its entries in the system's variable list and the byte code's access
+    // table, in each of the two compilations a check holds (the one the
+    // model was received with and the one made for the query), and its
+    // share of the two states that any search holds at once (the initial
+    // state and a successor).
+    static constexpr uint64_t integerCellBytes = 2 * (8 + 4) + 2 * 4;
     // Thirty-two elements of a boolean array share a cell of the state.
-    static constexpr uint64_t bitCellBytes = 8 + 4 + 1;
-    static constexpr uint64_t constantCellBytes = 8 + 4;
-    // A channel's entry in the channel table besides its constant.
-    static constexpr uint64_t channelBytes = constantCellBytes + 40;
-    // A variable with an object of its own: a clock, a scalar not in an
-    // array.
-    static constexpr uint64_t objectBytes = 8 + 4 + 2 * 4 + 96;
+    static constexpr uint64_t bitCellBytes = 2 * (8 + 4);
+    static constexpr uint64_t constantCellBytes = 2 * (8 + 4);
+    // A channel's entry in the channel table, in each compilation, besides
+    // its constant.
+    static constexpr uint64_t channelBytes = constantCellBytes + 2 * 96;
+    // A variable with an object of its own (a clock, a field of a record,
+    // a scalar not in an array): the object with its name and entries, in
+    // each compilation.
+    static constexpr uint64_t objectBytes = 2 * (8 + 4 + 232) + 2 * 4;
     // An entry of the symmetry record for a variable of a scalar type or
     // one laid out for a value of a scalar set (its number and cell), and
     // of the symmetry stage's copy of the record.
     static constexpr uint64_t recordEntryBytes = 2 * 12;
+    // A value of a scalar set that the model lays anything out for: its
+    // element of the symmetry record and of the stage's copy, each with
+    // the lists of what was laid out for the value.
+    static constexpr uint64_t recordValueBytes = 2 * 104;
     // A clock has a row and a column in the zone of every state: n clocks
     // (the reference clock included) take 4 n^2 bytes per zone, and a
-    // search holds three zones at the least (the initial state's, a
-    // successor's and the one it is delayed and extrapolated in).
-    static constexpr uint64_t zoneEntryBytes = 3 * 4;
+    // check holds six zones at the least.
+    static constexpr uint64_t zoneEntryBytes = 6 * 4;
 
     // The memory that the cells may take: the commit limit (physical memory
     // and swap) or the process's address space, whichever is smaller, as the
     // host reports them. Unlimited when the host reports neither.
     static uint64_t hostBytes();
+    // The host's memory, or the budget when it is tighter; 0 bytes of
+    // budget leave the host's.
+    static uint64_t within(uint64_t budget);
 
     explicit CellBudget(uint64_t bytes) : bytes_(bytes) {}
 

@@ -71,6 +71,15 @@ SystemRef Compiler::compile()
         system_->setNumberOfLocations(uint32_t(locations));
 
         for (const proc_t& declaration : model_->getProcesses()) {
+            // A process set over a scalar set lays its processes out for
+            // the set's values.
+            for (int32_t j = 0; j < declaration.unbound; ++j) {
+                const type_t parameter = declaration.parameters.getSymbol(uint32_t(j)).getType();
+                if (parameter.is(SCALAR))
+                    cellBudget_.reserve(scalarsetRecordBytes(parameter), 0);
+            }
+        }
+        for (const proc_t& declaration : model_->getProcesses()) {
             Symbol* node = declarationNode(scope_, declaration);
             std::vector<int32_t> arguments;
             compileProcess(node->name, node, arguments);

@@ -90,7 +90,8 @@ void setBit(std::vector<uint32_t>& set, int32_t channel)
 Compiler::Compiler(TimedAutomataSystem* model, const CompilerSwitches& switches)
     : model_(model),
       switches_(switches),
-      listing_(switches.listing && !switches.debugPrint ? new compile_dump::Listing : nullptr)
+      listing_(switches.listing && !switches.debugPrint ? new compile_dump::Listing : nullptr),
+      cellBudget_(CellBudget::within(switches.memoryBudget))
 {
 }
 

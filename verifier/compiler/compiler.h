@@ -51,6 +51,9 @@ struct CompilerSwitches
     // The sequence the program's random generator takes its seed from;
     // without one the compiler starts a sequence of its own.
     base::SeedSequence* seeds = nullptr;
+    // The bytes the engine may take for its work (its memory budget); 0:
+    // what the host allows. A model whose cells would take more is refused.
+    uint64_t memoryBudget = 0;
 };
 
 class Compiler : public base::Object, public CompilerServices,
@@ -320,12 +323,20 @@ private:
     std::vector<InitialValue> initialValues_;
     std::size_t initialValueCursor_ = 0;
     bool defaultInitialValues_ = false;
-    CellBudget cellBudget_{CellBudget::hostBytes()};
+    CellBudget cellBudget_;
+    // The scalar sets whose symmetry record is counted in the cell budget.
+    std::vector<ZEPH::type_t> countedScalarsets_;
     struct Footprint
     {
         uint64_t bytes = 0;
         uint64_t clocks = 0;
+        // Bytes counted once, however many times what encloses the node is
+        // laid out: the symmetry records of the scalar sets it uses.
+        uint64_t once = 0;
     };
+    // The bytes of the symmetry record of the scalar type's scalar set when
+    // it is not counted yet (it is then); 0 when it is.
+    uint64_t scalarsetRecordBytes(const ZEPH::type_t& type);
     // What the node's cells take at the least; inBlock when the node is an
     // element of an array laid out as a block.
     // levels counts the levels indexed by scalar sets that enclose the node.

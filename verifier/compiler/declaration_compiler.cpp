@@ -46,6 +46,8 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 
 // An entry of the symmetry record and of the symmetry stage's copy of it.
 static_assert(CellBudget::recordEntryBytes == 2 * sizeof(ScalarsetCell));
+// A value's element of the symmetry record and of the stage's copy.
+static_assert(CellBudget::recordValueBytes == 2 * sizeof(ScalarsetElement));
 
 } // namespace
 
@@ -57,6 +59,17 @@ std::pair<int32_t, int32_t> Compiler::arrayBounds(const type_t& array)
     if (upper - lower + 1 < 0)
         refuseType(array, "$Invalid_array_size");
     return {lower, int32_t(upper)};
+}
+
+uint64_t Compiler::scalarsetRecordBytes(const type_t& type)
+{
+    for (const type_t& counted : countedScalarsets_)
+        if (sameScalarset(counted, type))
+            return 0;
+    const auto [lower, upper] = evaluateRange(type);
+    countedScalarsets_.push_back(type);
+    const int64_t size = upper - lower + 1;
+    return size > 0 ? saturatingMultiply(uint64_t(size), CellBudget::recordValueBytes) : 0;
 }
 
 Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks,
@@ -76,11 +89,12 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
         // one for each level indexed by a scalar set that encloses the cell.
         const uint64_t entries = blocks ? uint64_t(levels) + (type.is(SCALAR) ? 1 : 0) : 0;
         const uint64_t record = entries * CellBudget::recordEntryBytes;
+        const uint64_t values = blocks && type.is(SCALAR) ? scalarsetRecordBytes(type) : 0;
         if (!inBlock)
-            return {CellBudget::objectBytes + record, 0};
+            return {CellBudget::objectBytes + record, 0, values};
         if (type.is(BOOL))
-            return {CellBudget::bitCellBytes + record, 0};
-        return {CellBudget::integerCellBytes + record, 0};
+            return {CellBudget::bitCellBytes + record, 0, values};
+        return {CellBudget::integerCellBytes + record, 0, values};
     }
     Footprint sum;
     if (type.is(RECORD)) {
@@ -88,6 +102,7 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
             const Footprint f = footprint(field, false, blocks, levels);
             sum.bytes = saturatingAdd(sum.bytes, f.bytes);
             sum.clocks = saturatingAdd(sum.clocks, f.clocks);
+            sum.once = saturatingAdd(sum.once, f.once);
         }
         return sum;
     }
@@ -97,10 +112,13 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
         if (count == 0)
             return sum;
         const bool byScalarset = type.getArraySize().is(SCALAR);
+        const uint64_t values =
+            blocks && byScalarset ? scalarsetRecordBytes(type.getArraySize()) : 0;
         const Footprint element =
             footprint(node->firstChild.get(), blocks, blocks, levels + (byScalarset ? 1 : 0));
         return {saturatingMultiply(uint64_t(count), element.bytes),
-                saturatingMultiply(uint64_t(count), element.clocks)};
+                saturatingMultiply(uint64_t(count), element.clocks),
+                saturatingAdd(values, element.once)};
     }
     return sum;
 }
@@ -111,7 +129,7 @@ void Compiler::reserveCells(const Symbol* node, bool blocks)
     // the open levels too.
     const Footprint f =
         footprint(node, false, blocks, blocks ? scalarsets_.getCollectingLevels() : 0);
-    cellBudget_.reserve(f.bytes, f.clocks);
+    cellBudget_.reserve(saturatingAdd(f.bytes, f.once), f.clocks);
 }
 
 void Compiler::compileDeclaration(const std::string& prefix, Symbol* node)

@@ -24,7 +24,8 @@ TEST(CellBudget, TakesTheHostsMemoryInBytes)
 }
 
 // What fits in a machine of 23 GiB, by kind of cell. Before, the limit
-// came out at 1.5 million cells of any kind there.
+// came out at 1.5 million cells of any kind there; a billion integers, which
+// a check holds in two compilations, take about 31 GB to check.
 TEST(CellBudget, RefusesOnlyWhatCouldNotBeHeld)
 {
     struct Case
@@ -36,9 +37,14 @@ TEST(CellBudget, RefusesOnlyWhatCouldNotBeHeld)
     };
     const Case cases[] = {
         {"two million integers", 2000000 * CellBudget::integerCellBytes, 0, true},
-        {"a billion integers", 1000000000 * CellBudget::integerCellBytes, 0, true},
+        {"half a billion integers", 500000000 * CellBudget::integerCellBytes, 0, true},
+        {"a billion integers", 1000000000 * CellBudget::integerCellBytes, 0, false},
         {"2^31 - 1 integers", 2147483647 * CellBudget::integerCellBytes, 0, false},
-        {"a billion and a half booleans", 1500000000 * CellBudget::bitCellBytes, 0, true},
+        {"half a billion booleans", 500000000 * CellBudget::bitCellBytes, 0, true},
+        {"a billion and a half booleans", 1500000000 * CellBudget::bitCellBytes, 0, false},
+        {"eighty million values of scalar sets", 80000000 * CellBudget::recordValueBytes, 0, true},
+        {"two hundred million values of scalar sets", 200000000 * CellBudget::recordValueBytes, 0,
+         false},
         {"a million channels", 1000000 * CellBudget::channelBytes, 0, true},
         {"twenty thousand clocks", 20000 * CellBudget::objectBytes, 20000, true},
         {"a hundred thousand clocks", 100000 * CellBudget::objectBytes, 100000, false},
@@ -62,17 +68,17 @@ TEST(CellBudget, CountsEveryDeclarationTogether)
     EXPECT_THROW(budget.reserve(500000, 0), std::bad_alloc);
     EXPECT_EQ(budget.getBytes(), 600000u);
     budget.reserve(300000, 0);
-    // 200 clocks and the reference clock: 201^2 entries of 4 bytes, three
+    // 200 clocks and the reference clock: 201^2 entries of 4 bytes, six
     // times.
     EXPECT_THROW(budget.reserve(0, 200), std::bad_alloc);
-    budget.reserve(0, 40);
-    budget.reserve(0, 40);
-    EXPECT_EQ(budget.getClocks(), 80u);
+    budget.reserve(0, 30);
+    budget.reserve(0, 30);
+    EXPECT_EQ(budget.getClocks(), 60u);
     EXPECT_EQ(budget.getBytes(), 900000u);
-    // The zones grow with the square of all clocks together: 101^2 * 12
+    // The zones grow with the square of all clocks together: 81^2 * 24
     // bytes do not fit in the 100000 left.
     EXPECT_THROW(budget.reserve(0, 20), std::bad_alloc);
-    EXPECT_EQ(budget.getClocks(), 80u);
+    EXPECT_EQ(budget.getClocks(), 60u);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The order of a whole compilation and what it leaves in the System.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <list>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -104,6 +106,52 @@ TEST(CompileDriver, CountsTheLocationsOfEveryInstanceBeforeCompilingThem)
     const SystemRef system = m.compiler->compile();
     EXPECT_EQ(system->getProcessCount(), 3 * 4 + 1);
     EXPECT_EQ(system->getLocationTable().getReserved(), uint32_t(3 * 4 * 2 + 3));
+}
+
+// A model is refused before its cells are made when a check of it could
+// not be held within the memory budget the compiler is given. Each pair is
+// one declaration just within 16 MiB and one just beyond: what its cells
+// take in the two compilations and the two states of a check, the zones of
+// its clocks, and the symmetry record of each scalar set the model lays
+// anything out for, counted once however many variables use the set.
+TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
+{
+    struct Case
+    {
+        const char* declarations;
+        bool loads;
+        const char* processes = oneProcess;
+    };
+    const char* const overScalarset = "process P(const S i) { state l; init l; }\nsystem P;\n";
+    const Case cases[] = {
+        {"int a[500000];", true},
+        {"int a[540000];", false},
+        {"bool b[650000];", true},
+        {"bool b[720000];", false},
+        {"int a[700][700];", true},
+        {"int a[750][750];", false},
+        {"clock c[300];", true},
+        {"clock c[840];", false},
+        {"chan c[70000];", true},
+        {"chan c[80000];", false},
+        {"struct { int x; bool y; } r[16000];", true},
+        {"struct { int x; bool y; } r[17500];", false},
+        {"typedef scalar[75000] S; S s;", true},
+        {"typedef scalar[82000] S; S s;", false},
+        {"typedef scalar[50000] S; int a[S];", true},
+        {"typedef scalar[65000] S; int a[S];", false},
+        {"typedef scalar[40000] S; S s; int a[S]; S b[S];", true},
+        {"typedef scalar[90000] S;", false, overScalarset},
+    };
+    CompilerSwitches switches;
+    switches.memoryBudget = uint64_t(16) << 20;
+    for (const Case& c : cases) {
+        CheckedModel m(std::string(c.declarations) + "\n" + c.processes, switches);
+        if (c.loads)
+            EXPECT_NO_THROW(m.compiler->compile()) << c.declarations;
+        else
+            EXPECT_THROW(m.compiler->compile(), std::bad_alloc) << c.declarations;
+    }
 }
 
 // 65536 * 65536 locations are 0 in 32 bits; they must still be refused.

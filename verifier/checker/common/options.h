@@ -96,6 +96,8 @@ struct EnvironmentSwitches
     // Channel priorities order every pair of channels.
     bool fullPriorityOrder = false;
     DistanceWeights distance;
+    // The bytes the engine may take for its work; 0: what the host allows.
+    uint64_t memoryBudget = 0;
 };
 
 struct Options
