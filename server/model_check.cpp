@@ -147,31 +147,24 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
     const TraceRef whole = concatTraces(job.getTrace(), job.getContinuation());
     const int32_t second = job.getContinuation() ? job.getContinuation()->size() : 0;
     const SystemRef system = checker.getCompiledSystem();
-    SymbolicState* initial = system->createInitialState();
+    const PooledState initial(system->createInitialState());
     std::ostringstream out;
-    try {
-        const ExpressionRef target = hasTarget(job.getKind()) ? job.getExpression(0) : ExpressionRef();
-        const PathRef last = checker.generateTrace(initial, whole, target);
-        if (!last && traceMayFail(job)) {
-            SymbolicState::recycle(initial);
-            reply += noTrace;
-            return;
-        }
-        if (!last)
-            throw ProtocolError("$Cannot_generate_trace");
-        out << whole->size() << ' ' << second << '\n';
-        PathRef step = linkTraceSteps(last);
-        step->state->write(out, true);
-        for (Path* p = step->next; p; p = p->next) {
-            writeTransitionText(out, p->transition);
-            p->state->write(out, true);
-        }
-        out << "\n.\n";
-    } catch (...) {
-        SymbolicState::recycle(initial);
-        throw;
+    const ExpressionRef target = hasTarget(job.getKind()) ? job.getExpression(0) : ExpressionRef();
+    const PathRef last = checker.generateTrace(initial.get(), whole, target);
+    if (!last && traceMayFail(job)) {
+        reply += noTrace;
+        return;
     }
-    SymbolicState::recycle(initial);
+    if (!last)
+        throw ProtocolError("$Cannot_generate_trace");
+    out << whole->size() << ' ' << second << '\n';
+    PathRef step = linkTraceSteps(last);
+    step->state->write(out, true);
+    for (Path* p = step->next; p; p = p->next) {
+        writeTransitionText(out, p->transition);
+        p->state->write(out, true);
+    }
+    out << "\n.\n";
     reply += out.str();
 }
 

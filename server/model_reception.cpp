@@ -79,7 +79,7 @@ void newXMLSystem(Session& session, int variant)
 
     const SystemRef compiled = checker->getCompiledSystem();
     try {
-        SymbolicState::recycle(compiled->createInitialState());
+        const PooledState initial(compiled->createInitialState());
     } catch (const InitialStateUndefinedException&) {
         writeInitialStateUndefined();
         return;

@@ -45,7 +45,6 @@ class SourceFilter : public pipeline::AbstractFilter<Successor, Successor>
 public:
     // The source state is taken from the system's pool.
     SourceFilter(System& system, std::ostream& out, int32_t zoneFormat);
-    ~SourceFilter() override;
     SourceFilter(const SourceFilter&) = delete;
     SourceFilter& operator=(const SourceFilter&) = delete;
 
@@ -53,10 +52,10 @@ public:
     // led to a successor.
     bool put(Successor* successor) override;
 
-    SymbolicState* sourceState() const { return source_; }
+    SymbolicState* sourceState() const { return source_.get(); }
 
 private:
-    SymbolicState* source_;
+    PooledState source_;
     std::ostream& out_;
     int32_t zoneFormat_;
 };

@@ -172,11 +172,6 @@ SourceFilter::SourceFilter(System& system, std::ostream& out, int32_t zoneFormat
 {
 }
 
-SourceFilter::~SourceFilter()
-{
-    SymbolicState::recycle(source_);
-}
-
 bool SourceFilter::put(Successor* successor)
 {
     if (!successor) return next->put(nullptr);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "base/exceptions.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -177,19 +178,14 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
     SymbolicStateReference* reference = nullptr;
     if (!source.get(&reference))
         return false;
-    SymbolicState* state = SymbolicState::allocate(system_.get());
-    try {
-        reference->getState(state);
-        // A state kept from an earlier query stays stored; a waiting one
-        // stays when its passed mark says so.
-        reference->release(fromReuse ? false : state->getTraceFlag() == 0);
-    } catch (...) {
-        SymbolicState::recycle(state);
-        throw;
-    }
+    PooledState state(SymbolicState::allocate(system_.get()));
+    reference->getState(state.get());
+    // A state kept from an earlier query stays stored; a waiting one
+    // stays when its passed mark says so.
+    reference->release(fromReuse ? false : state->getTraceFlag() == 0);
     if (!fromReuse)
-        bounds_.expanding(state);
-    into->put(state);
+        bounds_.expanding(state.get());
+    into->put(state.release());
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(!fromReuse, next);
     return true;
@@ -199,24 +195,18 @@ bool ReachabilityFilter::put(Successor* initial)
 {
     found_ = false;
     traceCheck_.begin();
+    // The initial state is this search's until it is handed on.
+    PooledState start(std::exchange(initial->state, nullptr));
     std::unique_ptr<pipeline::Source<SymbolicStateReference*>> stored = list_->enumerate();
     if (stored) {
         if (!expansion_)
             throw Bug("The reachability search has stored states but no expansion stage");
-        try {
-            while (!found_ && !stopToken_.requested() && takeState(*stored, expansion_, true)) {
-            }
-        } catch (...) {
-            // The initial state was never handed on.
-            SymbolicState::recycle(initial->state);
-            throw;
+        while (!found_ && !stopToken_.requested() && takeState(*stored, expansion_, true)) {
         }
-        if (found_ || stopToken_.requested()) {
-            // A stored state answered the query, or the query is to end:
-            // nothing new is explored.
-            SymbolicState::recycle(initial->state);
+        // A stored state answered the query, or the query is to end:
+        // nothing new is explored.
+        if (found_ || stopToken_.requested())
             return true;
-        }
     }
     stored.reset();
     if (traceCheck_.spuriousStored()) {
@@ -227,8 +217,9 @@ bool ReachabilityFilter::put(Successor* initial)
         traceCheck_.listCleared();
     }
 
-    initial->state->setTraceFlag(1);
+    start->setTraceFlag(1);
     bounds_.expanding(nullptr);
+    initial->state = start.release();
     delay_->put(initial);
     // The initial state is a state of the model, though no step leads to it:
     // a find there is checked like any other, by its empty trace.

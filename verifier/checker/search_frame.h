@@ -61,34 +61,20 @@ class InitialSuccessor
 {
 public:
     explicit InitialSuccessor(const ModelChecker& checker)
-        : owned_{checker.getCompiledSystem()->createInitialState()}
+        : owned_(checker.getCompiledSystem()->createInitialState())
     {
         const base::ObjectRef<MemoryTraceStore>& store = checker.getTraceStore();
-        owned_.state->setTraceIndex(store ? store->add(nullptr, -1) : -1);
-        successor_ = {owned_.state, emptyTransition(), {}};
+        owned_->setTraceIndex(store ? store->add(nullptr, -1) : -1);
     }
 
     Successor* get()
     {
-        owned_.taken = true;
+        successor_ = {owned_.release(), emptyTransition(), {}};
         return &successor_;
     }
 
 private:
-    struct Owned
-    {
-        explicit Owned(SymbolicState* owned) : state(owned) {}
-        Owned(const Owned&) = delete;
-        Owned& operator=(const Owned&) = delete;
-        ~Owned()
-        {
-            if (!taken)
-                SymbolicState::recycle(state);
-        }
-        SymbolicState* state;
-        bool taken = false;
-    };
-    Owned owned_;
+    PooledState owned_;
     Successor successor_{};
 };
 

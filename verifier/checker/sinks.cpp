@@ -8,19 +8,6 @@ StopSink::StopSink(TargetListener* search, CostFunction cost)
 {
 }
 
-StopSink::~StopSink()
-{
-    if (state)
-        SymbolicState::recycle(state);
-}
-
-void StopSink::keep(SymbolicState* s)
-{
-    if (state)
-        SymbolicState::recycle(state);
-    state = s;
-}
-
 bool StopSink::put(Successor* successor)
 {
     if (!successor) {
@@ -28,10 +15,10 @@ bool StopSink::put(Successor* successor)
         keep(nullptr);
         return false;
     }
-    keep(successor->state);
+    keep(PooledState(successor->state));
     if (costFunction)
-        cost = costFunction(state);
-    search->targetFound(state);
+        cost = costFunction(state.get());
+    search->targetFound(state.get());
     return true;
 }
 
@@ -43,14 +30,12 @@ MinCostSink::MinCostSink(TargetListener* search, CostFunction cost) : StopSink(s
 
 bool MinCostSink::put(Successor* successor)
 {
-    SymbolicState* s = successor->state;
-    const int32_t c = costFunction(s);
+    PooledState s(successor->state);
+    const int32_t c = costFunction(s.get());
     if (c < cost) {
         cost = c;
         search->costImproved(&cost);
-        keep(s);
-    } else {
-        SymbolicState::recycle(s);
+        keep(std::move(s));
     }
     return true;
 }
@@ -62,13 +47,11 @@ MaxCostSink::MaxCostSink(TargetListener* search, CostFunction cost) : StopSink(s
 
 bool MaxCostSink::put(Successor* successor)
 {
-    SymbolicState* s = successor->state;
-    const int32_t c = costFunction(s);
+    PooledState s(successor->state);
+    const int32_t c = costFunction(s.get());
     if (c > cost) {
         cost = c;
-        keep(s);
-    } else {
-        SymbolicState::recycle(s);
+        keep(std::move(s));
     }
     return true;
 }

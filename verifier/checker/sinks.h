@@ -13,8 +13,7 @@
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/target_listener.h"
 #include "verifier/system/successor.h"
-
-class SymbolicState;
+#include "verifier/system/symbolic_state.h"
 
 // Keeps the most recent state that reached it and tells the checker its
 // target is found; each new state replaces (and recycles) the one before
@@ -27,21 +26,19 @@ public:
     StopSink(TargetListener* search, CostFunction cost);
     StopSink(const StopSink&) = delete;
     StopSink& operator=(const StopSink&) = delete;
-    // Recycles the kept state.
-    ~StopSink() override;
 
     // Null withdraws the kept state (recycled) and answers false.
     bool put(Successor* successor) override;
 
     // Null until a state arrives; the sink still owns it.
-    SymbolicState* getState() const { return state; }
+    SymbolicState* getState() const { return state.get(); }
     int32_t getCost() const { return cost; }
 
 protected:
-    // Recycles the kept state, if any, and keeps this one.
-    void keep(SymbolicState* s);
+    // Gives back the kept state, if any, and keeps this one.
+    void keep(PooledState s) { state = std::move(s); }
 
-    SymbolicState* state = nullptr;
+    PooledState state;
     // The kept state's cost; the best so far in the cost sinks.
     int32_t cost = 0;
     TargetListener* search;

@@ -6,6 +6,8 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
+#include <utility>
+
 namespace {
 
 // The number of steps before the step of a replay.
@@ -45,42 +47,35 @@ void TraceCheck::listCleared()
 
 bool TraceCheck::check(bool mayRefine, pipeline::Sink<Successor>* sink)
 {
-    if (!reached_)
+    // The sink's state, which the sink may give back below.
+    SymbolicState* const reached = std::exchange(reached_, nullptr);
+    if (!reached)
         return true;
-    SymbolicState* start = system_->createInitialState();
+    const PooledState start(system_->createInitialState());
     PathList l1;
     PathList l2;
-    bool stands = true;
-    try {
-        const TraceRef trace = traces_->getTrace(reached_->getTraceIndex());
-        const PathRef path = replayTrace(configuration_, start, trace, target_, &l1, &l2);
-        confirmed_ = path != nullptr;
-        if (!path && !l1.empty()) {
-            // The over-approximation let a state through that no exact step
-            // reaches: refine the list and let the search go on. A find that
-            // an earlier refinement already took back is only dropped.
-            // Either way the search may now miss states that the model
-            // reaches.
-            if (!mayRefine) {
-                spuriousStored_ = true;
-            } else {
-                refined_ = true;
-                if (!refutedBefore(reached_)) {
-                    refuted_.push_back(reached_->clone());
-                    refine(refuted_.back(), l1, l2);
-                }
+    const TraceRef trace = traces_->getTrace(reached->getTraceIndex());
+    const PathRef path = replayTrace(configuration_, start.get(), trace, target_, &l1, &l2);
+    confirmed_ = path != nullptr;
+    if (!path && !l1.empty()) {
+        // The over-approximation let a state through that no exact step
+        // reaches: refine the list and let the search go on. A find that
+        // an earlier refinement already took back is only dropped.
+        // Either way the search may now miss states that the model
+        // reaches.
+        if (!mayRefine) {
+            spuriousStored_ = true;
+        } else {
+            refined_ = true;
+            if (!refutedBefore(reached)) {
+                refuted_.push_back(PooledState(reached->clone()));
+                refine(refuted_.back().get(), l1, l2);
             }
-            stands = false;
-            sink->put(nullptr);
         }
-    } catch (...) {
-        reached_ = nullptr;
-        SymbolicState::recycle(start);
-        throw;
+        sink->put(nullptr);
+        return false;
     }
-    reached_ = nullptr;
-    SymbolicState::recycle(start);
-    return stands;
+    return true;
 }
 
 void TraceCheck::refine(SymbolicState* reached, const PathList& l1, const PathList& l2)
@@ -100,16 +95,16 @@ void TraceCheck::refine(SymbolicState* reached, const PathList& l1, const PathLi
         if (depth >= steps.size())
             throw Bug("A replayed step lies deeper than its trace");
         step->state->setTraceIndex(steps[steps.size() - 1 - depth]);
-        list_->replace(step->state);
+        list_->replace(step->state.get());
     }
     for (const PathRef& step : l2)
         if (step)
-            list_->remove(step->state);
+            list_->remove(step->state.get());
 }
 
 bool TraceCheck::refutedBefore(const SymbolicState* state) const
 {
-    for (const SymbolicState* refuted : refuted_) {
+    for (const PooledState& refuted : refuted_) {
         const int32_t r = refuted->relation(*state);
         if (r == dbm::SUPERSET || r == dbm::EQUAL)
             return true;
@@ -117,9 +112,4 @@ bool TraceCheck::refutedBefore(const SymbolicState* state) const
     return false;
 }
 
-void TraceCheck::forgetRefuted()
-{
-    for (SymbolicState* refuted : refuted_)
-        SymbolicState::recycle(refuted);
-    refuted_.clear();
-}
+void TraceCheck::forgetRefuted() { refuted_.clear(); }

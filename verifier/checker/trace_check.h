@@ -24,7 +24,6 @@ public:
     explicit TraceCheck(FilterConfiguration* configuration) : configuration_(configuration) {}
     TraceCheck(const TraceCheck&) = delete;
     TraceCheck& operator=(const TraceCheck&) = delete;
-    ~TraceCheck() { forgetRefuted(); }
 
     // For the query about to run: whether its finds are checked, over which
     // list, traces and target.
@@ -83,7 +82,7 @@ private:
     // The finds whose traces this search refuted, copies of the list's
     // hulls. A refinement reopens states whose hulls can widen back into
     // the same spurious find, so each is refined once only.
-    std::vector<SymbolicState*> refuted_;
+    std::vector<PooledState> refuted_;
 };
 
 #endif

@@ -7,15 +7,13 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
-Path::Path(PathRef prev, Transition transition, SymbolicState* state)
-    : prev(std::move(prev)), transition(transition), state(state)
+Path::Path(PathRef prev, Transition transition, PooledState state)
+    : prev(std::move(prev)), transition(transition), state(std::move(state))
 {
 }
 
 Path::~Path()
 {
-    if (state)
-        SymbolicState::recycle(state);
     // Each predecessor that only this chain holds is unlinked before it
     // goes, so its own destructor finds nothing more to release.
     PathRef p = std::move(prev);
@@ -29,28 +27,21 @@ bool append::operator()(Successor* successor) const
 {
     if (!successor)
         return true;
-    SymbolicState* state = successor->state;
+    PooledState state(successor->state);
     dbm::fed_t& zone = state->getZone();
-    if (zone.isEmpty()) {
-        SymbolicState::recycle(state);
+    if (zone.isEmpty())
         return true;
-    }
     Path* const front = frontier->empty() ? nullptr : frontier->front().get();
     const Transition transition = state->DiscreteState::getSystem()->internTransition(successor->transition);
-    try {
-        auto member = zone.begin();
-        for (++member; member != zone.end(); ++member) {
-            SymbolicState* copy = state->cloneDiscrete();
-            copy->getZone().assignZone(*member);
-            frontier->push_back(PathRef(new Path(PathRef(front), transition, copy)));
-        }
-    } catch (...) {
-        SymbolicState::recycle(state);
-        throw;
+    auto member = zone.begin();
+    for (++member; member != zone.end(); ++member) {
+        PooledState copy(state->cloneDiscrete());
+        copy->getZone().assignZone(*member);
+        frontier->push_back(PathRef(new Path(PathRef(front), transition, std::move(copy))));
     }
     const dbm::zone_t first = zone.front();
     zone.assignZone(first);
-    frontier->push_back(PathRef(new Path(PathRef(front), transition, state)));
+    frontier->push_back(PathRef(new Path(PathRef(front), transition, std::move(state))));
     return true;
 }
 
@@ -204,10 +195,10 @@ PathRef replayTrace(FilterConfiguration* registry, const SymbolicState* start, T
                 if (!l1 || retried)
                     return nullptr;
                 for (const PathRef& g : *l1) {
-                    SymbolicState* copy = g->state->cloneDiscrete();
+                    PooledState copy(g->state->cloneDiscrete());
                     copy->getZone().setUnconstrained();
                     frontier.push_front(g);
-                    replay.expand(copy, transition);
+                    replay.expand(copy.release(), transition);
                     frontier.pop_front();
                 }
                 retried = true;
@@ -229,15 +220,8 @@ PathRef replayTrace(FilterConfiguration* registry, const SymbolicState* start, T
     int32_t best = unreached;
     PathRef result;
     for (const PathRef& step : frontier) {
-        SymbolicState* copy = step->state->clone();
-        int32_t value = 0;
-        try {
-            value = target->evaluate(copy);
-        } catch (...) {
-            SymbolicState::recycle(copy);
-            throw;
-        }
-        SymbolicState::recycle(copy);
+        const PooledState copy(step->state->clone());
+        const int32_t value = target->evaluate(copy.get());
         const int32_t cost = value != 0 ? 0 : unreached;
         if (cost < best) {
             best = cost;

@@ -12,6 +12,7 @@
 #include "base/object.h"
 #include "verifier/checker/common/trace_store.h"
 #include "verifier/system/successor.h"
+#include "verifier/system/symbolic_state.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/transition.h"
 
@@ -27,10 +28,10 @@ class Path : public base::Object
 {
 public:
     // Takes the state; every other field as the engine builds steps.
-    Path(PathRef prev, Transition transition, SymbolicState* state);
+    Path(PathRef prev, Transition transition, PooledState state);
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
-    // Recycles the state and releases the steps before it, one after the
+    // Releases the steps before it, one after the
     // other rather than nested, so a chain of any length needs no deep
     // stack.
     ~Path() override;
@@ -44,8 +45,8 @@ public:
     // An extra predicate for backward refinement; none in every step built
     // here.
     ExpressionRef constraint;
-    // Owned; its federation holds one zone.
-    SymbolicState* state;
+    // Its federation holds one zone.
+    PooledState state;
     // A concrete delay before the step; 0 in every step built here.
     double delay = 0.0;
 };

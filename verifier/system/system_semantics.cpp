@@ -14,29 +14,23 @@
 
 SymbolicState* System::createInitialState(const char* mask)
 {
-    SymbolicState* state = SymbolicState::allocate(this);
-    try {
-        std::fill_n(state->getVariables(), state->getVariableVector().getCount(), 0);
-        std::fill_n(state->getMetaVariables(), state->getMetaVector().getCount(), 0);
-        for (int32_t p = 0; p < getProcessCount(); ++p)
-            state->setLocation(p, getProcess(p)->getInitialLocation());
-        dbm::fed_t& zone = state->getZone();
-        // Zones are moved and assigned freely, so a pooled state's zone
-        // need not have the system's clocks.
-        if (zone.dimension() != uint32_t(getClockCount()))
-            zone.reset(uint32_t(getClockCount()));
-        zone.setOrigin();
-        for (int32_t index : printedVariables_) {
-            const VariableHandle v = variable(index);
-            v.setValue(state, v.getInitialValue());
-        }
-        if (checkInvariants(state, mask))
-            return state;
-    } catch (...) {
-        SymbolicState::recycle(state);
-        throw;
+    PooledState state(SymbolicState::allocate(this));
+    std::fill_n(state->getVariables(), state->getVariableVector().getCount(), 0);
+    std::fill_n(state->getMetaVariables(), state->getMetaVector().getCount(), 0);
+    for (int32_t p = 0; p < getProcessCount(); ++p)
+        state->setLocation(p, getProcess(p)->getInitialLocation());
+    dbm::fed_t& zone = state->getZone();
+    // Zones are moved and assigned freely, so a pooled state's zone
+    // need not have the system's clocks.
+    if (zone.dimension() != uint32_t(getClockCount()))
+        zone.reset(uint32_t(getClockCount()));
+    zone.setOrigin();
+    for (int32_t index : printedVariables_) {
+        const VariableHandle v = variable(index);
+        v.setValue(state.get(), v.getInitialValue());
     }
-    SymbolicState::recycle(state);
+    if (checkInvariants(state.get(), mask))
+        return state.release();
     throw InitialStateUndefinedException();
 }
 

@@ -256,7 +256,7 @@ TEST_F(Append, OneZoneMakesOneStepOfTheSuccessorsOwnState)
     EXPECT_TRUE(append{&frontier}(&successor));
     ASSERT_EQ(frontier.size(), 2u);
     const PathRef& step = frontier.back();
-    EXPECT_EQ(step->state, successor.state);
+    EXPECT_EQ(step->state.get(), successor.state);
     EXPECT_EQ(step->prev, before);
     // The transition outlives the producer's buffer.
     EXPECT_EQ(step->transition, model.system->internTransition(buffer));
@@ -283,7 +283,7 @@ TEST_F(Append, EachZoneAfterTheFirstGetsACopyAndTheFirstStaysWithTheState)
         EXPECT_EQ(steps[i]->transition, successor.transition);
         EXPECT_EQ(steps[i]->state->getLocation(0), model.system->getProcess(0)->getLocation(1));
         EXPECT_EQ(steps[i]->state->getTraceIndex(), 17);
-        EXPECT_EQ(steps[i]->state == successor.state, i == 2);
+        EXPECT_EQ(steps[i]->state.get() == successor.state, i == 2);
     }
 }
 
