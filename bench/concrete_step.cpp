@@ -66,8 +66,8 @@ void BM_ConcreteStep(benchmark::State& bench)
     bool aborted = false;
     bool stuck = false;
     int32_t steps = 0;
-    std::string feedback;
-    const RunSettings settings{&feedback, false};
+    StatisticalResult result;
+    const RunSettings settings{&result, false};
     base::SeedSequence seeds;
     ConcreteDelay delay(*system, settings, seeds);
     ConcreteTrans trans(*system, settings, seeds);
@@ -90,7 +90,7 @@ void BM_ConcreteStep(benchmark::State& bench)
     }
     const uint64_t made = allocations - before;
     if (aborted || stuck)
-        bench.SkipWithError(feedback.c_str());
+        bench.SkipWithError(result.runs.c_str());
     bench.counters["allocs"] = double(made) / double(bench.iterations());
     bench.counters["transitions"] = double(steps) / double(bench.iterations());
     bench.SetItemsProcessed(bench.iterations());

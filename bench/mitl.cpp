@@ -95,8 +95,8 @@ void BM_MitlStep(benchmark::State& bench)
     bool verdict = false;
     double delayCell = 0;
     int32_t steps = 0;
-    std::string feedback;
-    const RunSettings settings{&feedback, false};
+    StatisticalResult result;
+    const RunSettings settings{&result, false};
     base::SeedSequence seeds;
     ConcreteDelay delay(*system, settings, seeds);
     ConcreteTrans trans(*system, settings, seeds);
@@ -141,7 +141,7 @@ void BM_MitlStep(benchmark::State& bench)
     }
     const uint64_t made = allocations - before;
     if (aborted || stuck)
-        bench.SkipWithError(feedback.c_str());
+        bench.SkipWithError(result.runs.c_str());
     const double n = double(bench.iterations());
     bench.counters["nodes"] = double(counting.nodes) / n;
     bench.counters["allocs"] = double(made) / n;

@@ -16,6 +16,7 @@
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/result_text.h"
+#include "verifier/checker/statistical_result.h"
 #include "verifier/checker/verdict.h"
 #include "verifier/checker/trace_replay.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -113,9 +114,9 @@ public:
     }
 
     // The result text of the last query.
-    virtual std::string getText() const { return text_; }
-    // Where the statistical checkers leave their texts while they run.
-    std::string* getResultText() { return &text_; }
+    virtual std::string getText() const { return text_ + statistical_.text(); }
+    // What the last statistical query found, besides its job's figures.
+    StatisticalResult& getStatisticalResult() { return statistical_; }
     // A new builder for the properties of a query over the model; their
     // errors go into the model's error list.
     virtual PropertyBuilderRef createPropertyBuilder();
@@ -216,7 +217,9 @@ private:
     std::array<CostFunction, 4> costs_{};
     SearchContext context_;
     FilterConfiguration registry_{context_};
+    // A symbolic query's text; a statistical one's is in its result.
     std::string text_;
+    StatisticalResult statistical_;
     int32_t lastCompiledKind_ = -1;
     // Counts the compilations of the system, so that a query knows whether
     // its property was compiled against the one it runs on.

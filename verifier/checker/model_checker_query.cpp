@@ -239,6 +239,7 @@ void ModelChecker::check(AbstractJob* job)
     clearStopRequest();
     // Whatever the query's end, its reply must not carry the last one's text.
     text_.clear();
+    statistical_ = StatisticalResult();
     boundFeedback_.reset();
     // Every compilation draws a seed; a query refused for its property must
     // leave the draws of later queries as if it had compiled nothing.
@@ -291,6 +292,7 @@ void ModelChecker::failQuery(AbstractJob* job, const char* message, TextRange at
 void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt)
 {
     text_.clear();
+    statistical_ = StatisticalResult();
     if (compiledAt != compilations_)
         boundFeedback_.reset();
     try {
@@ -412,7 +414,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
                     kind == PropertyKind::PROBA_BOX_GE || kind == PropertyKind::PROBA_DIAMOND_GE;
                 writeStatisticalText(os, kind, verdict, test ? testThreshold(*job) : job->value,
                                      job->maximum, options_);
-                text_ += os.str();
+                statistical_.verdict = os.str();
             }
             break;
         }

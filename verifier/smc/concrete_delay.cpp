@@ -146,7 +146,7 @@ int32_t CSDecorator::evaluateTimed(Expression& condition)
 // ------------------------------------------------------------------- stage
 
 ConcreteDelay::ConcreteDelay(System& system, const RunSettings& settings, base::SeedSequence& seeds)
-    : SimuError(system, settings.feedback), coverage_(settings.coverage), random_(seeds),
+    : SimuError(system, settings.result), coverage_(settings.coverage), random_(seeds),
       deltaTime_(settings.deltaTime), processCount_(system.getProcessCount())
 {
     const std::size_t n = std::size_t(processCount_);

@@ -8,6 +8,7 @@
 
 #include "base/pipeline.h"
 #include "base/random.h"
+#include "verifier/checker/statistical_result.h"
 #include "verifier/smc/simu_error.h"
 #include "verifier/system/concrete_state.h"
 #include "verifier/system/expression.h"
@@ -30,7 +31,7 @@ struct RunSettings
 {
     // Where a fault of the model is described; without one only the
     // check's aborted flag tells of it.
-    std::string* feedback = nullptr;
+    StatisticalResult* result = nullptr;
     // The steps count the visits of edges, the entries into locations and
     // the time spent in them.
     bool coverage = false;

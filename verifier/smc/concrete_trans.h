@@ -27,7 +27,7 @@ public:
     // The time step of the settings is the delay's alone. Its random
     // generator takes the next seed of the sequence.
     ConcreteTrans(System& system, const RunSettings& settings, base::SeedSequence& seeds)
-        : SimuError(system, settings.feedback), coverage_(settings.coverage), random_(seeds)
+        : SimuError(system, settings.result), coverage_(settings.coverage), random_(seeds)
     {
     }
     ~ConcreteTrans() override = default;

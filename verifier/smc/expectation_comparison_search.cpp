@@ -15,8 +15,8 @@ ModelChecker::SearchResult buildProbaCompareSearch(ModelChecker& checker)
                                                 options.u0,         options.u1};
     return runStatisticalSearch(
         checker,
-        std::make_unique<ProbaCompareChecker>(checker.getSearchContext(), checker.getResultText(),
-                                              parameters, options.smcparametric),
+        std::make_unique<ProbaCompareChecker>(checker.getSearchContext(), parameters,
+                                              options.smcparametric),
         true);
 }
 
@@ -28,7 +28,6 @@ ModelChecker::SearchResult buildProbaExpectationSearch(ModelChecker& checker)
     const ExpressionRef expression = context.job->getExpression(0);
     return runStatisticalSearch(
         checker,
-        std::make_unique<ProbaEChecker>(context, checker.getResultText(), expression.get(),
-                                        context.job->runCount),
+        std::make_unique<ProbaEChecker>(context, expression.get(), context.job->runCount),
         true);
 }

@@ -38,9 +38,9 @@ LogFile openLog(const char* name)
 
 } // namespace
 
-ProbaChecker::ProbaChecker(const SearchContext& context, std::string* feedback,
+ProbaChecker::ProbaChecker(const SearchContext& context,
                            Expression* predicate, const Parameters& parameters)
-    : StatisticalChecker(context, feedback, RunEnd::query, predicate), parameters_(parameters)
+    : StatisticalChecker(context, RunEnd::query, predicate), parameters_(parameters)
 {
     delay->setStoppedFlag(&stopped);
     // "p U q": a run that leaves p stops there, unsatisfied.

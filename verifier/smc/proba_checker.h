@@ -35,8 +35,7 @@ public:
 
     // The runs of the job's bound end where the predicate holds; a "p U q"
     // query also stops a run that leaves p.
-    ProbaChecker(const SearchContext& context, std::string* feedback, Expression* predicate,
-                 const Parameters& parameters);
+    ProbaChecker(const SearchContext& context, Expression* predicate, const Parameters& parameters);
 
     // The whole check; sends the verdict downstream and returns it. The
     // parameters are refused before any run.

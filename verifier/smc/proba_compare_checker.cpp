@@ -3,10 +3,10 @@
 #include "model/core/node_kind.h"
 #include "verifier/checker/job.h"
 
-ProbaCompareChecker::ProbaCompareChecker(const SearchContext& context, std::string* feedback,
+ProbaCompareChecker::ProbaCompareChecker(const SearchContext& context,
                                          const PairComparison::Parameters& parameters,
                                          bool compareOverTime)
-    : StatisticalChecker(context, feedback, RunEnd::query), compareOverTime_(compareOverTime),
+    : StatisticalChecker(context, RunEnd::query), compareOverTime_(compareOverTime),
       parameters_(parameters)
 {
 }

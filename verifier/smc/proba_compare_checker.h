@@ -13,8 +13,8 @@ class ProbaCompareChecker : public StatisticalChecker
 public:
     // Each formula brings its own predicate and bound, read at put.
     // compareOverTime: compare over every prefix of the bound as well.
-    ProbaCompareChecker(const SearchContext& context, std::string* feedback,
-                        const PairComparison::Parameters& parameters, bool compareOverTime);
+    ProbaCompareChecker(const SearchContext& context, const PairComparison::Parameters& parameters,
+                        bool compareOverTime);
 
     // The whole check; sends the verdict downstream and returns it. The
     // parameters and the buckets are refused before any run.

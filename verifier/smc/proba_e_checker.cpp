@@ -6,9 +6,9 @@
 #include "verifier/checker/histogram.h"
 #include "verifier/checker/job.h"
 
-ProbaEChecker::ProbaEChecker(const SearchContext& context, std::string* feedback,
+ProbaEChecker::ProbaEChecker(const SearchContext& context,
                              Expression* expression, int32_t runCount)
-    : StatisticalChecker(context, feedback, RunEnd::value, expression), runCount_(runCount)
+    : StatisticalChecker(context, RunEnd::value, expression), runCount_(runCount)
 {
 }
 

@@ -14,8 +14,7 @@ class ProbaEChecker : public StatisticalChecker
 public:
     // The expected extreme of the expression over runCount runs of the
     // job's bound.
-    ProbaEChecker(const SearchContext& context, std::string* feedback, Expression* expression,
-                  int32_t runCount);
+    ProbaEChecker(const SearchContext& context, Expression* expression, int32_t runCount);
 
     // The whole check; sends the verdict downstream and returns it. The
     // mean and histogram are left in the job only when every run was made.

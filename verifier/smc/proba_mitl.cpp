@@ -26,9 +26,9 @@ MitlExprRef jobFormula(const AbstractJob& job)
 
 } // namespace
 
-ProbaMitl::ProbaMitl(const SearchContext& context, std::string* feedback, double epsilon,
+ProbaMitl::ProbaMitl(const SearchContext& context, double epsilon,
                      double alpha)
-    : StatisticalChecker(context, feedback, RunEnd::none), formula_(jobFormula(*job)),
+    : StatisticalChecker(context, RunEnd::none), formula_(jobFormula(*job)),
       epsilon_(epsilon), alpha_(alpha)
 {
     timeBounded = true;
@@ -93,7 +93,7 @@ bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
         if (!decided_ && mitlQuery_->getSteps() == progressed)
             mitlQuery_->put(&state);
         if (!zeno.step(globalTime)) {
-            writeZenoMessage(feedback);
+            writeZenoMessage(getResult());
             aborted = true;
             return false;
         }
@@ -140,7 +140,6 @@ ModelChecker::SearchResult buildProbaMitlSearch(ModelChecker& checker)
     const Options& options = checker.getOptions();
     return runStatisticalSearch(checker,
                                 std::make_unique<ProbaMitl>(checker.getSearchContext(),
-                                                            checker.getResultText(),
                                                             options.epsilon, options.alpha),
                                 true);
 }

@@ -18,7 +18,7 @@ public:
     // The job's formula, estimated to within epsilon at confidence
     // 1 - alpha. The runs have no bound of their own: they last until the
     // formula is decided or nothing can happen any more.
-    ProbaMitl(const SearchContext& context, std::string* feedback, double epsilon, double alpha);
+    ProbaMitl(const SearchContext& context, double epsilon, double alpha);
 
     // Wires progress -> delay -> transition -> formula query and adds the
     // global-time clock.

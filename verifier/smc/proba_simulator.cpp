@@ -9,9 +9,9 @@
 #include "verifier/smc/statistical_search.h"
 #include "verifier/system/concrete_state.h"
 
-ProbaSimulator::ProbaSimulator(const SearchContext& context, std::string* feedback,
+ProbaSimulator::ProbaSimulator(const SearchContext& context,
                                uint32_t resolutionCount, double samplingTime)
-    : StatisticalChecker(context, feedback, RunEnd::none), resolutionCount_(resolutionCount),
+    : StatisticalChecker(context, RunEnd::none), resolutionCount_(resolutionCount),
       samplingTime_(samplingTime), hasStopPredicate_(job->resultRecord.hasStopPredicate),
       stopPredicate_(job->resultRecord.stopPredicate.get())
 {
@@ -127,7 +127,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
                 if (!goesOn)
                     break;
                 if (timeBounded && !zeno.step([&] { return timeOf(state); })) {
-                    writeZenoMessage(feedback);
+                    writeZenoMessage(getResult());
                     aborted = true;
                     break;
                 }
@@ -162,7 +162,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
         // A fault of the model leaves no verdict; what the runs recorded up
         // to it is still drawn, and the report stays the text.
         slots.abandon();
-        job->setResult(JobResult::ERROR);
+        getResult().faulted = true;
     } else if (stopRequested()) {
         slots.abandon();
     }
@@ -171,8 +171,8 @@ bool ProbaSimulator::put(ConcreteState* initial)
     const bool result = sendResult(slots.accepted() != 0);
     sampling.close();
     tail.close();
-    if (hasStopPredicate_ && feedback && !aborted)
-        *feedback = "Tried " + std::to_string(runsDone_) + " runs in total and found " +
+    if (hasStopPredicate_ && !aborted)
+        getResult().runs = "Tried " + std::to_string(runsDone_) + " runs in total and found " +
                     std::to_string(slots.accepted()) + " accepting runs.";
     return result;
 }
@@ -182,7 +182,7 @@ ModelChecker::SearchResult buildSimulationSearch(ModelChecker& checker)
     const Options& options = checker.getOptions();
     return runStatisticalSearch(
         checker,
-        std::make_unique<ProbaSimulator>(checker.getSearchContext(), checker.getResultText(),
+        std::make_unique<ProbaSimulator>(checker.getSearchContext(),
                                          uint32_t(options.resolution), options.samplingTime),
         false);
 }

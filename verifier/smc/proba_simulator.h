@@ -20,8 +20,7 @@ public:
     // recorded points may merge; samplingTime: the step of "sampling.log",
     // 0 for none. The job's record names the observed expressions and the
     // stop predicate.
-    ProbaSimulator(const SearchContext& context, std::string* feedback, uint32_t resolutionCount,
-                   double samplingTime);
+    ProbaSimulator(const SearchContext& context, uint32_t resolutionCount, double samplingTime);
 
     // Wires delay -> recording -> transition -> query (with a stop
     // predicate, which then also cuts delays) or nothing.
@@ -29,7 +28,7 @@ public:
     // The whole simulation: the runs go into the job's result record with
     // the counts of tried and accepted runs; sends and returns whether a
     // run was accepted. After a fault of the model the series keep what
-    // was recorded and the job's result is an error.
+    // was recorded and the result is faulted.
     bool put(ConcreteState* initial) override;
     // 3: the runs still to try.
     int32_t getStatistic(int32_t id) override;

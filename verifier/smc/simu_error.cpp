@@ -26,7 +26,7 @@ void SimuError::report(ConcreteState& state, int32_t process, Fault fault, Trans
 {
     if (aborted_)
         *aborted_ = true;
-    if (!feedback_)
+    if (!result_)
         return;
     std::ostringstream out;
     if (process < 0) {
@@ -60,5 +60,5 @@ void SimuError::report(ConcreteState& state, int32_t process, Fault fault, Trans
         printTransition(out, transition);
         break;
     }
-    *feedback_ = out.str();
+    result_->runs = out.str();
 }

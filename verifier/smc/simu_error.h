@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "verifier/checker/statistical_result.h"
 #include "verifier/system/state.h"
 
 class ConcreteState;
@@ -14,7 +15,7 @@ class System;
 // one synchronisation on two edges, a transition into a state that breaks
 // an invariant. They are faults of the model, not of the engine, so they
 // end the check through the checker's aborted flag and a readable
-// description of the state in the feedback text, never through an
+// description of the state in the result's text, never through an
 // exception.
 class SimuError
 {
@@ -23,8 +24,8 @@ public:
     void setAborted(bool* aborted) { aborted_ = aborted; }
 
 protected:
-    // Without feedback only the flag is set.
-    SimuError(System& system, std::string* feedback) : system_(&system), feedback_(feedback) {}
+    // Without a result only the flag is set.
+    SimuError(System& system, StatisticalResult* result) : system_(&system), result_(result) {}
 
     // A process index names the process whose location is at fault; -1
     // names the whole state.
@@ -34,7 +35,7 @@ protected:
 
     bool* aborted_ = nullptr;
     System* system_;
-    std::string* feedback_;
+    StatisticalResult* result_;
 
 private:
     enum class Fault { timeLock, inputDeterminism, modelSanity };

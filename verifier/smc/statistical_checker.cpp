@@ -10,17 +10,15 @@
 #include "verifier/system/exceptions.h"
 #include "verifier/system/system.h"
 
-void writeZenoMessage(std::string* feedback)
+void writeZenoMessage(StatisticalResult& result)
 {
-    if (feedback)
-        *feedback = "Run exceeds " + std::to_string(ZenoGuard::stepLimit) +
-                    " steps: probably Zeno behavior.\n";
+    result.runs = "Run exceeds " + std::to_string(ZenoGuard::stepLimit) +
+                  " steps: probably Zeno behavior.\n";
 }
 
-void writeRunCountText(std::string* feedback, int32_t runs)
+void writeRunCountText(StatisticalResult& result, int32_t runs)
 {
-    if (feedback)
-        *feedback = "(" + std::to_string(runs) + " runs) ";
+    result.runs = "(" + std::to_string(runs) + " runs) ";
 }
 
 int32_t chernoffRunCount(double alpha, double epsilon)
@@ -57,13 +55,13 @@ const SearchContext& checkedContext(const SearchContext& context)
 
 } // namespace
 
-StatisticalChecker::StatisticalChecker(const SearchContext& context, std::string* feedback,
-                                       RunEnd end, Expression* runExpression)
-    : system(checkedContext(context).system), job(context.job), feedback(feedback),
+StatisticalChecker::StatisticalChecker(const SearchContext& context, RunEnd end,
+                                       Expression* runExpression)
+    : system(checkedContext(context).system), job(context.job),
       silent(!context.options->progressEnabled),
       dumpState(context.options->environment.dumpState),
       histogramWidth(context.options->bucketWidth), histogramBars(context.options->bucketCount),
-      runSettings{feedback, context.options->coverage, context.options->dt},
+      runSettings{&result_, context.options->coverage, context.options->dt},
       seeds_(*context.seeds),
       stopToken_(context.stop)
 {
@@ -176,7 +174,7 @@ bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBoun
                 return true;
             }
             if (!zeno.step(clockValue)) {
-                writeZenoMessage(feedback);
+                writeZenoMessage(result_);
                 aborted = true;
                 return false;
             }
@@ -216,10 +214,10 @@ void StatisticalChecker::dumpRunState(bool judged)
 void StatisticalChecker::closeCheck(int32_t runs)
 {
     if (aborted) {
-        job->setResult(JobResult::ERROR);
+        result_.faulted = true;
         return;
     }
-    writeRunCountText(feedback, runs);
+    writeRunCountText(result_, runs);
 }
 
 bool StatisticalChecker::sendResult(bool result)

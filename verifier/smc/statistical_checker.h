@@ -1,7 +1,7 @@
 // What every statistical checker shares: the inner pipeline of concrete
 // stages that makes the steps of a random run, what it reads from the
 // search context, the generation of one bounded run with its guard against
-// runs in which time stops, and the short texts a check leaves behind.
+// runs in which time stops, and the result a check leaves behind.
 //
 // A checker is one compound stage that receives a single element, the
 // initial concrete state, generates all its runs inside that one put and
@@ -72,10 +72,10 @@ private:
     double checkpoint_ = 0.0;
 };
 
-// Replace the feedback text; nothing happens without one.
-void writeZenoMessage(std::string* feedback);
+// Replace the runs' text of the result.
+void writeZenoMessage(StatisticalResult& result);
 // "(738 runs) ".
-void writeRunCountText(std::string* feedback, int32_t runs);
+void writeRunCountText(StatisticalResult& result, int32_t runs);
 
 // Runs an estimate needs for half-width epsilon at confidence 1 - alpha
 // (Chernoff-Hoeffding). RuntimeException "Overflow in the number of runs"
@@ -115,6 +115,9 @@ public:
     enum class RunEnd { query, value, none };
 
     ~StatisticalChecker() override;
+    // What the check found, for the reply; the search hands it on once the
+    // check has ended.
+    StatisticalResult& getResult() { return result_; }
     StatisticalChecker(const StatisticalChecker&) = delete;
     StatisticalChecker& operator=(const StatisticalChecker&) = delete;
 
@@ -128,11 +131,10 @@ protected:
     // The context holds the compiled system, the job of the query and the
     // sequence of seeds (a Bug otherwise); the checker reads its stop token before each run, and the
     // settings block the progress switch, the histogram's shape, coverage,
-    // the time step and the state dump. The check's texts go to feedback
-    // (null for none). With an end stage, the run's expression is the query
+    // the time step and the state dump. With an end stage, the run's expression is the query
     // stage's predicate or the value stage's observed expression, and the
     // delay cuts a delay where it starts to hold; the job's bound is read.
-    StatisticalChecker(const SearchContext& context, std::string* feedback, RunEnd end,
+    StatisticalChecker(const SearchContext& context, RunEnd end,
                        Expression* runExpression = nullptr);
 
     // How one run is bounded: its clock is null for the global time.
@@ -152,7 +154,7 @@ protected:
     // Generates one run from a copy of initial, whose final state stays in
     // runState until the next run. False when the check must end: a stage
     // reported a fault of the model, or the run is Zeno (the message is
-    // then in the feedback text), both of which set aborted, or the query
+    // then the result's text), both of which set aborted, or the query
     // is to end.
     bool generateRun(const ConcreteState& initial, const RunBound& bound);
     // Called before each step a run takes, with the state it starts from.
@@ -166,9 +168,9 @@ protected:
     // error.
     void dumpRunState(bool judged);
 
-    // After a fault of the model there is no verdict: the job's result
-    // becomes an error and the report stays the only text. Otherwise the
-    // run count replaces the text.
+    // After a fault of the model there is no verdict: the result is
+    // faulted and the report stays its only text. Otherwise the run count
+    // replaces the text.
     void closeCheck(int32_t runs);
     // Sends the verdict downstream; returns it.
     bool sendResult(bool result);
@@ -182,7 +184,8 @@ protected:
 
     System* const system;
     AbstractJob* const job;
-    std::string* const feedback;
+    // Before the run settings, which point at it.
+    StatisticalResult result_;
     const bool silent;
     // With the environment's switch: the final state of every run goes to
     // standard error.

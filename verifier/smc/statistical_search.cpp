@@ -24,6 +24,11 @@ ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
             initial->countEnteredLocations();
         return initial;
     });
+    // A fault of the model leaves the report and no verdict.
+    StatisticalResult& result = checker.getStatisticalResult();
+    result = std::move(stage->getResult());
+    if (result.faulted)
+        checker.getCurrentJob()->setResult(JobResult::ERROR);
     return {verdict.getVerdict(), -1, -1};
 }
 
@@ -45,7 +50,6 @@ ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
     parameters.logFileName = options.sampleLogFile;
     const ExpressionRef predicate = context.job->getExpression(0);
     return runStatisticalSearch(checker,
-                                std::make_unique<ProbaChecker>(context, checker.getResultText(),
-                                                               predicate.get(), parameters),
+                                std::make_unique<ProbaChecker>(context, predicate.get(), parameters),
                                 true);
 }

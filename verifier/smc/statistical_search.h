@@ -13,7 +13,8 @@
 // sink of booleans and runs it in the search frame over a new initial
 // concrete state (counting the entry of its locations first when
 // countEntries and the coverage flag are set). The verdict is the last
-// boolean the checker sent, false when none.
+// boolean the checker sent, false when none; the checker's result becomes
+// the model checker's, and a faulted one makes the job's result an error.
 ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
                                                 std::unique_ptr<StatisticalChecker> stage,
                                                 bool countEntries);

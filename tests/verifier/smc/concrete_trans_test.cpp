@@ -113,7 +113,7 @@ TEST(ConcreteTrans, NothingToTakeEndsTheStepOrTheRun)
         // Without a move the state goes on unchanged; a move that was due
         // is a time-lock.
         EXPECT_EQ(step.reached.states.size(), mustFire ? 0u : 1u);
-        EXPECT_EQ(step.feedback,
+        EXPECT_EQ(step.result.runs,
                   mustFire ? "State\n( P.A )\n[ x=0 ]\nn=0 \nis time-locked.\n" : "");
     }
 }
@@ -176,7 +176,7 @@ TEST_P(ReceiverBranch, JoinsOnceByItsWeights)
     for (int32_t k = 0; k < draws; ++k) {
         ConcreteState state(*start);
         ConcreteSuccessor successor{&state, step.process("S"), false};
-        ASSERT_TRUE(step.trans.put(&successor)) << step.feedback;
+        ASSERT_TRUE(step.trans.put(&successor)) << step.result.runs;
         EXPECT_EQ(step.location(state, "S"), "B");
         ++counts[step.location(state, "R")];
     }
@@ -260,7 +260,7 @@ TEST_P(TransitionFault, IsReportedAndEndsTheRun)
     ConcreteSuccessor successor{state.get(), step.process(c.mover), false};
     EXPECT_FALSE(step.trans.put(&successor));
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, c.feedback);
+    EXPECT_EQ(step.result.runs, c.feedback);
     EXPECT_TRUE(step.reached.states.empty());
 }
 

@@ -235,8 +235,8 @@ TEST(ProbabilityChecker, AStopBeforeTheFirstRunSendsFalseAfterNoRun)
     q.checker->stop();
     const ModelChecker::SearchResult found = runStatisticalSearch(
         *q.checker,
-        std::make_unique<ProbaChecker>(q.checker->getSearchContext(), q.checker->getResultText(),
-                                       predicate.get(), parameters),
+        std::make_unique<ProbaChecker>(q.checker->getSearchContext(), predicate.get(),
+                                       parameters),
         true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");

@@ -213,8 +213,7 @@ TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
     q.checker->stop();
     const ModelChecker::SearchResult found = runStatisticalSearch(
         *q.checker,
-        std::make_unique<ProbaCompareChecker>(q.checker->getSearchContext(),
-                                              q.checker->getResultText(), parameters, true),
+        std::make_unique<ProbaCompareChecker>(q.checker->getSearchContext(), parameters, true),
         true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");

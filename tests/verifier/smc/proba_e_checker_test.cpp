@@ -132,8 +132,8 @@ TEST(ExpectedValue, NoRunGivesNoValue)
             q.checker->stop();
         const ModelChecker::SearchResult found = runStatisticalSearch(
             *q.checker,
-            std::make_unique<ProbaEChecker>(q.checker->getSearchContext(),
-                                            q.checker->getResultText(), expression.get(), r.runs),
+            std::make_unique<ProbaEChecker>(q.checker->getSearchContext(), expression.get(),
+                                            r.runs),
             true);
         EXPECT_TRUE(found.outcome) << r.runs;
         EXPECT_EQ(q.checker->getText(), "(0 runs) ") << r.runs;

@@ -66,8 +66,8 @@ class SmcStep
 public:
     explicit SmcStep(const std::string& text, bool coverage = false, int32_t seed = 4711,
                      double deltaTime = 0.01)
-        : model(text), seeds(seed), delay(compiled(model), {&feedback, coverage, deltaTime}, seeds),
-          trans(compiled(model), {&feedback, coverage, deltaTime}, seeds)
+        : model(text), seeds(seed), delay(compiled(model), {&result, coverage, deltaTime}, seeds),
+          trans(compiled(model), {&result, coverage, deltaTime}, seeds)
     {
         System* system = model.system.get();
         delay.setAborted(&aborted);
@@ -140,7 +140,7 @@ public:
     bool stuck = false;
     bool stopped = false;
     int32_t steps = 0;
-    std::string feedback;
+    StatisticalResult result;
 
 private:
     static System& compiled(CompiledModel& model)

@@ -35,9 +35,8 @@ struct RunRecord
 class RunProbe : public StatisticalChecker
 {
 public:
-    RunProbe(const SearchContext& context, std::string* feedback, Expression* predicate,
-             RunRecord& record, double shift)
-        : StatisticalChecker(context, feedback, RunEnd::query, predicate), record_(record),
+    RunProbe(const SearchContext& context, Expression* predicate, RunRecord& record, double shift)
+        : StatisticalChecker(context, RunEnd::query, predicate), record_(record),
           shift_(shift)
     {
         delay->setStoppedFlag(&stopped);
@@ -74,7 +73,6 @@ ModelChecker::SearchResult probe(SmcQuery& q, RunRecord& record, double shift = 
         q.checker->stop();
     return runStatisticalSearch(*q.checker,
                                 std::make_unique<RunProbe>(q.checker->getSearchContext(),
-                                                           q.checker->getResultText(),
                                                            predicate.get(), record, shift),
                                 true);
 }
@@ -196,7 +194,7 @@ class Silent : public StatisticalChecker
 {
 public:
     Silent(const SearchContext& context, Expression* expression)
-        : StatisticalChecker(context, nullptr, RunEnd::value, expression)
+        : StatisticalChecker(context, RunEnd::value, expression)
     {
     }
     bool put(ConcreteState*) override { return true; }
@@ -234,12 +232,12 @@ TEST(StatisticalFrame, CountsTheInitialLocationsOnceWithCoverage)
 }
 
 // An error raised inside the check still finishes the checker: the
-// System loses its time clock and the running stage is cleared.
+// System keeps its clocks and the running stage is cleared.
 class Throwing : public StatisticalChecker
 {
 public:
     Throwing(const SearchContext& context, Expression* predicate)
-        : StatisticalChecker(context, nullptr, RunEnd::query, predicate)
+        : StatisticalChecker(context, RunEnd::query, predicate)
     {
     }
     bool put(ConcreteState*) override { throw RuntimeException("refused"); }
@@ -361,13 +359,12 @@ TEST(ZenoGuard, FiresOnlyWhenTheClockHardlyMoved)
 
 TEST(CheckTexts, ReplaceTheFeedback)
 {
-    std::string text = "earlier";
-    writeRunCountText(&text, 738);
-    EXPECT_EQ(text, "(738 runs) ");
-    writeZenoMessage(&text);
-    EXPECT_EQ(text, "Run exceeds 1000000 steps: probably Zeno behavior.\n");
-    writeRunCountText(nullptr, 1);
-    writeZenoMessage(nullptr);
+    StatisticalResult result;
+    result.runs = "earlier";
+    writeRunCountText(result, 738);
+    EXPECT_EQ(result.runs, "(738 runs) ");
+    writeZenoMessage(result);
+    EXPECT_EQ(result.runs, "Run exceeds 1000000 steps: probably Zeno behavior.\n");
 }
 
 } // namespace

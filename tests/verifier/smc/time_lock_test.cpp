@@ -36,7 +36,7 @@ TEST_P(TimeLock, IsReportedWithTheState)
         ++steps;
     EXPECT_LT(steps, 2);
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, c.feedback);
+    EXPECT_EQ(step.result.runs, c.feedback);
     for (const smc_testing::SuccessorRecord& record : step.successors.records)
         EXPECT_EQ(record.process, -1);
     EXPECT_FALSE(step.stuck);
@@ -112,7 +112,7 @@ TEST(TimeLock, ARememberedDelayStillMeetsItsInvariant)
     EXPECT_TRUE(step.delay.put(state.get()));
     EXPECT_FALSE(step.delay.put(state.get()));
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, "State\n( P.A Q.B )\n[ x=5 ]\nn=0 \nis time-locked.\n");
+    EXPECT_EQ(step.result.runs, "State\n( P.A Q.B )\n[ x=5 ]\nn=0 \nis time-locked.\n");
 }
 
 // Where delays are timed for one short step only, a step ends at the
@@ -134,7 +134,7 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
     step.delay.connect(&step.trans);
     EXPECT_FALSE(step.delay.put(state.get()));
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n");
+    EXPECT_EQ(step.result.runs, "State\n( P.A )\n[ x=5 ]\nn=0 \nis time-locked.\n");
 
     SmcStep strict("clock x; int[0,3] n; process P() { state A {x < 5}, B; init A; "
                    "trans A -> B { guard x > 5; }; } system P;");
@@ -157,13 +157,13 @@ TEST(TimeLock, WithoutFeedbackOnlyTheFlagIsSet)
     ConcreteDelay quiet(step.system(), RunSettings{}, step.seeds);
     quiet.setAborted(&step.aborted);
     quiet.connect(&step.successors);
-    step.feedback = "untouched";
+    step.result.runs = "untouched";
     auto state = step.initial();
     // Time runs to the invariant's bound first.
     EXPECT_TRUE(quiet.put(state.get()));
     EXPECT_FALSE(quiet.put(state.get()));
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, "untouched");
+    EXPECT_EQ(step.result.runs, "untouched");
 }
 
 TEST(TimeLock, AForcedMoveWithoutEdgeIsReportedByTheTransition)
@@ -174,7 +174,7 @@ TEST(TimeLock, AForcedMoveWithoutEdgeIsReportedByTheTransition)
     auto state = step.initial();
     EXPECT_FALSE(step.delay.put(state.get()));
     EXPECT_TRUE(step.aborted);
-    EXPECT_EQ(step.feedback, "State\n( P.A )\n[ x=0 ]\nn=0 \nis time-locked.\n");
+    EXPECT_EQ(step.result.runs, "State\n( P.A )\n[ x=0 ]\nn=0 \nis time-locked.\n");
 }
 
 } // namespace
