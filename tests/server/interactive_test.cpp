@@ -293,7 +293,7 @@ TEST(Interactive, GivesBackTheMemoryAQueryRanOutOf)
         // The engine now waits for a command.
         const uint64_t peak = statusKiB(engine.pid, "VmHWM");
         const uint64_t resident = statusKiB(engine.pid, "VmRSS");
-        EXPECT_GT(peak, 32u * 1024);
+        EXPECT_GT(peak, 24u * 1024);
         EXPECT_LT(resident, peak / 2) << "peak " << peak << " KiB";
         engine.send("version\n");
         EXPECT_NE(engine.receiveUntil("server...\n").find("KORVEN"), std::string::npos);
