@@ -141,8 +141,3 @@ void DFSStack::clear()
 {
     clearPath(top_, table_, pool_);
 }
-
-void DFSStack::forgetTop()
-{
-    forgetPathTop(top_, table_, pool_, "depth-first stack");
-}

@@ -76,9 +76,6 @@ public:
     void pop();
     // Removes every entry; the states only go back to their pools.
     void clear();
-    // Removes the top entry whose state a failed stage already gave back to
-    // its pool.
-    void forgetTop();
 
     Entry* topEntry() const { return top_; }
     const IntrusiveHashTable& getTable() const { return table_; }

@@ -49,16 +49,15 @@ private:
 };
 
 // Takes the top entry off a depth-first path: out of the path's hash table,
-// its state back to the state pool unless the caller keeps it, and the
-// entry onto the free list without references to what it held.
+// its state back to the state pool (the path owns the states it explores),
+// and the entry onto the free list without references to what it held.
 template <class Entry>
-void removePathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool, bool recycle)
+void removePathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool)
 {
     Entry* entry = top;
     top = entry->below;
     table.remove(entry);
-    if (recycle)
-        SymbolicState::recycle(entry->state);
+    SymbolicState::recycle(entry->state);
     entry->state = nullptr;
     entry->transition = nullptr;
     entry->constraint = nullptr;
@@ -66,8 +65,8 @@ void removePathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& poo
 }
 
 // The operations both depth-first paths share: the top entry into the
-// passed list, the top entry gone without its state (the caller keeps
-// it), and the whole path gone. `stack` names the path in the faults.
+// passed list, and the whole path gone. `stack` names the path in the
+// faults.
 template <class Entry, class Passed>
 void passPathTop(Entry*& top, Passed* passed, IntrusiveHashTable& table, EntryPool<Entry>& pool,
                  const char* stack)
@@ -77,23 +76,14 @@ void passPathTop(Entry*& top, Passed* passed, IntrusiveHashTable& table, EntryPo
     if (!passed)
         throw Bug(std::string("The ") + stack + " has no passed list");
     passed->add(top->state);
-    removePathTop(top, table, pool, true);
-}
-
-template <class Entry>
-void forgetPathTop(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool,
-                   const char* stack)
-{
-    if (!top)
-        throw Bug(std::string("forgetTop on an empty ") + stack);
-    removePathTop(top, table, pool, false);
+    removePathTop(top, table, pool);
 }
 
 template <class Entry>
 void clearPath(Entry*& top, IntrusiveHashTable& table, EntryPool<Entry>& pool)
 {
     while (top)
-        removePathTop(top, table, pool, true);
+        removePathTop(top, table, pool);
 }
 
 #endif

@@ -45,16 +45,6 @@ bool LivenessChecker::CycleRelay::put(Pair* pair)
     return checker->next->put(pair);
 }
 
-bool LivenessChecker::TransitionGuard::put(SymbolicState* state)
-{
-    try {
-        return checker->transition_->put(state);
-    } catch (...) {
-        checker->lostState_ = state;
-        throw;
-    }
-}
-
 bool LivenessChecker::ChainEnd::put(Successor* successor)
 {
     LivenessChecker& c = *checker;
@@ -75,21 +65,15 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
         }
     }
     c.cycleReported_ = false;
-    c.lostState_ = nullptr;
     bool answer;
     try {
         answer = c.fanOut_->put(successor);
     } catch (...) {
-        SymbolicState* const lost = c.lostState_;
+        // A state that closed a cycle was kept by no stage.
         const bool reported = c.cycleReported_;
-        c.lostState_ = nullptr;
         c.cycleReported_ = false;
-        if (lost != nullptr && lost == successor->state) {
-            if (!c.stack_->empty() && c.stack_->top() == lost)
-                c.stack_->forgetTop();
-        } else if (reported) {
+        if (reported)
             SymbolicState::recycle(successor->state);
-        }
         throw;
     }
     if (c.cycleReported_) {
@@ -105,12 +89,13 @@ LivenessChecker::LivenessChecker(FilterConfiguration* configuration, const Stage
 {
     relay_.checker = this;
     end_.checker = this;
-    guard_.checker = this;
     members.add(configuration->create(passed_, stages::PASSED_LIST, setup));
     members.add(configuration->create(successor_, stages::SUCCESSOR_FILTER_LIVENESS, setup));
     members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER, setup));
     members.add(configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER, setup));
-    members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS, setup));
+    StageSetup lent = setup;
+    lent.lending = true;
+    members.add(configuration->create(transition_, stages::TRANSITION_FILTER_LIVENESS, lent));
     members.add(extractor_ = new SuccessorToSymbolicStateFilter);
     members.add(waiting_ = new WaitingStack);
     members.add(restricted_ = new RestrictedDelayFilter);
@@ -170,7 +155,7 @@ void LivenessChecker::start()
     fanOut_->connect(extractor_);
     passed_->connect(stack_);
     stack_->connect(&relay_);
-    extractor_->connect(&guard_);
+    extractor_->connect(transition_);
     transition_->connect(waiting_);
     unbounded_->connect(next);
     deadlock_->connect(next);

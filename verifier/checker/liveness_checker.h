@@ -113,15 +113,6 @@ private:
         LivenessChecker* checker;
     };
 
-    // Between the state extractor and the transition stage: notes the state
-    // that the transition stage gave back to its pool when it failed,
-    // although the depth-first stack holds it.
-    struct TransitionGuard : pipeline::Sink<SymbolicState>
-    {
-        bool put(SymbolicState* state) override;
-        LivenessChecker* checker;
-    };
-
     const StopToken& stopToken_;
     // The sink kept what the query looks for.
     bool found_ = false;
@@ -130,10 +121,11 @@ private:
     // The expression, when it has clock constraints.
     ExpressionRef clocked_;
     bool cycleReported_ = false;
-    SymbolicState* lostState_ = nullptr;
     WaitingStack* waiting_ = nullptr;
     DFSStack* stack_ = nullptr;
     PassedList* passed_ = nullptr;
+    // Explores the states of the depth-first stack in place: the stack owns
+    // them, and the transition stage only borrows each one it is given.
     pipeline::Filter<SymbolicState, Successor>* transition_ = nullptr;
     SuccessorToSymbolicStateFilter* extractor_ = nullptr;
     pipeline::Filter<Successor, Successor>* successor_ = nullptr;
@@ -147,7 +139,6 @@ private:
     ConvexDelayFilter* convex_ = nullptr;
     CycleRelay relay_;
     ChainEnd end_;
-    TransitionGuard guard_;
 };
 
 LivenessChecker* createLivenessChecker(FilterConfiguration* configuration, const StageSetup& setup);

@@ -9,30 +9,16 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/transition.h"
 
-bool RobustReachabilityChecker::TransitionGuard::put(SymbolicState* state)
-{
-    try {
-        return checker->transitionStage_->put(state);
-    } catch (...) {
-        // Only a failed enumeration gives the state back; the end marker,
-        // after which the stage keeps it, goes to the waiting stack, which
-        // fails only when memory runs out.
-        RobustDFSStack& path = *checker->dfsStack_;
-        if (!path.empty() && path.top() == state)
-            path.forgetTop();
-        throw;
-    }
-}
-
 RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* configuration,
                                                      const StageSetup& setup)
     : stopToken_(configuration->context().stop), tracing_(setup.traceStore != nullptr)
 {
-    guard_.checker = this;
     members.add(configuration->create(passedList_, stages::PASSED_LIST, setup));
     members.add(configuration->create(successorStage_, stages::SUCCESSOR_FILTER, setup));
     members.add(configuration->create(traceStage_, stages::TRACESTORE_FILTER, setup));
-    members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER, setup));
+    StageSetup lent = setup;
+    lent.lending = true;
+    members.add(configuration->create(transitionStage_, stages::TRANSITION_FILTER, lent));
     members.add(configuration->create(delayStage_, stages::DELAY_FILTER, setup));
     members.add(configuration->create(queryStage_, stages::QUERY_FILTER, setup));
     if (configuration->create(extrapolation_, stages::EXTRAPOLATION_FILTER, setup)) {
@@ -82,7 +68,7 @@ void RobustReachabilityChecker::start()
 
     fanOut_->connect(toSymbolic_);
     fanOut_->connect(duplicator_);
-    toSymbolic_->connect(&guard_);
+    toSymbolic_->connect(transitionStage_);
     transitionStage_->connect(stack_);
     if (queryStage_) {
         duplicator_->connect(queryStage_);

@@ -55,15 +55,6 @@ public:
     const RobustDFSStack& getPath() const { return *dfsStack_; }
 
 private:
-    // Between the state extractor and the transition stage. The transition
-    // stage gives back to its pool a state it fails on, yet this state is
-    // the path's top: the top entry is then forgotten, not recycled again.
-    struct TransitionGuard : pipeline::Sink<SymbolicState>
-    {
-        bool put(SymbolicState* state) override;
-        RobustReachabilityChecker* checker;
-    };
-
     // Gives every state of the stacks and of the path back to its pool.
     void drop();
 
@@ -75,6 +66,8 @@ private:
     RWaitingStack* restartStack_ = nullptr;
     RobustDFSStack* dfsStack_ = nullptr;
     PassedList* passedList_ = nullptr;
+    // Explores the states of the path in place: the path owns them, and the
+    // transition stage only borrows each one it is given.
     pipeline::Filter<SymbolicState, Successor>* transitionStage_ = nullptr;
     SuccessorToSymbolicStateFilter* toSymbolic_ = nullptr;
     pipeline::Filter<Successor, Successor>* successorStage_ = nullptr;
@@ -85,7 +78,6 @@ private:
     StateDuplicator* duplicator_ = nullptr;
     QueryFilter* queryStage_ = nullptr;
     pipeline::While<Successor>* fanOut_ = nullptr;
-    TransitionGuard guard_;
 };
 
 RobustReachabilityChecker* createRobustReachabilityChecker(FilterConfiguration* configuration,

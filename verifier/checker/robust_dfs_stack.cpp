@@ -362,8 +362,3 @@ void RobustDFSStack::clear()
 {
     clearPath(top_, table_, pool_);
 }
-
-void RobustDFSStack::forgetTop()
-{
-    forgetPathTop(top_, table_, pool_, "robust depth-first stack");
-}

@@ -110,9 +110,6 @@ public:
     void pop();
     // Removes every entry; the states only go back to their pools.
     void clear();
-    // Removes the top entry without touching its state, which a stage that
-    // failed has given back to its pool already.
-    void forgetTop();
 
     Entry* topEntry() const { return top_; }
     // Records of an acceleration: only ever non-empty during one.

@@ -133,5 +133,7 @@ void CSPTransitionFilter::enumerate(SymbolicState* state, Successor& successor)
 pipeline::Connectable* createCSPTransitionFilter(FilterConfiguration*, const char*,
                                                  const StageSetup& setup)
 {
-    return new CSPTransitionFilter(&setup.requireSystem());
+    auto* stage = new CSPTransitionFilter(&setup.requireSystem());
+    stage->setLending(setup.lending);
+    return stage;
 }

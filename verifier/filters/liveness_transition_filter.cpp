@@ -31,7 +31,10 @@ SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(bool priorities
     copySource = new CopySource;
     members.add(copySource);
     if (configuration) {
-        configuration->create(transition, stages::TRANSITION_FILTER, setup);
+        // It enumerates the copy, which is its own.
+        StageSetup owning = setup;
+        owning.lending = false;
+        configuration->create(transition, stages::TRANSITION_FILTER, owning);
         members.add(transition);
     }
     lazyCopy = adopt(new LazyCopyFilter);

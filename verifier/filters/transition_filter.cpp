@@ -219,17 +219,14 @@ void TransitionFilter::overflow(SymbolicState* state, int32_t channel)
 
 bool TransitionFilter::put(SymbolicState* state)
 {
+    // Every emission only borrows the state: until the marker it is this
+    // stage's, unless it is lent.
+    PooledState owner(lending_ ? nullptr : state);
     Successor successor{state, transitionBuffer.data(), {}};
-    try {
-        enumerate(state, successor);
-    } catch (...) {
-        // Every emission only borrowed the state: it is still this stage's.
-        successor.condition = nullptr;
-        SymbolicState::recycle(state);
-        throw;
-    }
+    enumerate(state, successor);
     // From here the state belongs to whoever takes the marker, also when
     // that stage raises.
+    owner.release();
     return emit(successor, state, 0);
 }
 
@@ -302,5 +299,7 @@ void TransitionFilter::enumerate(SymbolicState* state, Successor& successor)
 pipeline::Connectable* createTransitionFilter(FilterConfiguration*, const char*,
                                               const StageSetup& setup)
 {
-    return new TransitionFilter(&setup.requireSystem());
+    auto* stage = new TransitionFilter(&setup.requireSystem());
+    stage->setLending(setup.lending);
+    return stage;
 }

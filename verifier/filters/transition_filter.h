@@ -44,10 +44,15 @@ public:
     // put's answer is the marker's. Downstream answers before it do not stop
     // the enumeration. When an exception arises before the marker, the state
     // goes back to the pool first; one raised by the marker's put leaves it to
-    // the stage that had taken it. SuccessorException
-    // "$Combinatorial_explosion_caused_overflow" when one sender has more than
-    // 2^32 - 1 receiver combinations.
+    // the stage that had taken it. A lending stage owns nothing: the state
+    // stays the caller's on every path, and the marker only lends it too.
+    // SuccessorException "$Combinatorial_explosion_caused_overflow" when one
+    // sender has more than 2^32 - 1 receiver combinations.
     bool put(SymbolicState* state) override;
+    // For a caller whose depth-first path keeps the states it explores; the
+    // stages after this one must then take nothing from the marker. The
+    // factories set it from the setup.
+    void setLending(bool lending) { lending_ = lending; }
 
     // Whether an edge with this synchronisation value may take part.
     virtual bool acceptSync(int32_t value);
@@ -112,6 +117,7 @@ protected:
     std::vector<Process*> processes;
     // The channel table's broadcast flags by n - 1, read once per start.
     std::vector<char> broadcasts;
+    bool lending_ = false;
 };
 
 struct StageSetup;

@@ -198,23 +198,28 @@ const char* const badGuard = "clock x;\nint[0,3] n;\n"
                              "system P;\n";
 
 // Fails on L1 as the transition stage does on an error: it gives the state
-// back to the pool first.
+// back to the pool first unless the state is only lent to it.
 struct FailingTransitions : TransitionFilter
 {
-    using TransitionFilter::TransitionFilter;
+    FailingTransitions(System* system, bool lent) : TransitionFilter(system), lent(lent)
+    {
+        setLending(lent);
+    }
     bool put(SymbolicState* state) override
     {
         if (state->getLocation(0)->getName() == "L1") {
-            SymbolicState::recycle(state);
+            if (!lent)
+                SymbolicState::recycle(state);
             throw CannotEvaluateExpression("division by zero", 0, 0);
         }
         return TransitionFilter::put(state);
     }
+    const bool lent;
 };
 pipeline::Connectable* createFailingTransitions(FilterConfiguration*, const char*,
                                                 const StageSetup& setup)
 {
-    return new FailingTransitions(setup.system);
+    return new FailingTransitions(setup.system, setup.lending);
 }
 
 struct FailureCase
@@ -230,7 +235,7 @@ std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << 
 const FailureCase failureCases[] = {
     {"InTheDelayStage", oneStep, "n == 0 || 10 / (n - 1) > 0", false},
     {"InTheDeadlockDetector", badGuard, "true", false},
-    // The transition stage gives back the state the depth-first stack holds.
+    // The transition stage fails on a state the depth-first stack holds.
     {"InTheTransitionStage", oneStep, "true", true},
 };
 

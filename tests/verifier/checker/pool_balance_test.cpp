@@ -229,4 +229,65 @@ const SearchRun runs[] = {
 INSTANTIATE_TEST_SUITE_P(Searches, PoolBalance, ::testing::ValuesIn(runs),
                          korven_test::namedBy(&SearchRun::label));
 
+
+// A search whose depth-first path keeps the states it explores lends each
+// one to the transition stage; a guard that cannot be evaluated there must
+// leave the state with the path, which gives it back once.
+struct LentRun
+{
+    const char* label;
+    bool guardedReceivers; // the liveness search enumerates on a copy
+    const char* query;
+    Extrapolation extrapolation;
+};
+
+void PrintTo(const LentRun& r, std::ostream* out) { *out << r.label; }
+
+class PoolBalanceOfLentStates : public ::testing::TestWithParam<LentRun>
+{
+};
+
+TEST_P(PoolBalanceOfLentStates, AGuardThatFailsInTheTransitionStageLosesNoState)
+{
+    const LentRun& r = GetParam();
+    // The sender must move within each time unit, and its guard reads a[i],
+    // which is out of range at the third step.
+    const std::string text =
+        std::string("int[0,3] i;\nint a[2];\nbroadcast chan b;\n"
+                    "process S() { clock z; state s0 { z <= 1 }; init s0;\n"
+                    "  trans s0 -> s0 { guard a[i] == 0; sync b!; assign i = i + 1, z = 0; }; }\n"
+                    "process R(const int[1,2] k) { clock y; state r0; init r0;\n"
+                    "  trans r0 -> r0 { ") +
+        (r.guardedReceivers ? "guard y >= 1; " : "") +
+        "sync b?; assign y = 0; }; }\n"
+        "system S, R;\n";
+    ZEPH::TimedAutomataSystem model;
+    ASSERT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
+    Options options;
+    options.extrapolation = r.extrapolation;
+    ModelCheckerRef checker = new ModelChecker(&model, options);
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    builder->parse(r.query);
+    ASSERT_FALSE(model.hasErrors()) << r.query;
+    ASSERT_EQ(builder->getProperties().size(), 1u);
+    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+    checker->check(job.get());
+    EXPECT_EQ(job->getResult(), JobResult::ERROR);
+    const SystemRef system = checker->getCompiledSystem();
+    ASSERT_NE(system, nullptr);
+    checker = nullptr;
+    EXPECT_EQ(system->getStatesInUse(), 0u);
+}
+
+const LentRun lentRuns[] = {
+    {"liveness", false, "E[] true", Extrapolation::automatic},
+    {"liveness on a copy", true, "E[] true", Extrapolation::automatic},
+    {"leads-to on a copy", true, "true --> i == 3", Extrapolation::automatic},
+    {"robust", false, "A[]* true", Extrapolation::none},
+    {"deadlock predicate", false, "A[] not deadlock", Extrapolation::automatic},
+};
+
+INSTANTIATE_TEST_SUITE_P(Searches, PoolBalanceOfLentStates, ::testing::ValuesIn(lentRuns),
+                         korven_test::namedBy(&LentRun::label));
+
 } // namespace

@@ -57,7 +57,9 @@ DeadlockHelper::DeadlockHelper(FilterConfiguration* registry, const StageSetup& 
     pipeline::Filter<Successor, Successor>* successors = nullptr;
     // Each member joins the collection as soon as it exists, so that a
     // failure further on deletes what was made.
-    members.add(registry->create(transitions_, stages::TRANSITION_FILTER, setup));
+    StageSetup lent = setup;
+    lent.lending = true;
+    members.add(registry->create(transitions_, stages::TRANSITION_FILTER, lent));
     members.add(registry->create(successors, stages::SUCCESSOR_FILTER, setup));
     members.add(registry->create(copy_, stages::COPY_FILTER, setup));
     pipeline::Sink<Successor>* check =
@@ -123,17 +125,7 @@ bool DeadlockHelper::put(SymbolicState* state)
 {
     constantGuards_.clear();
     clockGuards_.clear();
-    try {
-        transitions_->put(state);
-    } catch (...) {
-        // The stage gives a state it could not enumerate back to the pool,
-        // but this one stays the caller's. The pool hands out the newest
-        // free state first, untouched, so this takes it back out.
-        SymbolicState* same = SymbolicState::allocate(state->getSystem());
-        if (same != state)
-            SymbolicState::recycle(same);
-        throw;
-    }
+    transitions_->put(state);
     stop_ = false;
     const std::size_t count = constantGuards_.size() + clockGuards_.size();
     if (count == 0)

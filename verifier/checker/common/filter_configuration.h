@@ -59,6 +59,10 @@ struct StageSetup
     System* system;
     TraceStore* traceStore;
     Reduction reduction;
+    // The states put into the stage stay the caller's on every path: a
+    // depth-first path that explores its states in place lends them to its
+    // transition stage, the only kind of stage that reads this.
+    bool lending = false;
 
     // The system, for a stage that cannot be made without one: a Bug when
     // there is none.
