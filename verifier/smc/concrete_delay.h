@@ -87,8 +87,8 @@ class ConcreteDelay : public pipeline::AbstractFilter<ConcreteState, ConcreteSuc
                       private SimuError
 {
 public:
-    // Sized by the system's processes and clocks, which the runs of the
-    // check do not change (but for the global-time clock a checker adds).
+    // Sized by the system's processes and clocks, and the one clock of
+    // global time a run's state may keep past them.
     // Its random generator takes the next seed of the sequence.
     ConcreteDelay(System& system, const RunSettings& settings, base::SeedSequence& seeds);
     ~ConcreteDelay() override;

@@ -20,8 +20,8 @@ public:
     // formula is decided or nothing can happen any more.
     ProbaMitl(const SearchContext& context, double epsilon, double alpha);
 
-    // Wires progress -> delay -> transition -> formula query and adds the
-    // global-time clock.
+    // Wires progress -> delay -> transition -> formula query and clears the
+    // coverage counters.
     void start() override;
     // The whole check; sends the verdict downstream and returns it: false
     // when a run met a fault of the model or stopped time, true otherwise.

@@ -1,5 +1,5 @@
 // A statistical checker's part in one step of a random run, played by the
-// test: the run flags and the feedback text by address, the delay and
+// test: the run flags and the result by address, the delay and
 // transition stages wired as a checker wires them, and recording stages
 // where the checker would put its query and observers. The random seed is
 // fixed before the stages draw theirs, so every run is repeatable.

@@ -146,7 +146,8 @@ class AbortedRun : public ::testing::TestWithParam<AbortCase>
 };
 
 // A fault of the model ends the check without a verdict: the job is an
-// error, the report the only text, and the time clock is gone again.
+// error, the report the only text; the run's state had the global-time
+// clock, the System never did.
 TEST_P(AbortedRun, LeavesTheReportAndNoVerdict)
 {
     const AbortCase& c = GetParam();
