@@ -81,7 +81,9 @@ void CSSBitStateHashingPassedWaitingList::requireSetAndOrder() const
 bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    SymbolicState* q = successor->state;
+    // The state is this list's until the next stage takes it.
+    PooledState owner(successor->state);
+    SymbolicState* q = owner.get();
     CSS::DiscreteKey key{};
     // Only waiting states are in the set: an explored one is only its bit,
     // read when the state is taken out.
@@ -103,10 +105,10 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
         csslist::pushZone(*waitingOrder_, q, zone, element);
     }
 
-    if (next)
+    if (next) {
+        owner.release();
         next->put(successor);
-    else
-        SymbolicState::recycle(q);
+    }
     return true;
 }
 

@@ -6,23 +6,21 @@
 bool CHPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    SymbolicState* q = successor->state;
+    // The state is this list's until the next stage takes it.
+    PooledState owner(successor->state);
+    SymbolicState* q = owner.get();
     CSS::DiscreteKey key = css_->makeKey(q);
     CSS::Node* stored = css_->find(key, colours_);
     dbm::fed_t& zones = q->getZone();
     zones.hullAll();
-    if (zones.isEmpty()) {
-        SymbolicState::recycle(q);
+    if (zones.isEmpty())
         return false;
-    }
     if (stored) {
         key.takeHandles(*stored);
         const int32_t r =
             css_->relateAndEliminate(&zones, SymbolicState::evaluateValueFunction(q), stored);
-        if (r == 2) {
-            SymbolicState::recycle(q);
+        if (r == 2)
             return false;
-        }
         // The widened zone needs the stored one before the node goes. A
         // waiting node stays in the order with colour 0 until get frees it.
         if (r == 0)
@@ -35,10 +33,10 @@ bool CHPassedWaitingList::put(Successor* successor)
     // The state has the one zone stored: the order ranks the node by it.
     waitingOrder_->push(q, k);
 
-    if (next)
+    if (next) {
+        owner.release();
         next->put(successor);
-    else
-        SymbolicState::recycle(q);
+    }
     return true;
 }
 

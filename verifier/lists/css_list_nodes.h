@@ -32,24 +32,18 @@ inline void requireSetAndOrder(const CSS* css, const void* waitingOrder)
         throw Bug("A passed/waiting list was used without a waiting order");
 }
 
-// False, with the state back in its pool, when its cost reaches a finite
-// bound or the states of the colours cover it. True: the state keeps the
-// zones nothing covers, and key is its discrete key.
+// False when the state's cost reaches a finite bound or the states of the
+// colours cover it. True: the state keeps the zones nothing covers, and key
+// is its discrete key.
 inline bool admitUncovered(CSS& css, const CSS::ColourSet& colours, CostFunction pruning,
                            int32_t costBound, int32_t noCostBound, SymbolicState* q,
                            CSS::DiscreteKey* key)
 {
-    if (pruning && costBound < noCostBound && pruning(q) >= costBound) {
-        SymbolicState::recycle(q);
+    if (pruning && costBound < noCostBound && pruning(q) >= costBound)
         return false;
-    }
     *key = css.makeKey(q);
     dbm::fed_t& zones = q->getZone();
-    if (css.relateBucket(*key, &zones, colours, colours, colours) || zones.isEmpty()) {
-        SymbolicState::recycle(q);
-        return false;
-    }
-    return true;
+    return !css.relateBucket(*key, &zones, colours, colours, colours) && !zones.isEmpty();
 }
 
 // A new node of the colour for the zone, keyed with the trace index and

@@ -108,7 +108,9 @@ void CSSPassedWaitingList::requireSetAndOrder() const
 bool CSSPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    SymbolicState* q = successor->state;
+    // The state is this list's until the next stage takes it.
+    PooledState owner(successor->state);
+    SymbolicState* q = owner.get();
     CSS::DiscreteKey key{};
     if (!csslist::admitUncovered(*css_, colours_, pruning_, costBound_, noCostBound, q, &key))
         return false;
@@ -124,12 +126,10 @@ bool CSSPassedWaitingList::put(Successor* successor)
         csslist::pushZone(*waitingOrder_, q, zone, k);
     }
 
-    // The next stage owns the state from here; with none, nobody else would
-    // give it back.
-    if (next)
+    if (next) {
+        owner.release();
         next->put(successor);
-    else
-        SymbolicState::recycle(q);
+    }
     return true;
 }
 

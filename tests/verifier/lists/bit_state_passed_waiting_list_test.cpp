@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -330,6 +331,18 @@ TEST(BitStateTable, AStateQueuedBeforeANewSizeTakesItsBitInTheNewTable)
 }
 
 // ---- cost ---------------------------------------------------------------------------
+
+// Memory that runs out while the list looks at a state.
+int32_t exhaustedCost(const SymbolicState*) { throw std::bad_alloc(); }
+
+TEST(BitStateCost, AStateTheListFailsToFileGoesBackToItsPool)
+{
+    BitStateList f(1);
+    f.list->setPruning(exhaustedCost);
+    f.list->setCostBound(5);
+    EXPECT_THROW(f.put(f.m.state(1, {{0, 5}})), std::bad_alloc);
+    EXPECT_EQ(f.m.system()->getStatesInUse(), 0u);
+}
 
 TEST(BitStateCost, TheBoundFiltersNewStatesOnly)
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,18 @@ struct HullList
         return list->put(&successor);
     }
 };
+
+// Memory that runs out while the priority order files a state.
+int32_t exhaustedPriority(const SymbolicState*) { throw std::bad_alloc(); }
+
+TEST(HullListFailure, AStateTheListFailsToFileGoesBackToItsPool)
+{
+    HullList f(1, int32_t(WaitingOrder::priority));
+    f.list->setPriority(exhaustedPriority);
+    f.list->start();
+    EXPECT_THROW(f.put(f.m.state(1, {{0, 5}})), std::bad_alloc);
+    EXPECT_EQ(f.m.system()->getStatesInUse(), 0u);
+}
 
 // ---- put, get, release, replace and remove as sequences ---------------------------------
 

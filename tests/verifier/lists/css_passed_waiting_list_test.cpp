@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -379,6 +381,19 @@ TEST_F(ListTest, AStateWhoseBoundReachesTheBestCostIsDropped)
     EXPECT_EQ(pruningCalls, 2);
     EXPECT_EQ(list->getStateCount(), 1);
     EXPECT_EQ(forwarded.entries.size(), 1u);
+}
+
+// Memory that runs out while the list looks at a state.
+int32_t exhaustedCost(const SymbolicState*) { throw std::bad_alloc(); }
+
+TEST_F(ListTest, AStateTheListFailsToFileGoesBackToItsPool)
+{
+    list->setPruning(exhaustedCost);
+    list->setCostBound(5);
+    SymbolicState* s = state(1, {{0, 5}});
+    EXPECT_THROW(put(s), std::bad_alloc);
+    EXPECT_EQ(system()->getStatesInUse(), 0u);
+    EXPECT_TRUE(forwarded.entries.empty());
 }
 
 TEST_F(ListTest, AFiniteBoundPrunesTheStoredStatesAtThe1001stGet)
