@@ -31,7 +31,16 @@ bool CHPassedWaitingList::put(Successor* successor)
     key_t* k = csslist::storeKeyed(*css_, key, zones.front(), waitingColour_, q->getTraceIndex(),
                                    q->getTraceFlag());
     // The state has the one zone stored: the order ranks the node by it.
-    waitingOrder_->push(q, k);
+    try {
+        waitingOrder_->push(q, k);
+    } catch (...) {
+        // Not queued, the node would stay in the set with nobody to hand it
+        // out or let go of it.
+        CSS::Node* node = CSS::nodeAt(k);
+        css_->setColour(node, 0);
+        CSS::endHold(node);
+        throw;
+    }
 
     if (next) {
         owner.release();

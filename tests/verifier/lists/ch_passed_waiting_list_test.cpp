@@ -59,6 +59,8 @@ TEST(HullListFailure, AStateTheListFailsToFileGoesBackToItsPool)
     f.list->start();
     EXPECT_THROW(f.put(f.m.state(1, {{0, 5}})), std::bad_alloc);
     EXPECT_EQ(f.m.system()->getStatesInUse(), 0u);
+    // Nor does the zone it had stored stay behind.
+    EXPECT_EQ(f.css->nodeCount(), 0);
 }
 
 // ---- put, get, release, replace and remove as sequences ---------------------------------
