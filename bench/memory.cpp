@@ -68,8 +68,9 @@ void BM_SimulationSlots(benchmark::State& bench)
         const int64_t before = resetHeapPeak();
         checker->check(job.get());
         bytes += double(heapPeak - before);
-        runs += job->resultRecord.tried;
-        if (job->getResult() != JobResult::HOLDS || job->resultRecord.accepted != 10) {
+        const StatisticalResult::Simulation& record = checker->getStatisticalResult().simulation;
+        runs += record.tried;
+        if (job->getResult() != JobResult::HOLDS || record.accepted != 10) {
             bench.SkipWithError("the simulation failed");
             break;
         }

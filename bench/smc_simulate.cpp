@@ -73,17 +73,17 @@ void BM_Simulate(benchmark::State& bench)
     for (auto _ : bench) {
         base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
         checker->check(job.get());
-        const AbstractJob::ResultRecord& record = job->resultRecord;
+        const StatisticalResult::Simulation& record = checker->getStatisticalResult().simulation;
         if (job->getResult() != JobResult::HOLDS || record.series.empty() ||
-            record.series[0].runs.size() != 1) {
+            record.series[0].size() != 1) {
             bench.SkipWithError("the simulation failed");
             break;
         }
         // n counts the steps of all processes; the run's last point holds
         // its final value.
-        steps += record.series[0].runs[0].back().second;
-        for (const AbstractJob::Series& series : record.series)
-            points += double(series.runs[0].size());
+        steps += record.series[0][0].back().second;
+        for (const std::vector<StatisticalResult::Run>& runs : record.series)
+            points += double(runs[0].size());
     }
     bench.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
     bench.counters["points/run"] = points / double(expressions) / double(bench.iterations());

@@ -55,8 +55,9 @@ bool estimation(int32_t kind)
 
 }  // namespace
 
-void appendStatistics(std::string& reply, const AbstractJob& job, const std::string& text,
-                      const Options& options, const std::vector<std::string>& reasons)
+void appendStatistics(std::string& reply, const AbstractJob& job, const StatisticalResult& result,
+                      const std::string& text, const Options& options,
+                      const std::vector<std::string>& reasons)
 {
     const auto appendTextLine = [&reply](std::string_view line) {
         reply += "M ";
@@ -69,21 +70,21 @@ void appendStatistics(std::string& reply, const AbstractJob& job, const std::str
     // command left on standard output.
     std::ostringstream body;
     const int32_t kind = job.getKind();
-    const bool histogram = !job.histogram.counts.empty() && job.histogram.width > 0;
+    const bool histogram = !result.histogram.counts.empty() && result.histogram.width > 0;
     if (kind == PropertyKind::SIMULATE || kind == PropertyKind::SIMULATE_REACH) {
-        const AbstractJob::ResultRecord& record = job.resultRecord;
+        const StatisticalResult::Simulation& record = result.simulation;
         // A simulation cut short by a fault of the model has no interval
         // to give; what it recorded is still drawn.
-        if (record.hasStopPredicate && job.getResult() != JobResult::ERROR)
+        if (job.simulation.hasStopPredicate && job.getResult() != JobResult::ERROR)
             writeConfidenceLine(body, uint32_t(record.accepted), uint32_t(record.tried),
                                 options.alpha);
         writeSimulationPlot(record, body, job);
     } else if (histogram) {
         if (estimation(kind) || kind == PropertyKind::MITL)
-            writeEstimateLine(body, job.value, options.epsilon);
+            writeEstimateLine(body, result.estimate, options.epsilon);
         else if (kind == PropertyKind::PROBA_EXP)
-            writeValueLine(body, job.value);
-        const PlotHistogram& h = job.histogram;
+            writeValueLine(body, result.estimate);
+        const PlotHistogram& h = result.histogram;
         writeDensityDistribution(h, body);
         if (estimation(kind))
             writeDensityConfidence(h, body, options.alpha, options.epsilon);
@@ -93,14 +94,14 @@ void appendStatistics(std::string& reply, const AbstractJob& job, const std::str
         writeCumulativeDistribution(h, body);
         writeCumulativeConfidence(h, body, options.alpha, options.epsilon);
         writeFrequencyHistogram(h, body);
-    } else if ((estimation(kind) || kind == PropertyKind::MITL) && job.value >= 0) {
+    } else if ((estimation(kind) || kind == PropertyKind::MITL) && result.estimate >= 0) {
         // An MITL check that no run satisfied has no histogram, yet its
         // estimate 0 is as much a finding as any other.
-        writeEstimateLine(body, job.value, options.epsilon);
+        writeEstimateLine(body, result.estimate, options.epsilon);
     }
     if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH &&
-        !job.comparison.values.empty()) {
-        const AbstractJob::Comparison& c = job.comparison;
+        !result.comparison.values.empty()) {
+        const StatisticalResult::Comparison& c = result.comparison;
         writeComparisonPlot({c.label, c.values.data(), uint32_t(c.values.size()), c.first, c.step},
                             body);
     }
@@ -207,7 +208,8 @@ void modelCheck(Session& session)
     std::string reply = "ok\n";
     reply += resultLetter(job->getResult());
     reply += '\n';
-    appendStatistics(reply, *job, checker.getText(), session.options, errorReasons(model, *job));
+    appendStatistics(reply, *job, checker.getStatisticalResult(), checker.getText(),
+                     session.options, errorReasons(model, *job));
     try {
         appendTrace(reply, checker, *job);
     } catch (const ProtocolError&) {

@@ -21,31 +21,32 @@ public:
 };
 
 // The samples 2, 2, 2, 2, 2, 3, 4, 5 of 8 runs.
-void fillHistogram(AbstractJob& job)
+void fillHistogram(StatisticalResult& result)
 {
-    buildHistogram(job.histogram, false, 0, 0, {2, 2, 2, 2, 2, 3, 4, 5}, 8, "run length in steps");
+    buildHistogram(result.histogram, false, 0, 0, {2, 2, 2, 2, 2, 3, 4, 5}, 8, "run length in steps");
 }
 
-void fillComparison(AbstractJob& job)
+void fillComparison(StatisticalResult& result)
 {
-    job.comparison.values = {0, 0.5, 1};
-    job.comparison.step = 1;
+    result.comparison.values = {0, 0.5, 1};
+    result.comparison.step = 1;
 }
 
 // One series of two runs.
-void fillRuns(AbstractJob& job)
+void fillRuns(AbstractJob& job, StatisticalResult& result)
 {
     job.boundKind = RunBoundKind::time;
-    job.resultRecord.series = {{"x", true, nullptr, {{{0, 0}, {1, 1}}, {{0, 0}}}}};
+    job.simulation.series = {{"x", true, nullptr}};
+    result.simulation.series = {{{{0, 0}, {1, 1}}, {{0, 0}}}};
 }
 
-// What a check of the kind left in its job.
+// What a check of the kind left in its result.
 struct SectionCase
 {
     const char* name;
     int32_t kind;
     double value;
-    void (*fill)(AbstractJob&);
+    void (*fill)(AbstractJob&, StatisticalResult&);
     // The "R" lines and the plot titles after the result text line, in order.
     std::vector<std::string> lines;
 };
@@ -88,12 +89,13 @@ TEST_P(StatisticsSection, FollowsTheResultTextWithWhatTheJobHolds)
     property.kind = c.kind;
     property.expression = ZEPH::expr_t::createConstant(1);
     base::ObjectRef<SilentJob> job = new SilentJob(property);
-    job->value = c.value;
+    StatisticalResult result;
+    result.estimate = c.value;
     if (c.fill)
-        c.fill(*job);
+        c.fill(*job, result);
 
     std::string reply = "ok\n";
-    server::appendStatistics(reply, *job, "Done.", options);
+    server::appendStatistics(reply, *job, result, "Done.", options);
     ASSERT_EQ(reply.rfind("ok\nM Done..\\\n", 0), 0u) << reply;
     EXPECT_EQ(outline(reply), c.lines) << reply;
     EXPECT_EQ(reply.substr(reply.size() - 4), "\\\n.\n");
@@ -119,15 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
     Jobs, StatisticsSection,
     ::testing::Values(
         SectionCase{"estimate with histogram", PropertyKind::PROBA_DIAMOND, 0.5,
-                    [](AbstractJob& j) { fillHistogram(j); },
+                    [](AbstractJob&, StatisticalResult& r) { fillHistogram(r); },
                     join({"R [0..45,0..55]\\"}, allPlots)},
         SectionCase{"estimate of always with histogram", PropertyKind::PROBA_BOX, 0.98,
-                    [](AbstractJob& j) { fillHistogram(j); },
+                    [](AbstractJob&, StatisticalResult& r) { fillHistogram(r); },
                     join({"R [0..93,1]\\"}, allPlots)},
         SectionCase{"expected value", PropertyKind::PROBA_EXP, 10,
-                    [](AbstractJob& j) { fillHistogram(j); }, join({"R 10\\"}, fivePlots)},
+                    [](AbstractJob&, StatisticalResult& r) { fillHistogram(r); }, join({"R 10\\"}, fivePlots)},
         SectionCase{"MITL with histogram", PropertyKind::MITL, 0.5,
-                    [](AbstractJob& j) { fillHistogram(j); },
+                    [](AbstractJob&, StatisticalResult& r) { fillHistogram(r); },
                     join({"R [0..45,0..55]\\"}, fivePlots)},
         // No satisfying run: no histogram, yet the estimate 0 is told.
         SectionCase{"MITL estimate 0", PropertyKind::MITL, 0, nullptr, {"R [0,0..05]\\"}},
@@ -135,31 +137,31 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"estimate without histogram", PropertyKind::PROBA_DIAMOND, 0.5, nullptr,
                     {"R [0..45,0..55]\\"}},
         SectionCase{"simulation", PropertyKind::SIMULATE, -1,
-                    [](AbstractJob& j) { fillRuns(j); }, {"Simulations (2)"}},
+                    [](AbstractJob& j, StatisticalResult& r) { fillRuns(j, r); }, {"Simulations (2)"}},
         SectionCase{"simulation with accepting runs", PropertyKind::SIMULATE_REACH, -1,
-                    [](AbstractJob& j) {
-                        fillRuns(j);
-                        j.resultRecord.hasStopPredicate = true;
-                        j.resultRecord.accepted = 0;
-                        j.resultRecord.tried = 10;
+                    [](AbstractJob& j, StatisticalResult& r) {
+                        fillRuns(j, r);
+                        j.simulation.hasStopPredicate = true;
+                        r.simulation.accepted = 0;
+                        r.simulation.tried = 10;
                     },
                     {"R [0,0..308497]\\", "Simulations (2)"}},
-        // A histogram or comparison left in a simulation's job is not drawn.
+        // A histogram or comparison left in a simulation's result is not drawn.
         SectionCase{"simulation ignores histograms", PropertyKind::SIMULATE, -1,
-                    [](AbstractJob& j) {
-                        fillRuns(j);
-                        fillHistogram(j);
-                        fillComparison(j);
+                    [](AbstractJob& j, StatisticalResult& r) {
+                        fillRuns(j, r);
+                        fillHistogram(r);
+                        fillComparison(r);
                     },
                     {"Simulations (2)"}},
         SectionCase{"comparison after the histogram plots", PropertyKind::PROBA_DIAMOND, 0.5,
-                    [](AbstractJob& j) {
-                        fillHistogram(j);
-                        fillComparison(j);
+                    [](AbstractJob&, StatisticalResult& r) {
+                        fillHistogram(r);
+                        fillComparison(r);
                     },
                     join(join({"R [0..45,0..55]\\"}, allPlots), {"Probability comparison"})},
         SectionCase{"comparison alone", PropertyKind::PROBA_CMP, -1,
-                    [](AbstractJob& j) { fillComparison(j); }, {"Probability comparison"}}),
+                    [](AbstractJob&, StatisticalResult& r) { fillComparison(r); }, {"Probability comparison"}}),
     korven_test::namedBy(&SectionCase::name));
 
 // The plots reach the client dot-doubled, the statistical parameters too.
@@ -169,11 +171,12 @@ TEST_F(StatisticsSection, DoublesTheDotsOfThePlots)
     property.kind = PropertyKind::PROBA_DIAMOND;
     property.expression = ZEPH::expr_t::createConstant(1);
     base::ObjectRef<SilentJob> job = new SilentJob(property);
-    job->value = 0.5;
-    fillHistogram(*job);
+    StatisticalResult result;
+    result.estimate = 0.5;
+    fillHistogram(result);
 
     std::string reply;
-    server::appendStatistics(reply, *job, "", options);
+    server::appendStatistics(reply, *job, result, "", options);
     EXPECT_EQ(reply.rfind("R [0..45,0..55]\\\nP 'Probability Density Distribution'", 0), 0u)
         << reply;
     EXPECT_NE(reply.find("C Parameters: α=0..05, ε=0..05, bucket width=1, bucket count=3..\\\n"),

@@ -19,8 +19,8 @@ AbstractJob::~AbstractJob()
     property_.expression = ZEPH::expr_t();
     continuation_ = nullptr;
     trace_ = nullptr;
-    resultRecord.series.clear();
-    resultRecord.stopPredicate = nullptr;
+    simulation.series.clear();
+    simulation.stopPredicate = nullptr;
 }
 
 bool AbstractJob::isLivenessProperty() const
@@ -84,7 +84,7 @@ void AbstractJob::addExpression(const ZEPH::expr_t& source, const ExpressionRef&
 void AbstractJob::clearCompiled()
 {
     expressions_.clear();
-    resultRecord.series.clear();
+    simulation.series.clear();
 }
 
 void AbstractJob::acceptAll(ExpressionVisitor& visitor)

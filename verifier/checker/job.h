@@ -1,6 +1,6 @@
 // One query under check: the property it came from, what property
-// compilation made of it, the result code, and the places where the checkers
-// leave their findings. The command server derives its own job from it,
+// compilation made of it and the result code; what a statistical check
+// finds is in its own result. The command server derives its own job from it,
 // which reports progress and turns reported errors into error replies.
 #ifndef KORVEN_VERIFIER_CHECKER_JOB_H
 #define KORVEN_VERIFIER_CHECKER_JOB_H
@@ -15,7 +15,6 @@
 #include "model/core/expression.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/common/trace_store.h"
-#include "verifier/checker/histogram.h"
 #include "verifier/checker/property_record.h"
 #include "verifier/system/expression.h"
 
@@ -47,10 +46,6 @@ enum class RunBoundKind : int32_t {
 class AbstractJob : public base::Object
 {
 public:
-    // One point of a recorded run: time, value.
-    using Point = std::pair<double, double>;
-    using Run = std::vector<Point>;
-
     // One expression recorded by a simulation query.
     struct Series
     {
@@ -59,11 +54,10 @@ public:
         // The expression is a clock.
         bool clock = false;
         ExpressionRef expression;
-        std::vector<Run> runs;
     };
 
-    // The trajectories and counts of simulation queries.
-    struct ResultRecord
+    // What a simulation query asks for.
+    struct Simulation
     {
         // Runs requested.
         int32_t runs = 0;
@@ -74,19 +68,6 @@ public:
         // What makes a run accepting, or null.
         ExpressionRef stopPredicate;
         bool hasStopPredicate = false;
-        // Runs that satisfied the stop predicate, and runs made.
-        int32_t accepted = 0;
-        int32_t tried = 0;
-    };
-
-    // The result curve of a comparison of two probabilities.
-    struct Comparison
-    {
-        std::string label = "values";
-        std::vector<double> values;
-        // Where the first value stands, and the step between values.
-        double first = 0;
-        double step = 0;
     };
 
     // Copies the record; creates the job's statistics collector.
@@ -139,13 +120,12 @@ public:
     const TraceRef& getContinuation() const { return continuation_; }
     void setTraces(const TraceRef& trace, const TraceRef& continuation);
 
-    // Parameters that property compilation reads out of the query, and the
-    // findings of the statistical checkers.
+    // Parameters that property compilation reads out of the query for the
+    // statistical checkers; what they find is in their result.
 
-    // In: the probability bound of a hypothesis test (kinds 7, 8); -1 for the
-    // estimation kinds. Out: the estimate or expected value. Negative when
-    // the job has none.
-    double value = -1;
+    // The probability bound of a hypothesis test (kinds 7, 8); -1 for the
+    // estimation kinds.
+    double threshold = -1;
     // Kind 12: the expression whose extreme is estimated is a clock.
     bool clockExpression = false;
     // How runs are bounded; by a clock, that clock is the last compiled
@@ -158,15 +138,13 @@ public:
     // the minimum is estimated.
     int32_t runCount = 0;
     int32_t maximum = 0;
-    PlotHistogram histogram;
-    Comparison comparison;
     // Kind 11: the run bound of the second probability, and the path
     // operator of each probability (ZEPH::PATH_BOX always, anything else
     // eventually).
     int32_t secondBound = 0;
     int32_t firstPathOperator = 0;
     int32_t secondPathOperator = 0;
-    ResultRecord resultRecord;
+    Simulation simulation;
 
     // Samples kept for the server's progress records.
     base::HostMemoryInfo hostMemory;

@@ -53,9 +53,7 @@ struct CurrentJob
     }
 };
 
-// The threshold a hypothesis test was asked for. The job's value cannot
-// tell: a threshold at or below 0 is answered by an estimate, which leaves
-// the estimate there.
+// The threshold a hypothesis test was asked for.
 double testThreshold(const AbstractJob& job)
 {
     const ZEPH::expr_t r = job.getProperty().expression.getChild(3);
@@ -123,9 +121,9 @@ void ModelChecker::compileProperty(AbstractJob* job)
         const ZEPH::expr_t path = child(test ? 2 : 3);
         add(path, always ? pred(path)->negate() : pred(path));
         if (test) {
-            job->value = testThreshold(*job);
+            job->threshold = testThreshold(*job);
         } else {
-            job->value = -1;
+            job->threshold = -1;
             add(child(1), pred(child(1))->negate());
         }
         runBound(child(0), constant(child(test ? 1 : 2)), job->boundKind, job->bound);
@@ -160,7 +158,7 @@ void ModelChecker::compileProperty(AbstractJob* job)
     }
     case PropertyKind::SIMULATE:
     case PropertyKind::SIMULATE_REACH: {
-        AbstractJob::ResultRecord& record = job->resultRecord;
+        AbstractJob::Simulation& record = job->simulation;
         record.runs = child(0).getValue();
         // A simulation without a run would have no slot to record into.
         if (record.runs < 1)
@@ -412,8 +410,9 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
                 std::ostringstream os;
                 const bool test =
                     kind == PropertyKind::PROBA_BOX_GE || kind == PropertyKind::PROBA_DIAMOND_GE;
-                writeStatisticalText(os, kind, verdict, test ? testThreshold(*job) : job->value,
-                                     job->maximum, options_);
+                writeStatisticalText(os, kind, verdict,
+                                     test ? job->threshold : statistical_.estimate, job->maximum,
+                                     options_);
                 statistical_.verdict = os.str();
             }
             break;

@@ -184,10 +184,10 @@ void writeCumulativeConfidence(const PlotHistogram& histogram, std::ostream& out
     writeHistogramComments(histogram, out, alpha, epsilon);
 }
 
-void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& out,
+void writeSimulationPlot(const StatisticalResult::Simulation& record, std::ostream& out,
                          const AbstractJob& job)
 {
-    if (record.series.empty() || record.series[0].runs.empty())
+    if (record.series.empty() || record.series[0].empty())
         return;
 
     std::string xLabel;
@@ -196,21 +196,22 @@ void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& 
     case RunBoundKind::time: xLabel = "time"; break;
     case RunBoundKind::clock: xLabel = job.getLastSource().toString(); break;
     }
-    out << "P 'Simulations (" << record.series[0].runs.size() << ")' '" << xLabel << "' 'value'"
+    out << "P 'Simulations (" << record.series[0].size() << ")' '" << xLabel << "' 'value'"
         << endRecord;
 
     // Series apart in hue; the runs of one series darker one after another.
     const float step = 360.0f / float(record.series.size());
     float hue = 0;
-    for (const AbstractJob::Series& series : record.series) {
+    for (std::size_t s = 0; s < record.series.size(); ++s) {
+        const std::vector<StatisticalResult::Run>& runs = record.series[s];
         float value = 1;
-        const float darker = 0.4f / float(series.runs.size());
-        for (std::size_t i = 0; i < series.runs.size(); ++i) {
-            const AbstractJob::Run& run = series.runs[i];
+        const float darker = 0.4f / float(runs.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const StatisticalResult::Run& run = runs[i];
             // Only the first run names the series in the legend.
-            out << "D '" << (i == 0 ? series.text : std::string()) << "' l 0x"
+            out << "D '" << (i == 0 ? job.simulation.series[s].text : std::string()) << "' l 0x"
                 << hexColour(normalised(hueColour(hue, 1, value))) << ' ' << run.size();
-            for (const AbstractJob::Point& point : run)
+            for (const StatisticalResult::Point& point : run)
                 out << ' ' << point.first << ' ' << point.second;
             out << ' ' << endRecord;
             value -= darker;

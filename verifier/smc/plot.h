@@ -12,6 +12,7 @@
 
 #include "verifier/checker/histogram.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/statistical_result.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -49,10 +50,10 @@ void writeCumulativeConfidence(const PlotHistogram& histogram, std::ostream& out
                                double epsilon);
 
 // The trajectories that a simulation recorded, one line per run, each series
-// in its own hue and its runs in darkening shades of it. The job's run bound
-// names the x axis: steps, time or the bounding clock. Writes nothing when
-// the first series has no run.
-void writeSimulationPlot(const AbstractJob::ResultRecord& record, std::ostream& out,
+// in its own hue and its runs in darkening shades of it. The job names the
+// series and its run bound names the x axis: steps, time or the bounding
+// clock. Writes nothing when the first series has no run.
+void writeSimulationPlot(const StatisticalResult::Simulation& record, std::ostream& out,
                          const AbstractJob& job);
 
 // The colour 0xRRGGBB of a hue in degrees, a saturation and a value (both

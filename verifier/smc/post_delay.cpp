@@ -11,7 +11,7 @@ constexpr double closeEnough = 1e-9;
 
 } // namespace
 
-bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample, double t,
+bool addTrajectoryPoint(StatisticalResult::Run& points, const TrajectorySample& sample, double t,
                         double y, double epsilon)
 {
     if (!std::isfinite(y))
@@ -19,13 +19,13 @@ bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample
                                        std::numeric_limits<int32_t>::max());
     const std::size_t n = points.size();
     if (n >= 1) {
-        const AbstractJob::Point& last = points[n - 1];
+        const StatisticalResult::Point& last = points[n - 1];
         if (std::fabs(t - last.first) < closeEnough && std::fabs(y - last.second) < closeEnough)
             return false;
     }
     if (n >= 2) {
-        AbstractJob::Point& last = points[n - 1];
-        AbstractJob::Point& before = points[n - 2];
+        StatisticalResult::Point& last = points[n - 1];
+        StatisticalResult::Point& before = points[n - 2];
         const double d1t = last.first - before.first;
         const double d1v = last.second - before.second;
         const double d2t = t - before.first;
@@ -62,8 +62,8 @@ bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample
     return true;
 }
 
-PostDelay::PostDelay(AbstractJob& job)
-    : resultRecord(&job.resultRecord), timeBounded(job.boundKind != RunBoundKind::steps)
+PostDelay::PostDelay(AbstractJob& job, StatisticalResult::Simulation& record)
+    : series(job.simulation.series), record(record), timeBounded(job.boundKind != RunBoundKind::steps)
 {
     if (job.boundKind == RunBoundKind::clock)
         boundClock_ = job.getLastExpression();
@@ -72,12 +72,11 @@ PostDelay::PostDelay(AbstractJob& job)
 bool PostDelay::put(ConcreteSuccessor* successor)
 {
     ConcreteState& state = *successor->state;
-    std::vector<AbstractJob::Series>& series = resultRecord->series;
     for (std::size_t k = 0; k < series.size(); ++k) {
         const double t = timeBounded ? boundClockValue(state) : double(*stepCount);
         series[k].expression->evaluate(&state);
         const double y = state.doubleResult;
-        const bool changed = addTrajectoryPoint(series[k].runs[std::size_t(runIndex)], samples[k],
+        const bool changed = addTrajectoryPoint(record.series[k][std::size_t(runIndex)], samples[k],
                                                 t, y, resolution);
         samples[k] = {changed, t, y};
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "verifier/checker/job.h"
+#include "verifier/checker/statistical_result.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/statistical_checker.h"
 
@@ -25,7 +26,7 @@ struct TrajectorySample
 // time of the points before; true when the list changed. A value that is
 // not finite raises CannotEvaluateExpression "Overflow on observed
 // variable".
-bool addTrajectoryPoint(AbstractJob::Run& points, const TrajectorySample& sample, double t,
+bool addTrajectoryPoint(StatisticalResult::Run& points, const TrajectorySample& sample, double t,
                         double y, double epsilon);
 
 // Between the delay and the transition of a simulation step: records the
@@ -34,13 +35,14 @@ class PostDelay : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuc
                   private BoundClock
 {
 public:
-    // Records into the job's record of observed expressions, on the job's
-    // kind of bound and a clock bound's clock.
-    explicit PostDelay(AbstractJob& job);
+    // Records the job's observed expressions into the record, on the
+    // job's kind of bound and a clock bound's clock.
+    PostDelay(AbstractJob& job, StatisticalResult::Simulation& record);
     bool put(ConcreteSuccessor* successor) override;
 
+    const std::vector<AbstractJob::Series>& series;
     // The runs of every series must hold runIndex, which the owner sets.
-    AbstractJob::ResultRecord* const resultRecord;
+    StatisticalResult::Simulation& record;
     int32_t runIndex = 0;
     const int32_t* stepCount = nullptr;
     bool timeBounded = true;

@@ -114,9 +114,10 @@ bool ProbaChecker::put(ConcreteState* initial)
             successes += judged;
             if (runsDone_ == targetRuns_) {
                 result = true;
-                job->value = double(successes) / double(runsDone_);
-                buildSampleHistogram(job->histogram, bound.timeBounded, uint32_t(histogramBars),
-                               histogramWidth, samples, uint32_t(runsDone_), histogramLabel());
+                result_.estimate = double(successes) / double(runsDone_);
+                buildSampleHistogram(result_.histogram, bound.timeBounded,
+                                     uint32_t(histogramBars), histogramWidth, samples,
+                                     uint32_t(runsDone_), histogramLabel());
                 break;
             }
         } else {

@@ -62,7 +62,7 @@ bool ProbaCompareChecker::put(ConcreteState* initial)
     }
     if (decided) {
         if (test.bucketCount() > 1) {
-            AbstractJob::Comparison& curve = job->comparison;
+            StatisticalResult::Comparison& curve = result_.comparison;
             curve.label = first.timeBounded ? "time" : "steps";
             curve.values = test.curve();
             curve.first = 0;
@@ -70,7 +70,7 @@ bool ProbaCompareChecker::put(ConcreteState* initial)
         }
         result = test.holds();
         // The rendering tells an agreement from a greater probability.
-        job->value = test.value(test.bucketCount() - 1);
+        result_.estimate = test.value(test.bucketCount() - 1);
     }
     closeCheck(runs);
     return sendResult(result);

@@ -56,10 +56,10 @@ bool ProbaEChecker::put(ConcreteState* initial)
         sum += sample;
     }
     if (!aborted && runs == runCount_ && runs > 0) {
-        job->value = sum / double(runs);
+        result_.estimate = sum / double(runs);
         const bool realValued = !job->getProperty().expression.getChild(3).getType().isIntegral();
-        buildSampleHistogram(job->histogram, realValued, uint32_t(histogramBars), histogramWidth, samples,
-                       uint32_t(runs), histogramLabel());
+        buildSampleHistogram(result_.histogram, realValued, uint32_t(histogramBars),
+                             histogramWidth, samples, uint32_t(runs), histogramLabel());
     }
     closeCheck(runs);
     return sendResult(result);

@@ -127,9 +127,9 @@ bool ProbaMitl::put(ConcreteState* initial)
     if (stopRequested()) {
         result = false;
     } else if (!aborted && runTarget_ >= 1) {
-        job->value = double(successes) / double(runTarget_);
-        buildSampleHistogram(job->histogram, true, uint32_t(histogramBars), histogramWidth, durations,
-                       uint32_t(runTarget_), "run duration in time");
+        result_.estimate = double(successes) / double(runTarget_);
+        buildSampleHistogram(result_.histogram, true, uint32_t(histogramBars), histogramWidth,
+                             durations, uint32_t(runTarget_), "run duration in time");
     }
     closeCheck(runsDone_);
     return sendResult(result);

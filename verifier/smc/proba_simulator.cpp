@@ -12,14 +12,14 @@
 ProbaSimulator::ProbaSimulator(const SearchContext& context,
                                uint32_t resolutionCount, double samplingTime)
     : StatisticalChecker(context, RunEnd::none), resolutionCount_(resolutionCount),
-      samplingTime_(samplingTime), hasStopPredicate_(job->resultRecord.hasStopPredicate),
-      stopPredicate_(job->resultRecord.stopPredicate.get())
+      samplingTime_(samplingTime), hasStopPredicate_(job->simulation.hasStopPredicate),
+      stopPredicate_(job->simulation.stopPredicate.get())
 {
     // A simulation draws trajectories; it keeps no coverage.
     runSettings.coverage = false;
     // The order fixes which random generator each stage draws from.
     createDelay();
-    recorder_ = new PostDelay(*job);
+    recorder_ = new PostDelay(*job, result_.simulation);
     members.add(recorder_);
     recorder_->stepCount = &stepCount;
     createTrans();
@@ -66,20 +66,21 @@ double ProbaSimulator::timeOf(ConcreteState& state) const
 
 bool ProbaSimulator::put(ConcreteState* initial)
 {
-    AbstractJob::ResultRecord& record = job->resultRecord;
-    const size_t k = record.series.size();
+    const AbstractJob::Simulation& query = job->simulation;
+    StatisticalResult::Simulation& record = result_.simulation;
+    const size_t k = query.series.size();
     std::vector<TrajectorySample> samples(k);
     std::vector<double> values(k);
     const double resolution = double(boundValue) / double(resolutionCount_);
     recorder_->samples = samples.data();
     recorder_->resolution = resolution;
 
-    runTarget_ = record.runs;
+    runTarget_ = query.runs;
     runsDone_ = 0;
     record.accepted = 0;
     SamplingLog sampling(samplingLogName, samplingTime_, k);
     TailLog tail(tailLogName, dumpState);
-    RunSlots slots(record, runTarget_, record.wanted);
+    RunSlots slots(record, k, runTarget_, query.wanted);
 
     try {
         for (bool more = true; more && !aborted && !stopRequested();) {
@@ -115,11 +116,10 @@ bool ProbaSimulator::put(ConcreteState* initial)
                     goesOn = stepCount < boundValue;
                 }
                 for (size_t i = 0; i < k; ++i) {
-                    AbstractJob::Series& series = record.series[i];
-                    series.expression->evaluate(&state);
+                    query.series[i].expression->evaluate(&state);
                     const double y = state.doubleResult;
                     const bool changed =
-                        addTrajectoryPoint(series.runs[slot], samples[i], t, y, resolution);
+                        addTrajectoryPoint(record.series[i][slot], samples[i], t, y, resolution);
                     samples[i] = {changed, t, y};
                     values[i] = y;
                 }
@@ -143,7 +143,7 @@ bool ProbaSimulator::put(ConcreteState* initial)
             for (size_t i = 0; i < k; ++i) {
                 const TrajectorySample& last = samples[i];
                 if (!last.recorded)
-                    record.series[i].runs[slot].emplace_back(last.time, last.value);
+                    record.series[i][slot].emplace_back(last.time, last.value);
                 tail.writeSample(last.time, last.value);
             }
             tail.endRun();

@@ -25,8 +25,8 @@ public:
     // Wires delay -> recording -> transition -> query (with a stop
     // predicate, which then also cuts delays) or nothing.
     void start() override;
-    // The whole simulation: the runs go into the job's result record with
-    // the counts of tried and accepted runs; sends and returns whether a
+    // The whole simulation: the runs go into the check's result with the
+    // counts of tried and accepted runs; sends and returns whether a
     // run was accepted. After a fault of the model the series keep what
     // was recorded and the result is faulted.
     bool put(ConcreteState* initial) override;

@@ -20,23 +20,23 @@ std::FILE* openLogFile(const char* name)
 
 namespace {
 
-void resizeRuns(AbstractJob::ResultRecord& record, int32_t slots)
+void resizeRuns(StatisticalResult::Simulation& record, int32_t slots)
 {
-    for (AbstractJob::Series& series : record.series)
-        series.runs.resize(size_t(slots));
+    for (std::vector<StatisticalResult::Run>& runs : record.series)
+        runs.resize(size_t(slots));
 }
 
 } // namespace
 
-RunSlots::RunSlots(AbstractJob::ResultRecord& record, int32_t runs, int32_t wanted)
+RunSlots::RunSlots(StatisticalResult::Simulation& record, size_t series, int32_t runs,
+                   int32_t wanted)
     : record_(record), runs_(runs), wanted_(wanted)
 {
     // A run extends the points of its slot, which must not be those of an
     // earlier check; the capacity an earlier check left goes with them.
-    for (AbstractJob::Series& series : record_.series) {
-        std::vector<AbstractJob::Run>().swap(series.runs);
-        series.runs.emplace_back();
-    }
+    std::vector<std::vector<StatisticalResult::Run>>(series).swap(record_.series);
+    for (std::vector<StatisticalResult::Run>& slots : record_.series)
+        slots.emplace_back();
 }
 
 bool RunSlots::endRun(bool accepted)
@@ -44,8 +44,8 @@ bool RunSlots::endRun(bool accepted)
     if (accepted) {
         ++accepted_;
     } else {
-        for (AbstractJob::Series& series : record_.series)
-            series.runs[size_t(accepted_)].clear();
+        for (std::vector<StatisticalResult::Run>& slots : record_.series)
+            slots[size_t(accepted_)].clear();
     }
     ++runsDone_;
     const bool done = runsDone_ == runs_ || (wanted_ != 0 && accepted_ == wanted_);
@@ -59,9 +59,9 @@ bool RunSlots::endRun(bool accepted)
 void RunSlots::abandon()
 {
     size_t kept = 0;
-    for (const AbstractJob::Series& series : record_.series)
-        for (size_t r = series.runs.size(); r > kept; --r)
-            if (!series.runs[r - 1].empty()) {
+    for (const std::vector<StatisticalResult::Run>& slots : record_.series)
+        for (size_t r = slots.size(); r > kept; --r)
+            if (!slots[r - 1].empty()) {
                 kept = r;
                 break;
             }

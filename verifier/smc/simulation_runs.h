@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "verifier/checker/job.h"
+#include "verifier/checker/statistical_result.h"
 
 // Opens a file for writing, created or truncated, but never through a
 // symbolic link: the names are fixed and the directory may be shared, so
@@ -23,11 +23,11 @@ std::FILE* openLogFile(const char* name);
 class RunSlots
 {
 public:
-    // Gives every series of the record one empty slot, the first run's.
-    // runs: the runs after which no further run is made.
+    // Gives the record `series` series of one empty slot each, the first
+    // run's. runs: the runs after which no further run is made.
     // wanted: the accepted runs after which no further run is made; 0 for
     // no such limit.
-    RunSlots(AbstractJob::ResultRecord& record, int32_t runs, int32_t wanted);
+    RunSlots(StatisticalResult::Simulation& record, size_t series, int32_t runs, int32_t wanted);
 
     // The slot the current run writes into.
     int32_t slot() const { return accepted_; }
@@ -44,7 +44,7 @@ public:
     void abandon();
 
 private:
-    AbstractJob::ResultRecord& record_;
+    StatisticalResult::Simulation& record_;
     int32_t runs_;
     int32_t wanted_;
     int32_t accepted_ = 0;

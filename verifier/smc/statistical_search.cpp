@@ -17,16 +17,25 @@ ModelChecker::SearchResult runStatisticalSearch(ModelChecker& checker,
 
     SimpleStop verdict(false);
     stage->connect(&verdict);
-    SearchFrame::run(checker, *stage, [&] {
-        std::unique_ptr<ConcreteState> initial =
-            ConcreteState::createInitialState(system.get(), ConcreteState::GlobalTime::kept);
-        if (countEntries && checker.getOptions().coverage)
-            initial->countEnteredLocations();
-        return initial;
-    });
-    // A fault of the model leaves the report and no verdict.
     StatisticalResult& result = checker.getStatisticalResult();
-    result = std::move(stage->getResult());
+    {
+        // However the runs end, a fault of the query thrown too, what they
+        // found goes to the reply: a simulation draws the runs it recorded.
+        struct HandOver
+        {
+            StatisticalChecker& from;
+            StatisticalResult& to;
+            ~HandOver() { to = std::move(from.getResult()); }
+        } handOver{*stage, result};
+        SearchFrame::run(checker, *stage, [&] {
+            std::unique_ptr<ConcreteState> initial =
+                ConcreteState::createInitialState(system.get(), ConcreteState::GlobalTime::kept);
+            if (countEntries && checker.getOptions().coverage)
+                initial->countEnteredLocations();
+            return initial;
+        });
+    }
+    // A fault of the model leaves the report and no verdict.
     if (result.faulted)
         checker.getCurrentJob()->setResult(JobResult::ERROR);
     return {verdict.getVerdict(), -1, -1};
@@ -40,7 +49,7 @@ ModelChecker::SearchResult buildProbaSearch(ModelChecker& checker)
         throw Bug("A statistical search needs a compiled system and a job");
     ProbaChecker::Parameters parameters;
     // A threshold at or below 0 asks for an estimate.
-    parameters.theta = context.job->value;
+    parameters.theta = context.job->threshold;
     parameters.epsilon = options.epsilon;
     parameters.deltaMinus = options.deltaMinus;
     parameters.deltaPlus = options.deltaPlus;

@@ -1,4 +1,5 @@
 #include "verifier/checker/job.h"
+#include "verifier/checker/statistical_result.h"
 
 #include <gtest/gtest.h>
 
@@ -57,24 +58,28 @@ TEST(Job, ANewJobHoldsItsPropertyAndNothingElse)
     EXPECT_EQ(job->getStatistics()->begin(), job->getStatistics()->end());
     EXPECT_EQ(job->getTrace(), nullptr);
     EXPECT_EQ(job->getContinuation(), nullptr);
-    EXPECT_LT(job->value, 0);
+    EXPECT_LT(job->threshold, 0);
 
-    EXPECT_EQ(job->histogram.label, "values");
-    EXPECT_TRUE(job->histogram.counts.empty());
-    EXPECT_EQ(job->histogram.width, 0);
-    EXPECT_EQ(job->histogram.bucketCount, 0u);
-    EXPECT_EQ(job->comparison.label, "values");
-    EXPECT_TRUE(job->comparison.values.empty());
-    EXPECT_EQ(job->comparison.step, 0);
+    // Nor does the result its check starts from hold any finding.
+    const StatisticalResult result;
+    EXPECT_LT(result.estimate, 0);
+    EXPECT_EQ(result.histogram.label, "values");
+    EXPECT_TRUE(result.histogram.counts.empty());
+    EXPECT_EQ(result.histogram.width, 0);
+    EXPECT_EQ(result.histogram.bucketCount, 0u);
+    EXPECT_EQ(result.comparison.label, "values");
+    EXPECT_TRUE(result.comparison.values.empty());
+    EXPECT_EQ(result.comparison.step, 0);
 
-    const AbstractJob::ResultRecord& rr = job->resultRecord;
+    const AbstractJob::Simulation& rr = job->simulation;
     EXPECT_EQ(rr.runs, 0);
     EXPECT_EQ(rr.wanted, 0);
     EXPECT_TRUE(rr.series.empty());
     EXPECT_EQ(rr.stopPredicate, nullptr);
     EXPECT_FALSE(rr.hasStopPredicate);
-    EXPECT_EQ(rr.accepted, 0);
-    EXPECT_EQ(rr.tried, 0);
+    EXPECT_TRUE(result.simulation.series.empty());
+    EXPECT_EQ(result.simulation.accepted, 0);
+    EXPECT_EQ(result.simulation.tried, 0);
     EXPECT_EQ(job->previousProgressTime, 0u);
 
     job->setResult(JobResult::MAY_NOT_HOLD);
@@ -156,19 +161,19 @@ TEST(Job, ClearingTheCompilationEmptiesTheListAndTheSeriesOnly)
     const ExpressionRef compiled = new Constant(5);
     const ExpressionRef predicate = new Constant(1);
     job->addExpression(ZEPH::expr_t::createConstant(5), compiled);
-    job->resultRecord.runs = 4;
-    job->resultRecord.stopPredicate = predicate;
-    job->resultRecord.hasStopPredicate = true;
-    job->resultRecord.series.push_back({"n", false, compiled, {{{0.0, 1.0}}}});
+    job->simulation.runs = 4;
+    job->simulation.stopPredicate = predicate;
+    job->simulation.hasStopPredicate = true;
+    job->simulation.series.push_back({"n", false, compiled});
     job->bound = 10;
 
     job->clearCompiled();
 
     EXPECT_EQ(job->getExpressionCount(), 0);
-    EXPECT_TRUE(job->resultRecord.series.empty());
+    EXPECT_TRUE(job->simulation.series.empty());
     EXPECT_EQ(compiled->references(), 1);
-    EXPECT_EQ(job->resultRecord.runs, 4);
-    EXPECT_EQ(job->resultRecord.stopPredicate, predicate);
+    EXPECT_EQ(job->simulation.runs, 4);
+    EXPECT_EQ(job->simulation.stopPredicate, predicate);
     EXPECT_EQ(job->bound, 10);
     // A compilation after the clearing starts the list anew.
     job->addExpression(ZEPH::expr_t::createConstant(6), new Constant(6));
@@ -225,11 +230,9 @@ TEST(Job, DestructionReleasesWhatTheJobHeld)
     {
         base::ObjectRef<RecordingJob> job = new RecordingJob(record(PropertyKind::SIMULATE));
         job->addExpression(ZEPH::expr_t::createConstant(1), compiled);
-        job->resultRecord.series.push_back({"x", true, seriesExpression, {}});
-        job->resultRecord.stopPredicate = predicate;
+        job->simulation.series.push_back({"x", true, seriesExpression});
+        job->simulation.stopPredicate = predicate;
         job->setTraces(trace, continuation);
-        job->comparison.values = {0.5, 0.25};
-        job->histogram.counts = {1, 2};
         statistics = job->getStatistics();
         EXPECT_EQ(statistics->references(), 2);
     }

@@ -272,8 +272,8 @@ TEST_P(PropertyCompilation, FillsTheExpressionsAndParameters)
     EXPECT_EQ(job->getExpressionCount(), GetParam().expressions);
     EXPECT_EQ(job->boundKind, GetParam().boundKind);
     EXPECT_EQ(job->bound, GetParam().bound);
-    EXPECT_DOUBLE_EQ(job->value, GetParam().value);
-    EXPECT_EQ(job->resultRecord.series.size(), GetParam().series);
+    EXPECT_DOUBLE_EQ(job->threshold, GetParam().value);
+    EXPECT_EQ(job->simulation.series.size(), GetParam().series);
 }
 
 INSTANTIATE_TEST_SUITE_P(

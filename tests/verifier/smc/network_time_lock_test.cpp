@@ -65,13 +65,13 @@ TEST_P(NetworkTimeLock, IsReportedOnlyWhenNoProcessCanMoveWithinTheBound)
             // The estimate lies within epsilon of the probability, and is
             // exact where every run has the same outcome.
             if (c.probability == 0 || c.probability == 1) {
-                EXPECT_DOUBLE_EQ(job->value, c.probability) << query;
+                EXPECT_DOUBLE_EQ(q.result().estimate, c.probability) << query;
             } else {
-                EXPECT_NEAR(job->value, c.probability, epsilon) << query;
+                EXPECT_NEAR(q.result().estimate, c.probability, epsilon) << query;
             }
         }
         if (query[0] == 'E' && c.maximum >= 0) {
-            EXPECT_DOUBLE_EQ(job->value, c.maximum) << query;
+            EXPECT_DOUBLE_EQ(q.result().estimate, c.maximum) << query;
         }
     }
 }

@@ -14,13 +14,13 @@ namespace {
 struct PointCase
 {
     const char* name;
-    AbstractJob::Run before;
+    StatisticalResult::Run before;
     TrajectorySample sample;
     double t;
     double y;
     double epsilon;
     bool changed;
-    AbstractJob::Run after;
+    StatisticalResult::Run after;
 };
 
 class TrajectoryPoint : public ::testing::TestWithParam<PointCase>
@@ -30,7 +30,7 @@ class TrajectoryPoint : public ::testing::TestWithParam<PointCase>
 TEST_P(TrajectoryPoint, KeepsTheShapeWithFewPoints)
 {
     const PointCase& c = GetParam();
-    AbstractJob::Run points = c.before;
+    StatisticalResult::Run points = c.before;
     EXPECT_EQ(addTrajectoryPoint(points, c.sample, c.t, c.y, c.epsilon), c.changed);
     EXPECT_EQ(points, c.after);
 }
@@ -64,7 +64,7 @@ TEST(TrajectoryPoint, RefusesAValueThatIsNotFinite)
 {
     for (const double y : {std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()}) {
-        AbstractJob::Run points;
+        StatisticalResult::Run points;
         try {
             addTrajectoryPoint(points, recorded, 0, y, 0.1);
             ADD_FAILURE() << y;

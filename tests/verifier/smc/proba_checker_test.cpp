@@ -52,8 +52,12 @@ TEST_P(ProbabilityCheck, GivesItsVerdictTextAndFindings)
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
     EXPECT_EQ(job->getResult(), c.result);
     EXPECT_EQ(q.checker->getText(), c.text);
-    EXPECT_DOUBLE_EQ(job->value, c.value);
-    const PlotHistogram& h = job->histogram;
+    // A hypothesis test states the threshold it was asked, an estimation
+    // its estimate.
+    const bool test = job->getKind() == PropertyKind::PROBA_BOX_GE ||
+                      job->getKind() == PropertyKind::PROBA_DIAMOND_GE;
+    EXPECT_DOUBLE_EQ(test ? job->threshold : q.result().estimate, c.value);
+    const PlotHistogram& h = q.result().histogram;
     EXPECT_EQ(h.runs - h.remaining, c.samples);
     if (c.samples != 0) {
         EXPECT_EQ(h.remaining, c.remaining);
@@ -185,8 +189,8 @@ TEST(ProbabilityChecker, AFaultOfTheModelIsAnErrorWithItsReportAlone)
         EXPECT_EQ(job->getResult(), JobResult::ERROR) << query;
         EXPECT_EQ(q.checker->getText().find("H1"), std::string::npos) << query;
         EXPECT_EQ(q.checker->getText().find("runs"), std::string::npos) << query;
-        EXPECT_LT(job->value, 1) << query;
-        EXPECT_TRUE(job->histogram.counts.empty()) << query;
+        EXPECT_LT(q.result().estimate, 1) << query;
+        EXPECT_TRUE(q.result().histogram.counts.empty()) << query;
     }
 }
 
@@ -240,7 +244,7 @@ TEST(ProbabilityChecker, AStopBeforeTheFirstRunSendsFalseAfterNoRun)
         true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");
-    EXPECT_DOUBLE_EQ(job->value, -1);
+    EXPECT_DOUBLE_EQ(q.result().estimate, -1);
 }
 
 // ---- what a check writes besides its reply ------------------------------------

@@ -66,12 +66,12 @@ TEST_P(Comparison, DecidesEveryPrefixOfTheBound)
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
     EXPECT_EQ(job->getResult(), c.result);
     EXPECT_EQ(q.checker->getText(), c.text);
-    EXPECT_EQ(job->value, c.value);
-    EXPECT_EQ(job->comparison.values, c.curve);
+    EXPECT_EQ(q.result().estimate, c.value);
+    EXPECT_EQ(q.result().comparison.values, c.curve);
     if (!c.curve.empty()) {
-        EXPECT_EQ(job->comparison.label, c.label);
-        EXPECT_EQ(job->comparison.first, 0);
-        EXPECT_DOUBLE_EQ(job->comparison.step, c.step);
+        EXPECT_EQ(q.result().comparison.label, c.label);
+        EXPECT_EQ(q.result().comparison.first, 0);
+        EXPECT_DOUBLE_EQ(q.result().comparison.step, c.step);
     }
     EXPECT_EQ(q.checker->getCompiledSystem()->findVariable("#time"), nullptr);
 }
@@ -201,7 +201,7 @@ TEST(ProbabilityComparison, AFaultOfTheModelLeavesNoVerdict)
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find("Pr(..)"), std::string::npos);
     EXPECT_EQ(text.find("runs"), std::string::npos);
-    EXPECT_TRUE(job->comparison.values.empty());
+    EXPECT_TRUE(q.result().comparison.values.empty());
 }
 
 TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
@@ -217,8 +217,8 @@ TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
         true);
     EXPECT_FALSE(found.outcome);
     EXPECT_EQ(q.checker->getText(), "(0 runs) ");
-    EXPECT_TRUE(job->comparison.values.empty());
-    EXPECT_EQ(job->value, -1);
+    EXPECT_TRUE(q.result().comparison.values.empty());
+    EXPECT_EQ(q.result().estimate, -1);
 }
 
 } // namespace

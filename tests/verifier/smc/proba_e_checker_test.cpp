@@ -44,8 +44,8 @@ TEST_P(ExtremeValue, FoldsTheStatesARunGoesOnFrom)
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
     EXPECT_EQ(job->getResult(), JobResult::HOLDS);
     EXPECT_EQ(q.checker->getText(), c.text);
-    EXPECT_DOUBLE_EQ(job->value, c.value);
-    const PlotHistogram& h = job->histogram;
+    EXPECT_DOUBLE_EQ(q.result().estimate, c.value);
+    const PlotHistogram& h = q.result().histogram;
     EXPECT_EQ(h.label, c.label);
     EXPECT_EQ(h.remaining, 0u);
     EXPECT_EQ(h.runs, uint32_t(job->runCount));
@@ -72,12 +72,12 @@ TEST(ExpectedValue, AGrowingValueIsTakenAtTheLastStepStartWithinTheBound)
     SmcQuery q(drifting);
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check("E[<=10; 40](max: y)");
     ASSERT_EQ(job->getResult(), JobResult::HOLDS);
-    const PlotHistogram& h = job->histogram;
+    const PlotHistogram& h = q.result().histogram;
     // A step waits at most 2, so the last step start within 10 is after 8.
     EXPECT_LE(h.maximum, 10.0);
     EXPECT_GT(h.minimum, 8.0);
     EXPECT_LT(h.minimum, h.maximum);
-    EXPECT_DOUBLE_EQ(job->value, h.sum / 40);
+    EXPECT_DOUBLE_EQ(q.result().estimate, h.sum / 40);
 }
 
 TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
@@ -91,7 +91,7 @@ TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
         SmcQuery q(drifting);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(r.query);
         ASSERT_EQ(job->getResult(), JobResult::HOLDS) << r.query;
-        const PlotHistogram& h = job->histogram;
+        const PlotHistogram& h = q.result().histogram;
         EXPECT_EQ(h.realValued, r.realValued) << r.query;
         if (!r.realValued && h.maximum > h.minimum) {
             EXPECT_EQ(h.width, std::round(h.width)) << r.query;
@@ -100,7 +100,7 @@ TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
     SmcQuery q(drifting);
     const base::ObjectRef<smc_testing::ProbeJob> clock = q.check("E[<=20; 40](max: y)");
     // Spread over (18, 20] in ceil(sqrt(40)) = 7 buckets.
-    EXPECT_NE(clock->histogram.width, std::round(clock->histogram.width));
+    EXPECT_NE(q.result().histogram.width, std::round(q.result().histogram.width));
 }
 
 TEST(ExpectedValue, AFaultOfTheModelLeavesNoValue)
@@ -111,8 +111,8 @@ TEST(ExpectedValue, AFaultOfTheModelLeavesNoValue)
     EXPECT_EQ(q.checker->getText().find("E(max)"), std::string::npos);
     EXPECT_EQ(q.checker->getText().find("runs"), std::string::npos);
     EXPECT_FALSE(q.checker->getText().empty());
-    EXPECT_EQ(job->value, -1);
-    EXPECT_TRUE(job->histogram.counts.empty());
+    EXPECT_EQ(q.result().estimate, -1);
+    EXPECT_TRUE(q.result().histogram.counts.empty());
 }
 
 // What the builder cannot send: no run asked for, or a stop before the
@@ -137,8 +137,8 @@ TEST(ExpectedValue, NoRunGivesNoValue)
             true);
         EXPECT_TRUE(found.outcome) << r.runs;
         EXPECT_EQ(q.checker->getText(), "(0 runs) ") << r.runs;
-        EXPECT_EQ(job->value, -1) << r.runs;
-        EXPECT_TRUE(job->histogram.counts.empty()) << r.runs;
+        EXPECT_EQ(q.result().estimate, -1) << r.runs;
+        EXPECT_TRUE(q.result().histogram.counts.empty()) << r.runs;
     }
 }
 

@@ -56,15 +56,15 @@ TEST(ProbaMitl, EstimatesTheFractionOfSatisfyingRuns)
         SmcQuery q(c.model);
         const auto job = q.check(c.query);
         EXPECT_EQ(job->getResult(), JobResult::HOLDS);
-        EXPECT_DOUBLE_EQ(job->value, c.estimate);
+        EXPECT_DOUBLE_EQ(q.result().estimate, c.estimate);
         EXPECT_EQ(q.checker->getText().rfind("(738 runs) ", 0), 0u) << q.checker->getText();
         if (c.duration < 0) {
-            EXPECT_TRUE(job->histogram.counts.empty());
+            EXPECT_TRUE(q.result().histogram.counts.empty());
         } else {
-            EXPECT_EQ(job->histogram.label, "run duration in time");
-            EXPECT_NEAR(onlyDuration(job->histogram), c.duration, 1e-9);
-            EXPECT_EQ(job->histogram.runs, 738u);
-            EXPECT_EQ(job->histogram.remaining, 0u);
+            EXPECT_EQ(q.result().histogram.label, "run duration in time");
+            EXPECT_NEAR(onlyDuration(q.result().histogram), c.duration, 1e-9);
+            EXPECT_EQ(q.result().histogram.runs, 738u);
+            EXPECT_EQ(q.result().histogram.remaining, 0u);
         }
     }
 }
@@ -169,7 +169,7 @@ TEST(ProbaMitl, EveryTimeUnitOfARunCountsInTheWindows)
         SmcQuery q(c.model.c_str(), options);
         const auto job = q.check(c.query);
         EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
-        EXPECT_NEAR(job->value, c.probability, 0.02);
+        EXPECT_NEAR(q.result().estimate, c.probability, 0.02);
     }
 }
 
@@ -199,7 +199,7 @@ TEST(ProbaMitl, OtherOperatorsKeepTheirAnswers)
         SmcQuery q(c.model, options);
         const auto job = q.check(c.query);
         EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
-        EXPECT_NEAR(job->value, c.probability, 0.02);
+        EXPECT_NEAR(q.result().estimate, c.probability, 0.02);
     }
 }
 
@@ -224,8 +224,8 @@ TEST(ProbaMitl, AFaultOfTheModelIsTheWholeAnswer)
         EXPECT_NE(q.checker->getText().find(c.text), std::string::npos) << q.checker->getText();
         EXPECT_EQ(q.checker->getText().find("runs"), std::string::npos);
         // Neither estimate nor histogram.
-        EXPECT_LT(job->value, 0);
-        EXPECT_TRUE(job->histogram.counts.empty());
+        EXPECT_LT(q.result().estimate, 0);
+        EXPECT_TRUE(q.result().histogram.counts.empty());
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using smc_testing::SmcQuery;
 using smc_testing::ticks;
-using Runs = std::vector<AbstractJob::Run>;
+using Runs = std::vector<StatisticalResult::Run>;
 
 // Ticks with a second clock that is never reset, to bound runs on.
 const char* const ticksWithWatch = "clock x, y;\nint[0,100] n;\n"
@@ -31,9 +31,9 @@ const char* const ticksWithWatch = "clock x, y;\nint[0,100] n;\n"
 
 // The staircase of n on Ticks up to the step that starts at `end`: a point
 // at each step start and after each delay.
-AbstractJob::Run staircase(int end)
+StatisticalResult::Run staircase(int end)
 {
-    AbstractJob::Run run{{0, 0}};
+    StatisticalResult::Run run{{0, 0}};
     for (int t = 1; t <= end; ++t) {
         run.emplace_back(t, t - 1);
         run.emplace_back(t, t);
@@ -57,9 +57,9 @@ TEST(ProbaSimulator, RecordsTheRunsItKeeps)
 {
     // A run ends at its bound: the step after the move at the bound lasts
     // no time, and its point repeats the last one.
-    AbstractJob::Run toBound = staircase(3);
+    StatisticalResult::Run toBound = staircase(3);
     toBound.emplace_back(3, 3);
-    AbstractJob::Run toClockBound = staircase(2);
+    StatisticalResult::Run toClockBound = staircase(2);
     toClockBound.emplace_back(2, 2);
     const std::vector<SimulationCase> cases = {
         {ticks, "simulate 2 [<=3] {n}", JobResult::HOLDS, {{toBound, toBound}}, 2, 2, ""},
@@ -82,10 +82,10 @@ TEST(ProbaSimulator, RecordsTheRunsItKeeps)
         SmcQuery q(c.model);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
         EXPECT_EQ(job->getResult(), c.result) << c.query;
-        const AbstractJob::ResultRecord& record = job->resultRecord;
+        const StatisticalResult::Simulation& record = q.result().simulation;
         ASSERT_EQ(record.series.size(), c.series.size()) << c.query;
         for (size_t i = 0; i < c.series.size(); ++i)
-            EXPECT_EQ(record.series[i].runs, c.series[i]) << c.query << " series " << i;
+            EXPECT_EQ(record.series[i], c.series[i]) << c.query << " series " << i;
         EXPECT_EQ(record.tried, c.tried) << c.query;
         EXPECT_EQ(record.accepted, c.accepted) << c.query;
         EXPECT_EQ(q.checker->getText(), c.text) << c.query;
@@ -139,13 +139,13 @@ TEST(ProbaSimulator, TrajectoriesEndAtTheBound)
         SmcQuery q(c.model);
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
         ASSERT_EQ(job->getResult(), JobResult::HOLDS) << c.query << "\n" << q.checker->getText();
-        const AbstractJob::ResultRecord& record = job->resultRecord;
-        const bool stopped = record.hasStopPredicate;
+        const StatisticalResult::Simulation& record = q.result().simulation;
+        const bool stopped = job->simulation.hasStopPredicate;
         for (size_t i = 0; i < record.series.size(); ++i) {
-            ASSERT_FALSE(record.series[i].runs.empty()) << c.query;
-            for (const AbstractJob::Run& run : record.series[i].runs) {
+            ASSERT_FALSE(record.series[i].empty()) << c.query;
+            for (const StatisticalResult::Run& run : record.series[i]) {
                 ASSERT_FALSE(run.empty()) << c.query;
-                for (const AbstractJob::Point& point : run)
+                for (const StatisticalResult::Point& point : run)
                     EXPECT_LE(point.first, c.bound) << c.query << " series " << i;
                 // A run that met its stop predicate ends where it met it.
                 if (!stopped) {
@@ -182,14 +182,14 @@ TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
         EXPECT_EQ(job->getResult(), JobResult::ERROR) << c.query;
         EXPECT_EQ(q.checker->getText(), c.text) << c.query;
-        const AbstractJob::ResultRecord& record = job->resultRecord;
+        const StatisticalResult::Simulation& record = q.result().simulation;
         ASSERT_EQ(record.series.size(), 1u);
         if (!c.runs.empty()) {
-            EXPECT_EQ(record.series[0].runs, c.runs) << c.query;
+            EXPECT_EQ(record.series[0], c.runs) << c.query;
         } else {
             // The Zeno run recorded its first points at time 0 only.
-            ASSERT_EQ(record.series[0].runs.size(), 1u) << c.query;
-            for (const AbstractJob::Point& p : record.series[0].runs[0])
+            ASSERT_EQ(record.series[0].size(), 1u) << c.query;
+            for (const StatisticalResult::Point& p : record.series[0][0])
                 EXPECT_EQ(p.first, 0.0) << c.query;
         }
         EXPECT_EQ(record.tried, 0) << c.query;
@@ -206,8 +206,8 @@ TEST(ProbaSimulator, AValueThatIsNotFiniteIsAnErrorOfTheQuery)
     EXPECT_EQ(job->getResult(), JobResult::ERROR);
     ASSERT_EQ(q.model.getErrors().size(), 1u);
     EXPECT_EQ(q.model.getErrors().front().message, "Overflow on observed variable");
-    ASSERT_EQ(job->resultRecord.series.size(), 1u);
-    EXPECT_EQ(job->resultRecord.series[0].runs, (Runs{{{0, 1}, {1, 1}}}));
+    ASSERT_EQ(q.result().simulation.series.size(), 1u);
+    EXPECT_EQ(q.result().simulation.series[0], (Runs{{{0, 1}, {1, 1}}}));
 }
 
 TEST(ProbaSimulator, ProgressTicksOncePerStepUnlessSilent)

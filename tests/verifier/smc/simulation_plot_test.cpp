@@ -20,8 +20,8 @@ public:
     void reportError(const std::string&) override {}
 };
 
-// A simulation query as the simulation runs leave it: the series of two
-// expressions, three runs each, and the clock that bounds the runs.
+// A simulation query of two expressions and the clock that bounds the
+// runs; recordedRuns are three runs of each.
 base::ObjectRef<SilentJob> simulationJob(RunBoundKind boundKind)
 {
     PropertyRecord property;
@@ -33,13 +33,20 @@ base::ObjectRef<SilentJob> simulationJob(RunBoundKind boundKind)
         ZEPH::scope_t::create().addSymbol("y", ZEPH::type_t::createPrimitive(ZEPH::CLOCK));
     job->addExpression(expr_t::createIdentifier(clock), new Constant(0));
 
-    AbstractJob::ResultRecord& record = job->resultRecord;
-    record.runs = 3;
-    record.series = {
-        {"x", true, nullptr, {{{0, 0}, {1.5, 1.5}}, {{0, 0}, {2, 2}}, {{0, 0}}}},
-        {"n + 1", false, nullptr, {{{0, 1}, {1.5, 2}}, {{0, 1}}, {{0, 1}, {0.25, 3}}}},
-    };
+    AbstractJob::Simulation& query = job->simulation;
+    query.runs = 3;
+    query.series = {{"x", true, nullptr}, {"n + 1", false, nullptr}};
     return job;
+}
+
+StatisticalResult::Simulation recordedRuns()
+{
+    StatisticalResult::Simulation record;
+    record.series = {
+        {{{0, 0}, {1.5, 1.5}}, {{0, 0}, {2, 2}}, {{0, 0}}},
+        {{{0, 1}, {1.5, 2}}, {{0, 1}}, {{0, 1}, {0.25, 3}}},
+    };
+    return record;
 }
 
 struct AxisCase
@@ -58,7 +65,7 @@ TEST_P(SimulationPlot, DrawsEveryRunOfEverySeries)
 {
     base::ObjectRef<SilentJob> job = simulationJob(GetParam().boundKind);
     std::ostringstream out;
-    writeSimulationPlot(job->resultRecord, out, *job);
+    writeSimulationPlot(recordedRuns(), out, *job);
     EXPECT_EQ(out.str(), "P 'Simulations (3)' '" + std::string(GetParam().label) +
                              "' 'value'\\\n"
                              "D 'x' l 0xff0000 2 0 0 1.5 1.5 \\\n"
@@ -78,13 +85,15 @@ INSTANTIATE_TEST_SUITE_P(BoundKinds, SimulationPlot,
 TEST(SimulationPlot, AFirstSeriesWithoutRunsDrawsNothing)
 {
     base::ObjectRef<SilentJob> job = simulationJob(RunBoundKind::time);
-    job->resultRecord.series[0].runs.clear();
+    StatisticalResult::Simulation record = recordedRuns();
+    record.series[0].clear();
     std::ostringstream out;
-    writeSimulationPlot(job->resultRecord, out, *job);
+    writeSimulationPlot(record, out, *job);
     EXPECT_EQ(out.str(), "");
 
-    job->resultRecord.series.clear();
-    writeSimulationPlot(job->resultRecord, out, *job);
+    job->simulation.series.clear();
+    record.series.clear();
+    writeSimulationPlot(record, out, *job);
     EXPECT_EQ(out.str(), "");
 }
 
@@ -93,9 +102,10 @@ TEST(SimulationPlot, AFirstSeriesWithoutRunsDrawsNothing)
 TEST(SimulationPlot, AnEmptyLaterSeriesKeepsItsShareOfTheHues)
 {
     base::ObjectRef<SilentJob> job = simulationJob(RunBoundKind::time);
-    AbstractJob::ResultRecord& record = job->resultRecord;
-    record.series[1].runs.clear();
-    record.series.push_back({"z", false, nullptr, {{{1, 1}}}});
+    StatisticalResult::Simulation record = recordedRuns();
+    record.series[1].clear();
+    job->simulation.series.push_back({"z", false, nullptr});
+    record.series.push_back({{{1, 1}}});
     std::ostringstream out;
     writeSimulationPlot(record, out, *job);
     const std::string text = out.str();

@@ -176,7 +176,7 @@ TEST(TailLog, WritesOneLinePerRunWithTheLastSamples)
 // accepted.
 struct ScriptedRun
 {
-    AbstractJob::Run points;
+    StatisticalResult::Run points;
     bool accepted;
 };
 
@@ -189,22 +189,22 @@ struct SlotCase
     // Whether another run follows each scripted one.
     std::vector<bool> goesOn;
     // The first series' slots at the end.
-    std::vector<AbstractJob::Run> slots;
+    std::vector<StatisticalResult::Run> slots;
     int32_t accepted;
 };
 
-AbstractJob::Run negated(AbstractJob::Run run)
+StatisticalResult::Run negated(StatisticalResult::Run run)
 {
-    for (AbstractJob::Point& p : run)
+    for (StatisticalResult::Point& p : run)
         p.second = -p.second;
     return run;
 }
 
 TEST(RunSlots, KeepsTheAcceptedRunsInOrder)
 {
-    const AbstractJob::Run a{{0, 1}, {1, 2}};
-    const AbstractJob::Run b{{0, 5}};
-    const AbstractJob::Run c{{0, 7}, {2, 8}};
+    const StatisticalResult::Run a{{0, 1}, {1, 2}};
+    const StatisticalResult::Run b{{0, 5}};
+    const StatisticalResult::Run c{{0, 7}, {2, 8}};
     const std::vector<SlotCase> cases = {
         {"every run kept", 2, 0, {{a, true}, {b, true}}, {true, false}, {a, b}, 2},
         {"a rejected run leaves its slot to the next", 3, 0, {{a, false}, {b, true}, {c, false}},
@@ -215,25 +215,25 @@ TEST(RunSlots, KeepsTheAcceptedRunsInOrder)
          1},
     };
     for (const SlotCase& sc : cases) {
-        AbstractJob::ResultRecord record;
+        StatisticalResult::Simulation record;
         record.series.resize(2);
         // Points left over from an earlier check are dropped.
-        record.series[1].runs.resize(size_t(sc.runs) + 5, AbstractJob::Run{{9, 9}});
-        RunSlots slots(record, sc.runs, sc.wanted);
-        for (const AbstractJob::Series& s : record.series)
-            ASSERT_EQ(s.runs, std::vector<AbstractJob::Run>(1)) << sc.name;
+        record.series[1].resize(size_t(sc.runs) + 5, StatisticalResult::Run{{9, 9}});
+        RunSlots slots(record, 2, sc.runs, sc.wanted);
+        for (const std::vector<StatisticalResult::Run>& s : record.series)
+            ASSERT_EQ(s, std::vector<StatisticalResult::Run>(1)) << sc.name;
         for (size_t r = 0; r < sc.script.size(); ++r) {
             const ScriptedRun& run = sc.script[r];
             const size_t slot = size_t(slots.slot());
-            record.series[0].runs[slot] = run.points;
-            record.series[1].runs[slot] = negated(run.points);
+            record.series[0][slot] = run.points;
+            record.series[1][slot] = negated(run.points);
             EXPECT_EQ(slots.endRun(run.accepted), sc.goesOn[r]) << sc.name << " run " << r;
         }
-        EXPECT_EQ(record.series[0].runs, sc.slots) << sc.name;
-        std::vector<AbstractJob::Run> second;
-        for (const AbstractJob::Run& run : sc.slots)
+        EXPECT_EQ(record.series[0], sc.slots) << sc.name;
+        std::vector<StatisticalResult::Run> second;
+        for (const StatisticalResult::Run& run : sc.slots)
             second.push_back(negated(run));
-        EXPECT_EQ(record.series[1].runs, second) << sc.name;
+        EXPECT_EQ(record.series[1], second) << sc.name;
         EXPECT_EQ(slots.accepted(), sc.accepted) << sc.name;
         EXPECT_EQ(slots.runsDone(), int32_t(sc.script.size())) << sc.name;
     }
@@ -244,25 +244,25 @@ TEST(RunSlots, KeepsTheAcceptedRunsInOrder)
 TEST(RunSlots, MakesSlotsAsRunsAreAccepted)
 {
     const int32_t allowed = 10000000;
-    AbstractJob::ResultRecord record;
+    StatisticalResult::Simulation record;
     record.series.resize(2);
-    record.series[0].runs.resize(1000);
-    RunSlots slots(record, allowed, 0);
-    for (const AbstractJob::Series& s : record.series)
-        EXPECT_LE(s.runs.capacity(), 16u);
+    record.series[0].resize(1000);
+    RunSlots slots(record, 2, allowed, 0);
+    for (const std::vector<StatisticalResult::Run>& s : record.series)
+        EXPECT_LE(s.capacity(), 16u);
     for (int32_t r = 0; r < 100; ++r) {
-        record.series[0].runs[size_t(slots.slot())] = {{0, double(r)}};
-        record.series[1].runs[size_t(slots.slot())] = {{0, double(-r)}};
+        record.series[0][size_t(slots.slot())] = {{0, double(r)}};
+        record.series[1][size_t(slots.slot())] = {{0, double(-r)}};
         ASSERT_TRUE(slots.endRun(r % 4 == 0));
     }
     // 25 accepted runs and the slot of the next.
-    for (const AbstractJob::Series& s : record.series) {
-        EXPECT_EQ(s.runs.size(), 26u);
-        EXPECT_LE(s.runs.capacity(), 64u);
-        EXPECT_TRUE(s.runs.back().empty());
+    for (const std::vector<StatisticalResult::Run>& s : record.series) {
+        EXPECT_EQ(s.size(), 26u);
+        EXPECT_LE(s.capacity(), 64u);
+        EXPECT_TRUE(s.back().empty());
     }
-    EXPECT_EQ(record.series[0].runs[1], AbstractJob::Run({{0, 4}}));
-    EXPECT_EQ(record.series[1].runs[24], AbstractJob::Run({{0, -96}}));
+    EXPECT_EQ(record.series[0][1], StatisticalResult::Run({{0, 4}}));
+    EXPECT_EQ(record.series[1][24], StatisticalResult::Run({{0, -96}}));
 }
 
 // A check cut short keeps what was recorded, the run in progress included,
@@ -275,8 +275,8 @@ TEST(RunSlots, AnAbandonedCheckKeepsTheSlotsThatHoldPoints)
         // Accepted runs before the cut, and the points of the run in progress
         // in each series.
         int32_t accepted;
-        AbstractJob::Run firstInProgress;
-        AbstractJob::Run secondInProgress;
+        StatisticalResult::Run firstInProgress;
+        StatisticalResult::Run secondInProgress;
         size_t kept;
     };
     const std::vector<Case> cases = {
@@ -287,22 +287,22 @@ TEST(RunSlots, AnAbandonedCheckKeepsTheSlotsThatHoldPoints)
         {"cut before anything", 0, {}, {}, 0},
     };
     for (const Case& c : cases) {
-        AbstractJob::ResultRecord record;
+        StatisticalResult::Simulation record;
         record.series.resize(2);
-        RunSlots slots(record, 10, 0);
+        RunSlots slots(record, 2, 10, 0);
         for (int32_t r = 0; r < c.accepted; ++r) {
-            record.series[0].runs[size_t(slots.slot())] = {{0, double(r)}};
-            record.series[1].runs[size_t(slots.slot())] = {{0, double(r)}};
+            record.series[0][size_t(slots.slot())] = {{0, double(r)}};
+            record.series[1][size_t(slots.slot())] = {{0, double(r)}};
             slots.endRun(true);
         }
-        record.series[0].runs[size_t(slots.slot())] = c.firstInProgress;
-        record.series[1].runs[size_t(slots.slot())] = c.secondInProgress;
+        record.series[0][size_t(slots.slot())] = c.firstInProgress;
+        record.series[1][size_t(slots.slot())] = c.secondInProgress;
         slots.abandon();
-        EXPECT_EQ(record.series[0].runs.size(), c.kept) << c.name;
-        EXPECT_EQ(record.series[1].runs.size(), c.kept) << c.name;
+        EXPECT_EQ(record.series[0].size(), c.kept) << c.name;
+        EXPECT_EQ(record.series[1].size(), c.kept) << c.name;
         if (c.kept > size_t(c.accepted)) {
-            EXPECT_EQ(record.series[0].runs.back(), c.firstInProgress) << c.name;
-            EXPECT_EQ(record.series[1].runs.back(), c.secondInProgress) << c.name;
+            EXPECT_EQ(record.series[0].back(), c.firstInProgress) << c.name;
+            EXPECT_EQ(record.series[1].back(), c.secondInProgress) << c.name;
         }
     }
 }

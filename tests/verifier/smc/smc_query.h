@@ -100,6 +100,9 @@ struct SmcQuery
         return j;
     }
 
+    // What the last check found.
+    StatisticalResult& result() { return checker->getStatisticalResult(); }
+
     base::SeedSequence seeds;
     ZEPH::TimedAutomataSystem model;
     ModelCheckerRef checker;

@@ -90,7 +90,7 @@ TEST(StatisticalCompilation, ARefusedPropertyLeavesLaterRunsAsTheyWere)
         q.model.clearErrors();
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(estimate);
         EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
-        return job->value;
+        return q.result().estimate;
     };
     const double alone = runAfter(nullptr);
     ASSERT_GT(alone, 0.0);

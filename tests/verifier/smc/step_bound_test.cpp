@@ -76,15 +76,15 @@ TEST(StepBound, IncludesTheStateTheLastStepReaches)
         const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
         EXPECT_EQ(job->getResult(), c.result) << c.query << "\n" << q.checker->getText();
         if (c.value >= 0) {
-            EXPECT_DOUBLE_EQ(job->value, c.value) << c.query;
+            EXPECT_DOUBLE_EQ(q.result().estimate, c.value) << c.query;
         }
         if (c.lastStep >= 0) {
-            const AbstractJob::ResultRecord& record = job->resultRecord;
+            const StatisticalResult::Simulation& record = q.result().simulation;
             ASSERT_EQ(record.series.size(), 1u) << c.query;
-            ASSERT_EQ(record.series[0].runs.size(), size_t(record.runs)) << c.query;
-            for (const AbstractJob::Run& run : record.series[0].runs) {
+            ASSERT_EQ(record.series[0].size(), size_t(job->simulation.runs)) << c.query;
+            for (const StatisticalResult::Run& run : record.series[0]) {
                 ASSERT_FALSE(run.empty()) << c.query;
-                EXPECT_EQ(run.back(), AbstractJob::Point(c.lastStep, c.lastValue)) << c.query;
+                EXPECT_EQ(run.back(), StatisticalResult::Point(c.lastStep, c.lastValue)) << c.query;
             }
         }
     }

@@ -80,14 +80,16 @@ TEST(StatisticalStop, AStoppedSimulationKeepsItsCompletedRuns)
     const base::ObjectRef<StoppingJob> job =
         new StoppingJob(builder->getProperties().front(), *q.checker);
     q.checker->check(job.get());
-    const AbstractJob::ResultRecord& record = job->resultRecord;
+    const StatisticalResult::Simulation& record = q.result().simulation;
     ASSERT_GT(record.tried, 0);
     EXPECT_LT(record.tried, 100);
     EXPECT_EQ(record.accepted, record.tried);
-    for (const AbstractJob::Series& series : record.series) {
-        EXPECT_EQ(series.runs.size(), size_t(record.tried)) << series.text;
-        for (const AbstractJob::Run& run : series.runs)
-            EXPECT_FALSE(run.empty()) << series.text;
+    ASSERT_EQ(record.series.size(), job->simulation.series.size());
+    for (std::size_t s = 0; s < record.series.size(); ++s) {
+        const std::string& text = job->simulation.series[s].text;
+        EXPECT_EQ(record.series[s].size(), size_t(record.tried)) << text;
+        for (const StatisticalResult::Run& run : record.series[s])
+            EXPECT_FALSE(run.empty()) << text;
     }
     q.checker->setCurrentJob(nullptr);
 }
