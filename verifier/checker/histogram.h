@@ -1,5 +1,5 @@
-// The histogram of a statistical check's samples, which the job carries and
-// the plot writers draw. A check fills it once, when its runs are over.
+// The histogram of a statistical check's samples, which its result carries
+// and the plot writers draw. A check fills it once, when its runs are over.
 #ifndef KORVEN_VERIFIER_CHECKER_HISTOGRAM_H
 #define KORVEN_VERIFIER_CHECKER_HISTOGRAM_H
 

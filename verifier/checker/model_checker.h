@@ -115,7 +115,7 @@ public:
 
     // The result text of the last query.
     virtual std::string getText() const { return text_ + statistical_.text(); }
-    // What the last statistical query found, besides its job's figures.
+    // What the last statistical query found.
     StatisticalResult& getStatisticalResult() { return statistical_; }
     // A new builder for the properties of a query over the model; their
     // errors go into the model's error list.

@@ -1,7 +1,7 @@
 // Whether the first of two bounded path formulas is at least as probable as
 // the second, decided on pairs of runs, one per formula, from the same
 // initial state. When both are bounded alike the answer is given for every
-// prefix of the bound as well, which the job keeps as the comparison curve.
+// prefix of the bound as well, which the result keeps as the comparison curve.
 #ifndef KORVEN_VERIFIER_SMC_PROBA_COMPARE_CHECKER_H
 #define KORVEN_VERIFIER_SMC_PROBA_COMPARE_CHECKER_H
 

@@ -17,7 +17,8 @@ public:
     ProbaEChecker(const SearchContext& context, Expression* expression, int32_t runCount);
 
     // The whole check; sends the verdict downstream and returns it. The
-    // mean and histogram are left in the job only when every run was made.
+    // mean and histogram are left in the result only when every run was
+    // made.
     bool put(ConcreteState* initial) override;
 
 protected:

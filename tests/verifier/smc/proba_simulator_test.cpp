@@ -1,5 +1,5 @@
 // Simulation runs through the model checker: what the runs leave in the
-// job's result record, the verdict and the text, and the files written
+// check's result, the verdict and the text, and the files written
 // beside a simulation.
 #include <gtest/gtest.h>
 
