@@ -177,15 +177,14 @@ bool SuccessorSink::put(Successor* successor)
 {
     if (!successor) return true;
     SymbolicState* state = successor->state;
-    try {
-        if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr))
-            state->delay();
-        return state->getSystem()->checkInvariants(state);
-    } catch (...) {
-        // Like every stage, the one that fails gives the state back.
-        SymbolicState::recycle(state);
-        throw;
-    }
+    // Like every stage, the one that fails gives the state back; otherwise
+    // it stays with the filter in front.
+    PooledState owner(state);
+    if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr))
+        state->delay();
+    const bool entered = state->getSystem()->checkInvariants(state);
+    owner.release();
+    return entered;
 }
 
 bool PrintConcreteTransitionFilter::put(Successor* successor)

@@ -43,6 +43,9 @@ uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& location
 bool DFSStack::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
+    // The state is this stage's until the path takes it or a cycle it closes
+    // is reported, after which the search gives it back.
+    PooledState owner(state);
     const uint32_t hash = discreteHash(*state);
     // Newest first: the table links each entry at the head of its chain.
     for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
@@ -52,20 +55,12 @@ bool DFSStack::put(Successor* successor)
         if (!state->equalDiscrete(*entry->state) ||
             !state->getZone().overlaps(entry->state->getZone()))
             continue;
-        bool closes;
-        try {
-            closes = closesCycle(entry, successor);
-        } catch (...) {
-            // The state was handed to this stage, and the search that
-            // would have used it is over.
-            SymbolicState::recycle(state);
-            throw;
-        }
-        if (closes) {
+        if (closesCycle(entry, successor)) {
             if (!next)
                 throw Bug("The depth-first stack found a cycle but has no stage to report it to");
             std::pair<int32_t, int32_t> cycle(entry->state->getTraceIndex(),
                                               state->getTraceIndex());
+            owner.release();
             next->put(&cycle);
             return true;
         }
@@ -76,7 +71,7 @@ bool DFSStack::put(Successor* successor)
                                       : emptyTransition();
     Entry* entry = pool_.take();
     entry->hash = hash;
-    entry->state = state;
+    entry->state = owner.release();
     entry->transition = transition;
     entry->constraint = successor->condition;
     entry->below = top_;

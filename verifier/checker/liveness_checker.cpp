@@ -52,17 +52,10 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
     // holds; the valuations it added there were never on a path the search
     // looks for. The zone keeps what it held before the abstraction.
     if (c.lowerUpper_ && c.clocked_) {
-        bool left;
-        try {
-            left = c.clocked_->evaluate(successor->state) != 0;
-        } catch (...) {
-            SymbolicState::recycle(successor->state);
-            throw;
-        }
-        if (!left) {
-            SymbolicState::recycle(successor->state);
+        PooledState owner(successor->state);
+        if (c.clocked_->evaluate(successor->state) == 0)
             return false;
-        }
+        owner.release();
     }
     c.cycleReported_ = false;
     bool answer;

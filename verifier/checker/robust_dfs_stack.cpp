@@ -121,6 +121,8 @@ bool RobustDFSStack::put(Successor* successor)
 {
     RSuccessor* element = static_cast<RSuccessor*>(successor);
     SymbolicState* state = element->state;
+    // The state is this stage's until the path or the restart stack takes it.
+    PooledState owner(state);
     const Transition transition = element->transition
                                       ? state->DiscreteState::getSystem()->internTransition(element->transition)
                                       : emptyTransition();
@@ -146,20 +148,14 @@ bool RobustDFSStack::put(Successor* successor)
         // that can repeat is followed to its limit, so that a path that goes
         // round the same cycle many times pays for one acceleration per new
         // state, not one per round.
-        try {
-            Entry* head = cycleHead(element);
-            if (head && accelerateCycle(head, element)) {
-                RSuccessor restart;
-                restart.state = state;
-                restart.transition = emptyTransition();
-                restartStack_->push(restart);
-                return true;
-            }
-        } catch (...) {
-            // The state was handed to this stage, and the search that would
-            // have used it is over.
-            SymbolicState::recycle(state);
-            throw;
+        Entry* head = cycleHead(element);
+        if (head && accelerateCycle(head, element)) {
+            RSuccessor restart;
+            restart.state = state;
+            restart.transition = emptyTransition();
+            restartStack_->push(restart);
+            owner.release();
+            return true;
         }
         // Entering a covering entry's state again through the same
         // transition only goes round that entry's cycle once more. The
@@ -167,17 +163,15 @@ bool RobustDFSStack::put(Successor* successor)
         // has branches, and each round explores again every branch of the
         // last: with a few processes that never ends. One round is enough
         // for the limit, which the acceleration above has taken.
-        if (matches > 0) {
-            SymbolicState::recycle(state);
+        if (matches > 0)
             return true;
-        }
     }
     if (!covered && !element->parentOnCycle)
         element->revisitBound += element->siblings - 1;
 
     Entry* entry = pool_.take();
     entry->hash = hash;
-    entry->state = state;
+    entry->state = owner.release();
     entry->transition = transition;
     entry->constraint = element->condition;
     entry->below = top_;

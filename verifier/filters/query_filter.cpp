@@ -7,20 +7,13 @@ bool QueryFilter::put(Successor* successor)
 {
     if (!predicate)
         throw Bug("Query stage used without a predicate");
-    int32_t holds;
-    try {
-        holds = predicate->evaluate(successor->state);
-    } catch (...) {
-        // The state was handed to this stage, which is where it ends.
-        if (successor->state)
-            SymbolicState::recycle(successor->state);
-        throw;
-    }
-    if (holds != 0)
-        return next->put(successor);
-    if (successor->state)
-        SymbolicState::recycle(successor->state);
-    return false;
+    // The state was handed to this stage, which is where it ends unless the
+    // predicate holds.
+    PooledState owner(successor->state);
+    if (predicate->evaluate(successor->state) == 0)
+        return false;
+    owner.release();
+    return next->put(successor);
 }
 
 bool CanonizeZoneFilter::put(Successor* successor)

@@ -270,13 +270,10 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
             break;
     }
 
-    guard.release();
-    // The next stage owns the state from here; with none, nobody else would
-    // give it back.
-    if (next)
+    if (next) {
+        guard.release();
         next->put(successor);
-    else
-        SymbolicState::recycle(q);
+    }
     return true;
 }
 

@@ -135,18 +135,15 @@ TraceRef concatTraces(TraceRef first, TraceRef second)
 bool TraceStoreFilter::put(Successor* successor)
 {
     SymbolicState* state = successor->state;
-    int32_t index = -1;
-    try {
-        // The successor's transition is the producer's buffer; the step
-        // outlives it.
-        index = store_->add(state->DiscreteState::getSystem()->internTransition(successor->transition),
-                            state->getTraceIndex());
-    } catch (...) {
-        // The state is this stage's until it is passed on.
-        SymbolicState::recycle(state);
-        throw;
-    }
+    // The state is this stage's until it is passed on.
+    PooledState owner(state);
+    // The successor's transition is the producer's buffer; the step
+    // outlives it.
+    const int32_t index = store_->add(
+        state->DiscreteState::getSystem()->internTransition(successor->transition),
+        state->getTraceIndex());
     state->setTraceIndex(index);
+    owner.release();
     if (next->put(successor))
         return true;
     store_->removeLast();
