@@ -15,20 +15,23 @@ bool SortingFilter::before(SymbolicState*)
 
 namespace {
 
-// Passes the successors of [first, last) on, walking forwards or backwards.
-// When the next stage raises, the successors not yet passed go back to
-// their pool; the one it raised on is its own.
-template <typename Iterator, typename Get>
-void release(pipeline::Sink<Successor>* next, Iterator first, Iterator last, Get get)
+// Passes the held successors of [first, last) on, walking forwards or
+// backwards, then empties the buffer. When the next stage raises, the
+// successors not yet passed go back to their pool with the buffer; the one
+// it raised on is its own.
+template <typename Buffer, typename Iterator, typename Get>
+void release(pipeline::Sink<Successor>* next, Buffer& buffer, Iterator first, Iterator last,
+             Get get)
 {
+    struct Empty
+    {
+        Buffer& buffer;
+        ~Empty() { buffer.clear(); }
+    } empty{buffer};
     for (Iterator i = first; i != last; ++i) {
-        try {
-            next->put(&get(*i));
-        } catch (...) {
-            for (++i; i != last; ++i)
-                SymbolicState::recycle(get(*i).state);
-            throw;
-        }
+        auto& held = get(*i);
+        Successor successor{held.state.release(), held.transition, std::move(held.condition)};
+        next->put(&successor);
     }
 }
 
@@ -38,9 +41,10 @@ bool CostSortingFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
+    PooledState state(successor->state);
     const uint32_t tie = random.uniformInt(UINT32_MAX);
-    const int32_t cost = pruning ? pruning(successor->state) : 0;
-    buffer.push_back(Entry{cost, tie, *successor});
+    const int32_t cost = pruning ? pruning(state.get()) : 0;
+    buffer.push_back(Entry{cost, tie, {std::move(state), successor->transition, successor->condition}});
     return true;
 }
 
@@ -51,28 +55,17 @@ bool CostSortingFilter::after(bool answer)
     std::sort(buffer.begin(), buffer.end(), [](const Entry& a, const Entry& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.tie < b.tie);
     });
-    try {
-        release(next, buffer.rbegin(), buffer.rend(),
-                [](Entry& e) -> Successor& { return e.successor; });
-    } catch (...) {
-        buffer.clear();
-        throw;
-    }
-    buffer.clear();
+    release(next, buffer, buffer.rbegin(), buffer.rend(), [](Entry& e) -> Held& { return e.successor; });
     return answer;
 }
 
-void CostSortingFilter::discard()
-{
-    for (Entry& e : buffer)
-        SymbolicState::recycle(e.successor.state);
-    buffer.clear();
-}
+void CostSortingFilter::discard() { buffer.clear(); }
 
 bool RandomSortingFilter::put(Successor* successor)
 {
     if (successor)
-        buffer.push_back(*successor);
+        buffer.push_back(Held{PooledState(successor->state), successor->transition,
+                              successor->condition});
     return true;
 }
 
@@ -84,22 +77,11 @@ bool RandomSortingFilter::after(bool answer)
         if (j != i)
             std::swap(buffer[i], buffer[j]);
     }
-    try {
-        release(next, buffer.begin(), buffer.end(), [](Successor& s) -> Successor& { return s; });
-    } catch (...) {
-        buffer.clear();
-        throw;
-    }
-    buffer.clear();
+    release(next, buffer, buffer.begin(), buffer.end(), [](Held& s) -> Held& { return s; });
     return answer;
 }
 
-void RandomSortingFilter::discard()
-{
-    for (Successor& s : buffer)
-        SymbolicState::recycle(s.state);
-    buffer.clear();
-}
+void RandomSortingFilter::discard() { buffer.clear(); }
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "base/random.h"
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/system/successor.h"
+#include "verifier/system/symbolic_state.h"
 
 class FilterConfiguration;
 struct StageSetup;
-class SymbolicState;
 
 class SortingFilter : public pipeline::AbstractFilter<Successor, Successor>,
                       public pipeline::ObservableFilter<SymbolicState>::Observer
@@ -34,6 +34,15 @@ public:
     bool before(SymbolicState* state) override;
 
 protected:
+    // A successor the stage holds; its state goes back to the pool unless it
+    // is passed on.
+    struct Held
+    {
+        PooledState state;
+        Transition transition;
+        ExpressionRef condition;
+    };
+
     // Returns the states of every held successor to their pool and empties
     // the buffer.
     virtual void discard() = 0;
@@ -66,7 +75,7 @@ private:
     {
         int32_t cost;
         uint32_t tie;
-        Successor successor;
+        Held successor;
     };
 
     void discard() override;
@@ -94,7 +103,7 @@ public:
 private:
     void discard() override;
 
-    std::vector<Successor> buffer;
+    std::vector<Held> buffer;
     base::RandomGenerator random;
 };
 

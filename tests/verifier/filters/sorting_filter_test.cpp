@@ -97,6 +97,22 @@ protected:
     Edge* buffer[2];
 };
 
+// A state the estimate does not know makes the pruning function raise.
+TEST_F(Sorting, AStateWhoseCostCannotBeEstimatedGoesBackToItsPool)
+{
+    base::SeedSequence seeds(11);
+    CostSortingFilter stage(seeds);
+    stage.connect(&recorder);
+    stage.setPruning(estimate);
+    stage.start();
+    const std::size_t inUse = net.system->getStatesInUse();
+    Successor s{net.state(), net.system->internTransition(edgeOf("a")), {}};
+    EXPECT_THROW(stage.put(&s), std::out_of_range);
+    EXPECT_EQ(net.system->getStatesInUse(), inUse);
+    EXPECT_TRUE(stage.after(true));
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
 TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
 {
     base::SeedSequence seeds(11);
