@@ -3,14 +3,21 @@
 #include <algorithm>
 
 #include "verifier/checker/dfs_stack.h"
-#include "verifier/system/symbolic_state.h"
+
+uint64_t BoundDrift::defaultHash(const SymbolicState& state, const dbm::fed_t& zone,
+                                 std::vector<int32_t>& scratch)
+{
+    return (uint64_t(discreteHash(state, scratch)) << 32) | zone.hash(0);
+}
 
 void BoundDrift::prepare(System& system, const ExtrapolationInfo* queryBounds,
-                         const std::vector<uint32_t>& queried)
+                         const std::vector<uint32_t>& queried, bool upperOnly)
 {
     queried_ = queried;
+    upperOnly_ = upperOnly;
     finish();
     widened_ = false;
+    provenWidened_ = false;
     const std::size_t n = std::size_t(system.getClockCount());
     constants_.assign(n, -dbm::INF_VALUE);
     if (n > 0)
@@ -37,17 +44,40 @@ void BoundDrift::prepare(System& system, const ExtrapolationInfo* queryBounds,
 
 void BoundDrift::finish()
 {
-    anchorKeys_ = {};
+    anchors_ = decltype(anchors_)();
     anchorUppers_ = {};
     anchorLowers_ = {};
-    paths_ = {};
+    paths_ = decltype(paths_)();
+    pathIndex_ = {};
+    proofs_ = decltype(proofs_)();
+    proofIndex_ = {};
+    provenClocks_ = {};
+    abstraction_ = dbm::fed_t();
     hasParent_ = false;
     anchorPending_ = false;
 }
 
-uint64_t BoundDrift::identity(const SymbolicState& state)
+bool BoundDrift::same(const SymbolicState& kept, const SymbolicState& state, const dbm::fed_t& zone)
 {
-    return (uint64_t(discreteHash(state, locations_)) << 32) | state.getZone().hash(0);
+    return kept.equalDiscrete(state) && kept.getZone().compareMembers(zone) == dbm::EQUAL;
+}
+
+BoundDrift::Remembered BoundDrift::remember(uint64_t hash, const SymbolicState& state,
+                                            const dbm::fed_t& zone) const
+{
+    PooledState kept(state.clone());
+    kept->getZone() = zone;
+    return {hash, std::move(kept)};
+}
+
+const BoundDrift::Proof* BoundDrift::findProof(uint64_t hash, const SymbolicState& state,
+                                               const dbm::fed_t& abstraction) const
+{
+    const auto [from, to] = proofIndex_.equal_range(hash);
+    for (auto it = from; it != to; ++it)
+        if (same(*proofs_[it->second].abstraction.state, state, abstraction))
+            return &proofs_[it->second];
+    return nullptr;
 }
 
 void BoundDrift::expanding(const SymbolicState* state)
@@ -55,21 +85,27 @@ void BoundDrift::expanding(const SymbolicState* state)
     hasParent_ = false;
     if (!state)
         return;
-    const auto found = paths_.find(identity(*state));
-    if (found == paths_.end())
-        return; // unknown: its successors start a path of their own
-    parent_ = found->second;
-    hasParent_ = true;
-    parentLowers_.resize(queried_.size());
-    for (std::size_t i = 0; i < queried_.size(); ++i)
-        parentLowers_[i] = state->getZone().largestEntry(queried_[i]);
+    const uint64_t hash = hash_(*state, state->getZone(), locations_);
+    const auto [from, to] = pathIndex_.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        const PathEntry& entry = paths_[it->second];
+        if (!same(*entry.state.state, *state, state->getZone()))
+            continue;
+        parent_ = entry.path;
+        hasParent_ = true;
+        parentLowers_.resize(queried_.size());
+        for (std::size_t i = 0; i < queried_.size(); ++i)
+            parentLowers_[i] = state->getZone().largestEntry(queried_[i]);
+        return;
+    }
+    // Unknown: its successors start a path of their own.
 }
 
 void BoundDrift::widen(SymbolicState* state)
 {
-    dbm::fed_t abstraction = state->getZone();
-    abstraction.extrapolateMax(constants_.data());
-    const uint64_t key = (uint64_t(discreteHash(*state, locations_)) << 32) | abstraction.hash(0);
+    abstraction_ = state->getZone();
+    abstraction_.extrapolateMax(constants_.data());
+    const uint64_t hash = hash_(*state, abstraction_, locations_);
     dbm::fed_t& zone = state->getZone();
     const std::size_t q = queried_.size();
     pendingUppers_.resize(q);
@@ -85,54 +121,96 @@ void BoundDrift::widen(SymbolicState* state)
         ++path.depth;
         // A reset clock starts again from 0, its lower bound too.
         for (std::size_t i = 0; i < q; ++i)
-            path.monotone = path.monotone && pendingLowers_[i] <= parentLowers_[i];
+            if (pendingLowers_[i] > parentLowers_[i] && i < 64)
+                path.reset |= uint64_t(1) << i;
     }
     // Moving the anchor at every power of two lets a recurrence of any
     // period and any start meet it.
     bool anchorHere = path.anchor == none || (path.depth & (path.depth - 1)) == 0;
-    if (path.anchor != none && anchorKeys_[path.anchor / std::max<std::size_t>(q, 1)] == key) {
+    const Proof* proof = findProof(hash, *state, abstraction_);
+    if (path.anchor != none && anchors_[path.anchor].abstraction.hash == hash &&
+        same(*anchors_[path.anchor].abstraction.state, *state, abstraction_)) {
         // A round grows a clock for ever when the path from the anchor can
-        // be taken again from here (the abstraction recurs), reset no
-        // queried clock and made time pass: each growing clock's lower
-        // bound rose as well. Then every later round grows it again, and
-        // the widening below gives up no bound that is not really unbounded.
+        // be taken again from here (the abstraction recurs), never reset the
+        // clock and made time pass: its lower bound rose as well. Then every
+        // later round grows it again, from here as from any state of this
+        // abstraction.
+        const uint32_t bounds = anchors_[path.anchor].bounds;
+        grown_.assign(q, 0);
         bool grew = false;
-        bool forced = true;
+        bool proves = false;
         for (std::size_t i = 0; i < q; ++i) {
-            if (pendingUppers_[i] <= anchorUppers_[path.anchor + i])
+            if (pendingUppers_[i] <= anchorUppers_[bounds + i])
                 continue;
             grew = true;
-            forced = forced && pendingLowers_[i] < anchorLowers_[path.anchor + i];
+            if (recurrencesRepeat_ && neverReset(path, i) &&
+                pendingLowers_[i] < anchorLowers_[bounds + i]) {
+                grown_[i] = 1;
+                proves = true;
+            }
         }
         if (grew)
             ++path.growth;
         else
             ++path.recurrences;
-        if (grew && forced && path.monotone && recurrencesRepeat_)
-            ++path.proven;
+        if (proves) {
+            if (!proof) {
+                proofIndex_.emplace(hash, uint32_t(proofs_.size()));
+                proofs_.push_back({remember(hash, *state, abstraction_), uint32_t(provenClocks_.size())});
+                provenClocks_.insert(provenClocks_.end(), grown_.begin(), grown_.end());
+                proof = &proofs_.back();
+            } else {
+                for (std::size_t i = 0; i < q; ++i)
+                    provenClocks_[proof->clocks + i] |= grown_[i];
+            }
+        }
         anchorHere = true;
     }
     if (anchorHere)
-        path.monotone = true;
+        path.reset = 0;
     if (path.recurrences >= 2 * rounds) {
         // Other clocks grow for ever, as nothing abstracts them: they are
         // abstracted as the extrapolation would, which changes no bound of
         // a queried clock.
         zone.extrapolateMax(keptConstants_.data());
     }
-    if (path.growth >= rounds) {
+    for (std::size_t i = 0; i < q; ++i) {
+        const uint32_t clock = queried_[i];
+        const int32_t constant = std::max(constants_[clock], 0);
+        if (pendingUppers_[i] <= dbm::entry_t((uint32_t(constant) << 1) | 1u))
+            continue;
+        const bool proven = proof && provenClocks_[proof->clocks + i];
+        if (!proven && path.growth < rounds)
+            continue;
+        zone.unboundAbove(clock);
+        widened_ = widened_ || !proven;
+        provenWidened_ = provenWidened_ || proven;
+    }
+    if (upperOnly_) {
+        // A clock whose upper bound is gone has nothing left that only
+        // exact bounds would tell: it is abstracted like any other clock,
+        // its lower bounds too, so that the states of one abstraction that
+        // reach it along different paths become one.
+        bool forget = false;
         for (std::size_t i = 0; i < q; ++i) {
             const uint32_t clock = queried_[i];
-            const int32_t constant = std::max(constants_[clock], 0);
-            if (pendingUppers_[i] > dbm::entry_t((uint32_t(constant) << 1) | 1u)) {
-                zone.unboundAbove(clock);
-                pendingUppers_[i] = zone.largestUpperEntry(clock);
-                widened_ = widened_ || path.proven < rounds;
-            }
+            if (!dbm::isInfinite(zone.largestUpperEntry(clock)))
+                continue;
+            if (!forget)
+                forgetting_.assign(constants_.size(), ExtrapolationInfo::neverAbstracted);
+            forgetting_[0] = 0;
+            forgetting_[clock] = constants_[clock];
+            forget = true;
         }
+        if (forget)
+            zone.extrapolateMax(forgetting_.data());
+    }
+    for (std::size_t i = 0; i < q; ++i) {
+        pendingUppers_[i] = zone.largestUpperEntry(queried_[i]);
+        pendingLowers_[i] = zone.largestEntry(queried_[i]);
     }
     pending_ = path;
-    pendingKey_ = key;
+    pendingHash_ = hash;
     anchorPending_ = anchorHere;
 }
 
@@ -140,11 +218,21 @@ void BoundDrift::stored(const SymbolicState& state)
 {
     Path path = pending_;
     if (anchorPending_) {
-        path.anchor = uint32_t(anchorUppers_.size());
-        anchorKeys_.push_back(pendingKey_);
+        path.anchor = uint32_t(anchors_.size());
+        anchors_.push_back({remember(pendingHash_, state, abstraction_), uint32_t(anchorUppers_.size())});
         anchorUppers_.insert(anchorUppers_.end(), pendingUppers_.begin(), pendingUppers_.end());
         anchorLowers_.insert(anchorLowers_.end(), pendingLowers_.begin(), pendingLowers_.end());
     }
     anchorPending_ = false;
-    paths_[identity(state)] = path;
+    const uint64_t hash = hash_(state, state.getZone(), locations_);
+    const auto [from, to] = pathIndex_.equal_range(hash);
+    for (auto it = from; it != to; ++it) {
+        PathEntry& entry = paths_[it->second];
+        if (same(*entry.state.state, state, state.getZone())) {
+            entry.path = path;
+            return;
+        }
+    }
+    pathIndex_.emplace(hash, uint32_t(paths_.size()));
+    paths_.push_back({remember(hash, state, state.getZone()), path});
 }

@@ -11,9 +11,8 @@
 #include "dbm/constraints.h"
 #include "verifier/system/extrapolation_info.h"
 #include "verifier/system/successor.h"
+#include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
-
-class SymbolicState;
 
 // Finds the queried clocks of a sup or inf query that grow for ever. The
 // query keeps its clocks exact (extrapolation never abstracts them), so a
@@ -24,36 +23,62 @@ class SymbolicState;
 // one earlier state, its anchor (moved at depths that are powers of two, so
 // a recurrence of any period meets it); a stored state whose abstraction
 // equals its anchor's while a queried clock's upper bound grew beyond it
-// counts one growing round on its path, and becomes the anchor. Once a path
-// counted `rounds` of them, its next states lose the upper bounds of each
-// queried clock beyond its constants, and the clock's supremum is unbounded.
-// Should other clocks grow instead (nothing abstracts them when the options
-// ask for no extrapolation), a path whose abstraction recurred twice as
-// often stores its states with those clocks abstracted.
+// counts one growing round on its path, and becomes the anchor.
 //
-// Recurrences across different branches never count: many sibling states
-// with one abstraction and different exact bounds are an ordinary bounded
-// answer. Even along one path the rounds may stop growing later, so the
-// widening is not a proof: a search that widened tells it (widened()), and
-// its answer is given as approximate.
+// Some rounds prove that the clock grows for ever: the abstraction recurred,
+// no queried clock was reset, the clock's lower bound rose as well (time had
+// to pass) and no constraint relates two clocks, so the round can be taken
+// again from where it ended, and from any state of that abstraction. Such a
+// proof holds for the abstraction, not for the path: from then on every
+// state of that abstraction, on any path, loses the clock's upper bound at
+// once. That makes the search end after about as many states as the
+// abstraction has, whatever the order in which paths are followed.
+//
+// Rounds that grow a clock without proving it are counted per path: once a
+// path counted `rounds` of them, its next states lose the upper bounds of
+// each queried clock beyond its constants. That is a guess (the rounds may
+// stop growing later), which the search tells (widened()) and which makes
+// its answer approximate. Recurrences across different branches never count:
+// many sibling states with one abstraction and different exact bounds are an
+// ordinary bounded answer. Should other clocks grow instead (nothing
+// abstracts them when the options ask for no extrapolation), a path whose
+// abstraction recurred twice as often stores its states with those clocks
+// abstracted.
+//
+// Paths, anchors and proofs are found by hash but compared by the states
+// themselves: two states that only share a hash never share a path or a
+// proof.
 class BoundDrift
 {
 public:
     static constexpr uint32_t rounds = 16;
+    // Sorts remembered states: of a state's discrete part and a zone.
+    using Hash = uint64_t (*)(const SymbolicState& state, const dbm::fed_t& zone,
+                              std::vector<int32_t>& scratch);
+
+    static uint64_t defaultHash(const SymbolicState& state, const dbm::fed_t& zone,
+                                std::vector<int32_t>& scratch);
+
+    explicit BoundDrift(Hash hash = defaultHash) : hash_(hash) {}
 
     // Watches the queried clocks (none: inactive) against the constants of
     // the model and of the query's own bounds, leaving out the bounds that
-    // keep the queried clocks exact.
+    // keep the queried clocks exact. upperOnly: only the clocks' upper
+    // bounds are asked for (sup), not their lower ones (inf).
     void prepare(System& system, const ExtrapolationInfo* queryBounds,
-                 const std::vector<uint32_t>& queried);
+                 const std::vector<uint32_t>& queried, bool upperOnly);
     bool active() const { return !queried_.empty(); }
-    // Whether a state of the last search lost a bound.
+    // Whether a state of the last search lost a bound on a guess.
     bool widened() const { return widened_; }
+    // Whether a state of the last search lost a bound that was proven to
+    // grow for ever.
+    bool provenWidened() const { return provenWidened_; }
     // The successors that follow descend from this stored state, or from
     // none (the initial state).
     void expanding(const SymbolicState* state);
     // A state about to be offered to the list: widened once its path grew
-    // often enough. Remembers its path for stored().
+    // often enough, or at once when its abstraction was proven to grow.
+    // Remembers its path for stored().
     void widen(SymbolicState* state);
     // The state widen() saw last was stored, as this one.
     void stored(const SymbolicState& state);
@@ -64,41 +89,75 @@ private:
     static constexpr uint32_t none = ~0u;
     struct Path
     {
-        uint32_t anchor = none; // index of its first bound in anchorUppers_ and anchorLowers_
+        uint32_t anchor = none; // index into anchors_
         uint32_t depth = 0;
         uint32_t growth = 0;
-        // Rounds of growth that are certain to go on for ever: see widen().
-        uint32_t proven = 0;
         uint32_t recurrences = 0; // with no queried clock grown
-        // No lower bound of a queried clock fell since the anchor: none was
-        // reset on the way.
-        bool monotone = true;
+        // The queried clocks whose lower bound fell since the anchor: they
+        // were reset on the way. Clocks past the mask's width count as reset.
+        uint64_t reset = 0;
+    };
+    // A discrete part with a zone (exact or abstracted), kept to compare.
+    struct Remembered
+    {
+        uint64_t hash;
+        PooledState state;
+    };
+    struct Anchor
+    {
+        Remembered abstraction;
+        uint32_t bounds; // index of its first bound in anchorUppers_ and anchorLowers_
+    };
+    struct PathEntry
+    {
+        Remembered state;
+        Path path;
+    };
+    struct Proof
+    {
+        Remembered abstraction;
+        uint32_t clocks; // index of its first flag in provenClocks_
     };
 
-    uint64_t identity(const SymbolicState& state);
+    // Whether the path kept the i-th queried clock from its anchor on.
+    static bool neverReset(const Path& path, std::size_t i) { return i < 64 && (path.reset >> i & 1) == 0; }
+    static bool same(const SymbolicState& kept, const SymbolicState& state, const dbm::fed_t& zone);
+    // The state with its zone replaced, to be remembered.
+    Remembered remember(uint64_t hash, const SymbolicState& state, const dbm::fed_t& zone) const;
+    const Proof* findProof(uint64_t hash, const SymbolicState& state, const dbm::fed_t& abstraction) const;
 
+    Hash hash_;
     std::vector<uint32_t> queried_;
     std::vector<int32_t> constants_; // per clock; the reference clock's is 0
     std::vector<int32_t> keptConstants_; // the same, the queried clocks never abstracted
-    // Per anchor: its abstraction, then the upper bound of each queried clock.
-    std::vector<uint64_t> anchorKeys_;
+    std::vector<Anchor> anchors_;
     std::vector<dbm::entry_t> anchorUppers_;
     std::vector<dbm::entry_t> anchorLowers_; // the entries (0, clock)
     // Per stored state, by its discrete part and exact zone.
-    std::unordered_map<uint64_t, Path> paths_;
+    std::vector<PathEntry> paths_;
+    std::unordered_multimap<uint64_t, uint32_t> pathIndex_;
+    // Per abstraction proven to grow, the queried clocks it grows.
+    std::vector<Proof> proofs_;
+    std::unordered_multimap<uint64_t, uint32_t> proofIndex_;
+    std::vector<uint8_t> provenClocks_;
+    std::vector<uint8_t> grown_;
+    std::vector<int32_t> forgetting_; // constants that abstract only the proven clocks
     std::vector<int32_t> locations_;
+    dbm::fed_t abstraction_;
     Path parent_;
     bool hasParent_ = false;
     Path pending_;
     bool anchorPending_ = false;
-    uint64_t pendingKey_ = 0;
+    uint64_t pendingHash_ = 0;
     std::vector<dbm::entry_t> pendingUppers_;
     std::vector<dbm::entry_t> pendingLowers_;
     std::vector<dbm::entry_t> parentLowers_;
     // Without constraints between clocks a recurring abstraction can be
     // followed again from where it recurs, which widen() relies on.
     bool recurrencesRepeat_ = false;
+    bool upperOnly_ = false;
     bool widened_ = false;
+    bool provenWidened_ = false;
 };
 
 // Runs a state through a BoundDrift before the list, or tells it the list

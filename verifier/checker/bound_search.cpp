@@ -118,7 +118,7 @@ bool BoundSearch::prepare()
     if (queried.empty())
         drift_ = BoundDrift();
     else
-        drift_.prepare(*system, context_.bounds, queried);
+        drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
     return bound_ != nullptr;
 }
 
