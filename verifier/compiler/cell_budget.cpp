@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "base/data_allocator.h"
 #include "base/host_statistics.h"
 
 namespace {
@@ -15,6 +16,9 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 {
     return a != 0 && b > unlimited / a ? unlimited : a * b;
 }
+
+// The first pools of a search's state and zone storage.
+static_assert(CellBudget::checkBytes - (uint64_t(9) << 20) == 2 * uint64_t(base::DataAllocator::poolBytes));
 
 } // namespace
 
@@ -32,7 +36,8 @@ uint64_t CellBudget::hostBytes()
 uint64_t CellBudget::within(uint64_t budget)
 {
     const uint64_t host = hostBytes();
-    return budget != 0 && budget < host ? budget : host;
+    const uint64_t bytes = budget != 0 && budget < host ? budget : host;
+    return bytes > checkBytes ? bytes - checkBytes : 0;
 }
 
 void CellBudget::reserve(uint64_t bytes, uint64_t clocks)

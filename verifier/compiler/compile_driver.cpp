@@ -76,7 +76,7 @@ SystemRef Compiler::compile()
             for (int32_t j = 0; j < declaration.unbound; ++j) {
                 const type_t parameter = declaration.parameters.getSymbol(uint32_t(j)).getType();
                 if (parameter.is(SCALAR))
-                    cellBudget_.reserve(scalarsetRecordBytes(parameter), 0);
+                    cellBudget_.reserve(scalarsetRecordBytes(parameter, true), 0);
             }
         }
         for (const proc_t& declaration : model_->getProcesses()) {

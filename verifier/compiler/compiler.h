@@ -324,8 +324,14 @@ private:
     std::size_t initialValueCursor_ = 0;
     bool defaultInitialValues_ = false;
     CellBudget cellBudget_;
-    // The scalar sets whose symmetry record is counted in the cell budget.
-    std::vector<ZEPH::type_t> countedScalarsets_;
+    // The scalar sets whose symmetry record is counted in the cell budget,
+    // and whether the collection of what is laid out for their values is.
+    struct CountedScalarset
+    {
+        ZEPH::type_t type;
+        bool laidOut = false;
+    };
+    std::vector<CountedScalarset> countedScalarsets_;
     struct Footprint
     {
         uint64_t bytes = 0;
@@ -334,9 +340,11 @@ private:
         // laid out: the symmetry records of the scalar sets it uses.
         uint64_t once = 0;
     };
-    // The bytes of the symmetry record of the scalar type's scalar set when
-    // it is not counted yet (it is then); 0 when it is.
-    uint64_t scalarsetRecordBytes(const ZEPH::type_t& type);
+    // The bytes of the symmetry record of the scalar type's scalar set, and
+    // when laidOut (an array or process set is laid out for its values) of
+    // the collection of what is laid out, as far as they are not counted
+    // yet (they are then).
+    uint64_t scalarsetRecordBytes(const ZEPH::type_t& type, bool laidOut);
     // What the node's cells take at the least; inBlock when the node is an
     // element of an array laid out as a block.
     // levels counts the levels indexed by scalar sets that enclose the node.

@@ -46,8 +46,9 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 
 // An entry of the symmetry record and of the symmetry stage's copy of it.
 static_assert(CellBudget::recordEntryBytes == 2 * sizeof(ScalarsetCell));
-// A value's element of the symmetry record and of the stage's copy.
-static_assert(CellBudget::recordValueBytes == 2 * sizeof(ScalarsetElement));
+// A value's element of the symmetry record and of the stage's copy, and
+// its place in the arrangement.
+static_assert(CellBudget::recordValueBytes == 2 * sizeof(ScalarsetElement) + sizeof(int32_t));
 
 } // namespace
 
@@ -61,15 +62,22 @@ std::pair<int32_t, int32_t> Compiler::arrayBounds(const type_t& array)
     return {lower, int32_t(upper)};
 }
 
-uint64_t Compiler::scalarsetRecordBytes(const type_t& type)
+uint64_t Compiler::scalarsetRecordBytes(const type_t& type, bool laidOut)
 {
-    for (const type_t& counted : countedScalarsets_)
-        if (sameScalarset(counted, type))
-            return 0;
+    CountedScalarset* counted = nullptr;
+    for (CountedScalarset& c : countedScalarsets_)
+        if (sameScalarset(c.type, type))
+            counted = &c;
+    const uint64_t perValue = (counted == nullptr ? CellBudget::recordValueBytes : 0) +
+        (laidOut && (counted == nullptr || !counted->laidOut) ? CellBudget::collectionValueBytes : 0);
+    if (perValue == 0)
+        return 0;
     const auto [lower, upper] = evaluateRange(type);
-    countedScalarsets_.push_back(type);
+    if (counted == nullptr)
+        counted = &countedScalarsets_.emplace_back(CountedScalarset{type});
+    counted->laidOut = counted->laidOut || laidOut;
     const int64_t size = upper - lower + 1;
-    return size > 0 ? saturatingMultiply(uint64_t(size), CellBudget::recordValueBytes) : 0;
+    return size > 0 ? saturatingMultiply(uint64_t(size), perValue) : 0;
 }
 
 Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool blocks,
@@ -89,7 +97,7 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
         // one for each level indexed by a scalar set that encloses the cell.
         const uint64_t entries = blocks ? uint64_t(levels) + (type.is(SCALAR) ? 1 : 0) : 0;
         const uint64_t record = entries * CellBudget::recordEntryBytes;
-        const uint64_t values = blocks && type.is(SCALAR) ? scalarsetRecordBytes(type) : 0;
+        const uint64_t values = blocks && type.is(SCALAR) ? scalarsetRecordBytes(type, false) : 0;
         if (!inBlock)
             return {CellBudget::objectBytes + record, 0, values};
         if (type.is(BOOL))
@@ -113,7 +121,7 @@ Compiler::Footprint Compiler::footprint(const Symbol* node, bool inBlock, bool b
             return sum;
         const bool byScalarset = type.getArraySize().is(SCALAR);
         const uint64_t values =
-            blocks && byScalarset ? scalarsetRecordBytes(type.getArraySize()) : 0;
+            blocks && byScalarset ? scalarsetRecordBytes(type.getArraySize(), true) : 0;
         const Footprint element =
             footprint(node->firstChild.get(), blocks, blocks, levels + (byScalarset ? 1 : 0));
         return {saturatingMultiply(uint64_t(count), element.bytes),

@@ -80,9 +80,12 @@ int32_t System::addBlock(CellBlockVariable* made, IndexList* list)
     // Room for the variables that follow a large block (locations,
     // constants, the checker's own), which would otherwise double the list;
     // still geometric, so that many small blocks do not reallocate it each.
+    // Never doubled: a block that just passes the room would leave a list
+    // twice the size of its cells, which the load-time estimate of what a
+    // check takes could not foresee.
     const std::size_t needed = variables_.size() + std::size_t(count);
     if (needed > variables_.capacity())
-        variables_.reserve(std::max(2 * variables_.capacity(), needed + needed / 8 + 64));
+        variables_.reserve(needed + needed / 8 + 64);
     variables_.resize(needed, block);
     access_.reserve(variables_.capacity());
     for (int32_t k = 0; k < count; ++k) {

@@ -25,7 +25,7 @@ TEST(CellBudget, TakesTheHostsMemoryInBytes)
 
 // What fits in a machine of 23 GiB, by kind of cell. Before, the limit
 // came out at 1.5 million cells of any kind there; a billion integers, which
-// a check holds in two compilations, take about 31 GB to check.
+// a check holds in two compilations, take about 36 GB to check.
 TEST(CellBudget, RefusesOnlyWhatCouldNotBeHeld)
 {
     struct Case
@@ -68,17 +68,17 @@ TEST(CellBudget, CountsEveryDeclarationTogether)
     EXPECT_THROW(budget.reserve(500000, 0), std::bad_alloc);
     EXPECT_EQ(budget.getBytes(), 600000u);
     budget.reserve(300000, 0);
-    // 200 clocks and the reference clock: 201^2 entries of 4 bytes, six
+    // 200 clocks and the reference clock: 201^2 entries of 4 bytes, seven
     // times.
     EXPECT_THROW(budget.reserve(0, 200), std::bad_alloc);
-    budget.reserve(0, 30);
-    budget.reserve(0, 30);
-    EXPECT_EQ(budget.getClocks(), 60u);
+    budget.reserve(0, 25);
+    budget.reserve(0, 25);
+    EXPECT_EQ(budget.getClocks(), 50u);
     EXPECT_EQ(budget.getBytes(), 900000u);
-    // The zones grow with the square of all clocks together: 81^2 * 24
+    // The zones grow with the square of all clocks together: 71^2 * 28
     // bytes do not fit in the 100000 left.
     EXPECT_THROW(budget.reserve(0, 20), std::bad_alloc);
-    EXPECT_EQ(budget.getClocks(), 60u);
+    EXPECT_EQ(budget.getClocks(), 50u);
 }
 
 } // namespace

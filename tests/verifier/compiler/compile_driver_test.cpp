@@ -110,10 +110,13 @@ TEST(CompileDriver, CountsTheLocationsOfEveryInstanceBeforeCompilingThem)
 
 // A model is refused before its cells are made when a check of it could
 // not be held within the memory budget the compiler is given. Each pair is
-// one declaration just within 16 MiB and one just beyond: what its cells
+// one declaration just within 64 MiB and one just beyond: what its cells
 // take in the two compilations and the two states of a check, the zones of
-// its clocks, and the symmetry record of each scalar set the model lays
-// anything out for, counted once however many variables use the set.
+// its clocks, the symmetry record of each scalar set the model lays
+// anything out for, counted once however many variables use the set, and
+// what any check takes besides the model (41 MiB). The second of each pair
+// was taken in when only a lower bound was counted, and its check then ran
+// out of memory.
 TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
 {
     struct Case
@@ -124,33 +127,46 @@ TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
     };
     const char* const overScalarset = "process P(const S i) { state l; init l; }\nsystem P;\n";
     const Case cases[] = {
-        {"int a[500000];", true},
-        {"int a[540000];", false},
-        {"bool b[650000];", true},
-        {"bool b[720000];", false},
-        {"int a[700][700];", true},
-        {"int a[750][750];", false},
-        {"clock c[300];", true},
-        {"clock c[840];", false},
-        {"chan c[70000];", true},
-        {"chan c[80000];", false},
-        {"struct { int x; bool y; } r[16000];", true},
-        {"struct { int x; bool y; } r[17500];", false},
-        {"typedef scalar[75000] S; S s;", true},
-        {"typedef scalar[82000] S; S s;", false},
-        {"typedef scalar[50000] S; int a[S];", true},
-        {"typedef scalar[65000] S; int a[S];", false},
+        {"int a[650000];", true},
+        {"int a[690000];", false},
+        {"int a[590000]; int b[74750];", true},
+        {"int a[590000]; int b[85000];", false},
+        {"bool b[800000];", true},
+        {"bool b[860000];", false},
+        {"int a[800][800];", true},
+        {"int a[830][830];", false},
+        {"clock c[900];", true},
+        {"clock c[940];", false},
+        {"chan c[105000];", true},
+        {"chan c[114000];", false},
+        {"struct { int x; bool y; } r[22000];", true},
+        {"struct { int x; bool y; } r[23500];", false},
+        {"typedef scalar[110000] S; S s;", true},
+        {"typedef scalar[118000] S; S s;", false},
+        {"typedef scalar[47000] S; int a[S];", true},
+        {"typedef scalar[50000] S; int a[S];", false},
         {"typedef scalar[40000] S; S s; int a[S]; S b[S];", true},
-        {"typedef scalar[90000] S;", false, overScalarset},
+        {"typedef scalar[43000] S; S s; int a[S]; S b[S];", false},
+        {"typedef scalar[60000] S;", false, overScalarset},
     };
     CompilerSwitches switches;
-    switches.memoryBudget = uint64_t(16) << 20;
+    switches.memoryBudget = uint64_t(64) << 20;
     for (const Case& c : cases) {
         CheckedModel m(std::string(c.declarations) + "\n" + c.processes, switches);
         if (c.loads)
             EXPECT_NO_THROW(m.compiler->compile()) << c.declarations;
         else
             EXPECT_THROW(m.compiler->compile(), std::bad_alloc) << c.declarations;
+    }
+    // No check fits in a budget below what any check takes, however small
+    // the model.
+    for (const auto& [mib, loads] : {std::pair{40, false}, std::pair{42, true}}) {
+        switches.memoryBudget = uint64_t(mib) << 20;
+        CheckedModel m(std::string("int a[10];\n") + oneProcess, switches);
+        if (loads)
+            EXPECT_NO_THROW(m.compiler->compile()) << mib << " MiB";
+        else
+            EXPECT_THROW(m.compiler->compile(), std::bad_alloc) << mib << " MiB";
     }
 }
 
