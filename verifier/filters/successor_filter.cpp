@@ -122,8 +122,6 @@ SuccessorFilterBroadcast::SuccessorFilterBroadcast(const System& system, Reducti
 
 void SuccessorFilterBroadcast::drop()
 {
-    for (SymbolicState* state : sourceStates)
-        SymbolicState::recycle(state);
     sourceStates.clear();
     groups.clear();
     groupEmitters.clear();
@@ -204,8 +202,7 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
         }
         groups.push_back(std::move(group));
         groupEmitters.push_back(emitter);
-        sourceStates.push_back(state);
-        guard.release();
+        sourceStates.push_back(std::move(guard));
         return true;
     } catch (...) {
         drop();
@@ -268,38 +265,27 @@ bool SuccessorFilterBroadcast::flush()
     }
     std::vector<Group> pending;
     pending.swap(groups);
-    std::vector<SymbolicState*> states;
+    // The source states not yet handed on go back to their pool with this
+    // vector when an exception passes.
+    std::vector<PooledState> states;
     states.swap(sourceStates);
     groupEmitters.clear();
-    // The first source state not yet handed on; those from here are ours
-    // when an exception passes.
-    std::size_t owned = 0;
-    try {
-        for (std::size_t i = 0; i < pending.size(); ++i) {
-            owned = i;
-            Group& g = pending[i];
-            SymbolicState* source = states[i];
-            if (g.empty()) {
-                owned = i + 1;
-                SymbolicState::recycle(source);
-                continue;
-            }
-            for (std::size_t k = 0; k < g.size(); ++k) {
-                const bool last = k + 1 == g.size();
-                SymbolicState* state = last ? source : source->cloneDiscrete();
-                if (last)
-                    owned = i + 1;
-                swapZones(state->getZone(), g[k]->zone);
-                const Transition t =
-                    state->DiscreteState::getSystem()->internTransition(g[k]->edges.data());
-                Successor successor{state, t, g[k]->condition};
-                computeSuccessor(&successor);
-            }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Group& g = pending[i];
+        PooledState& source = states[i];
+        if (g.empty()) {
+            source.reset();
+            continue;
         }
-    } catch (...) {
-        for (std::size_t i = owned; i < states.size(); ++i)
-            SymbolicState::recycle(states[i]);
-        throw;
+        for (std::size_t k = 0; k < g.size(); ++k) {
+            const bool last = k + 1 == g.size();
+            PooledState state(last ? source.release() : source->cloneDiscrete());
+            swapZones(state->getZone(), g[k]->zone);
+            const Transition t =
+                state->DiscreteState::getSystem()->internTransition(g[k]->edges.data());
+            Successor successor{state.release(), t, g[k]->condition};
+            computeSuccessor(&successor);
+        }
     }
     return false;
 }

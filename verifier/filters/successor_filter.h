@@ -11,11 +11,11 @@
 #include "dbm/fed.h"
 #include "verifier/checker/common/options.h"
 #include "verifier/system/successor.h"
+#include "verifier/system/symbolic_state.h"
 
 class Edge;
 class FilterConfiguration;
 struct StageSetup;
-class SymbolicState;
 class System;
 
 class SuccessorFilter : public pipeline::AbstractFilter<Successor, Successor>
@@ -99,7 +99,7 @@ private:
     base::ObjectRef<BroadcastHelper> newHelper() const;
 
     std::vector<Group> groups;
-    std::vector<SymbolicState*> sourceStates;
+    std::vector<PooledState> sourceStates;
     // The emitting edge of each group: only transitions of the same emitting
     // edge cover each other's receivers.
     std::vector<const Edge*> groupEmitters;
