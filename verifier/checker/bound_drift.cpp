@@ -52,7 +52,7 @@ void BoundDrift::finish()
     proofs_ = decltype(proofs_)();
     proofIndex_ = {};
     provenClocks_ = {};
-    abstraction_ = dbm::fed_t();
+    abstraction_.clear();
     hasParent_ = false;
     anchorPending_ = false;
 }

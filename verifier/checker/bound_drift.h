@@ -68,6 +68,14 @@ public:
     void prepare(System& system, const ExtrapolationInfo* queryBounds,
                  const std::vector<uint32_t>& queried, bool upperOnly);
     bool active() const { return !queried_.empty(); }
+    // Watches nothing, for a query that asks for no clock's bound.
+    void deactivate()
+    {
+        queried_.clear();
+        finish();
+        widened_ = false;
+        provenWidened_ = false;
+    }
     // Whether a state of the last search lost a bound on a guess.
     bool widened() const { return widened_; }
     // Whether a state of the last search lost a bound that was proven to

@@ -116,7 +116,7 @@ bool BoundSearch::prepare()
                         queried.push_back(uint32_t(clock));
     }
     if (queried.empty())
-        drift_ = BoundDrift();
+        drift_.deactivate();
     else
         drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
     return bound_ != nullptr;
