@@ -114,6 +114,17 @@ const char* const siblingsBesideGrowth =
     "        D -> D { guard x == 1; assign x = 0, y = 0; }; }\n"
     "system P;\n";
 
+// R resets x3 on one of its two rounds and not on the other; every process
+// forces time to pass.
+const char* const resetOnOneRound =
+    "clock x3;\n"
+    "process P() { clock y; state A { y <= 2 }; init A;\n"
+    "  trans A -> A { guard y >= 1; assign y = 0; }; }\n"
+    "process R() { clock w; state A { w <= 2 }; init A;\n"
+    "  trans A -> A { guard w >= 1; assign w = 0, x3 = 0; }, A -> A { guard w >= 1; assign w = 0; }; }\n"
+    "P0 = P(); P1 = P(); R0 = R();\n"
+    "system P0, P1, R0;\n";
+
 const LetterCase letterCases[] = {
     // P0.y is reset every round, t never: only t's growth is proven.
     {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::HOLDS, "t < inf\nP0.y <= 2\n"},
@@ -124,6 +135,9 @@ const LetterCase letterCases[] = {
     {"SiblingsBesideAProvenGrowth", siblingsBesideGrowth, "sup: y, z", JobResult::HOLDS,
      "y <= 41\nz < inf\n"},
     {"SiblingsBesideAProvenGrowthInD", siblingsBesideGrowth, "sup{P.D}: y", JobResult::HOLDS, "y <= 41\n"},
+    {"ResetOnOneRoundOnly", resetOnOneRound, "sup: x3", JobResult::HOLDS, "x3 < inf\n"},
+    {"ResetOnOneRoundOnlyBesideBounded", resetOnOneRound, "sup: x3, R0.w", JobResult::HOLDS,
+     "x3 < inf\nR0.w <= 2\n"},
 };
 
 class BoundLetter : public ::testing::TestWithParam<LetterCase>
