@@ -300,4 +300,54 @@ TEST(Interactive, GivesBackTheMemoryAQueryRanOutOf)
     }
 }
 
+// Under a budget, a model the engine takes in can be checked: its first
+// check does not run out of memory, whatever kind of declaration fills the
+// budget; a model just beyond is refused when it is received. Three
+// processes step through a counter beside the declarations.
+TEST(Interactive, ChecksEveryModelItTakesInWithinItsBudget)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a sanitizer build keeps no memory budget";
+#endif
+    const struct
+    {
+        const char* declarations;
+        bool loads;
+    } cases[] = {
+        {"int a[195000];", true},
+        {"int a[170000]; int b[21350];", true},
+        {"bool b[245000];", true},
+        {"clock c[495];", true},
+        {"struct { int x; bool y; } r[6700];", true},
+        {"typedef scalar[14300] S; int a[S];", true},
+        {"typedef scalar[12200] S; S s; int a[S]; S b[S];", true},
+        {"int a[210000];", false},
+        {"typedef scalar[15300] S; int a[S];", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.declarations);
+        Engine engine("KORVEN_MEMORY_BUDGET=64");
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        engine.send(std::string("newXMLSystem2\n<nta><declaration>") + c.declarations +
+                    " int[0,3] k;</declaration><template><name>P</name>"
+                    "<parameter>const int[0,2] i</parameter>"
+                    "<location id=\"l\"><name>L</name></location><init ref=\"l\"/>"
+                    "<transition><source ref=\"l\"/><target ref=\"l\"/>"
+                    "<label kind=\"assignment\">k = (k + 1) % 4</label></transition>"
+                    "</template><system>system P;</system></nta>\n.\nversion\n");
+        const std::string loaded = engine.receiveUntil("server...\n");
+        ASSERT_NE(loaded.find("KORVEN"), std::string::npos);
+        EXPECT_EQ(loaded.rfind("error\n$memory_exhausted\n", 0) != 0, c.loads);
+        if (!c.loads)
+            continue;
+        for (const char* query : {"A[] k < 4", "Pr[<=1](<> k == 3)"}) {
+            engine.send(std::string("modelCheck\n") + query + "\n.\nversion\n");
+            const std::string checked = engine.receiveUntil("server...\n");
+            EXPECT_EQ(checked.find("$memory_exhausted"), std::string::npos) << query;
+            EXPECT_NE(checked.find("KORVEN"), std::string::npos) << query;
+        }
+    }
+}
+
 }  // namespace

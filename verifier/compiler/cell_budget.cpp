@@ -18,7 +18,7 @@ uint64_t saturatingMultiply(uint64_t a, uint64_t b)
 }
 
 // The first pools of a search's state and zone storage.
-static_assert(CellBudget::checkBytes - (uint64_t(9) << 20) == 2 * uint64_t(base::DataAllocator::poolBytes));
+static_assert(CellBudget::checkBytes - (uint64_t(25) << 20) == 2 * uint64_t(base::DataAllocator::poolBytes));
 
 } // namespace
 

@@ -51,8 +51,11 @@ public:
     static constexpr uint64_t zoneEntryBytes = 7 * 4;
     // What any check takes besides the model's cells: the first pool of
     // its state storage and of its zone storage, the stack of the thread
-    // that watches the client (8 MiB) and the search's own tables.
-    static constexpr uint64_t checkBytes = 2 * (uint64_t(16) << 20) + (uint64_t(9) << 20);
+    // that watches the client (8 MiB) and the search's own tables, and what
+    // the heap holds of blocks freed as the lists of the compilations grew
+    // but too small to be handed back (up to 11 MiB measured).
+    static constexpr uint64_t checkBytes =
+        2 * (uint64_t(16) << 20) + (uint64_t(9) << 20) + (uint64_t(16) << 20);
 
     // The memory that the cells may take: the commit limit (physical memory
     // and swap) or the process's address space, whichever is smaller, as the

@@ -114,7 +114,7 @@ TEST(CompileDriver, CountsTheLocationsOfEveryInstanceBeforeCompilingThem)
 // take in the two compilations and the two states of a check, the zones of
 // its clocks, the symmetry record of each scalar set the model lays
 // anything out for, counted once however many variables use the set, and
-// what any check takes besides the model (41 MiB). The second of each pair
+// what any check takes besides the model (57 MiB). The second of each pair
 // was taken in when only a lower bound was counted, and its check then ran
 // out of memory.
 TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
@@ -127,27 +127,27 @@ TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
     };
     const char* const overScalarset = "process P(const S i) { state l; init l; }\nsystem P;\n";
     const Case cases[] = {
-        {"int a[650000];", true},
-        {"int a[690000];", false},
-        {"int a[590000]; int b[74750];", true},
-        {"int a[590000]; int b[85000];", false},
-        {"bool b[800000];", true},
-        {"bool b[860000];", false},
-        {"int a[800][800];", true},
-        {"int a[830][830];", false},
-        {"clock c[900];", true},
-        {"clock c[940];", false},
-        {"chan c[105000];", true},
-        {"chan c[114000];", false},
-        {"struct { int x; bool y; } r[22000];", true},
-        {"struct { int x; bool y; } r[23500];", false},
-        {"typedef scalar[110000] S; S s;", true},
-        {"typedef scalar[118000] S; S s;", false},
-        {"typedef scalar[47000] S; int a[S];", true},
-        {"typedef scalar[50000] S; int a[S];", false},
-        {"typedef scalar[40000] S; S s; int a[S]; S b[S];", true},
-        {"typedef scalar[43000] S; S s; int a[S]; S b[S];", false},
-        {"typedef scalar[60000] S;", false, overScalarset},
+        {"int a[195000];", true},
+        {"int a[210000];", false},
+        {"int a[170000]; int b[21350];", true},
+        {"int a[170000]; int b[40000];", false},
+        {"bool b[245000];", true},
+        {"bool b[260000];", false},
+        {"int a[440][440];", true},
+        {"int a[460][460];", false},
+        {"clock c[495];", true},
+        {"clock c[510];", false},
+        {"chan c[32000];", true},
+        {"chan c[34500];", false},
+        {"struct { int x; bool y; } r[6700];", true},
+        {"struct { int x; bool y; } r[7200];", false},
+        {"typedef scalar[33500] S; S s;", true},
+        {"typedef scalar[35800] S; S s;", false},
+        {"typedef scalar[14300] S; int a[S];", true},
+        {"typedef scalar[15300] S; int a[S];", false},
+        {"typedef scalar[12200] S; S s; int a[S]; S b[S];", true},
+        {"typedef scalar[13100] S; S s; int a[S]; S b[S];", false},
+        {"typedef scalar[20000] S;", false, overScalarset},
     };
     CompilerSwitches switches;
     switches.memoryBudget = uint64_t(64) << 20;
@@ -160,7 +160,7 @@ TEST(CompileDriver, RefusesAtLoadWhatCannotBeCheckedWithinTheBudget)
     }
     // No check fits in a budget below what any check takes, however small
     // the model.
-    for (const auto& [mib, loads] : {std::pair{40, false}, std::pair{42, true}}) {
+    for (const auto& [mib, loads] : {std::pair{56, false}, std::pair{58, true}}) {
         switches.memoryBudget = uint64_t(mib) << 20;
         CheckedModel m(std::string("int a[10];\n") + oneProcess, switches);
         if (loads)
