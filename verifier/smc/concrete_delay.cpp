@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <typeinfo>
 
 #include "base/exceptions.h"
 #include "verifier/system/channel.h"
@@ -109,13 +108,14 @@ bool CSDecorator::constrain(const dbm::difference_t* constraints, uint32_t n)
 
 int32_t CSDecorator::evaluateTimed(Expression& condition)
 {
-    if (typeid(condition) == typeid(AndExpr)) {
+    const Expression::Connective connective = condition.getConnective();
+    if (connective == Expression::Connective::both) {
         AndExpr& both = static_cast<AndExpr&>(condition);
         if (evaluateTimed(*both.getLeft()) == 0)
             return 0;
         return evaluateTimed(*both.getRight()) != 0 ? 1 : 0;
     }
-    if (typeid(condition) != typeid(OrExpr))
+    if (connective != Expression::Connective::either)
         return condition.evaluate(this);
     OrExpr& either = static_cast<OrExpr&>(condition);
     // The plain evaluation's order: an operand without clocks first.

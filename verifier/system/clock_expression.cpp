@@ -115,7 +115,7 @@ VariableSet unionOf(const ExpressionRef& left, const ExpressionRef& right)
 } // namespace
 
 AndExpr::AndExpr(const ExpressionRef& left, const ExpressionRef& right)
-    : Expression(left->isTrivial() && right->isTrivial()), left_(left), right_(right)
+    : Expression(left->isTrivial() && right->isTrivial(), Connective::both), left_(left), right_(right)
 {
     reads_ = unionOf(left, right);
 }
@@ -142,7 +142,7 @@ int32_t AndExpr::evaluate(PublicState* state)
 }
 
 OrExpr::OrExpr(const ExpressionRef& left, const ExpressionRef& right)
-    : Expression(left->isTrivial() && right->isTrivial()), left_(left), right_(right)
+    : Expression(left->isTrivial() && right->isTrivial(), Connective::either), left_(left), right_(right)
 {
     reads_ = unionOf(left, right);
 }

@@ -33,15 +33,24 @@ public:
     // True when the value cannot change from state to state.
     virtual bool isConstant() const { return false; }
 
+    // The connectives a timed evaluation splits into their operands; read
+    // from a field because a type test costs a string comparison per call.
+    enum class Connective : uint8_t { none, both, either };
+
     // True when evaluation never narrows a zone and simply yields a value.
     bool isTrivial() const { return trivial_; }
+    Connective getConnective() const { return connective_; }
     const VariableSet& getReads() const { return reads_; }
     const VariableSet& getWrites() const { return writes_; }
 
 protected:
-    explicit Expression(bool trivial) : trivial_(trivial) {}
+    explicit Expression(bool trivial, Connective connective = Connective::none)
+        : trivial_(trivial), connective_(connective)
+    {
+    }
 
     bool trivial_;
+    Connective connective_;
     VariableSet reads_;
     VariableSet writes_;
 };
