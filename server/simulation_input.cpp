@@ -119,7 +119,14 @@ double readReal()
             digits = true;
         }
     }
-    if (!digits) throw ProtocolError("%s", badReal);
+    if (!digits) {
+        // A point with no digits is no number; on a line of its own it is
+        // the end mark of the command's input, which must be left for the
+        // reader that skips to it, or that reader would skip the next
+        // command's input as well.
+        if (!text.empty() && text.back() == '.') std::cin.rdbuf()->sputbackc('.');
+        throw ProtocolError("%s", badReal);
+    }
     if (c == 'e' || c == 'E') {
         keep(c);
         c = peek();

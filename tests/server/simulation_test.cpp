@@ -113,7 +113,8 @@ TEST(SimulationInput, RealsTakeTheLongestNumberInFront)
         {"2E-1", 0.2, "", ""},
         {"1e999", inf, "", ""},
         {"1e", 0.0, "Bad real value", ""},
-        {".", 0.0, "Bad real value", ""},
+        {".", 0.0, "Bad real value", "."},
+        {"-.\n", 0.0, "Bad real value", ".\n"},
         {"inf", 0.0, "Bad real value", "inf"},
         {"", 0.0, "Bad real value", ""},
     };
@@ -322,6 +323,8 @@ TEST_F(SimulationCommands, EveryEndGivesTheStatesBackOnce)
         {"successor", server::concreteGetSuccessor, "0\n1 0\n3 0 0 3\n1 0 0\n.\n", "ok\n\n.\n"},
         {"listed", server::concreteGetSuccessor, "0\n1 0\n3 0 0 3\n0\n.\n", " \n.\n"},
         {"guard", server::concreteGetSuccessor, "0\n1 0\n3 0 0 1\n1 0 0\n.\n", "guards_of_transition"},
+        {"clock values cut short", server::concreteGetSuccessor, "0\n1 0\n3 0 0\n.\n", "Bad real value"},
+        {"no state at all", server::concreteGetSuccessor, ".\n", "Bad real value"},
         {"rounding", server::concreteGetSuccessor, "0\n1 0\n3 0 0 5.000000000000001\n0\n.\n",
          "error: $State_violates_invariant"},
     };
@@ -370,6 +373,8 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
         {"invariant", server::concreteGetSuccessor, "0\n1 0\n3 0 0 6\n1 0 0\n.\n", "violates_invariant"},
         {"edge", server::concreteGetSuccessor, "0\n1 0\n3 0 0 3\n1 0 1\n.\n", "Invalid location number."},
         {"guard", server::concreteGetSuccessor, "0\n1 0\n3 0 0 1\n1 0 0\n.\n", "guards_of_transition"},
+        {"clock values cut short", server::concreteGetSuccessor, "0\n1 0\n3 0 0\n.\n", "Bad real value"},
+        {"no state at all", server::concreteGetSuccessor, ".\n", "Bad real value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,7 +7,8 @@ edges than processes, n = 4 outside [0,3], a value that is not finite, a
 negative clock, a reference clock other than 0, x = 6 beyond A's invariant,
 x = 1 below the guard, a location out of range, x a rounding error beyond
 the invariant (which the invariant test forgives, but no delay can be
-measured from it), a delay that is not a number.
+measured from it), a delay that is not a number, clock values that the end
+mark cuts short (the mark still ends the command: the next one is answered).
 --- input
 newXMLSystem2
 <nta>
@@ -106,6 +107,11 @@ soon
 3 0 0 3
 1 0 0
 .
+concreteGetSuccessor
+0
+1 0
+3 0 0
+.
 version
 --- output
 ok
@@ -147,6 +153,8 @@ error
 $State_inconsistent_with_current_system.
 error
 $State_violates_invariant.
+error
+Bad real value.
 error
 Bad real value.
 ok
