@@ -28,7 +28,7 @@ public:
     // The most recently recycled state of the system, with whatever it held
     // then; or, when the pool is empty, a new one: values 0, locations null,
     // an empty federation of the system's clocks, trace words 0 and -1.
-    static SymbolicState* allocate(System* system);
+    [[gnu::returns_nonnull]] static SymbolicState* allocate(System* system);
     // Back to its system's pool; nothing is reset. The caller lets go of it.
     // When the pool cannot grow the state is deleted instead, so that a
     // handle may give its state back while an exception passes.
@@ -37,11 +37,11 @@ public:
     // Everything of the other state; the federation is shared.
     void assign(const SymbolicState& other);
     // A pooled copy: discrete part and trace words copied, federation shared.
-    SymbolicState* clone() const;
-    SymbolicState* duplicate() const { return clone(); }
+    [[gnu::returns_nonnull]] SymbolicState* clone() const;
+    [[gnu::returns_nonnull]] SymbolicState* duplicate() const { return clone(); }
     // A pooled state with this discrete part and trace words; its federation
     // is whatever the pool left in it.
-    SymbolicState* cloneDiscrete() const;
+    [[gnu::returns_nonnull]] SymbolicState* cloneDiscrete() const;
     // This discrete part and trace words into the target; its federation
     // stays.
     void copyDiscreteTo(SymbolicState& target) const;
@@ -104,47 +104,89 @@ private:
 
 // The owner of a state taken from a pool: the state goes back to its pool
 // when the handle is destroyed or given another state, on every path, unless
-// release hands it over to a structure that keeps states by address. Moving
-// passes the state on and leaves the source empty.
+// release or keep hands it over to a structure that keeps states by address.
+// A handle may also only lend a state that someone else gives back: it is
+// passed on like an owning one and gives nothing back. Moving passes the
+// state on and leaves the source empty.
 class PooledState
 {
 public:
     PooledState() noexcept = default;
     PooledState(std::nullptr_t) noexcept {}
     // Takes over a state that nobody else gives back.
-    explicit PooledState(SymbolicState* state) noexcept : state_(state) {}
-    PooledState(PooledState&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    explicit PooledState(SymbolicState* state) noexcept
+        : bits_(reinterpret_cast<uintptr_t>(state) | uintptr_t(state != nullptr))
+    {
+    }
+    // A handle that shows the state and never gives it back.
+    static PooledState lend(SymbolicState* state) noexcept
+    {
+        PooledState handle;
+        handle.bits_ = reinterpret_cast<uintptr_t>(state);
+        return handle;
+    }
+    PooledState(PooledState&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
     PooledState& operator=(PooledState&& other) noexcept
     {
-        SymbolicState* taken = std::exchange(other.state_, nullptr);
+        const uintptr_t taken = std::exchange(other.bits_, 0);
         reset();
-        state_ = taken;
+        bits_ = taken;
         return *this;
     }
     PooledState(const PooledState&) = delete;
     PooledState& operator=(const PooledState&) = delete;
     ~PooledState()
     {
-        if (state_)
-            SymbolicState::recycle(state_);
+        if (owns())
+            SymbolicState::recycle(get());
     }
 
-    SymbolicState* get() const noexcept { return state_; }
-    SymbolicState* operator->() const noexcept { return state_; }
-    SymbolicState& operator*() const noexcept { return *state_; }
-    explicit operator bool() const noexcept { return state_ != nullptr; }
+    SymbolicState* get() const noexcept { return reinterpret_cast<SymbolicState*>(bits_ & ~OWNED); }
+    SymbolicState* operator->() const noexcept { return get(); }
+    SymbolicState& operator*() const noexcept { return *get(); }
+    explicit operator bool() const noexcept { return bits_ != 0; }
+    // Whether the handle gives its state back.
+    bool owns() const noexcept { return (bits_ & OWNED) != 0; }
 
-    // The state is kept by the caller from now on; the handle is empty.
-    SymbolicState* release() noexcept { return std::exchange(state_, nullptr); }
-    // Gives the state back to its pool now.
+    // The state is kept by the caller from now on; the handle is empty. A
+    // lent state stays its lender's.
+    SymbolicState* release() noexcept
+    {
+        SymbolicState* state = get();
+        bits_ = 0;
+        return state;
+    }
+    // The caller keeps the state by its address from now on; the handle
+    // goes on showing it, lent.
+    SymbolicState* keep() noexcept
+    {
+        bits_ &= ~OWNED;
+        return reinterpret_cast<SymbolicState*>(bits_);
+    }
+    // A handle with what this one has, the state or only its loan; this one
+    // goes on showing the state, lent.
+    PooledState take() noexcept
+    {
+        PooledState taken;
+        taken.bits_ = bits_;
+        bits_ &= ~OWNED;
+        return taken;
+    }
+    // Gives an owned state back to its pool now; the handle is empty.
     void reset() noexcept
     {
-        if (SymbolicState* state = std::exchange(state_, nullptr))
-            SymbolicState::recycle(state);
+        if (owns())
+            SymbolicState::recycle(get());
+        bits_ = 0;
     }
 
 private:
-    SymbolicState* state_ = nullptr;
+    // States are aligned, so the lowest bit of the address is free to mark
+    // a state the handle gives back.
+    static constexpr uintptr_t OWNED = 1;
+    static_assert(alignof(SymbolicState) > OWNED);
+
+    uintptr_t bits_ = 0;
 };
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -99,6 +101,67 @@ TEST_F(PooledStateHandle, ReleaseKeepsTheStateOutOfThePool)
     EXPECT_FALSE(again);
     ASSERT_EQ(pool().size(), 1u);
     EXPECT_EQ(pool().back(), kept);
+}
+
+// A successor's handle owns its state or only lends it; a stage that keeps
+// the state takes it over and leaves the handle showing it. Only what a
+// handle owns goes back when it goes.
+TEST_F(PooledStateHandle, OnlyAnOwnedStateGoesBackWhetherKeptTakenOrLent)
+{
+    enum class Op { none, keep, take, release, reset };
+    struct Case
+    {
+        const char* name;
+        bool lent;
+        Op op;
+        bool shown;     // the handle still shows the state afterwards
+        int64_t pooled; // the state in the pool once both handles are gone
+    };
+    const Case cases[] = {
+        {"AnOwnedStateGoesBack", false, Op::none, true, 1},
+        {"ALentStateStaysWithItsLender", true, Op::none, true, 0},
+        {"AKeptStateStaysWithItsKeeper", false, Op::keep, true, 0},
+        {"ATakenStateGoesBackWithItsTaker", false, Op::take, true, 1},
+        {"TakingALoanTakesOnlyTheLoan", true, Op::take, true, 0},
+        {"AReleasedStateStaysOut", false, Op::release, false, 0},
+        {"ResetGivesAnOwnedStateBack", false, Op::reset, false, 1},
+        {"ResetGivesNothingOfALoanBack", true, Op::reset, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolicState* raw = SymbolicState::allocate(model.system.get());
+        {
+            PooledState handle = c.lent ? PooledState::lend(raw) : PooledState(raw);
+            EXPECT_EQ(handle.get(), raw);
+            EXPECT_EQ(handle.owns(), !c.lent);
+            PooledState taker;
+            switch (c.op) {
+            case Op::none:
+                break;
+            case Op::keep:
+                EXPECT_EQ(handle.keep(), raw);
+                break;
+            case Op::take:
+                taker = handle.take();
+                EXPECT_EQ(taker.get(), raw);
+                EXPECT_EQ(taker.owns(), !c.lent);
+                break;
+            case Op::release:
+                EXPECT_EQ(handle.release(), raw);
+                break;
+            case Op::reset:
+                handle.reset();
+                break;
+            }
+            EXPECT_EQ(handle.get(), c.shown ? raw : nullptr);
+            if (c.op != Op::none) {
+                EXPECT_FALSE(handle.owns());
+            }
+        }
+        EXPECT_EQ(std::count(pool().begin(), pool().end(), raw), c.pooled);
+        if (c.pooled == 0)
+            SymbolicState::recycle(raw);
+    }
 }
 
 TEST_F(PooledStateHandle, AnExceptionGivesBackEveryStateInFlight)
