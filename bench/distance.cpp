@@ -68,7 +68,7 @@ void BM_DistancePut(benchmark::State& state)
     transition.push_back(nullptr);
     Variable* distance = chain.system->findVariable("#dist");
     SymbolicState* s = SymbolicState::allocate(chain.system.get());
-    Successor successor{s, transition.data(), {}};
+    Successor successor{PooledState::lend(s), transition.data(), {}};
     const uint64_t before = allocations;
     for (auto _ : state) {
         distance->setValue(s, 0);

@@ -144,7 +144,7 @@ void run(benchmark::State& bench, Variant variant)
     KeepingSink sink;
     stage->connect(&sink);
     stage->start();
-    Successor successor{model.state, emptyTransition(), {}};
+    Successor successor{PooledState::lend(model.state), emptyTransition(), {}};
     for (int i = 0; i < 100; ++i) {
         model.restore();
         stage->put(&successor);

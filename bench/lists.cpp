@@ -135,12 +135,12 @@ struct Stream
     }
 };
 
-// What follows the list: the states come back to the pool.
+// What follows the list: it keeps nothing, so the states go back to the
+// pool.
 struct Recycler : pipeline::Sink<Successor>
 {
-    bool put(Successor* successor) override
+    bool put(Successor*) override
     {
-        SymbolicState::recycle(successor->state);
         return true;
     }
 };
@@ -194,7 +194,7 @@ struct Bench
     void putAll(const std::vector<SymbolicState*>& states)
     {
         for (SymbolicState* s : states) {
-            Successor successor{s, nullptr, {}};
+            Successor successor{PooledState(s), nullptr, {}};
             list->put(&successor);
         }
     }
@@ -344,7 +344,7 @@ void BM_PruneByCost(benchmark::State& state)
     static_cast<CSSPassedWaitingList&>(*bench.list).setPruning(zeroCost);
     bench.list->setCostBound(best);
     for (int32_t k = 0; bench.css->nodeCount() < 100000; ++k) {
-        Successor successor{stream.build(k), nullptr, {}};
+        Successor successor{PooledState(stream.build(k)), nullptr, {}};
         bench.list->put(&successor);
     }
     for (auto _ : state)
@@ -430,7 +430,7 @@ struct PassedBench
     void putAll(const std::vector<SymbolicState*>& states)
     {
         for (SymbolicState* s : states) {
-            Successor successor{s, nullptr, {}};
+            Successor successor{PooledState(s), nullptr, {}};
             list->put(&successor);
         }
     }
@@ -619,7 +619,7 @@ struct LayerSearch
 
     void put(int32_t l, int32_t j)
     {
-        Successor successor{layers.build(l, j), nullptr, {}};
+        Successor successor{PooledState(layers.build(l, j)), nullptr, {}};
         list->put(&successor);
     }
 
@@ -723,7 +723,7 @@ void BM_PutAllocations(benchmark::State& state)
         state.ResumeTiming();
         const uint64_t before = bench_support::allocations;
         for (SymbolicState* s : states) {
-            Successor successor{s, nullptr, {}};
+            Successor successor{PooledState(s), nullptr, {}};
             search->list->put(&successor);
         }
         made += bench_support::allocations - before;
@@ -760,7 +760,7 @@ void BM_SweepLineCloseLevel(benchmark::State& state)
     const bool dropped = state.range(1) != 0;
     SymbolicStateReference* ref;
     const auto put = [&](int32_t l, int32_t j) {
-        Successor successor{layers.build(l, j), nullptr, {}};
+        Successor successor{PooledState(layers.build(l, j)), nullptr, {}};
         list->put(&successor);
     };
     int32_t next = 1 << 10;

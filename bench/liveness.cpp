@@ -139,13 +139,14 @@ void ClosesCycle(benchmark::State& state)
     stack.connect(&reported);
     SymbolicState* entry = m.system->createInitialState();
     entry->delay();
-    Successor first{entry, emptyTransition(), {}};
+    Successor first{PooledState(entry), emptyTransition(), {}};
     stack.put(&first);
     for (int32_t i = 0; i + 1 < length; ++i) {
-        Successor next{m.successor(stack.top(), m.edge(i)), m.edge(i), {}};
+        Successor next{PooledState(m.successor(stack.top(), m.edge(i))), m.edge(i), {}};
         stack.put(&next);
     }
-    Successor back{m.successor(stack.top(), m.edge(length - 1)), m.edge(length - 1), {}};
+    Successor back{PooledState(m.successor(stack.top(), m.edge(length - 1))), m.edge(length - 1),
+                   {}};
     if (fixpoint) {
         // No longer covering the entry, but still a cycle.
         SymbolicState* probe = back.state->clone();
@@ -170,7 +171,6 @@ void ClosesCycle(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(stack.closesCycle(bottom, &back));
     state.counters["allocs"] = double(allocations - before) / double(state.iterations());
-    SymbolicState::recycle(back.state);
 }
 BENCHMARK(ClosesCycle)
     ->ArgsProduct({{1, 10, 100}, {3, 10}, {0, 1}})
@@ -193,27 +193,23 @@ void StackPut(benchmark::State& state)
     for (int32_t n = 0; n < entries; ++n) {
         SymbolicState* s = initial->clone();
         s->getVariables()[0] = n;
-        Successor next{s, loop, {}};
+        Successor next{PooledState(s), loop, {}};
         stack.put(&next);
     }
     SymbolicState* probe = initial->clone();
     probe->getVariables()[0] = closing ? entries / 2 : entries;
     // Warm the pool and the free entries.
     for (int i = 0; i < 4; ++i) {
-        Successor next{probe->clone(), loop, {}};
+        Successor next{PooledState(probe->clone()), loop, {}};
         stack.put(&next);
-        if (closing)
-            SymbolicState::recycle(next.state);
-        else
+        if (!closing)
             stack.pop();
     }
     const uint64_t before = allocations;
     for (auto _ : state) {
-        Successor next{probe->clone(), loop, {}};
+        Successor next{PooledState(probe->clone()), loop, {}};
         stack.put(&next);
-        if (closing)
-            SymbolicState::recycle(next.state);
-        else
+        if (!closing)
             stack.pop();
     }
     state.counters["allocs"] = double(allocations - before) / double(state.iterations());

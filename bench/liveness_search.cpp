@@ -144,7 +144,9 @@ public:
         registry.set(stages::TRANSITION_FILTER_LIVENESS,
                      [](FilterConfiguration*, const char*,
                         const StageSetup& setup) -> pipeline::Connectable* {
-                         return new TimedTransitions(setup.system);
+                         auto* stage = new TimedTransitions(setup.system);
+                         stage->setLending(setup.lending);
+                         return stage;
                      });
         registry.set(stages::QUERY_FILTER,
                      [](FilterConfiguration*, const char*,

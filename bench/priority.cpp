@@ -47,9 +47,9 @@ struct RecyclingSink : pipeline::Sink<Successor>
         if (!successor)
             return true;
         ++successors;
-        sources += successor->state == source ? 1 : 0;
-        if (recycle)
-            SymbolicState::recycle(successor->state);
+        sources += successor->state.get() == source ? 1 : 0;
+        if (!recycle)
+            successor->state.keep();
         return true;
     }
     uint64_t successors = 0;
@@ -139,10 +139,10 @@ void BM_Priority(benchmark::State& state)
         SymbolicState* source = model.state->clone();
         sink.source = source;
         for (std::vector<Edge*>& t : model.edges) {
-            Successor s{source, t.data(), {}};
+            Successor s{PooledState::lend(source), t.data(), {}};
             stage.put(&s);
         }
-        Successor marker{source, emptyTransition(), {}};
+        Successor marker{PooledState(source), emptyTransition(), {}};
         stage.put(&marker);
     };
     for (int k = 0; k < 4; ++k)
@@ -174,7 +174,7 @@ void BM_Sorting(benchmark::State& state)
     const auto expand = [&] {
         stage.before(model.state);
         for (std::vector<Edge*>& t : model.edges) {
-            Successor s{model.state, t.data(), {}};
+            Successor s{PooledState(model.state), t.data(), {}};
             stage.put(&s);
         }
         stage.after(true);

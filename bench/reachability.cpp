@@ -236,7 +236,7 @@ void Successors(benchmark::State& state)
         StopSink sink(&search, nullptr);
         search.connect(&sink);
         search.start();
-        Successor initial{system->createInitialState(), emptyTransition(), {}};
+        Successor initial{PooledState(system->createInitialState()), emptyTransition(), {}};
         search.put(&initial);
         search.finish();
     }

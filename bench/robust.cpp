@@ -98,7 +98,7 @@ void Accelerate(benchmark::State& state)
     registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
     NoPassedList passed;
     RWaitingStack stack;
-    RWaitingStack restart(true);
+    RWaitingStack restart;
     Accept after;
     {
         RobustDFSStack dfs(&passed, &stack, &restart, &registry,
@@ -108,10 +108,10 @@ void Accelerate(benchmark::State& state)
 
         auto element = [&](int32_t location, int32_t edge) {
             RSuccessor r;
-            r.state = system->createInitialState();
+            r.state = PooledState(system->createInitialState());
             r.state->setLocation(0, process->getLocation(location));
             r.state->getZone().setUnconstrained();
-            system->checkInvariants(r.state);
+            system->checkInvariants(r.state.get());
             if (edge < 0) {
                 r.transition = emptyTransition();
             } else {
@@ -126,8 +126,12 @@ void Accelerate(benchmark::State& state)
         }
         const RSuccessor closing = element(0, length - 1);
         auto once = [&] {
-            RSuccessor r = closing;
-            r.state = closing.state->clone();
+            RSuccessor r;
+            r.state = PooledState(closing.state->clone());
+            r.transition = closing.transition;
+            r.siblings = closing.siblings;
+            r.revisitBound = closing.revisitBound;
+            r.parentOnCycle = closing.parentOnCycle;
             dfs.put(&r);
             if (restart.size() != 0)
                 throw std::runtime_error("the bench cycle enlarged its state");
@@ -145,7 +149,6 @@ void Accelerate(benchmark::State& state)
         state.counters["forward/put"] = double(dfs.forwardPasses() - forward) / puts;
         state.counters["accelerations/s"] =
             benchmark::Counter(puts, benchmark::Counter::kIsRate);
-        SymbolicState::recycle(closing.state);
     }
     system = nullptr;
     compiler = nullptr;
@@ -164,9 +167,8 @@ std::string mutualExclusion(int32_t n)
 
 struct Count : pipeline::Sink<Successor>
 {
-    bool put(Successor* successor) override
+    bool put(Successor*) override
     {
-        SymbolicState::recycle(successor->state);
         ++states;
         return true;
     }
@@ -187,7 +189,7 @@ int64_t exploredStates(ModelChecker& checker, benchmark::State& state)
     const ExpressionRef always = new Constant(1);
     search->setTarget(always);
     search->start();
-    Successor initial{checker.getCompiledSystem()->createInitialState(), emptyTransition(), {}};
+    Successor initial{PooledState(checker.getCompiledSystem()->createInitialState()), emptyTransition(), {}};
     initial.state->setTraceIndex(-1);
     search->put(&initial);
     search->finish();

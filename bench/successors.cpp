@@ -49,7 +49,7 @@ private:
     uint32_t clock_;
 };
 
-// Counts the successors and gives their states back to the pool.
+// Counts the successors and keeps none: their states go back to the pool.
 struct RecyclingSink : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
@@ -57,7 +57,6 @@ struct RecyclingSink : pipeline::Sink<Successor>
         if (!successor)
             return true;
         ++successors;
-        SymbolicState::recycle(successor->state);
         return true;
     }
     uint64_t successors = 0;
@@ -168,12 +167,12 @@ void BM_Stage(benchmark::State& state)
     RecyclingSink sink;
     stage.connect(&sink);
     Edge* transition[] = {model.edge, nullptr};
-    Successor warm{model.state->clone(), transition, {}};
+    Successor warm{PooledState(model.state->clone()), transition, {}};
     stage.put(&warm);
     sink.successors = 0;
     const uint64_t before = allocations;
     for (auto _ : state) {
-        Successor s{model.state->clone(), transition, {}};
+        Successor s{PooledState(model.state->clone()), transition, {}};
         stage.put(&s);
     }
     counters(state, sink.successors, allocations - before, 0);
@@ -188,17 +187,17 @@ void BM_CopyStage(benchmark::State& state)
     RecyclingSink sink;
     stage.connect(&sink);
     Edge* transition[] = {model.edge, nullptr};
-    Successor first{model.state, transition, {}};
+    Successor first{PooledState::lend(model.state), transition, {}};
     stage.put(&first);
     stage.put(&first);
     sink.successors = 0;
     const uint64_t before = allocations;
     for (auto _ : state) {
-        Successor s{model.state, transition, {}};
+        Successor s{PooledState::lend(model.state), transition, {}};
         stage.put(&s);
     }
     counters(state, sink.successors, allocations - before, sink.successors);
-    Successor marker{model.state, emptyTransition(), {}};
+    Successor marker{PooledState(model.state), emptyTransition(), {}};
     stage.put(&marker);
 }
 

@@ -66,8 +66,8 @@ struct RecyclingSink : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
     {
-        if (successor->state != kept)
-            SymbolicState::recycle(successor->state);
+        if (successor->state.get() == kept)
+            successor->state.keep();
         return true;
     }
     SymbolicState* kept = nullptr;
@@ -192,7 +192,7 @@ void run(benchmark::State& bench, bool two, bool restoreOnly)
     stage.connect(&sink);
     stage.setScalarsets(model.info);
     stage.start();
-    Successor successor{model.work, emptyTransition(), {}};
+    Successor successor{PooledState::lend(model.work), emptyTransition(), {}};
     for (int32_t k = 0; k < 4 * Model::drawn; ++k) {
         model.restore(k);
         stage.put(&successor);

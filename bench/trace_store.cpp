@@ -121,7 +121,7 @@ void BM_TraceStoreFilterPut(benchmark::State& state)
     SymbolicState* s = SymbolicState::allocate(&system);
     Edge* edges[8];
     Edge* buffer[2] = {nullptr, nullptr};
-    Successor successor{s, buffer, {}};
+    Successor successor{PooledState::lend(s), buffer, {}};
     std::size_t k = 0;
     for (auto _ : state) {
         buffer[0] = reinterpret_cast<Edge*>(&edges[k++ & 7]);

@@ -34,12 +34,15 @@ namespace {
 
 enum Shape { internal, ring, broadcast };
 
-// Counts what reaches it and takes everything.
+// Counts what reaches it and keeps the state the marker hands on.
 struct CountingSink : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
     {
         transitions += successor->transition[0] ? 1 : 0;
+        // The model's state goes round again.
+        if (!successor->transition[0])
+            successor->state.keep();
         return true;
     }
     uint64_t transitions = 0;

@@ -176,22 +176,16 @@ Transition readTransition(System& system)
 bool SuccessorSink::put(Successor* successor)
 {
     if (!successor) return true;
-    SymbolicState* state = successor->state;
-    // Like every stage, the one that fails gives the state back; otherwise
-    // it stays with the filter in front.
-    PooledState owner(state);
+    SymbolicState* state = successor->state.get();
     if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr))
         state->delay();
-    const bool entered = state->getSystem()->checkInvariants(state);
-    owner.release();
-    return entered;
+    return state->getSystem()->checkInvariants(state);
 }
 
 bool PrintConcreteTransitionFilter::put(Successor* successor)
 {
     if (!successor) return next->put(nullptr);
-    SymbolicState* state = successor->state;
-    PooledState guard(state);
+    SymbolicState* state = successor->state.get();
     const Transition transition = successor->transition;
     if (!transition[0]) return true;
     for (Transition e = transition; *e; ++e)
@@ -202,14 +196,10 @@ bool PrintConcreteTransitionFilter::put(Successor* successor)
     out_ << (isControllableTransition(transition) ? 0 : 1) << ' ';
     guards.write(out_);
 
-    // The successor stages work on the state; the copy keeps the guarded
-    // source. A stage that fails gives the state back itself; otherwise it
-    // comes back here, also when the invariants leave nothing of it.
-    SymbolicState* source = state->clone();
-    PooledState sourceGuard(source);
-    guard.release();
+    // The successor stages work on the state, which no stage keeps; the copy
+    // keeps the guarded source.
+    const PooledState source(state->clone());
     const bool entered = next->put(successor);
-    PooledState successorGuard(state);
     Window successors;
     bool found = false;
     if (entered) {

@@ -61,7 +61,7 @@ private:
 };
 
 // Writes each zone of a successor as a "0" record with the source that the
-// source filter recorded; takes the state and always answers true.
+// source filter recorded; always answers true.
 class PrintTransitionSink : public pipeline::Sink<Successor>
 {
 public:
@@ -144,8 +144,8 @@ private:
 };
 
 // Lets time pass in the successor where the locations allow it and answers
-// whether the invariants leave anything; the state stays with the filter in
-// front. Null: true.
+// whether the invariants leave anything; the state stays with the caller.
+// Null: true.
 class SuccessorSink : public pipeline::Sink<Successor>
 {
 public:

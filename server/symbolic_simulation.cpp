@@ -175,14 +175,13 @@ SourceFilter::SourceFilter(System& system, std::ostream& out, int32_t zoneFormat
 bool SourceFilter::put(Successor* successor)
 {
     if (!successor) return next->put(nullptr);
-    SymbolicState* incoming = successor->state;
-    PooledState incomingGuard(incoming);
-    SymbolicState* part = incoming->cloneDiscrete();
-    PooledState partGuard(part);
+    // Each zone goes on in a state of its own, in the same record.
+    const PooledState incoming = std::move(successor->state);
+    const PooledState part(incoming->cloneDiscrete());
     bool accepted = false;
     for (const dbm::zone_t& zone : incoming->getZone()) {
         part->getZone().assignZone(zone);
-        successor->state = part->clone();
+        successor->state = PooledState(part->clone());
         source_->getZone().clear();
         if (next->put(successor)) {
             accepted = true;
@@ -204,8 +203,7 @@ PrintTransitionSink::PrintTransitionSink(const SourceFilter& source, std::ostrea
 bool PrintTransitionSink::put(Successor* successor)
 {
     if (!successor) return true;
-    SymbolicState* state = successor->state;
-    PooledState guard(state);
+    SymbolicState* state = successor->state.get();
     const dbm::fed_t zones = state->getZone();
     for (const dbm::zone_t& zone : zones) {
         state->getZone().assignZone(zone);

@@ -40,16 +40,18 @@ TEST(EvaluationFaults, BoundQueriesGiveTheirStatesBack)
         server::newXMLSystem2(session);
         ASSERT_NE(session.currentSystem(), nullptr) << io.output();
     }
-    // A query that ends well leaves every state it took in the pool.
+    // A query that ends well leaves every state it took in the pool. Each
+    // query compiles the system afresh, so the pools are not compared: no
+    // state may be out of its pool.
     EXPECT_EQ(check(session, "sup: i"), "ok\nT\nM sup{true}:\ni <= 1\n\\\n.\n-1 0 \n");
-    const std::size_t pooled = session.currentCompiledSystem()->getFreeStates().size();
+    EXPECT_EQ(session.currentCompiledSystem()->getStatesInUse(), 0u);
     for (const char* query : {"sup: P(1).y, i", "inf: P(1).y", "sup{P(1).y > 2}: i"}) {
         SCOPED_TRACE(query);
         for (int run = 0; run < 2; ++run) {
             // The reason names the fault and where in the query it lies.
             const std::string reply = check(session, query);
             EXPECT_EQ(reply.rfind("ok\nE\nM Index out of range at line 1 column ", 0), 0u) << reply;
-            EXPECT_EQ(session.currentCompiledSystem()->getFreeStates().size(), pooled);
+            EXPECT_EQ(session.currentCompiledSystem()->getStatesInUse(), 0u);
         }
     }
     session.discardSystem();

@@ -177,7 +177,7 @@ public:
     bool put(Successor* successor) override
     {
         if (successor && beforeList_)
-            drift_.widen(successor->state);
+            drift_.widen(successor->state.get());
         else if (successor)
             drift_.stored(*successor->state);
         return next->put(successor);

@@ -21,22 +21,14 @@ void ReachabilitySup::start()
 
 bool ReachabilitySup::meetsCondition(Successor* successor)
 {
-    // Like every stage, this one gives the state back when it fails: an
-    // expression that cannot be evaluated ends the query, not the engine's
-    // pool.
-    PooledState guard(successor->state);
-    if (condition_->evaluate(successor->state) == 0)
-        return false;
-    guard.release();
-    return true;
+    return condition_->evaluate(successor->state.get()) != 0;
 }
 
 void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool upper)
 {
-    PooledState guard(successor->state);
     for (std::size_t i = 0; i < bounded_.size(); ++i) {
         BoundRecord& r = feedback_[i];
-        const int32_t v = bounded_[i].expression->evaluate(successor->state);
+        const int32_t v = bounded_[i].expression->evaluate(successor->state.get());
         if (!upper) {
             if (v >= r.lower) {
                 r.lower = v;
@@ -54,15 +46,11 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool u
         }
         settled = settled && r.lower == r.upper;
     }
-    guard.release();
 }
 
 bool ReachabilitySup::passWhenSettled(Successor* successor, bool settled)
 {
-    if (settled)
-        return next->put(successor);
-    SymbolicState::recycle(successor->state);
-    return false;
+    return settled && next->put(successor);
 }
 
 bool ReachabilitySup::put(Successor* successor)

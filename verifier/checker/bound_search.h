@@ -28,15 +28,14 @@ public:
     bool put(Successor* successor) override;
 
 protected:
-    // Whether the condition holds; a state that fails it is recycled.
+    // Whether the condition holds.
     bool meetsCondition(Successor* successor);
-    // Passes the successor on when every record is settled; otherwise
-    // recycles its state. False when it was not passed on.
+    // Passes the successor on when every record is settled. False when it
+    // was not passed on.
     bool passWhenSettled(Successor* successor, bool settled);
     // Records the state's values in the feedback, raising the lower ends
     // (sup) or lowering the upper ends (inf); settled stays true while every
-    // bound is met at both ends. The state goes back to the pool when a
-    // value cannot be evaluated.
+    // bound is met at both ends.
     void evaluateBounds(Successor* successor, bool& settled, bool upper);
 
     struct Bounded

@@ -42,10 +42,9 @@ uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& location
 
 bool DFSStack::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    // The state is this stage's until the path takes it or a cycle it closes
-    // is reported, after which the search gives it back.
-    PooledState owner(state);
+    // The path keeps the state; one that closes a cycle stays with the
+    // caller's record.
+    SymbolicState* state = successor->state.get();
     const uint32_t hash = discreteHash(*state);
     // Newest first: the table links each entry at the head of its chain.
     for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
@@ -60,18 +59,17 @@ bool DFSStack::put(Successor* successor)
                 throw Bug("The depth-first stack found a cycle but has no stage to report it to");
             std::pair<int32_t, int32_t> cycle(entry->state->getTraceIndex(),
                                               state->getTraceIndex());
-            owner.release();
             next->put(&cycle);
             return true;
         }
     }
 
     const Transition transition = successor->transition
-                                      ? successor->state->DiscreteState::getSystem()->internTransition(successor->transition)
+                                      ? state->DiscreteState::getSystem()->internTransition(successor->transition)
                                       : emptyTransition();
     Entry* entry = pool_.take();
     entry->hash = hash;
-    entry->state = owner.release();
+    entry->state = successor->state.keep();
     entry->transition = transition;
     entry->constraint = successor->condition;
     entry->below = top_;
@@ -82,7 +80,7 @@ bool DFSStack::put(Successor* successor)
 
 bool DFSStack::closesCycle(Entry* entry, Successor* successor)
 {
-    SymbolicState* s = successor->state;
+    SymbolicState* s = successor->state.get();
     const dbm::fed_t& entryZone = entry->state->getZone();
     if (entryZone.includedIn(s->getZone()))
         return true;

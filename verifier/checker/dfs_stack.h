@@ -60,8 +60,8 @@ public:
     // Reports (stack state's trace index, successor's trace index) to the
     // next stage when the successor closes a cycle with a state on the path,
     // and then leaves the successor's state with the caller; otherwise the
-    // successor becomes the top and the stack owns its state. Always true.
-    // An error of the cycle test gives the state back to its pool.
+    // successor becomes the top and the stack keeps its state, which the
+    // successor goes on showing. Always true.
     bool put(Successor* successor) override;
     // Whether the path from the entry up to the top, closed by the
     // successor (whose discrete part is the entry's), can be repeated for

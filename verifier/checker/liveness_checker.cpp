@@ -18,9 +18,9 @@ bool WaitingStack::put(Successor* successor)
     // The condition stays: a transition stage that splits transitions by
     // priority or by receivers attaches the part of the source state where
     // the transition is taken, and the successor stage needs it then.
-    SymbolicState* state = successor->state;
-    records_.push_back(
-        Successor{state, state->DiscreteState::getSystem()->internTransition(successor->transition), successor->condition});
+    const Transition transition =
+        successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
+    records_.push_back(Successor{successor->state.take(), transition, successor->condition});
     return true;
 }
 
@@ -35,7 +35,7 @@ bool WaitingStack::get(Successor* out)
 
 void WaitingStack::discard(const SymbolicState* state)
 {
-    while (!records_.empty() && records_.back().state == state)
+    while (!records_.empty() && records_.back().state.get() == state)
         records_.pop_back();
 }
 
@@ -51,28 +51,15 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
     // The abstraction may have widened the zone beyond where the expression
     // holds; the valuations it added there were never on a path the search
     // looks for. The zone keeps what it held before the abstraction.
-    if (c.lowerUpper_ && c.clocked_) {
-        PooledState owner(successor->state);
-        if (c.clocked_->evaluate(successor->state) == 0)
-            return false;
-        owner.release();
-    }
+    if (c.lowerUpper_ && c.clocked_ && c.clocked_->evaluate(successor->state.get()) == 0)
+        return false;
+    // A state that closed a cycle was kept by no stage: it goes back with
+    // the caller's record, and the records of its transitions go now.
     c.cycleReported_ = false;
-    bool answer;
-    try {
-        answer = c.fanOut_->put(successor);
-    } catch (...) {
-        // A state that closed a cycle was kept by no stage.
-        const bool reported = c.cycleReported_;
-        c.cycleReported_ = false;
-        if (reported)
-            SymbolicState::recycle(successor->state);
-        throw;
-    }
+    const bool answer = c.fanOut_->put(successor);
     if (c.cycleReported_) {
         c.cycleReported_ = false;
-        c.waiting_->discard(successor->state);
-        SymbolicState::recycle(successor->state);
+        c.waiting_->discard(successor->state.get());
     }
     return answer;
 }
@@ -157,10 +144,8 @@ void LivenessChecker::start()
 
 bool LivenessChecker::put(Successor* initial)
 {
-    if (delay_ == nullptr) {
-        SymbolicState::recycle(initial->state);
+    if (delay_ == nullptr)
         throw Bug("The liveness search was started before an expression chose its delay stage");
-    }
     found_ = false;
     Successor current{nullptr, emptyTransition(), {}};
     try {
@@ -171,13 +156,13 @@ bool LivenessChecker::put(Successor* initial)
                     stack_->pop();
                 return true;
             }
-            while (stack_->empty() || stack_->top() != current.state) {
+            while (stack_->empty() || stack_->top() != current.state.get()) {
                 if (stack_->empty())
                     throw Bug("A waiting transition of the liveness search leaves no state of "
                               "its path");
                 stack_->pop();
             }
-            current.state = current.state->clone();
+            current.state = PooledState(current.state->clone());
             successor_->put(&current);
         }
     } catch (...) {

@@ -103,10 +103,9 @@ private:
         bool put(Pair* pair) override;
         LivenessChecker* checker;
     };
-    // The end of the chain of new successors: the fan-out, then the state
-    // of a successor that closed a cycle goes back to its pool, with the
-    // records of its transitions, since no stage kept it. When a stage
-    // fails, every state is given back exactly once.
+    // The end of the chain of new successors: the fan-out, then the records
+    // of the transitions of a successor that closed a cycle go, since no
+    // stage kept its state; the caller's record gives that back.
     struct ChainEnd : pipeline::Sink<Successor>
     {
         bool put(Successor* successor) override;

@@ -6,17 +6,15 @@
 
 bool ConvexDelayFilter::put(Successor* successor)
 {
-    PooledState guard(successor->state);
     if (!expression_)
         throw Bug("The liveness delay stage has no expression");
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     if (expression_->evaluate(state) == 0)
         return false;
     if (timeCanPass(state))
         state->delay();
     if (!state->getSystem()->checkInvariants(state) || state->getZone().isEmpty())
         return false;
-    guard.release();
     return next->put(successor);
 }
 
@@ -28,10 +26,9 @@ void RestrictedDelayFilter::setExpression(ExpressionRef expression)
 
 bool RestrictedDelayFilter::put(Successor* successor)
 {
-    PooledState guard(successor->state);
     if (!expression_)
         throw Bug("The liveness delay stage has no expression");
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     if (expression_->evaluate(state) == 0)
         return false;
     if (timeCanPass(state)) {
@@ -64,6 +61,5 @@ bool RestrictedDelayFilter::put(Successor* successor)
     }
     if (!state->getSystem()->checkInvariants(state) || state->getZone().isEmpty())
         return false;
-    guard.release();
     return next->put(successor);
 }

@@ -60,8 +60,8 @@ bool UnboundednessDetector::diverges(SymbolicState* state)
 
 bool UnboundednessDetector::put(Successor* successor)
 {
-    if (diverges(successor->state))
-        report(next, successor->state, "The unboundedness detector");
+    if (diverges(successor->state.get()))
+        report(next, successor->state.get(), "The unboundedness detector");
     return true;
 }
 
@@ -131,13 +131,13 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
 
 bool DeadlockDetector::put(Successor* successor)
 {
-    if (!isDeadlocked(successor->state))
+    if (!isDeadlocked(successor->state.get()))
         return true;
     // The lower/upper abstraction may add valuations that deadlock where no
     // reachable one does, so such a deadlock proves nothing by itself.
     if (lowerUpper_)
         noted_ = true;
     else
-        report(next, successor->state, "The deadlock detector");
+        report(next, successor->state.get(), "The deadlock detector");
     return true;
 }

@@ -196,7 +196,7 @@ bool ReachabilityFilter::put(Successor* initial)
     found_ = false;
     traceCheck_.begin();
     // The initial state is this search's until it is handed on.
-    PooledState start(std::exchange(initial->state, nullptr));
+    PooledState start = std::move(initial->state);
     std::unique_ptr<pipeline::Source<SymbolicStateReference*>> stored = list_->enumerate();
     if (stored) {
         if (!expansion_)
@@ -219,7 +219,7 @@ bool ReachabilityFilter::put(Successor* initial)
 
     start->setTraceFlag(1);
     bounds_.expanding(nullptr);
-    initial->state = start.release();
+    initial->state = std::move(start);
     delay_->put(initial);
     // The initial state is a state of the model, though no step leads to it:
     // a find there is checked like any other, by its empty trace.

@@ -28,7 +28,7 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration* config
     members.add(toSymbolic_ = new SuccessorToSymbolicStateFilter);
     members.add(stack_ = new RWaitingStack);
     // Enlarged states belong to no path entry: this stack owns them.
-    members.add(restartStack_ = new RWaitingStack(true));
+    members.add(restartStack_ = new RWaitingStack);
     members.add(dfsStack_ =
                     new RobustDFSStack(passedList_, stack_, restartStack_, configuration, setup));
     members.add(fanOut_ = new pipeline::While<Successor>);
@@ -86,26 +86,24 @@ bool RobustReachabilityChecker::put(Successor* initial)
 {
     found_ = false;
     RSuccessor current;
-    current.state = initial->state;
+    current.state = std::move(initial->state);
     current.transition = initial->transition
                              ? current.state->DiscreteState::getSystem()->internTransition(initial->transition)
                              : emptyTransition();
-    if (!delayStage_) {
-        SymbolicState::recycle(current.state);
+    if (!delayStage_)
         throw Bug("The robust reachability search has no delay stage");
-    }
     try {
         delayStage_->put(&current);
         for (;;) {
             while (!found_ && !stopToken_.requested() && stack_->get(&current)) {
                 // Back to the state the transition leaves from.
-                while (dfsStack_->empty() || dfsStack_->top() != current.state) {
+                while (dfsStack_->empty() || dfsStack_->top() != current.state.get()) {
                     if (dfsStack_->empty())
                         throw Bug("A waiting transition of the robust search leaves no state of "
                                   "its path");
                     dfsStack_->pop();
                 }
-                current.state = current.state->clone();
+                current.state = PooledState(current.state->clone());
                 successorStage_->put(&current);
             }
             while (!dfsStack_->empty())

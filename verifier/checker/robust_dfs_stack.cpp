@@ -120,9 +120,9 @@ void RobustDFSStack::start()
 bool RobustDFSStack::put(Successor* successor)
 {
     RSuccessor* element = static_cast<RSuccessor*>(successor);
-    SymbolicState* state = element->state;
-    // The state is this stage's until the path or the restart stack takes it.
-    PooledState owner(state);
+    // The path or the restart stack keeps the state; otherwise it stays with
+    // the caller's record.
+    SymbolicState* state = element->state.get();
     const Transition transition = element->transition
                                       ? state->DiscreteState::getSystem()->internTransition(element->transition)
                                       : emptyTransition();
@@ -151,10 +151,9 @@ bool RobustDFSStack::put(Successor* successor)
         Entry* head = cycleHead(element);
         if (head && accelerateCycle(head, element)) {
             RSuccessor restart;
-            restart.state = state;
+            restart.state = element->state.take();
             restart.transition = emptyTransition();
-            restartStack_->push(restart);
-            owner.release();
+            restartStack_->push(std::move(restart));
             return true;
         }
         // Entering a covering entry's state again through the same
@@ -171,7 +170,7 @@ bool RobustDFSStack::put(Successor* successor)
 
     Entry* entry = pool_.take();
     entry->hash = hash;
-    entry->state = owner.release();
+    entry->state = element->state.keep();
     entry->transition = transition;
     entry->constraint = element->condition;
     entry->below = top_;
@@ -192,7 +191,7 @@ bool RobustDFSStack::put(Successor* successor)
 
 bool RobustDFSStack::accelerateCycle(Entry* entry, RSuccessor* element)
 {
-    SymbolicState* e = element->state;
+    SymbolicState* e = element->state.get();
     PathRelease release(path_);
     System* system = e->getSystem();
     dbm::fed_t start = e->getZone();
@@ -323,15 +322,13 @@ bool RobustDFSStack::forwardFixpoint()
             const std::size_t i = n == 0 ? 0 : k + 1 - n;
             const PathStep& s = path_[i];
             PathStep& p = path_[i == 0 ? k : i - 1];
-            SymbolicState* image = s.state->cloneDiscrete();
-            image->getZone() = s.zone;
-            PooledState pooled(image);
-            Successor step{image, p.transition, {}};
-            if (!successorStage_->put(&step)) {
-                // The stage that refused the step has returned it already.
-                pooled.release();
+            Successor step{PooledState(s.state->cloneDiscrete()), p.transition, {}};
+            step.state->getZone() = s.zone;
+            if (!successorStage_->put(&step))
                 return false;
-            }
+            // The stages change the state in place; the sink at the end takes
+            // nothing.
+            SymbolicState* image = step.state.get();
             freeDrifting(image->getZone());
             const bool stable = !first && p.zone.includedIn(image->getZone());
             p.zone.intersectWith(image->getZone());

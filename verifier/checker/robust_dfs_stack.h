@@ -95,7 +95,7 @@ public:
     // the deepest covering path state that can repeat enlarges it, drops it
     // when a covering path state was reached through the same transition,
     // and otherwise pushes it and passes it on, answering the next stage's
-    // answer. An error of an acceleration gives its state back to its pool.
+    // answer. A state the stacks do not keep stays with the caller.
     bool put(Successor* successor) override;
     // Whether the cycle from the covering entry through the path above it,
     // closed by the element, enlarged the element's zone. The clock sets

@@ -9,10 +9,11 @@ bool RWaitingStack::put(Successor* successor)
     const Transition transition = successor->transition;
     if (transition && *transition) {
         RSuccessor element;
-        element.state = successor->state;
-        element.transition = element.state->DiscreteState::getSystem()->internTransition(transition);
+        element.transition =
+            successor->state->DiscreteState::getSystem()->internTransition(transition);
         element.revisitBound = inheritedBound;
-        pending_.push_back(element);
+        element.state = successor->state.take();
+        pending_.push_back(std::move(element));
         return true;
     }
     const uint32_t siblings = uint32_t(pending_.size());
@@ -38,22 +39,15 @@ bool RWaitingStack::get(RSuccessor* out)
 
 void RWaitingStack::clear()
 {
-    release(stack_);
-    release(pending_);
-}
-
-void RWaitingStack::release(std::vector<RSuccessor>& elements)
-{
-    if (ownsStates_)
-        for (RSuccessor& element : elements)
-            SymbolicState::recycle(element.state);
-    elements.clear();
+    stack_.clear();
+    pending_.clear();
 }
 
 bool StateDuplicator::put(Successor* successor)
 {
     if (!next)
         throw Bug("The state duplicator has no stage to hand its copy to");
-    Successor copy{successor->state->clone(), successor->transition, successor->condition};
+    Successor copy{PooledState(successor->state->clone()), successor->transition,
+                   successor->condition};
     return next->put(&copy);
 }

@@ -31,10 +31,10 @@ struct RSuccessor : Successor
 class RWaitingStack : public pipeline::Buffer<Successor, RSuccessor>
 {
 public:
-    // A stack that owns the states it holds (the restart stack, whose
-    // states belong to no path entry) gives them back to their pool when it
-    // is emptied; otherwise they are the path's.
-    explicit RWaitingStack(bool ownsStates = false) : ownsStates_(ownsStates) {}
+    // An element holds what its successor had: a state of the path lent, or
+    // one of its own (the restart stack's enlarged states), which goes back
+    // to its pool when the element is dropped.
+    RWaitingStack() = default;
     RWaitingStack(const RWaitingStack&) = delete;
     RWaitingStack& operator=(const RWaitingStack&) = delete;
     ~RWaitingStack() override { clear(); }
@@ -45,12 +45,12 @@ public:
     bool put(Successor* successor) override;
     // Elements on the stack; pending ones do not count.
     uint32_t size() const override { return uint32_t(stack_.size()); }
-    // Moves the newest element into *out (its state with it, when the stack
-    // owns states); false when the stack is empty.
+    // Moves the newest element into *out, its state with it; false when the
+    // stack is empty.
     bool get(RSuccessor* out) override;
     // Puts an element straight onto the stack; its transition must be
     // interned.
-    void push(const RSuccessor& element) { stack_.push_back(element); }
+    void push(RSuccessor element) { stack_.push_back(std::move(element)); }
     // Empties the stack and the pending elements.
     void clear();
 
@@ -60,11 +60,8 @@ public:
     bool inheritedOnCycle = false;
 
 private:
-    void release(std::vector<RSuccessor>& elements);
-
     std::vector<RSuccessor> stack_;
     std::vector<RSuccessor> pending_;
-    bool ownsStates_;
 };
 
 // Hands the stages behind it a copy of each state, so that what keeps a

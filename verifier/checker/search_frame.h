@@ -56,26 +56,22 @@ private:
 
 // The initial successor of a symbolic search, with its trace root when the
 // checker keeps a trace store. Its state goes back to the pool unless the
-// search was handed it.
+// search keeps it.
 class InitialSuccessor
 {
 public:
     explicit InitialSuccessor(const ModelChecker& checker)
-        : owned_(checker.getCompiledSystem()->createInitialState())
+        : successor_{PooledState(checker.getCompiledSystem()->createInitialState()),
+                     emptyTransition(), {}}
     {
         const base::ObjectRef<MemoryTraceStore>& store = checker.getTraceStore();
-        owned_->setTraceIndex(store ? store->add(nullptr, -1) : -1);
+        successor_.state->setTraceIndex(store ? store->add(nullptr, -1) : -1);
     }
 
-    Successor* get()
-    {
-        successor_ = {owned_.release(), emptyTransition(), {}};
-        return &successor_;
-    }
+    Successor* get() { return &successor_; }
 
 private:
-    PooledState owned_;
-    Successor successor_{};
+    Successor successor_;
 };
 
 #endif

@@ -15,7 +15,7 @@ bool StopSink::put(Successor* successor)
         keep(nullptr);
         return false;
     }
-    keep(PooledState(successor->state));
+    keep(successor->state.take());
     if (costFunction)
         cost = costFunction(state.get());
     search->targetFound(state.get());
@@ -30,12 +30,11 @@ MinCostSink::MinCostSink(TargetListener* search, CostFunction cost) : StopSink(s
 
 bool MinCostSink::put(Successor* successor)
 {
-    PooledState s(successor->state);
-    const int32_t c = costFunction(s.get());
+    const int32_t c = costFunction(successor->state.get());
     if (c < cost) {
         cost = c;
         search->costImproved(&cost);
-        keep(std::move(s));
+        keep(successor->state.take());
     }
     return true;
 }
@@ -47,11 +46,10 @@ MaxCostSink::MaxCostSink(TargetListener* search, CostFunction cost) : StopSink(s
 
 bool MaxCostSink::put(Successor* successor)
 {
-    PooledState s(successor->state);
-    const int32_t c = costFunction(s.get());
+    const int32_t c = costFunction(successor->state.get());
     if (c > cost) {
         cost = c;
-        keep(std::move(s));
+        keep(successor->state.take());
     }
     return true;
 }
@@ -67,8 +65,9 @@ bool TraceStopSink::put(TraceIndexPair* pair)
 
 bool CollectSuccessorSink::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    successors_->push_back(Successor{state, state->DiscreteState::getSystem()->internTransition(successor->transition), {}});
+    const Transition transition =
+        successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
+    successors_->push_back(Successor{successor->state.take(), transition, {}});
     return true;
 }
 

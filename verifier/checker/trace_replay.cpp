@@ -27,7 +27,7 @@ bool append::operator()(Successor* successor) const
 {
     if (!successor)
         return true;
-    PooledState state(successor->state);
+    SymbolicState* state = successor->state.get();
     dbm::fed_t& zone = state->getZone();
     if (zone.isEmpty())
         return true;
@@ -41,7 +41,7 @@ bool append::operator()(Successor* successor) const
     }
     const dbm::zone_t first = zone.front();
     zone.assignZone(first);
-    frontier->push_back(PathRef(new Path(PathRef(front), transition, std::move(state))));
+    frontier->push_back(PathRef(new Path(PathRef(front), transition, successor->state.take())));
     return true;
 }
 
@@ -104,7 +104,7 @@ public:
     void seed(const SymbolicState* start)
     {
         frontier_.push_back(nullptr);
-        Successor successor{start->clone(), emptyTransition(), {}};
+        Successor successor{PooledState(start->clone()), emptyTransition(), {}};
         delay_->put(&successor);
         frontier_.pop_front();
     }
@@ -117,7 +117,7 @@ public:
             byTransition_->setTransition(transition);
             transitions_->put(state);
         } else {
-            Successor successor{state, transition, {}};
+            Successor successor{PooledState(state), transition, {}};
             entry_->put(&successor);
             // The end of the batch, for stages that buffer.
             entry_->put(nullptr);

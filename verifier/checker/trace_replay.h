@@ -60,7 +60,7 @@ using PathList = std::list<PathRef>;
 // the front of the list. The zones after the first get copies of the
 // successor's discrete part; the first stays with the successor's own state,
 // which comes last. A successor without any zone adds nothing (its state
-// goes back to the pool). Always answers true.
+// stays with the caller). Always answers true.
 struct append
 {
     PathList* frontier; // not owned

@@ -75,7 +75,7 @@ void ActiveClockReductionFilter::collectActiveClocks(const SymbolicState* state,
 
 bool ActiveClockReductionFilter::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     dbm::fed_t& zone = state->getZone();
     if (zone.dimension() != clockCount)
         throw Bug("zone and system differ in their clocks");

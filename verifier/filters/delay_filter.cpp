@@ -5,18 +5,14 @@
 
 bool DelayFilter::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    PooledState guard(state);
+    SymbolicState* state = successor->state.get();
     if (!state->inUrgentLocationMasked(activeProcesses)
         && !state->hasEnabledUrgentSync(-1, activeProcesses))
         state->delay();
     // Also without delay: the step may have entered a location whose
     // invariant the zone violates.
-    if (!state->getSystem()->checkInvariants(state, activeProcesses)) {
-        guard.reset();
+    if (!state->getSystem()->checkInvariants(state, activeProcesses))
         return false;
-    }
-    guard.release();
     return next->put(successor);
 }
 

@@ -58,7 +58,7 @@ bool DistanceFilter::put(Successor* successor)
         edges = std::min(edges, (*t)->getDistance());
         locations = std::min(locations, (*t)->getTarget()->getDistance());
     }
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     const int32_t previous = distance->getValue(state);
     distance->setValue(state,
                        previous == INF || edges == INF ? INF : estimate(previous, locations));

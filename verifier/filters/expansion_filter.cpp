@@ -65,13 +65,12 @@ bool ExpansionFilter::expandSuccessor(Successor* s)
 {
     if (!s)
         return false;
-    SymbolicState* state = s->state;
+    SymbolicState* state = s->state.get();
     for (Transition e = s->transition; *e; ++e)
         state->setLocation((*e)->getSource()->getProcessIndex(), (*e)->getTarget());
     const bool transient = reductionLevel == Reduction::aggressive || state->inCommittedLocation(-1);
     if (transient && (reductionLevel == Reduction::extreme || state->leavesNoLoopEntry(s->transition)))
         return successor->put(s);
-    SymbolicState::recycle(state);
     return false;
 }
 
@@ -84,7 +83,7 @@ void ExpansionFilter::drain()
 
 bool ExpansionFilter::put(SymbolicState* state)
 {
-    PooledState guard(state);
+    Successor out{PooledState(state), nullptr, {}};
     if (reductionLevel != Reduction::none) {
         try {
             transition->put(state->clone());
@@ -107,8 +106,6 @@ bool ExpansionFilter::put(SymbolicState* state)
         // A stopped expansion leaves states behind that nobody will take.
         drain();
     }
-    guard.release();
-    Successor out{state, nullptr, {}};
     return next->put(&out);
 }
 

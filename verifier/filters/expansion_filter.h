@@ -43,7 +43,7 @@ public:
     // answer for the state.
     bool put(SymbolicState* state) override;
     // Follows a successor that the reduction would have dropped; false for
-    // the others (their state goes back to the pool) and for a null one.
+    // the others, which it drops, and for a null one.
     bool expandSuccessor(Successor* successor);
 
 private:

@@ -146,7 +146,7 @@ void ExtrapolationFilter::extrapolate(SymbolicState*, dbm::fed_t& zone)
 
 bool ExtrapolationFilter::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     extrapolate(state, state->getZone());
     return ActiveClockReductionFilter::put(successor);
 }
@@ -205,7 +205,8 @@ void LocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& zon
 
 bool LocalExtrapolationFilter::put(Successor* successor)
 {
-    extrapolate(successor->state, successor->state->getZone());
+    SymbolicState* state = successor->state.get();
+    extrapolate(state, state->getZone());
     return next->put(successor);
 }
 
@@ -278,7 +279,8 @@ void LULocalExtrapolationFilter::extrapolate(SymbolicState* state, dbm::fed_t& z
 
 bool LULocalExtrapolationFilter::put(Successor* successor)
 {
-    extrapolate(successor->state, successor->state->getZone());
+    SymbolicState* state = successor->state.get();
+    extrapolate(state, state->getZone());
     return next->put(successor);
 }
 

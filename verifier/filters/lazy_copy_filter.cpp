@@ -1,5 +1,7 @@
 #include "verifier/filters/lazy_copy_filter.h"
 
+#include <utility>
+
 #include "verifier/system/symbolic_state.h"
 
 void LazyCopyFilter::start() { held = emptyTransition(); }
@@ -14,36 +16,31 @@ bool LazyCopyFilter::forward(Successor* successor, bool reducing)
         next->put(nullptr);
         return true;
     }
-    try {
-        if (successor->transition[0]) {
-            if (held[0]) {
-                SymbolicState* state = successor->state;
-                Successor copy{reducing ? state->duplicate() : state->clone(), held, {}};
-                next->put(&copy);
-            }
-            held = successor->state->DiscreteState::getSystem()->internTransition(
-                successor->transition);
-            if (reducing)
-                next->put(nullptr);
-            return true;
-        }
-        if (!held[0]) {
-            SymbolicState::recycle(successor->state);
-            return true;
+    // Nothing is held while the next stage runs: an exception it raises
+    // leaves no transition of the run it cuts short.
+    if (successor->transition[0]) {
+        if (held[0]) {
+            const Transition transition = std::exchange(held, emptyTransition());
+            SymbolicState* state = successor->state.get();
+            Successor copy{PooledState(reducing ? state->duplicate() : state->clone()), transition,
+                           {}};
+            next->put(&copy);
         }
         if (reducing)
-            successor->state->canonize();
-        Successor last{successor->state, held, {}};
-        held = emptyTransition();
-        next->put(&last);
-        next->put(nullptr);
+            next->put(nullptr);
+        held = successor->state->DiscreteState::getSystem()->internTransition(
+            successor->transition);
         return true;
-    } catch (...) {
-        // The source state stays with the stage in front; what we hold
-        // belongs to a run that will not be finished.
-        held = emptyTransition();
-        throw;
     }
+    // A marker without successors: its state goes back with the marker.
+    if (!held[0])
+        return true;
+    if (reducing)
+        successor->state->canonize();
+    Successor last{std::move(successor->state), std::exchange(held, emptyTransition()), {}};
+    next->put(&last);
+    next->put(nullptr);
+    return true;
 }
 
 pipeline::Connectable* createLazyCopyFilter(FilterConfiguration*, const char*, const StageSetup&)

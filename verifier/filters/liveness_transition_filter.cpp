@@ -17,8 +17,7 @@ bool RestoreSource::put(Successor* successor)
 {
     if (!successor)
         return true;
-    SymbolicState::recycle(successor->state);
-    successor->state = copySource->source;
+    successor->state = PooledState::lend(copySource->source);
     return next->put(successor);
 }
 

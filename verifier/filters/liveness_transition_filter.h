@@ -30,7 +30,7 @@ public:
     SymbolicState* source = nullptr;
 };
 
-// Gives each successor's state back to the pool and puts the state the copy
+// Gives each successor's state back to the pool and lends the state the copy
 // source remembers in its place. Null successors end here.
 class RestoreSource : public pipeline::AbstractFilter<Successor, Successor>
 {

@@ -135,10 +135,10 @@ ExpressionRef PriorityFilter::conjoin(const ExpressionRef& a, const ExpressionRe
     return result;
 }
 
-bool PriorityFilter::emit(SymbolicState* state, Transition transition,
+bool PriorityFilter::emit(PooledState state, Transition transition,
                           const ExpressionRef& condition)
 {
-    Successor successor{state, transition, condition};
+    Successor successor{std::move(state), transition, condition};
     return next->put(&successor);
 }
 
@@ -150,7 +150,7 @@ bool PriorityFilter::put(Successor* successor)
         if (successor->transition[0]) {
             const Transition t =
                 successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
-            const Rank r = rankOf(successor->state, t);
+            const Rank r = rankOf(successor->state.get(), t);
             if (width != 0 && uint32_t(r.channel) >= width)
                 throw Bug("Channel outside the channel priorities");
             const uint64_t key = (uint64_t(width != 0 ? rank[std::size_t(r.channel)] : 0) << 32) |
@@ -158,7 +158,7 @@ bool PriorityFilter::put(Successor* successor)
             queue.push_back(Pending{t, r.channel, r.level, r.broadcast, key});
             return true;
         }
-        SymbolicState* source = successor->state;
+        PooledState& source = successor->state;
         const bool clocks = source->getZone().dimension() > 1;
         if (pairwise) {
             if (clocks)
@@ -184,9 +184,8 @@ bool PriorityFilter::put(Successor* successor)
     return true;
 }
 
-void PriorityFilter::sortedWithoutClocks(SymbolicState* source)
+void PriorityFilter::sortedWithoutClocks(PooledState& source)
 {
-    PooledState guard(source);
     if (queue.empty())
         return;
     // The top's class is all that fires; its last member takes the source.
@@ -194,14 +193,12 @@ void PriorityFilter::sortedWithoutClocks(SymbolicState* source)
     while (end < queue.size() && queue[end].key == queue[0].key)
         ++end;
     for (std::size_t k = 0; k + 1 < end; ++k)
-        emit(source->clone(), queue[k].transition, {});
-    guard.release();
-    emit(source, queue[end - 1].transition, {});
+        emit(PooledState(source->clone()), queue[k].transition, {});
+    emit(std::move(source), queue[end - 1].transition, {});
 }
 
-void PriorityFilter::sortedWithClocks(SymbolicState* source)
+void PriorityFilter::sortedWithClocks(PooledState& source)
 {
-    PooledState guard(source);
     ExpressionRef blocked;
     ExpressionRef current;
     const std::size_t n = queue.size();
@@ -212,7 +209,7 @@ void PriorityFilter::sortedWithClocks(SymbolicState* source)
         if (current) {
             blocked = blocked ? conjoin(blocked, current) : current;
             // Cuts the source down to where the higher classes are disabled.
-            if (current->evaluate(source) == 0)
+            if (current->evaluate(source.get()) == 0)
                 return;
             current = ExpressionRef();
         }
@@ -221,19 +218,17 @@ void PriorityFilter::sortedWithClocks(SymbolicState* source)
             current = current ? conjoin(current, off) : off;
             if (k + 1 == n) {
                 // The source as it stands is the last copy's content.
-                guard.release();
-                emit(source, queue[k].transition, blocked);
+                emit(std::move(source), queue[k].transition, blocked);
             } else {
-                emit(source->clone(), queue[k].transition, blocked);
+                emit(PooledState(source->clone()), queue[k].transition, blocked);
             }
         }
         first = end;
     }
 }
 
-void PriorityFilter::pairwiseWithoutClocks(SymbolicState* source)
+void PriorityFilter::pairwiseWithoutClocks(PooledState& source)
 {
-    PooledState guard(source);
     Transition held = nullptr;
     for (const Pending& ti : queue) {
         bool dominated = false;
@@ -246,21 +241,17 @@ void PriorityFilter::pairwiseWithoutClocks(SymbolicState* source)
         if (dominated)
             continue;
         if (held)
-            emit(source->clone(), held, {});
+            emit(PooledState(source->clone()), held, {});
         held = ti.transition;
     }
-    if (held) {
-        guard.release();
-        emit(source, held, {});
-    }
+    if (held)
+        emit(std::move(source), held, {});
 }
 
-void PriorityFilter::pairwiseWithClocks(SymbolicState* source)
+void PriorityFilter::pairwiseWithClocks(PooledState& source)
 {
-    PooledState guard(source);
     for (const Pending& ti : queue) {
-        SymbolicState* copy = source->clone();
-        PooledState copyGuard(copy);
+        PooledState copy(source->clone());
         ExpressionRef block;
         for (const Pending& tj : queue) {
             if (higher(tj, ti)) {
@@ -268,10 +259,9 @@ void PriorityFilter::pairwiseWithClocks(SymbolicState* source)
                 block = block ? conjoin(block, off) : off;
             }
         }
-        if (block && block->evaluate(copy) == 0)
+        if (block && block->evaluate(copy.get()) == 0)
             continue;
-        copyGuard.release();
-        emit(copy, ti.transition, block);
+        emit(std::move(copy), ti.transition, block);
     }
 }
 

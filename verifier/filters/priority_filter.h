@@ -65,17 +65,17 @@ private:
     };
 
     bool higher(const Pending& a, const Pending& b) const;
-    void sortedWithoutClocks(SymbolicState* source);
-    void sortedWithClocks(SymbolicState* source);
-    void pairwiseWithoutClocks(SymbolicState* source);
-    void pairwiseWithClocks(SymbolicState* source);
+    void sortedWithoutClocks(PooledState& source);
+    void sortedWithClocks(PooledState& source);
+    void pairwiseWithoutClocks(PooledState& source);
+    void pairwiseWithClocks(PooledState& source);
     // Where the transition cannot fire; kept per transition, since guards
     // do not change.
     const ExpressionRef& disabled(const Pending& t);
     // makeConjunction of the two, kept: a state's classes and survivors
     // tend to recur, and merging clock conditions copies their constraints.
     ExpressionRef conjoin(const ExpressionRef& a, const ExpressionRef& b);
-    bool emit(SymbolicState* state, Transition transition, const ExpressionRef& condition);
+    bool emit(PooledState state, Transition transition, const ExpressionRef& condition);
 
     std::vector<Pending> queue;
     bool pairwise = false;

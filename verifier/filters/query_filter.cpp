@@ -7,12 +7,8 @@ bool QueryFilter::put(Successor* successor)
 {
     if (!predicate)
         throw Bug("Query stage used without a predicate");
-    // The state was handed to this stage, which is where it ends unless the
-    // predicate holds.
-    PooledState owner(successor->state);
-    if (predicate->evaluate(successor->state) == 0)
+    if (predicate->evaluate(successor->state.get()) == 0)
         return false;
-    owner.release();
     return next->put(successor);
 }
 
@@ -24,7 +20,7 @@ bool CanonizeZoneFilter::put(Successor* successor)
 
 bool SuccessorToSymbolicStateFilter::put(Successor* successor)
 {
-    return next->put(successor->state);
+    return next->put(successor->state.get());
 }
 
 pipeline::Connectable* createQueryFilter(FilterConfiguration*, const char*, const StageSetup&)

@@ -17,8 +17,7 @@ namespace {
 
 // Passes the held successors of [first, last) on, walking forwards or
 // backwards, then empties the buffer. When the next stage raises, the
-// successors not yet passed go back to their pool with the buffer; the one
-// it raised on is its own.
+// successors not yet passed go back to their pool with the buffer.
 template <typename Buffer, typename Iterator, typename Get>
 void release(pipeline::Sink<Successor>* next, Buffer& buffer, Iterator first, Iterator last,
              Get get)
@@ -30,7 +29,7 @@ void release(pipeline::Sink<Successor>* next, Buffer& buffer, Iterator first, It
     } empty{buffer};
     for (Iterator i = first; i != last; ++i) {
         auto& held = get(*i);
-        Successor successor{held.state.release(), held.transition, std::move(held.condition)};
+        Successor successor{std::move(held.state), held.transition, std::move(held.condition)};
         next->put(&successor);
     }
 }
@@ -41,10 +40,10 @@ bool CostSortingFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    PooledState state(successor->state);
     const uint32_t tie = random.uniformInt(UINT32_MAX);
-    const int32_t cost = pruning ? pruning(state.get()) : 0;
-    buffer.push_back(Entry{cost, tie, {std::move(state), successor->transition, successor->condition}});
+    const int32_t cost = pruning ? pruning(successor->state.get()) : 0;
+    buffer.push_back(
+        Entry{cost, tie, {successor->state.take(), successor->transition, successor->condition}});
     return true;
 }
 
@@ -64,7 +63,7 @@ void CostSortingFilter::discard() { buffer.clear(); }
 bool RandomSortingFilter::put(Successor* successor)
 {
     if (successor)
-        buffer.push_back(Held{PooledState(successor->state), successor->transition,
+        buffer.push_back(Held{successor->state.take(), successor->transition,
                               successor->condition});
     return true;
 }

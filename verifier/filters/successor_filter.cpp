@@ -12,7 +12,7 @@
 
 bool SuccessorFilter::applyGuards(Successor* successor)
 {
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     for (Transition t = successor->transition; *t; ++t) {
         if (!(*t)->evaluateGuard(state))
             return false;
@@ -24,19 +24,14 @@ bool SuccessorFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    PooledState guard(successor->state);
-    if (!applyGuards(successor)) {
-        guard.reset();
+    if (!applyGuards(successor))
         return false;
-    }
-    guard.release();
     return computeSuccessor(successor);
 }
 
 bool SuccessorFilter::computeSuccessor(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    PooledState guard(state);
+    SymbolicState* state = successor->state.get();
     if (recordSource) {
         state->copyDiscreteTo(*recordSource);
         recordSource->setZone(state->getZone());
@@ -67,7 +62,6 @@ bool SuccessorFilter::computeSuccessor(Successor* successor)
         break;
     }
     state->setTraceFlag(keep);
-    guard.release();
     return next->put(successor);
 }
 
@@ -75,13 +69,9 @@ bool BlockingSuccessorFilter::put(Successor* successor)
 {
     if (!successor)
         return true;
-    PooledState guard(successor->state);
-    if ((successor->condition && successor->condition->evaluate(successor->state) == 0)
-        || !applyGuards(successor)) {
-        guard.reset();
+    if ((successor->condition && successor->condition->evaluate(successor->state.get()) == 0)
+        || !applyGuards(successor))
         return false;
-    }
-    guard.release();
     return computeSuccessor(successor);
 }
 
@@ -136,25 +126,18 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
 {
     if (!successor || !successor->transition[0])
         return flush();
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     Edge* const* transition = successor->transition;
     Edge* emitter = transition[0];
-    PooledState guard(state);
     try {
         const int32_t v = syncValue(emitter, state);
-        if (v <= 0 || !state->DiscreteState::getSystem()->getChannels().get(v).broadcast) {
-            guard.release();
+        if (v <= 0 || !state->DiscreteState::getSystem()->getChannels().get(v).broadcast)
             return SuccessorFilter::put(successor);
-        }
         if (!emitter->evaluateGuard(state)
-            || (successor->condition && successor->condition->evaluate(state) == 0)) {
-            guard.reset();
+            || (successor->condition && successor->condition->evaluate(state) == 0))
             return false;
-        }
-        if (!transition[1]) {
-            guard.release();
+        if (!transition[1])
             return computeSuccessor(successor);
-        }
 
         Group group;
         base::ObjectRef<BroadcastHelper> first = newHelper();
@@ -202,7 +185,7 @@ bool SuccessorFilterBroadcast::put(Successor* successor)
         }
         groups.push_back(std::move(group));
         groupEmitters.push_back(emitter);
-        sourceStates.push_back(std::move(guard));
+        sourceStates.push_back(successor->state.take());
         return true;
     } catch (...) {
         drop();
@@ -279,11 +262,11 @@ bool SuccessorFilterBroadcast::flush()
         }
         for (std::size_t k = 0; k < g.size(); ++k) {
             const bool last = k + 1 == g.size();
-            PooledState state(last ? source.release() : source->cloneDiscrete());
+            PooledState state = last ? std::move(source) : PooledState(source->cloneDiscrete());
             swapZones(state->getZone(), g[k]->zone);
             const Transition t =
                 state->DiscreteState::getSystem()->internTransition(g[k]->edges.data());
-            Successor successor{state.release(), t, g[k]->condition};
+            Successor successor{std::move(state), t, g[k]->condition};
             computeSuccessor(&successor);
         }
     }
@@ -306,7 +289,6 @@ bool FilterSuccessorByTransition::put(Successor* successor)
         return false;
     if (equalTransitions(successor->transition, transition_))
         return next->put(successor);
-    SymbolicState::recycle(successor->state);
     return false;
 }
 

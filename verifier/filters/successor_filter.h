@@ -29,8 +29,8 @@ public:
 
     // Where every guarded source state goes from now on; null: nowhere.
     void setRecordSource(SymbolicState* source) { recordSource = source; }
-    // Null: true, nothing forwarded. A false guard gives the state back to
-    // its pool and answers false; otherwise the downstream answer.
+    // Null: true, nothing forwarded. A false guard drops the successor and
+    // answers false; otherwise the downstream answer.
     bool put(Successor* successor) override;
 
 protected:

@@ -79,26 +79,19 @@ void SymmetryFilter::start()
 
 bool SymmetryFilter::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    PooledState guard(state);
+    SymbolicState* state = successor->state.get();
     dbm::fed_t& zone = state->getZone();
     bool answer = false;
     if (zone.size() > 1) {
         for (auto member = ++zone.begin(); member != zone.end(); ++member) {
-            SymbolicState* split = state->cloneDiscrete();
-            {
-                PooledState splitGuard(split);
-                split->getZone().assignZone(*member);
-                canonicalise(split);
-                splitGuard.release();
-            }
-            Successor other{split, successor->transition, {}};
+            Successor other{PooledState(state->cloneDiscrete()), successor->transition, {}};
+            other.state->getZone().assignZone(*member);
+            canonicalise(other.state.get());
             answer = next->put(&other) || answer;
         }
         zone.assignZone(zone.front());
     }
     canonicalise(state);
-    guard.release();
     return next->put(successor) || answer;
 }
 

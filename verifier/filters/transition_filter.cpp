@@ -170,7 +170,7 @@ bool TransitionFilter::emit(Successor& successor, SymbolicState* state, uint32_t
 {
     transitionBuffer[length] = nullptr;
     // A stage may have written into the record: each emission starts afresh.
-    successor.state = state;
+    successor.state = PooledState::lend(state);
     successor.transition = transitionBuffer.data();
     if (successor.condition)
         successor.condition = nullptr;
@@ -222,12 +222,16 @@ bool TransitionFilter::put(SymbolicState* state)
     // Every emission only borrows the state: until the marker it is this
     // stage's, unless it is lent.
     PooledState owner(lending_ ? nullptr : state);
-    Successor successor{state, transitionBuffer.data(), {}};
+    Successor successor{PooledState::lend(state), transitionBuffer.data(), {}};
     enumerate(state, successor);
-    // From here the state belongs to whoever takes the marker, also when
-    // that stage raises.
-    owner.release();
-    return emit(successor, state, 0);
+    // The marker hands the state on; when no stage takes it, it goes back
+    // with the record.
+    transitionBuffer[0] = nullptr;
+    successor.state = lending_ ? PooledState::lend(state) : std::move(owner);
+    successor.transition = transitionBuffer.data();
+    if (successor.condition)
+        successor.condition = nullptr;
+    return next->put(&successor);
 }
 
 void TransitionFilter::enumerate(SymbolicState* state, Successor& successor)

@@ -42,10 +42,10 @@ public:
     void start() override;
     // Every emitted successor borrows the state; the marker hands it on, so
     // put's answer is the marker's. Downstream answers before it do not stop
-    // the enumeration. When an exception arises before the marker, the state
-    // goes back to the pool first; one raised by the marker's put leaves it to
-    // the stage that had taken it. A lending stage owns nothing: the state
-    // stays the caller's on every path, and the marker only lends it too.
+    // the enumeration. A state that no stage takes from the marker goes back
+    // to its pool, also when an exception passes. A lending stage owns
+    // nothing: the state stays the caller's on every path, and the marker
+    // only lends it too.
     // SuccessorException "$Combinatorial_explosion_caused_overflow" when one
     // sender has more than 2^32 - 1 receiver combinations.
     bool put(SymbolicState* state) override;

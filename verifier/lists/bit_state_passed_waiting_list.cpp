@@ -81,9 +81,7 @@ void CSSBitStateHashingPassedWaitingList::requireSetAndOrder() const
 bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    // The state is this list's until the next stage takes it.
-    PooledState owner(successor->state);
-    SymbolicState* q = owner.get();
+    SymbolicState* q = successor->state.get();
     CSS::DiscreteKey key{};
     // Only waiting states are in the set: an explored one is only its bit,
     // read when the state is taken out.
@@ -105,10 +103,8 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
         csslist::pushZone(*waitingOrder_, q, zone, element);
     }
 
-    if (next) {
-        owner.release();
+    if (next)
         next->put(successor);
-    }
     return true;
 }
 

@@ -6,9 +6,7 @@
 bool CHPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    // The state is this list's until the next stage takes it.
-    PooledState owner(successor->state);
-    SymbolicState* q = owner.get();
+    SymbolicState* q = successor->state.get();
     CSS::DiscreteKey key = css_->makeKey(q);
     CSS::Node* stored = css_->find(key, colours_);
     dbm::fed_t& zones = q->getZone();
@@ -42,10 +40,8 @@ bool CHPassedWaitingList::put(Successor* successor)
         throw;
     }
 
-    if (next) {
-        owner.release();
+    if (next)
         next->put(successor);
-    }
     return true;
 }
 

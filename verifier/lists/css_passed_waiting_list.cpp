@@ -108,9 +108,7 @@ void CSSPassedWaitingList::requireSetAndOrder() const
 bool CSSPassedWaitingList::put(Successor* successor)
 {
     requireSetAndOrder();
-    // The state is this list's until the next stage takes it.
-    PooledState owner(successor->state);
-    SymbolicState* q = owner.get();
+    SymbolicState* q = successor->state.get();
     CSS::DiscreteKey key{};
     if (!csslist::admitUncovered(*css_, colours_, pruning_, costBound_, noCostBound, q, &key))
         return false;
@@ -126,10 +124,8 @@ bool CSSPassedWaitingList::put(Successor* successor)
         csslist::pushZone(*waitingOrder_, q, zone, k);
     }
 
-    if (next) {
-        owner.release();
+    if (next)
         next->put(successor);
-    }
     return true;
 }
 

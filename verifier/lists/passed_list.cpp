@@ -9,8 +9,6 @@ bool PassedList::forward(Successor* successor)
 {
     if (next)
         next->put(successor);
-    else
-        SymbolicState::recycle(successor->state);
     return true;
 }
 
@@ -42,7 +40,7 @@ uint32_t BitStatePassedList::bitOf(const SymbolicState* state, const dbm::zone_t
 bool BitStatePassedList::put(Successor* successor)
 {
     requireTable();
-    SymbolicState* q = successor->state;
+    SymbolicState* q = successor->state.get();
     const uint32_t h = discreteHash(q);
     dbm::fed_t& zones = q->getZone();
     zones.unshare();
@@ -58,10 +56,8 @@ bool BitStatePassedList::put(Successor* successor)
             link = &member->next;
         }
     }
-    if (rep->size == 0) {
-        SymbolicState::recycle(q);
+    if (rep->size == 0)
         return false;
-    }
     return forward(successor);
 }
 
@@ -112,14 +108,12 @@ void CSSPassedList::store(CSS::DiscreteKey& key, const dbm::zone_t& zone)
 bool CSSPassedList::put(Successor* successor)
 {
     requireSet();
-    SymbolicState* q = successor->state;
+    SymbolicState* q = successor->state.get();
     CSS::DiscreteKey key = css_->makeKey(q);
     dbm::fed_t& zones = q->getZone();
     if (css_->relateBucket(key, &zones, removableColours_, ownColours_, ownColours_) ||
-        zones.isEmpty()) {
-        SymbolicState::recycle(q);
+        zones.isEmpty())
         return false;
-    }
     return forward(successor);
 }
 
@@ -145,7 +139,7 @@ void CSSPassedList::clear()
 bool CHPassedList::put(Successor* successor)
 {
     requireSet();
-    SymbolicState* q = successor->state;
+    SymbolicState* q = successor->state.get();
     const CSS::DiscreteKey key = css_->makeKey(q);
     dbm::fed_t& zones = q->getZone();
     bool covered = zones.isEmpty();
@@ -158,10 +152,8 @@ bool CHPassedList::put(Successor* successor)
             covered = r == 2;
         }
     }
-    if (covered) {
-        SymbolicState::recycle(q);
+    if (covered)
         return false;
-    }
     return forward(successor);
 }
 

@@ -28,7 +28,7 @@ class PassedList : public pipeline::AbstractFilter<Successor, Successor>
 public:
     // True: the state went on to the next stage (whose answer is not read),
     // maybe with fewer zones or, in the convex-hull list, a wider one. False:
-    // everything of it was covered; it is back in its system's pool.
+    // everything of it was covered; it stays with the caller's record.
     bool put(Successor* successor) override = 0;
     // Forgets every stored state.
     virtual void clear() = 0;
@@ -37,8 +37,7 @@ public:
     virtual void add(SymbolicState* state) = 0;
 
 protected:
-    // The next stage owns the state from here; with none, nobody else would
-    // give it back.
+    // Hands the successor to the next stage, if there is one.
     bool forward(Successor* successor);
 };
 

@@ -202,19 +202,14 @@ bool CSSSweepLinePassedWaitingList::put(Successor* successor) { return putState(
 bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
 {
     requireStarted();
-    SymbolicState* q = successor->state;
-    PooledState guard(q);
-    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_) {
-        guard.reset();
+    SymbolicState* q = successor->state.get();
+    if (pruning_ && costBound_ < noCostBound && pruning_(q) >= costBound_)
         return false;
-    }
     dbm::fed_t& zones = q->getZone();
     // Nothing to store: forwarding would let a state without valuations
     // reach the property.
-    if (zones.isEmpty()) {
-        guard.reset();
+    if (zones.isEmpty())
         return false;
-    }
     if (hull)
         zones.hullAll();
 
@@ -234,10 +229,8 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
         CSS::Node* node = it.node;
         css_->nextSameDiscrete(it);
         const int32_t r = css_->relateAndEliminate(&zones, value, node);
-        if (r == 2 || r == 3) {
-            guard.reset();
+        if (r == 2 || r == 3)
             return false;
-        }
         if (r == 1 || (hull && r == 0)) {
             if (r == 0)
                 css_->convexUnion(&zones, CSS::payloadOf(node));
@@ -270,10 +263,8 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
             break;
     }
 
-    if (next) {
-        guard.release();
+    if (next)
         next->put(successor);
-    }
     return true;
 }
 

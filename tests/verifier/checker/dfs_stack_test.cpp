@@ -107,7 +107,7 @@ TEST_P(CycleTest, ReportsTheCycleOrPushesTheSuccessor)
     PairSink sink;
     std::vector<ExpressionRef> constraints;
     auto successorOf = [&](const Step& step, int32_t traceIndex) {
-        Successor s{m.state(step.locations, step.zone, traceIndex),
+        Successor s{PooledState(m.state(step.locations, step.zone, traceIndex)),
                     m.edge(step.edge, step.process), {}};
         if (step.constraint) {
             s.condition = m.predicate(step.constraint);
@@ -121,20 +121,18 @@ TEST_P(CycleTest, ReportsTheCycleOrPushesTheSuccessor)
         for (std::size_t i = 0; i < c.path.size(); ++i) {
             Successor s = successorOf(c.path[i], int32_t(10 + i));
             ASSERT_TRUE(stack.put(&s));
-            ASSERT_EQ(stack.top(), s.state) << "path entry " << i << " was not pushed";
+            ASSERT_EQ(stack.top(), s.state.get()) << "path entry " << i << " was not pushed";
         }
         Successor s = successorOf(c.successor, 99);
         EXPECT_TRUE(stack.put(&s));
         EXPECT_EQ(stack.pathLength(), 0u);
         if (c.closesWith >= 0) {
             EXPECT_EQ(sink.pairs, (std::vector<Pair>{{c.closesWith, 99}}));
-            if (stack.top() != s.state)
-                SymbolicState::recycle(s.state);
-            else
+            if (stack.top() == s.state.get())
                 ADD_FAILURE() << "the successor was pushed";
         } else {
             EXPECT_TRUE(sink.pairs.empty());
-            ASSERT_EQ(stack.top(), s.state);
+            ASSERT_EQ(stack.top(), s.state.get());
             DFSStack::Entry* top = stack.topEntry();
             // Entries of one discrete state share the hash, and so the
             // chain the next successor walks.
@@ -189,13 +187,12 @@ TEST(DFSStackHash, LocationsAndIntegersCountAndTheDepthDoesNot)
     PairSink sink;
     stack.connect(&sink);
     a->setTraceIndex(1);
-    Successor first{a, emptyTransition(), {}};
+    Successor first{PooledState(a), emptyTransition(), {}};
     stack.put(&first);
-    Successor again{m.state({"L0"}, "true", 2), m.edge(0), {}};
+    Successor again{PooledState(m.state({"L0"}, "true", 2)), m.edge(0), {}};
     again.state->getMetaVariables()[0] = 5;
     stack.put(&again);
     EXPECT_EQ(sink.pairs, (std::vector<Pair>{{1, 2}}));
-    SymbolicState::recycle(again.state);
 }
 
 class DFSStackRemoval : public ::testing::Test
@@ -212,7 +209,7 @@ protected:
     void pushTwo(DFSStack& stack)
     {
         for (const char* zone : {"x <= 1", "x >= 2 && x <= 3"}) {
-            Successor s{m.state({"L0"}, zone), m.edge(0), {}};
+            Successor s{PooledState(m.state({"L0"}, zone)), m.edge(0), {}};
             stack.put(&s);
         }
     }
@@ -222,7 +219,7 @@ protected:
     {
         StateSink after;
         passed->connect(&after);
-        Successor s{m.state({"L0"}, zone), m.edge(0), {}};
+        Successor s{PooledState(m.state({"L0"}, zone)), m.edge(0), {}};
         return passed->put(&s);
     }
 
@@ -280,13 +277,17 @@ TEST(DFSStackFailure, AnErrorOfTheCycleTestReleasesThePathAndTheSuccessor)
     PairSink sink;
     DFSStack stack(nullptr);
     stack.connect(&sink);
-    Successor entry{m.state({"L0"}, "x <= 5"), emptyTransition(), {}};
+    Successor entry{PooledState(m.state({"L0"}, "x <= 5")), emptyTransition(), {}};
     stack.put(&entry);
-    // Stepping back applies the constraint, which divides by zero.
-    Successor s{m.state({"L0"}, "x >= 3 && x <= 5"), m.edge(0), m.predicate("10 / n > 0")};
-    EXPECT_THROW(stack.put(&s), CannotEvaluateExpression);
+    {
+        // Stepping back applies the constraint, which divides by zero.
+        Successor s{PooledState(m.state({"L0"}, "x >= 3 && x <= 5")), m.edge(0),
+                    m.predicate("10 / n > 0")};
+        EXPECT_THROW(stack.put(&s), CannotEvaluateExpression);
+        EXPECT_TRUE(s.state.owns()) << "the state stays with its record";
+    }
     EXPECT_EQ(stack.pathLength(), 0u);
-    EXPECT_EQ(stack.top(), entry.state);
+    EXPECT_EQ(stack.top(), entry.state.get());
     EXPECT_EQ(m.freeStates(), 15u);
     EXPECT_TRUE(sink.pairs.empty());
     stack.clear();

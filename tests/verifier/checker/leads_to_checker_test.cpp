@@ -42,13 +42,12 @@ struct Start
 struct ScriptedSearch : pipeline::AbstractFilter<Successor, Successor>, TargetListener
 {
     void targetFound(SymbolicState*) override { stopped = true; }
-    bool put(Successor* initial) override
+    bool put(Successor*) override
     {
-        SymbolicState::recycle(initial->state);
         for (const Start& s : starts) {
             if (stopped)
                 break;
-            Successor p{model->state({s.location}, s.zone, s.index), emptyTransition(), {}};
+            Successor p{PooledState(model->state({s.location}, s.zone, s.index)), emptyTransition(), {}};
             next->put(&p);
         }
         return true;
@@ -98,7 +97,7 @@ struct LeadsTo
     void run()
     {
         checker->start();
-        Successor initial{m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+        Successor initial{PooledState(m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
         checker->put(&initial);
     }
 
@@ -180,7 +179,7 @@ TEST(LeadsToFinish, FinishForgetsWhatTheInnerSearchExplored)
     l.run();
     EXPECT_EQ(nextIndex, 2);
     l.checker->finish();
-    Successor again{l.m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+    Successor again{PooledState(l.m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
     l.checker->put(&again);
     EXPECT_EQ(nextIndex, 3);
 }

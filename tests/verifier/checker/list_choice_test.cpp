@@ -136,7 +136,7 @@ std::vector<int32_t> handedOut(CompiledModel& m, int32_t order)
     for (int32_t n = 0; n < 3; ++n) {
         SymbolicState* state = system->createInitialState();
         state->getVariables()[0] = n;
-        Successor successor{state, nullptr, {}};
+        Successor successor{PooledState(state), nullptr, {}};
         list->put(&successor);
     }
     std::vector<int32_t> out;

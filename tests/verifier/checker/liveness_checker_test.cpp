@@ -94,7 +94,7 @@ struct Search
     // Searches from the initial state, which carries trace index 0.
     void run()
     {
-        Successor initial{m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+        Successor initial{PooledState(m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
         checker->put(&initial);
         EXPECT_EQ(checker->getWaitingStack().size(), 0u);
         EXPECT_TRUE(checker->getStack().empty());
@@ -254,7 +254,7 @@ TEST_P(LivenessSearchFailure, ErrorsLeaveEveryStateInThePoolOnce)
     }
     const std::size_t free = s.m.freeStates();
     s.start(c.expression);
-    Successor initial{s.m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+    Successor initial{PooledState(s.m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
     EXPECT_THROW(s.checker->put(&initial), CannotEvaluateExpression);
     EXPECT_EQ(s.checker->getWaitingStack().size(), 0u);
     EXPECT_TRUE(s.checker->getStack().empty());
@@ -270,8 +270,10 @@ TEST(LivenessSearchMisuse, NoExpressionIsABug)
     ASSERT_NE(s.m.system, nullptr);
     const std::size_t free = s.m.freeStates();
     s.checker->start();
-    Successor initial{s.m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
-    EXPECT_THROW(s.checker->put(&initial), Bug);
+    {
+        Successor initial{PooledState(s.m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
+        EXPECT_THROW(s.checker->put(&initial), Bug);
+    }
     EXPECT_EQ(s.m.freeStates(), free);
 }
 
@@ -299,22 +301,22 @@ TEST(WaitingStack, NewestFirstWithTheConditionAndTheTransitionKept)
     ExpressionRef condition = m.predicate("x >= 1");
     WaitingStack stack;
     Edge* buffer[2] = {m.system->getProcess(0)->getEdges()[0].get(), nullptr};
-    Successor first{a, buffer, condition};
-    Successor marker{a, emptyTransition(), {}};
+    Successor first{PooledState::lend(a), buffer, condition};
+    Successor marker{PooledState::lend(a), emptyTransition(), {}};
     EXPECT_TRUE(stack.put(&first));
     EXPECT_TRUE(stack.put(&marker));
     buffer[0] = m.system->getProcess(0)->getEdges()[1].get(); // the producer's buffer changes
-    Successor second{b, buffer, {}};
+    Successor second{PooledState::lend(b), buffer, {}};
     stack.put(&second);
     EXPECT_EQ(stack.size(), 2u);
 
     Successor out{nullptr, emptyTransition(), m.predicate("x <= 5")};
     ASSERT_TRUE(stack.get(&out));
-    EXPECT_EQ(out.state, b);
+    EXPECT_EQ(out.state.get(), b);
     EXPECT_EQ(out.transition, m.edge(1));
     EXPECT_EQ(out.condition.get(), nullptr);
     ASSERT_TRUE(stack.get(&out));
-    EXPECT_EQ(out.state, a);
+    EXPECT_EQ(out.state.get(), a);
     EXPECT_EQ(out.transition, m.edge(0));
     EXPECT_EQ(out.condition.get(), condition.get());
     EXPECT_FALSE(stack.get(&out));

@@ -154,7 +154,7 @@ struct StateSink : pipeline::Sink<Successor>
     }
     bool put(Successor* successor) override
     {
-        states.push_back(successor->state);
+        states.push_back(successor->state.keep());
         return answer;
     }
     std::vector<SymbolicState*> states;

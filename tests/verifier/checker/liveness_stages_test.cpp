@@ -89,7 +89,7 @@ TEST_P(DelayStages, KeepOnlyWhereTheExpressionHolds)
     convex.setExpression(expression);
     restricted.setExpression(expression);
 
-    Successor s{m.state({c.location}, c.zone), m.edge(-1), {}};
+    Successor s{PooledState(m.state({c.location}, c.zone)), m.edge(-1), {}};
     EXPECT_EQ(stage.put(&s), c.expected != nullptr);
     if (c.expected) {
         ASSERT_EQ(after.states.size(), 1u);
@@ -97,7 +97,9 @@ TEST_P(DelayStages, KeepOnlyWhereTheExpressionHolds)
         EXPECT_EQ(m.freeStates(), 15u);
     } else {
         EXPECT_TRUE(after.states.empty());
-        EXPECT_EQ(m.freeStates(), 16u) << "the refused state is back in the pool";
+        EXPECT_TRUE(s.state.owns()) << "the refused state stays with its record";
+        s.state.reset();
+        EXPECT_EQ(m.freeStates(), 16u);
     }
 }
 
@@ -118,7 +120,7 @@ TEST(DelayStageAnswers, ThePassedStateGetsTheNextStagesAnswer)
     for (DelayStage* stage :
          {static_cast<DelayStage*>(&convex), static_cast<DelayStage*>(&restricted)}) {
         stage->connect(&after);
-        Successor s{m.state({"L0"}, "x == 0"), m.edge(-1), {}};
+        Successor s{PooledState(m.state({"L0"}, "x == 0")), m.edge(-1), {}};
         EXPECT_FALSE(stage->put(&s));
     }
     EXPECT_EQ(after.states.size(), 2u);
@@ -183,7 +185,7 @@ TEST_P(Detectors, ReportTheEndsOfMaximalPaths)
         stage->start();
     }
 
-    Successor s{m.state(c.locations, c.zone, 7), m.edge(-1), {}};
+    Successor s{PooledState(m.state(c.locations, c.zone, 7)), m.edge(-1), {}};
     const dbm::fed_t zone = s.state->getZone();
     EXPECT_TRUE(deadlock.put(&s));
     EXPECT_TRUE(unbounded.put(&s));
@@ -193,7 +195,7 @@ TEST_P(Detectors, ReportTheEndsOfMaximalPaths)
     // Neither touches the state, and the detector's copy is back.
     EXPECT_TRUE(s.state->getZone().includedIn(zone) && zone.includedIn(s.state->getZone()));
     EXPECT_EQ(m.freeStates(), 15u);
-    SymbolicState::recycle(s.state);
+    s.state.reset();
     deadlock.finish();
 }
 
@@ -247,8 +249,10 @@ TEST(LivenessStageFailures, AnExpressionThatCannotBeEvaluatedReleasesEveryState)
         ExpressionRef expression = m.predicate(d.expression);
         convex.setExpression(expression);
         restricted.setExpression(expression);
-        Successor s{m.state({"L0"}, "x == 0"), m.edge(-1), {}};
-        EXPECT_THROW(stage.put(&s), CannotEvaluateExpression) << d.expression;
+        {
+            Successor s{PooledState(m.state({"L0"}, "x == 0")), m.edge(-1), {}};
+            EXPECT_THROW(stage.put(&s), CannotEvaluateExpression) << d.expression;
+        }
         EXPECT_EQ(m.freeStates(), 16u) << d.expression;
     }
 
@@ -256,12 +260,12 @@ TEST(LivenessStageFailures, AnExpressionThatCannotBeEvaluatedReleasesEveryState)
     DeadlockDetector deadlock(&m.registry, m.setup());
     deadlock.connect(&pairs);
     deadlock.start();
-    Successor s{m.state({"L0"}, "true", 3), m.edge(-1), {}};
+    Successor s{PooledState(m.state({"L0"}, "true", 3)), m.edge(-1), {}};
     EXPECT_THROW(deadlock.put(&s), CannotEvaluateExpression);
     EXPECT_EQ(m.freeStates(), 15u) << "the copy is back; the state stays the caller's";
     EXPECT_TRUE(deadlock.getRemaining().isEmpty());
     EXPECT_TRUE(pairs.pairs.empty());
-    SymbolicState::recycle(s.state);
+    s.state.reset();
     deadlock.finish();
     EXPECT_TRUE(after.states.empty());
 }

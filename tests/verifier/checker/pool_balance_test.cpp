@@ -61,8 +61,6 @@ struct Tripwire : TraceStoreFilter
             if (end == End::stop)
                 checker->stop();
             else {
-                // The state was handed to this stage, which is where it ends.
-                SymbolicState::recycle(successor->state);
                 if (end == End::memory)
                     throw std::bad_alloc();
                 throw std::runtime_error("a fault part way");

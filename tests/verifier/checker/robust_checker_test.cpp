@@ -82,17 +82,16 @@ std::size_t depthOf(const RobustDFSStack& path)
     return n;
 }
 
-// Notes each copy that satisfied the query and gives it back to the pool;
+// Notes each copy that satisfied the query and drops it;
 // with stop set it ends the search at the first, as the stop sink does.
 struct ResultSink : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
     {
-        SymbolicState* s = successor->state;
+        SymbolicState* s = successor->state.get();
         reports.push_back({s->getLocation(0)->getName(), s->getTraceIndex(),
                            depthOf(checker->getPath())});
         zones.push_back(text(s));
-        SymbolicState::recycle(s);
         if (stop)
             checker->targetFound(nullptr);
         return true;
@@ -133,7 +132,7 @@ struct Search
     // Searches from the initial state, which carries trace index 0.
     void run()
     {
-        Successor initial{m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+        Successor initial{PooledState(m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
         EXPECT_TRUE(checker->put(&initial));
         EXPECT_EQ(checker->getStack().size(), 0u);
         EXPECT_EQ(checker->getRestartStack().size(), 0u);
@@ -243,7 +242,7 @@ TEST_P(RobustSearchFailure, LeavesEveryStateInThePoolOnce)
     ASSERT_NE(s.m.system, nullptr);
     const std::size_t free = s.m.freeStates();
     s.start(c.expression);
-    Successor initial{s.m.state({"L0"}, "x == 0", 0), emptyTransition(), {}};
+    Successor initial{PooledState(s.m.state({"L0"}, "x == 0", 0)), emptyTransition(), {}};
     EXPECT_THROW(s.checker->put(&initial), CannotEvaluateExpression);
     EXPECT_EQ(s.checker->getStack().size(), 0u);
     EXPECT_TRUE(s.checker->getPath().empty());

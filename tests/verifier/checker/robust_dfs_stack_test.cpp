@@ -83,7 +83,7 @@ struct RobustPath
     RSuccessor make(const Element& e)
     {
         RSuccessor r;
-        r.state = m.state(e.locations, e.zone);
+        r.state = PooledState(m.state(e.locations, e.zone));
         r.transition = m.edge(e.edge, e.process);
         r.siblings = e.siblings;
         r.revisitBound = e.bound;
@@ -103,7 +103,7 @@ struct RobustPath
     base::ObjectRef<CSS> css;
     std::unique_ptr<CSSPassedList> passed{CSSPassedList::create()};
     RWaitingStack stack;
-    RWaitingStack restart{true};
+    RWaitingStack restart;
     Counter after;
     std::unique_ptr<RobustDFSStack> dfs;
 };
@@ -165,12 +165,14 @@ TEST_P(RevisitBound, FollowsThePath)
     EXPECT_EQ(r.restart.size(), 0u);
     if (c.dropped) {
         EXPECT_EQ(r.depth(), depth);
+        EXPECT_TRUE(s.state.owns()) << "the state stays with its record";
+        s.state.reset();
         EXPECT_EQ(r.m.freeStates(), free);
         EXPECT_EQ(r.stack.inheritedBound, 7u);
         return;
     }
     EXPECT_EQ(r.depth(), depth + 1);
-    EXPECT_EQ(r.dfs->top(), s.state);
+    EXPECT_EQ(r.dfs->top(), s.state.get());
     EXPECT_EQ(s.revisitBound, c.bound);
     EXPECT_EQ(r.stack.inheritedBound, c.bound);
     EXPECT_EQ(r.stack.inheritedOnCycle, c.onCycle);
@@ -263,17 +265,17 @@ TEST_P(Acceleration, OfTheCycleTheStateCloses)
         EXPECT_EQ(r.depth(), c.path.size());
         RSuccessor again;
         ASSERT_TRUE(r.restart.get(&again));
-        EXPECT_EQ(again.state, s.state);
+        EXPECT_EQ(again.state.get(), s.state.get());
         EXPECT_TRUE(again.transition == emptyTransition());
         EXPECT_EQ(again.siblings, 1u);
         EXPECT_EQ(again.revisitBound, 1u);
         EXPECT_FALSE(again.parentOnCycle);
-        EXPECT_TRUE(r.m.same(again.state->getZone(), c.restarted)) << text(again.state);
-        SymbolicState::recycle(again.state);
+        EXPECT_TRUE(r.m.same(again.state->getZone(), c.restarted)) << text(again.state.get());
+        again.state.reset();
     } else {
         EXPECT_EQ(r.restart.size(), 0u);
         EXPECT_EQ(r.depth(), c.path.size() + 1);
-        EXPECT_TRUE(r.m.same(s.state->getZone(), c.element.zone)) << text(s.state);
+        EXPECT_TRUE(r.m.same(s.state->getZone(), c.element.zone)) << text(s.state.get());
         EXPECT_TRUE(r.stack.inheritedOnCycle);
     }
 }
@@ -337,7 +339,7 @@ TEST_P(CycleHead, IsTheDeepestCoveringEntryWhoseCycleCanRepeat)
     EXPECT_EQ(r.dfs->accelerations() - before, c.accelerations);
     RSuccessor again;
     while (r.restart.get(&again))
-        SymbolicState::recycle(again.state);
+        again.state.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CycleHead, ::testing::ValuesIn(headCases),
@@ -365,8 +367,8 @@ TEST(RobustAcceleration, OfACycleWithAClockNeverAbstractedEnds)
     RSuccessor again;
     ASSERT_TRUE(r.restart.get(&again));
     EXPECT_TRUE(r.m.same(again.state->getZone(), "x >= 1 && x <= 3 && t - x == 4 || x >= 2 && x <= 5"))
-        << text(again.state);
-    SymbolicState::recycle(again.state);
+        << text(again.state.get());
+    again.state.reset();
 }
 
 TEST(RobustDFSStackRemoval, PopFilesAsPassedClearAndDestructionOnlyRecycle)

@@ -51,13 +51,13 @@ TEST_P(WaitingStack, ReleasesAStatesTransitionsAtItsEndMarker)
     for (int32_t k = 0; k < c.transitions; ++k) {
         // The producer's buffer, as the transition stage hands it over.
         Edge* buffer[2] = {m.system->getProcess(0)->getEdges()[std::size_t(k)].get(), nullptr};
-        Successor s{source, buffer, {}};
+        Successor s{PooledState::lend(source), buffer, {}};
         EXPECT_TRUE(stack.put(&s));
         buffer[0] = nullptr;
         EXPECT_EQ(stack.size(), 0u);
     }
     Edge* end[1] = {nullptr};
-    Successor marker{source, end, {}};
+    Successor marker{PooledState::lend(source), end, {}};
     EXPECT_TRUE(stack.put(&marker));
     EXPECT_EQ(stack.size(), uint32_t(c.transitions));
     EXPECT_EQ(stack.inheritedBound, 1u);
@@ -65,7 +65,7 @@ TEST_P(WaitingStack, ReleasesAStatesTransitionsAtItsEndMarker)
     for (int32_t k = c.transitions - 1; k >= 0; --k) {
         RSuccessor out;
         ASSERT_TRUE(stack.get(&out));
-        EXPECT_EQ(out.state, source);
+        EXPECT_EQ(out.state.get(), source);
         EXPECT_EQ(out.transition, m.edge(k)) << "the last enumerated comes first";
         EXPECT_EQ(out.siblings, uint32_t(c.transitions));
         EXPECT_EQ(out.revisitBound, c.inheritedBound);
@@ -88,19 +88,20 @@ TEST(WaitingStackStates, OnlyTheRestartStackGivesItsStatesBack)
     SymbolicState* path = m.state({"L0"}, "x <= 5");
     {
         RWaitingStack stack;
-        RWaitingStack restart(true);
-        RSuccessor element;
-        element.state = path;
-        element.transition = emptyTransition();
-        stack.push(element);
-        stack.push(element);
-        element.state = m.state({"L0"}, "x <= 5");
-        restart.push(element);
+        RWaitingStack restart;
+        const auto element = [](PooledState state) {
+            RSuccessor e;
+            e.state = std::move(state);
+            e.transition = emptyTransition();
+            return e;
+        };
+        stack.push(element(PooledState::lend(path)));
+        stack.push(element(PooledState::lend(path)));
+        restart.push(element(PooledState(m.state({"L0"}, "x <= 5"))));
         restart.clear();
         stack.clear();
         EXPECT_EQ(m.freeStates(), free - 1) << "the path's state stays out";
-        element.state = m.state({"L0"}, "x <= 5");
-        restart.push(element);
+        restart.push(element(PooledState(m.state({"L0"}, "x <= 5"))));
     }
     EXPECT_EQ(m.freeStates(), free - 1) << "destruction gave the restarted state back";
     SymbolicState::recycle(path);
@@ -119,9 +120,9 @@ TEST(StateDuplicator, HandsOnACopyAndTheAnswer)
     ExpressionRef condition = m.predicate("x >= 1");
     for (bool answer : {true, false}) {
         after.answer = answer;
-        Successor s{state, m.edge(1), condition};
+        Successor s{PooledState::lend(state), m.edge(1), condition};
         EXPECT_EQ(duplicator.put(&s), answer);
-        EXPECT_EQ(s.state, state);
+        EXPECT_EQ(s.state.get(), state);
     }
     ASSERT_EQ(after.states.size(), 2u);
     for (SymbolicState* copy : after.states) {

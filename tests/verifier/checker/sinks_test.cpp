@@ -47,7 +47,10 @@ struct Sinks : ::testing::Test
     Network net{"", {"a"}};
     Checker checker;
 
-    Successor successorAt(int32_t x) { return Successor{net.state(x, -1), emptyTransition(), {}}; }
+    Successor successorAt(int32_t x)
+    {
+        return Successor{PooledState(net.state(x, -1)), emptyTransition(), {}};
+    }
 };
 
 TEST_F(Sinks, AStopSinkKeepsTheLastStateAndStopsOnEachOne)
@@ -57,17 +60,17 @@ TEST_F(Sinks, AStopSinkKeepsTheLastStateAndStopsOnEachOne)
     Successor s1 = successorAt(4), s2 = successorAt(2);
     EXPECT_TRUE(sink.put(&s1));
     EXPECT_TRUE(sink.put(&s2));
-    EXPECT_EQ(sink.getState(), s2.state);
+    EXPECT_EQ(sink.getState(), s2.state.get());
     EXPECT_EQ(sink.getCost(), 2);
-    EXPECT_EQ(net.pooled(s1.state), 1);
+    EXPECT_EQ(net.pooled(s1.state.get()), 1);
     EXPECT_EQ(checker.keyList(), (std::vector<std::string>{"found", "found"}));
-    EXPECT_EQ(checker.entries[0].value, s1.state);
-    EXPECT_EQ(checker.entries[1].value, s2.state);
+    EXPECT_EQ(checker.entries[0].value, s1.state.get());
+    EXPECT_EQ(checker.entries[1].value, s2.state.get());
 
     // The checker withdraws what it reported.
     EXPECT_FALSE(sink.put(nullptr));
     EXPECT_EQ(sink.getState(), nullptr);
-    EXPECT_EQ(net.pooled(s2.state), 1);
+    EXPECT_EQ(net.pooled(s2.state.get()), 1);
     EXPECT_EQ(checker.entries.size(), 2u);
 }
 
@@ -77,10 +80,10 @@ TEST_F(Sinks, AStopSinkWithoutCostFunctionAndItsDestructorRecycleTheKeptState)
     {
         StopSink sink(&checker, nullptr);
         EXPECT_TRUE(sink.put(&s));
-        EXPECT_EQ(sink.getState(), s.state);
-        EXPECT_EQ(net.pooled(s.state), 0);
+        EXPECT_EQ(sink.getState(), s.state.get());
+        EXPECT_EQ(net.pooled(s.state.get()), 0);
     }
-    EXPECT_EQ(net.pooled(s.state), 1);
+    EXPECT_EQ(net.pooled(s.state.get()), 1);
 }
 
 TEST_F(Sinks, AMinCostSinkPublishesEveryImprovementAndKeepsTheFirstCheapest)
@@ -98,7 +101,7 @@ TEST_F(Sinks, AMinCostSinkPublishesEveryImprovementAndKeepsTheFirstCheapest)
     for (Successor& s : in)
         EXPECT_TRUE(sink.put(&s));
 
-    EXPECT_EQ(sink.getState(), in[1].state);
+    EXPECT_EQ(sink.getState(), in[1].state.get());
     EXPECT_EQ(sink.getCost(), 5);
     EXPECT_EQ(checker.keyList(),
               (std::vector<std::string>{"cost", "cost", "cost"}));
@@ -107,8 +110,12 @@ TEST_F(Sinks, AMinCostSinkPublishesEveryImprovementAndKeepsTheFirstCheapest)
     for (const Checker::Entry& e : checker.entries)
         EXPECT_EQ(e.value, live);
     EXPECT_EQ(*static_cast<const int32_t*>(live), 5);
-    EXPECT_EQ(net.pooled(in[0].state) + net.pooled(in[2].state) + net.pooled(in[3].state), 3);
-    EXPECT_EQ(net.pooled(in[1].state), 0);
+    // The first state was kept until a cheaper one came; what the sink
+    // never kept stays with its record.
+    EXPECT_EQ(net.pooled(in[0].state.get()), 1);
+    EXPECT_TRUE(in[2].state.owns() && in[3].state.owns());
+    EXPECT_FALSE(in[1].state.owns());
+    EXPECT_EQ(net.pooled(in[1].state.get()), 0);
 }
 
 TEST_F(Sinks, AMaxCostSinkKeepsTheFirstMostExpensiveAndSendsNothing)
@@ -120,10 +127,12 @@ TEST_F(Sinks, AMaxCostSinkKeepsTheFirstMostExpensiveAndSendsNothing)
         in.push_back(successorAt(cost));
     for (Successor& s : in)
         EXPECT_TRUE(sink.put(&s));
-    EXPECT_EQ(sink.getState(), in[1].state);
+    EXPECT_EQ(sink.getState(), in[1].state.get());
     EXPECT_EQ(sink.getCost(), 8);
     EXPECT_TRUE(checker.entries.empty());
-    EXPECT_EQ(net.pooled(in[0].state) + net.pooled(in[2].state) + net.pooled(in[3].state), 3);
+    EXPECT_EQ(net.pooled(in[0].state.get()), 1);
+    EXPECT_TRUE(in[2].state.owns() && in[3].state.owns());
+    EXPECT_FALSE(in[1].state.owns());
 }
 
 TEST_F(Sinks, ATraceStopSinkKeepsThePairAndStops)
@@ -160,14 +169,13 @@ TEST(CollectSuccessorSink, InternsTheTransitionAndDropsTheCondition)
     std::vector<Successor> out;
     CollectSuccessorSink sink(&out);
     Edge* buffer[] = {two.edge("b"), nullptr};
-    Successor s{two.state(), buffer, ExpressionRef(new Constant(1))};
+    Successor s{PooledState(two.state()), buffer, ExpressionRef(new Constant(1))};
     EXPECT_TRUE(sink.put(&s));
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].state, s.state);
+    EXPECT_EQ(out[0].state.get(), s.state.get());
     EXPECT_EQ(out[0].transition, two.system->internTransition(buffer));
     EXPECT_NE(out[0].transition, static_cast<Transition>(buffer));
     EXPECT_FALSE(out[0].condition);
-    SymbolicState::recycle(out[0].state);
 }
 
 TEST(LatestTimeCost, IsTheLargestUpperBoundOfTheTraceClock)

@@ -252,11 +252,11 @@ struct Append : ::testing::Test
 TEST_F(Append, OneZoneMakesOneStepOfTheSuccessorsOwnState)
 {
     Edge* buffer[] = {model.edge(0, 0), nullptr};
-    Successor successor{model.state({1}, "x<=2"), buffer, {}};
+    Successor successor{PooledState(model.state({1}, "x<=2")), buffer, {}};
     EXPECT_TRUE(append{&frontier}(&successor));
     ASSERT_EQ(frontier.size(), 2u);
     const PathRef& step = frontier.back();
-    EXPECT_EQ(step->state.get(), successor.state);
+    EXPECT_EQ(step->state.get(), successor.state.get());
     EXPECT_EQ(step->prev, before);
     // The transition outlives the producer's buffer.
     EXPECT_EQ(step->transition, model.system->internTransition(buffer));
@@ -265,7 +265,8 @@ TEST_F(Append, OneZoneMakesOneStepOfTheSuccessorsOwnState)
 
 TEST_F(Append, EachZoneAfterTheFirstGetsACopyAndTheFirstStaysWithTheState)
 {
-    Successor successor{model.state({1}, "x<=1|x>=3,x<=4|x>=6"), model.transition({model.edge(0, 0)}), {}};
+    Successor successor{PooledState(model.state({1}, "x<=1|x>=3,x<=4|x>=6")),
+                        model.transition({model.edge(0, 0)}), {}};
     std::vector<dbm::zone_t> zones(successor.state->getZone().begin(),
                                    successor.state->getZone().end());
     ASSERT_EQ(zones.size(), 3u);
@@ -283,16 +284,17 @@ TEST_F(Append, EachZoneAfterTheFirstGetsACopyAndTheFirstStaysWithTheState)
         EXPECT_EQ(steps[i]->transition, successor.transition);
         EXPECT_EQ(steps[i]->state->getLocation(0), model.system->getProcess(0)->getLocation(1));
         EXPECT_EQ(steps[i]->state->getTraceIndex(), 17);
-        EXPECT_EQ(steps[i]->state.get() == successor.state, i == 2);
+        EXPECT_EQ(steps[i]->state.get() == successor.state.get(), i == 2);
     }
 }
 
 TEST_F(Append, AnEmptyZoneMakesNoStep)
 {
-    Successor successor{model.state({1}, "false"), model.transition({model.edge(0, 0)}), {}};
+    Successor successor{PooledState(model.state({1}, "false")),
+                        model.transition({model.edge(0, 0)}), {}};
     EXPECT_TRUE(append{&frontier}(&successor));
     EXPECT_EQ(frontier.size(), 1u);
-    EXPECT_EQ(model.system->getFreeStates().back(), successor.state);
+    EXPECT_TRUE(successor.state.owns()) << "the state stays with its record";
 }
 
 TEST(Path, AVeryLongChainIsReleasedWithoutDeepRecursion)

@@ -65,13 +65,12 @@ TEST_P(Broadcast, SplitsTheZoneByReceiverGuards)
         for (const std::string& name : names)
             t.push_back(net.edge(name));
         t.push_back(nullptr);
-        Successor s{net.state(0, 5), t.data(), {}};
+        Successor s{PooledState(net.state(0, 5)), t.data(), {}};
         stage->put(&s);
     }
-    Successor marker{net.state(), emptyTransition(), {}};
+    Successor marker{PooledState(net.state()), emptyTransition(), {}};
     EXPECT_FALSE(stage->put(&marker));
-    EXPECT_EQ(net.pooled(marker.state), 0); // the marker's state is not the stage's
-    SymbolicState::recycle(marker.state);
+    EXPECT_TRUE(marker.state.owns()); // the marker's state is not the stage's
 
     EXPECT_EQ(recorder.seen, c.seen);
     std::vector<std::string> zones;
@@ -133,7 +132,7 @@ protected:
         for (const std::string& name : names)
             t.push_back(net.edge(name));
         t.push_back(nullptr);
-        Successor s{state, t.data(), {}};
+        Successor s{PooledState(state), t.data(), {}};
         return stage.put(&s);
     }
 
@@ -146,10 +145,10 @@ TEST_F(BroadcastStage, NullOrMarkerWithNothingBufferedAnswersFalse)
 {
     EXPECT_FALSE(stage.put(nullptr));
     SymbolicState* state = net.state();
-    Successor marker{state, emptyTransition(), {}};
+    Successor marker{PooledState(state), emptyTransition(), {}};
     EXPECT_FALSE(stage.put(&marker));
     EXPECT_TRUE(recorder.seen.empty());
-    SymbolicState::recycle(state);
+    EXPECT_TRUE(marker.state.owns());
 }
 
 TEST_F(BroadcastStage, NullFlushesTheBuffer)
@@ -166,8 +165,10 @@ TEST_F(BroadcastStage, FalseConditionDropsTheState)
 {
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("a"), net.edge("r"), nullptr};
-    Successor s{state, t, new Constant(0)};
-    EXPECT_FALSE(stage.put(&s));
+    {
+        Successor s{PooledState(state), t, new Constant(0)};
+        EXPECT_FALSE(stage.put(&s));
+    }
     EXPECT_EQ(net.pooled(state), 1);
 }
 

@@ -54,7 +54,7 @@ public:
     bool put(Successor* successor) override
     {
         seen.push_back(text(successor->transition));
-        states.push_back(successor->state);
+        states.push_back(successor->state.keep());
         if (successor->transition[0])
             kept.push_back(successor->state->getSystem()->internTransition(successor->transition));
         return true;
@@ -448,6 +448,9 @@ struct CountingSink : pipeline::Sink<Successor>
     bool put(Successor* successor) override
     {
         ++(successor->transition[0] ? transitions : markers);
+        // The test's states go round again.
+        if (!successor->transition[0])
+            successor->state.keep();
         return true;
     }
     int64_t transitions = 0;

@@ -46,8 +46,12 @@ TEST_P(Delay, LetsTimePassWhereAllowedThenAppliesInvariants)
         stage.setActiveProcesses(nothing.data());
 
     SymbolicState* state = net.state(0, 2);
-    Successor s{state, emptyTransition(), {}};
-    EXPECT_EQ(stage.put(&s), c.passes);
+    bool passed = false;
+    {
+        Successor s{PooledState(state), emptyTransition(), {}};
+        passed = stage.put(&s);
+    }
+    EXPECT_EQ(passed, c.passes);
     if (c.passes) {
         ASSERT_EQ(recorder.states, std::vector<SymbolicState*>{state});
         SymbolicState* expected = net.state(0, c.hi);
@@ -83,8 +87,10 @@ TEST(DelayStage, RaisingInvariantGivesTheStateBack)
     DelayFilter stage;
     stage.connect(&recorder);
     SymbolicState* state = net.state(0, 2);
-    Successor s{state, emptyTransition(), {}};
-    EXPECT_THROW(stage.put(&s), CannotEvaluateExpression);
+    {
+        Successor s{PooledState(state), emptyTransition(), {}};
+        EXPECT_THROW(stage.put(&s), CannotEvaluateExpression);
+    }
     EXPECT_EQ(net.pooled(state), 1);
 }
 

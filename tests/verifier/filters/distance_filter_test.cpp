@@ -38,8 +38,8 @@ public:
 
     bool put(Successor* successor) override
     {
-        states.push_back(successor ? successor->state : nullptr);
-        values.push_back(successor ? distance_->getValue(successor->state) : 0);
+        values.push_back(successor ? distance_->getValue(successor->state.get()) : 0);
+        states.push_back(successor ? successor->state.keep() : nullptr);
         return answer;
     }
 
@@ -83,7 +83,7 @@ public:
         for (int32_t e : edges)
             transition.push_back(model.edge(process, e));
         transition.push_back(nullptr);
-        Successor successor{state, transition.data(), {}};
+        Successor successor{PooledState(state), transition.data(), {}};
         return filter.put(&successor);
     }
 

@@ -85,7 +85,6 @@ struct Locations : pipeline::Sink<Successor>
     {
         seen.push_back(successor->state->getLocation(0)->getName() +
                        (successor->transition ? "" : "+"));
-        SymbolicState::recycle(successor->state);
         return answer;
     }
     std::vector<std::string> seen;

@@ -338,10 +338,10 @@ TEST_P(Active, FreesTheClocksNothingAheadCompares)
     configure(stage, property);
     stage.start();
     SymbolicState* state = model.state(c.locations, c.before);
-    Successor s{state, emptyTransition(), {}};
+    Successor s{PooledState::lend(state), emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&s));
     ASSERT_EQ(collector.seen, std::vector<Successor*>{&s});
-    EXPECT_EQ(s.state, state);
+    EXPECT_EQ(s.state.get(), state);
     std::ostringstream got;
     state->printZone(got);
     EXPECT_TRUE(sameValuations(state->getZone(), model.zone(c.after))) << got.str();
@@ -391,7 +391,7 @@ TEST(ActiveClocks, AZoneAlreadyFreeKeepsItsRepresentation)
     stage.start();
     SymbolicState* state = model.state({0}, "x<=3");
     const dbm::zone_t before = *state->getZone().begin();
-    Successor s{state, emptyTransition(), {}};
+    Successor s{PooledState::lend(state), emptyTransition(), {}};
     stage.put(&s);
     ASSERT_EQ(state->getZone().size(), 1u);
     EXPECT_TRUE(state->getZone().begin()->sameRepresentation(before));
@@ -427,10 +427,10 @@ TEST(ExtrapolationStages, PutHandsOnTheSameSuccessorAndItsAnswer)
         // No bounds of queries: the stages' own default.
         stage->start();
         SymbolicState* state = model.state({0}, "x>=3,x<=4");
-        Successor s{state, emptyTransition(), {}};
+        Successor s{PooledState::lend(state), emptyTransition(), {}};
         EXPECT_FALSE(stage->put(&s));
         ASSERT_EQ(collector.seen, std::vector<Successor*>{&s});
-        EXPECT_EQ(s.state, state);
+        EXPECT_EQ(s.state.get(), state);
         EXPECT_TRUE(sameValuations(state->getZone(), model.zone("x>2")));
         SymbolicState::recycle(state);
     }
@@ -540,7 +540,7 @@ TEST(ExtrapolationStages, CopiedClockKeepsTheBoundOfItsCopy)
     configure(stage, ExtrapolationInfo());
     stage.start();
     SymbolicState* state = model.state({0}, "y>=5,y<=6");
-    Successor s{state, emptyTransition(), {}};
+    Successor s{PooledState::lend(state), emptyTransition(), {}};
     stage.put(&s);
     EXPECT_TRUE(sameValuations(state->getZone(), model.zone("y>4"))) << [&] {
         std::ostringstream os;

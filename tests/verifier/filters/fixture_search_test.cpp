@@ -59,7 +59,6 @@ struct Forwarded : pipeline::Sink<Successor>
         if (!successor)
             return true;
         ++count;
-        SymbolicState::recycle(successor->state);
         return true;
     }
 };
@@ -112,7 +111,7 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
     initial->getVariables()[0] = 0;
     initial->getZone().setUnconstrained();
     initial->setTraceFlag(1);
-    Successor first{initial, nullptr, {}};
+    Successor first{PooledState(initial), nullptr, {}};
     ASSERT_TRUE(list->put(&first));
 
     int32_t explored = 0;

@@ -261,7 +261,7 @@ public:
         }
         const bool marker = successor->transition[0] == nullptr;
         seen.push_back(network_.text(successor->transition));
-        states.push_back(successor->state);
+        states.push_back(successor->state.keep());
         conditions += successor->condition ? 1 : 0;
         if (onPut)
             onPut(successor);

@@ -85,7 +85,7 @@ TEST_P(Priorities, PassTheSurvivorsAndOneNull)
             SymbolicState::recycle(probe);
         }
         survivors.push_back(net.text(s->transition) + "|" +
-                            (c.clocks ? Network::zone(s->state) : "") + "|" + condition);
+                            (c.clocks ? Network::zone(s->state.get()) : "") + "|" + condition);
     };
     std::unique_ptr<PriorityFilter> stage(dynamic_cast<PriorityFilter*>(createPriorityFilter(
         nullptr, "copy-filter", StageSetup{net.system.get(), nullptr, Reduction::none})));
@@ -106,11 +106,13 @@ TEST_P(Priorities, PassTheSurvivorsAndOneNull)
             for (const std::string& name : names)
                 t.push_back(net.edge(name));
             t.push_back(nullptr);
-            Successor s{source, t.data(), {}};
+            Successor s{PooledState::lend(source), t.data(), {}};
             EXPECT_TRUE(stage->put(&s));
         }
-        Successor marker{source, emptyTransition(), {}};
-        EXPECT_TRUE(stage->put(&marker));
+        {
+            Successor marker{PooledState(source), emptyTransition(), {}};
+            EXPECT_TRUE(stage->put(&marker));
+        }
 
         ASSERT_FALSE(recorder.seen.empty());
         EXPECT_EQ(recorder.seen.back(), "null");
@@ -244,12 +246,12 @@ protected:
     void put(SymbolicState* state, const std::string& edge)
     {
         Edge* const t[] = {net.edge(edge), nullptr};
-        Successor s{state, t, {}};
+        Successor s{PooledState::lend(state), t, {}};
         stage->put(&s);
     }
     bool end(SymbolicState* state)
     {
-        Successor marker{state, emptyTransition(), {}};
+        Successor marker{PooledState(state), emptyTransition(), {}};
         return stage->put(&marker);
     }
     void recycleSeen()
@@ -328,12 +330,14 @@ TEST_F(PriorityStage, ExceptionWhileQueueingForgetsTheQueue)
     SymbolicState* source = raising.state(0, 10);
     Edge* const i[] = {raising.edge("i"), nullptr};
     Edge* const j[] = {raising.edge("j"), nullptr};
-    Successor si{source, i, {}};
-    Successor sj{source, j, {}};
+    Successor si{PooledState::lend(source), i, {}};
+    Successor sj{PooledState::lend(source), j, {}};
     other.put(&si);
     EXPECT_THROW(other.put(&sj), CannotEvaluateExpression);
-    Successor marker{source, emptyTransition(), {}};
-    other.put(&marker);
+    {
+        Successor marker{PooledState(source), emptyTransition(), {}};
+        other.put(&marker);
+    }
     EXPECT_EQ(seen.seen, (std::vector<std::string>{"null"}));
     EXPECT_EQ(raising.pooled(source), 1);
 }

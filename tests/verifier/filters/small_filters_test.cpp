@@ -29,7 +29,7 @@ protected:
     Successor of(SymbolicState* state, const char* edge)
     {
         buffer = {net.edge(edge), nullptr};
-        return Successor{state, buffer.data(), new Constant(1)};
+        return Successor{PooledState::lend(state), buffer.data(), new Constant(1)};
     }
 
     Network net;
@@ -52,7 +52,7 @@ TEST_F(LazyCopy, EachSuccessorLeavesWhenTheNextArrives)
     recorder.answer = false; // a false answer does not reach the producer
     Successor s3 = of(source, "t3");
     EXPECT_TRUE(stage.put(&s3));
-    Successor marker{source, emptyTransition(), {}};
+    Successor marker{PooledState(source), emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&marker));
 
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"t1", "t2", "t3", "null"}));
@@ -74,7 +74,7 @@ TEST_F(LazyCopy, OneSuccessorIsNotCopied)
     const std::size_t free = net.system->getFreeStates().size();
     Successor s1 = of(source, "t1");
     EXPECT_TRUE(stage.put(&s1));
-    Successor marker{source, emptyTransition(), {}};
+    Successor marker{PooledState(source), emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&marker));
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"t1", "null"}));
     EXPECT_EQ(recorder.states[0], source);
@@ -87,8 +87,10 @@ TEST_F(LazyCopy, NoSuccessorRecyclesTheStateAndPassesNothing)
     LazyCopyFilter stage;
     stage.connect(&recorder);
     SymbolicState* source = net.state();
-    Successor marker{source, emptyTransition(), {}};
-    EXPECT_TRUE(stage.put(&marker));
+    {
+        Successor marker{PooledState(source), emptyTransition(), {}};
+        EXPECT_TRUE(stage.put(&marker));
+    }
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(net.pooled(source), 1);
 }
@@ -111,7 +113,7 @@ TEST_F(LazyCopy, ReducingVariantSendsNullAroundEverySuccessor)
         Successor s = of(source, edge);
         EXPECT_TRUE(stage.put(&s));
     }
-    Successor marker{source, emptyTransition(), {}};
+    Successor marker{PooledState(source), emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&marker));
     EXPECT_EQ(recorder.seen,
               (std::vector<std::string>{"null", "t1", "null", "t2", "null", "t3", "null"}));
@@ -122,9 +124,11 @@ TEST_F(LazyCopy, ReducingVariantSendsNullAroundEverySuccessor)
 
     // Alone it recycles a state without successors too.
     SymbolicState* lonely = net.state();
-    Successor end{lonely, emptyTransition(), {}};
     recorder.seen.clear();
-    EXPECT_TRUE(stage.put(&end));
+    {
+        Successor end{PooledState(lonely), emptyTransition(), {}};
+        EXPECT_TRUE(stage.put(&end));
+    }
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(net.pooled(lonely), 1);
 }
@@ -174,11 +178,13 @@ TEST(CopyChain, StartForgetsAHeldSuccessor)
     copy.connect(&recorder);
     SymbolicState* state = net.state();
     Edge* a[] = {net.edge("a"), nullptr};
-    Successor s{state, a, {}};
+    Successor s{PooledState::lend(state), a, {}};
     copy.put(&s);
     copy.start();
-    Successor marker{state, emptyTransition(), {}};
-    EXPECT_TRUE(copy.put(&marker));
+    {
+        Successor marker{PooledState(state), emptyTransition(), {}};
+        EXPECT_TRUE(copy.put(&marker));
+    }
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(net.pooled(state), 1);
 }
@@ -208,8 +214,12 @@ TEST_P(Query, KeepsWhereThePredicateHolds)
     stage->setPredicate(predicate);
 
     SymbolicState* state = net.state(0, 5);
-    Successor s{state, emptyTransition(), {}};
-    EXPECT_EQ(stage->put(&s), c.passes);
+    bool passed = false;
+    {
+        Successor s{PooledState(state), emptyTransition(), {}};
+        passed = stage->put(&s);
+    }
+    EXPECT_EQ(passed, c.passes);
     if (c.passes) {
         ASSERT_EQ(recorder.states, std::vector<SymbolicState*>{state});
         SymbolicState* expected = net.state(0, c.hi);
@@ -237,7 +247,7 @@ TEST(QueryStage, WithoutPredicateIsASetUpFault)
     QueryFilter stage;
     stage.connect(&recorder);
     SymbolicState* state = net.state();
-    Successor s{state, emptyTransition(), {}};
+    Successor s{PooledState::lend(state), emptyTransition(), {}};
     EXPECT_THROW(stage.put(&s), Bug);
     SymbolicState::recycle(state);
 }
@@ -254,7 +264,7 @@ TEST(CanonizeStage, PassesTheSuccessorUnchanged)
     SymbolicState* state = net.state(1, 3);
     const std::string before = Network::zone(state);
     Edge* a[] = {net.edge("a"), nullptr};
-    Successor s{state, a, {}};
+    Successor s{PooledState(state), a, {}};
     EXPECT_FALSE(stage->put(&s));
     EXPECT_EQ(recorder.seen, std::vector<std::string>{"a"});
     EXPECT_EQ(Network::zone(state), before);
@@ -282,7 +292,7 @@ TEST(ToStateStage, PassesTheVeryState)
     stage->connect(&recorder);
     SymbolicState* state = net.state();
     Edge* a[] = {net.edge("a"), nullptr};
-    Successor s{state, a, new Constant(1)};
+    Successor s{PooledState::lend(state), a, new Constant(1)};
     EXPECT_FALSE(stage->put(&s));
     EXPECT_EQ(recorder.states, std::vector<SymbolicState*>{state});
     SymbolicState::recycle(state);

@@ -42,7 +42,7 @@ protected:
     {
         SymbolicState* state = net.state();
         estimates[state] = cost;
-        Successor s{state, net.system->internTransition(edgeOf(edge)), {}};
+        Successor s{PooledState(state), net.system->internTransition(edgeOf(edge)), {}};
         EXPECT_TRUE(stage.put(&s));
         return state;
     }
@@ -106,8 +106,10 @@ TEST_F(Sorting, AStateWhoseCostCannotBeEstimatedGoesBackToItsPool)
     stage.setPruning(estimate);
     stage.start();
     const std::size_t inUse = net.system->getStatesInUse();
-    Successor s{net.state(), net.system->internTransition(edgeOf("a")), {}};
-    EXPECT_THROW(stage.put(&s), std::out_of_range);
+    {
+        Successor s{PooledState(net.state()), net.system->internTransition(edgeOf("a")), {}};
+        EXPECT_THROW(stage.put(&s), std::out_of_range);
+    }
     EXPECT_EQ(net.system->getStatesInUse(), inUse);
     EXPECT_TRUE(stage.after(true));
     EXPECT_TRUE(recorder.seen.empty());
@@ -172,7 +174,7 @@ TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
         s->setLocation(p, net.location(p, 1));
         estimates[s] = costs[p];
         Edge* const t[] = {net.edge(std::string(1, char('a' + p))), nullptr};
-        Successor successor{s, net.system->internTransition(t), {}};
+        Successor successor{PooledState(s), net.system->internTransition(t), {}};
         stage.put(&successor);
     }
     stage.after(true);
@@ -324,7 +326,7 @@ TEST_F(Sorting, ConditionsTravelWithTheirSuccessors)
     stage.connect(&recorder);
     ExpressionRef condition(new Constant(1));
     {
-        Successor s{net.state(), net.system->internTransition(edgeOf("a")), condition};
+        Successor s{PooledState(net.state()), net.system->internTransition(edgeOf("a")), condition};
         stage.put(&s);
     }
     EXPECT_EQ(condition->references(), 2); // the buffer's copy

@@ -62,7 +62,7 @@ TEST_P(KeepFlag, FollowsTheReductionLevel)
     SymbolicState* state = net.state();
     state->setTraceFlag(7);
     Edge* a[] = {net.edge("a"), nullptr};
-    Successor s{state, c.empty ? emptyTransition() : a, {}};
+    Successor s{PooledState(state), c.empty ? emptyTransition() : a, {}};
     EXPECT_TRUE(stage->put(&s));
 
     ASSERT_EQ(recorder.states, std::vector<SymbolicState*>{state});
@@ -108,7 +108,7 @@ TEST_F(SuccessorStage, AppliesGuardsMovesProcessesAndRunsUpdates)
 {
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("a"), net.edge("c"), nullptr};
-    Successor s{state, t, {}};
+    Successor s{PooledState(state), t, {}};
     EXPECT_TRUE(stage.put(&s));
 
     ASSERT_EQ(recorder.seen, std::vector<std::string>{"a c"});
@@ -126,8 +126,10 @@ TEST_F(SuccessorStage, FalseSecondGuardDropsTheState)
     net.edge("c")->setGuard(new Constant(1), new Constant(0), "");
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("a"), net.edge("c"), nullptr};
-    Successor s{state, t, {}};
-    EXPECT_FALSE(stage.put(&s));
+    {
+        Successor s{PooledState(state), t, {}};
+        EXPECT_FALSE(stage.put(&s));
+    }
     EXPECT_TRUE(recorder.seen.empty());
     EXPECT_EQ(net.pooled(state), 1);
 }
@@ -138,7 +140,7 @@ TEST_F(SuccessorStage, RecordsTheGuardedSourceBeforeUpdates)
     stage.setRecordSource(source);
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("a"), net.edge("c"), nullptr};
-    Successor s{state, t, {}};
+    Successor s{PooledState(state), t, {}};
     EXPECT_TRUE(stage.put(&s));
 
     EXPECT_EQ(source->getLocation(0), net.location(0, 0));
@@ -161,8 +163,10 @@ TEST_F(SuccessorStage, RaisingUpdateGivesTheStateBack)
     net.edge("c")->setAssignment(new testing_support::Raises, "x = 1/0");
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("c"), nullptr};
-    Successor s{state, t, {}};
-    EXPECT_THROW(stage.put(&s), CannotEvaluateExpression);
+    {
+        Successor s{PooledState(state), t, {}};
+        EXPECT_THROW(stage.put(&s), CannotEvaluateExpression);
+    }
     EXPECT_EQ(net.pooled(state), 1);
 }
 
@@ -171,7 +175,7 @@ TEST_F(SuccessorStage, DownstreamExceptionLeavesTheStateDownstream)
     recorder.raiseAt = 1;
     SymbolicState* state = net.state(0, 5);
     Edge* t[] = {net.edge("b"), nullptr};
-    Successor s{state, t, {}};
+    Successor s{PooledState(state), t, {}};
     EXPECT_THROW(stage.put(&s), std::runtime_error);
     EXPECT_EQ(net.pooled(state), 0);
     SymbolicState::recycle(state);
@@ -203,8 +207,12 @@ TEST_P(Blocking, EvaluatesTheConditionFirst)
     ExpressionRef condition = c.condition == 1   ? atLeast(3)
                               : c.condition == 2 ? ExpressionRef(new Constant(0))
                                                  : ExpressionRef();
-    Successor s{state, t, condition};
-    EXPECT_EQ(stage->put(&s), c.passes);
+    bool passed = false;
+    {
+        Successor s{PooledState(state), t, condition};
+        passed = stage->put(&s);
+    }
+    EXPECT_EQ(passed, c.passes);
     if (c.passes) {
         SymbolicState* expected = net.state(c.lo, 5);
         EXPECT_EQ(Network::zone(state), Network::zone(expected));
@@ -236,17 +244,19 @@ TEST(FilterByTransition, LetsOnlyItsTransitionThrough)
 
     SymbolicState* state = net.state();
     // From the start only the empty transition passes.
-    Successor marker{state, emptyTransition(), {}};
+    Successor marker{PooledState::lend(state), emptyTransition(), {}};
     EXPECT_TRUE(stage.put(&marker));
 
     stage.setTransition(net.system->internTransition(a));
-    Successor other{state, b, {}};
-    EXPECT_FALSE(stage.put(&other));
+    {
+        Successor other{PooledState(state), b, {}};
+        EXPECT_FALSE(stage.put(&other));
+    }
     EXPECT_EQ(net.pooled(state), 1);
 
     SymbolicState* next = net.state();
     Edge* aCopy[] = {net.edge("a"), nullptr};
-    Successor match{next, aCopy, {}};
+    Successor match{PooledState(next), aCopy, {}};
     EXPECT_TRUE(stage.put(&match));
     EXPECT_FALSE(stage.put(nullptr));
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{".", "a"}));

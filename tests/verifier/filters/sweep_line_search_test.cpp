@@ -69,7 +69,6 @@ struct Forwarded : pipeline::Sink<Successor>
         if (!successor)
             return true;
         ++count;
-        SymbolicState::recycle(successor->state);
         return true;
     }
 };
@@ -113,7 +112,7 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     initial->getVariables()[0] = 0;
     initial->getZone().setUnconstrained();
     initial->setTraceFlag(1);
-    Successor first{initial, nullptr, {}};
+    Successor first{PooledState(initial), nullptr, {}};
     ASSERT_TRUE(list->put(&first));
 
     std::vector<int32_t> explored;

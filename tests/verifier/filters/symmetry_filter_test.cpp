@@ -90,7 +90,7 @@ struct Collect : pipeline::Sink<Successor>
 {
     bool put(Successor* successor) override
     {
-        states.push_back(successor->state);
+        states.push_back(successor->state.keep());
         transitions.push_back(successor->transition);
         conditions.push_back(successor->condition.get());
         if (int32_t(states.size()) == raiseAt)
@@ -443,7 +443,7 @@ TEST(SymmetryFilter, PutsEachMemberOfAUnionAsASuccessorOfItsOwn)
         sameValuations(dbm::fed_t(s->getZone().front()), m.model.zone("c0-c1<0"));
     const Transition transition = emptyTransition();
     ExpressionRef condition(new Constant(1));
-    Successor successor{s, transition, condition};
+    Successor successor{PooledState(s), transition, condition};
     EXPECT_TRUE(m.filter.put(&successor));
 
     ASSERT_EQ(m.sink.states.size(), 2u);
@@ -454,7 +454,7 @@ TEST(SymmetryFilter, PutsEachMemberOfAUnionAsASuccessorOfItsOwn)
     m.expectState(m.sink.states[0], listedAsWritten ? splitSecond : splitFirst);
     // The incoming successor keeps the first.
     EXPECT_EQ(m.sink.states[1], s);
-    EXPECT_EQ(successor.state, s);
+    EXPECT_EQ(successor.state.get(), s);
     EXPECT_EQ(m.sink.conditions[1], condition.get());
     m.expectState(s, listedAsWritten ? splitFirst : splitSecond);
 }
@@ -475,7 +475,7 @@ TEST(SymmetryFilter, AnswersWhetherTheNextStageTookAnyOfTheSuccessors)
     for (const Case& c : cases) {
         OwnerModel m(3);
         m.sink.answers = c.answers;
-        Successor successor{m.state(split), emptyTransition(), {}};
+        Successor successor{PooledState(m.state(split)), emptyTransition(), {}};
         EXPECT_EQ(m.filter.put(&successor), c.expected)
             << c.answers[0] << " then " << c.answers[1];
         EXPECT_EQ(m.sink.states.size(), 2u);
@@ -487,7 +487,7 @@ TEST(SymmetryFilter, ASingleZoneLeavesAsTheIncomingSuccessor)
     OwnerModel m(3);
     m.sink.answers = {false};
     SymbolicState* s = m.state({"BBA", 2, 1, {1, 2, 3}, "c0==1,c1==2,c2==3"});
-    Successor successor{s, emptyTransition(), {}};
+    Successor successor{PooledState(s), emptyTransition(), {}};
     EXPECT_FALSE(m.filter.put(&successor));
     ASSERT_EQ(m.sink.states.size(), 1u);
     EXPECT_EQ(m.sink.states[0], s);
@@ -499,8 +499,10 @@ TEST(SymmetryFilter, GivesTheIncomingStateBackWhenTheNextStageRaises)
     OwnerModel m(3);
     m.sink.raiseAt = 1;
     SymbolicState* s = m.state(split);
-    Successor successor{s, emptyTransition(), {}};
-    EXPECT_THROW(m.filter.put(&successor), std::runtime_error);
+    {
+        Successor successor{PooledState(s), emptyTransition(), {}};
+        EXPECT_THROW(m.filter.put(&successor), std::runtime_error);
+    }
     const std::vector<SymbolicState*>& pool = m.model.system->getFreeStates();
     EXPECT_EQ(std::count(pool.begin(), pool.end(), s), 1);
     // The new state was the next stage's.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -270,7 +271,7 @@ TEST(TransitionFilter, MarkerTakesTheStateEvenWhenItRaises)
         Recorder recorder(net);
         recorder.onPut = [](Successor* successor) {
             if (successor->transition[0] == nullptr) {
-                SymbolicState::recycle(successor->state);
+                SymbolicState::recycle(successor->state.get());
                 throw std::runtime_error("taken");
             }
         };
@@ -284,6 +285,60 @@ TEST(TransitionFilter, MarkerTakesTheStateEvenWhenItRaises)
         EXPECT_NE(first, second);
         SymbolicState::recycle(second);
         SymbolicState::recycle(first);
+    }
+}
+
+// A state no stage takes goes back to its pool once, however its
+// enumeration ends; a lending stage gives back nothing of what it was lent.
+TEST(TransitionFilter, AStateNoStageTakesGoesBackOnceUnlessLent)
+{
+    struct Raising : pipeline::Sink<Successor>
+    {
+        bool put(Successor* successor) override
+        {
+            if (++seen == raiseAt)
+                throw std::runtime_error("downstream");
+            return successor->transition[0] != nullptr;
+        }
+        int32_t seen = 0;
+        int32_t raiseAt = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t raiseAt; // the put that raises, counted from 1; 0: none
+        bool lending;
+    };
+    // Two successors, then the marker.
+    const Case cases[] = {
+        {"NoStageRaises", 0, false},
+        {"ASuccessorRaises", 1, false},
+        {"TheMarkerRaises", 3, false},
+        {"LentNoStageRaises", 0, true},
+        {"LentASuccessorRaises", 1, true},
+        {"LentTheMarkerRaises", 3, true},
+    };
+    for (const bool csp : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(csp ? "csp " : "plain ") + c.name);
+            Network net("c", {"a", csp ? "{1} b!1" : "b!1", csp ? "{1} c!1" : "c?1"}, csp);
+            Recorder unused(net);
+            auto stage = makeStage(net, unused, csp);
+            stage->setLending(c.lending);
+            Raising sink;
+            sink.raiseAt = c.raiseAt;
+            stage->connect(&sink);
+            SymbolicState* state = net.state();
+            if (c.raiseAt > 0) {
+                EXPECT_THROW(stage->put(state), std::runtime_error);
+            } else {
+                EXPECT_FALSE(stage->put(state));
+            }
+            EXPECT_EQ(sink.seen, c.raiseAt > 0 ? c.raiseAt : 3);
+            EXPECT_EQ(net.pooled(state), c.lending ? 0 : 1);
+            if (c.lending)
+                SymbolicState::recycle(state);
+        }
     }
 }
 

@@ -57,7 +57,7 @@ struct BitStateList
 
     bool put(SymbolicState* s)
     {
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(s), nullptr, {}};
         return list->put(&successor);
     }
 
@@ -475,7 +475,7 @@ TEST(BitStateList, RaisesBugWhenUsedOutOfOrder)
     std::unique_ptr<List> bare(List::create());
     SymbolicStateReference* ref = nullptr;
     SymbolicState* s = m.state(0, {{0, 5}});
-    Successor successor{s, nullptr, {}};
+    Successor successor{PooledState(s), nullptr, {}};
     EXPECT_THROW(bare->put(&successor), Bug);
     EXPECT_THROW(bare->get(&ref), Bug);
     EXPECT_THROW(bare->getState(s), Bug);

@@ -44,7 +44,7 @@ struct HullList
 
     bool put(SymbolicState* s)
     {
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(s), nullptr, {}};
         return list->put(&successor);
     }
 };

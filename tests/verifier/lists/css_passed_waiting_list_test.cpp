@@ -72,7 +72,6 @@ struct Recorder : pipeline::Sink<Successor>
     bool put(Successor* successor) override
     {
         entries.push_back({successor->state->getVariables()[0], boxes(successor->state->getZone())});
-        SymbolicState::recycle(successor->state);
         return false;
     }
 };
@@ -141,9 +140,10 @@ struct ListTest : ::testing::Test
         return s;
     }
 
-    bool put(CSSPassedWaitingList& l, SymbolicState* s)
+    // The list's record gives the state back, unless it only lends it.
+    bool put(CSSPassedWaitingList& l, SymbolicState* s, bool lent = false)
     {
-        Successor successor{s, nullptr, {}};
+        Successor successor{lent ? PooledState::lend(s) : PooledState(s), nullptr, {}};
         return l.put(&successor);
     }
     bool put(SymbolicState* s) { return put(*list, s); }
@@ -643,7 +643,7 @@ TEST_F(ListTest, AListWithoutSetOrOrderRaisesBug)
     std::unique_ptr<CSSPassedWaitingList> bare(CSSPassedWaitingList::create());
     SymbolicStateReference* ref = nullptr;
     SymbolicState* s = state(0, {{0, 5}});
-    EXPECT_THROW(put(*bare, s), Bug);
+    EXPECT_THROW(put(*bare, s, true), Bug);
     EXPECT_THROW(bare->get(&ref), Bug);
     EXPECT_EQ(bare->size(), 0u);
     EXPECT_EQ(bare->getStateCount(), 0);
@@ -653,7 +653,7 @@ TEST_F(ListTest, AListWithoutSetOrOrderRaisesBug)
     const int32_t unknown = 7;
     bare->setColourStates(css.get());
     EXPECT_THROW(bare->setWaitingOrder(WaitingOrder(unknown)), Bug);
-    EXPECT_THROW(put(*bare, s), Bug);
+    EXPECT_THROW(put(*bare, s, true), Bug);
     EXPECT_THROW(bare->get(&ref), Bug);
     EXPECT_EQ(css->nodeCount(), 0);
 
@@ -776,7 +776,7 @@ TEST_P(SearchProtocol, ExploresEveryStateOnceAndKeepsWhatTheFlagsSay)
         initial->getVariables()[0] = 0;
         initial->getZone().setUnconstrained();
         initial->setTraceFlag(1);
-        Successor first{initial, nullptr, {}};
+        Successor first{PooledState(initial), nullptr, {}};
         list->put(&first);
         while (list->get(&ref)) {
             SymbolicState* s = SymbolicState::allocate(system);
@@ -787,7 +787,7 @@ TEST_P(SearchProtocol, ExploresEveryStateOnceAndKeepsWhatTheFlagsSay)
                 SymbolicState* successor = s->clone();
                 successor->getVariables()[0] += 1;
                 successor->setTraceFlag(GetParam().keepFlag);
-                Successor edge{successor, nullptr, {}};
+                Successor edge{PooledState(successor), nullptr, {}};
                 list->put(&edge);
             }
             SymbolicState::recycle(s);
@@ -908,7 +908,7 @@ TEST_P(WaitingZoneBudget, ListsHandOutTheSameStatesWhateverTheyKeep)
             s->setZone(zones);
             std::vector<bool> answers;
             for (auto& lane : lanes) {
-                Successor successor{s->clone(), nullptr, {}};
+                Successor successor{PooledState(s->clone()), nullptr, {}};
                 answers.push_back(lane->list->put(&successor));
             }
             SymbolicState::recycle(s);

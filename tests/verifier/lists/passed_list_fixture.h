@@ -87,7 +87,6 @@ struct Recorder : pipeline::Sink<Successor>
     bool put(Successor* successor) override
     {
         entries.push_back({successor->state->getVariables()[0], spansOf(successor->state->getZone())});
-        SymbolicState::recycle(successor->state);
         return false;
     }
 };

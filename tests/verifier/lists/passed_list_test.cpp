@@ -187,8 +187,12 @@ TEST_P(PassedListSequences, GiveTheExpectedAnswersAndZones)
         switch (step.op) {
         case Step::Put: {
             SymbolicState* s = m.state(step.i, step.spans);
-            Successor successor{s, nullptr, {}};
-            ASSERT_EQ(list->put(&successor), step.answer);
+            bool answer = false;
+            {
+                Successor successor{PooledState(s), nullptr, {}};
+                answer = list->put(&successor);
+            }
+            ASSERT_EQ(answer, step.answer);
             if (step.answer) {
                 ASSERT_EQ(forwarded.entries.size(), before + 1);
                 EXPECT_EQ(forwarded.entries.back().i, step.i);
@@ -345,9 +349,8 @@ TEST_F(BitStatePassedListTest, RaisesBugWhenUsedBeforeStart)
 {
     SymbolicState* s = m.state(0, {{0, 5}});
     EXPECT_THROW(list->add(s), Bug);
-    Successor successor{s, nullptr, {}};
+    Successor successor{PooledState(s), nullptr, {}};
     EXPECT_THROW(list->put(&successor), Bug);
-    SymbolicState::recycle(s);
 }
 
 // ---- lists over the colour state set ---------------------------------------------------
@@ -404,7 +407,7 @@ TEST_F(CSSPassedListTest, RelatesWithItsOwnNodesOnly)
     other->add(s);
     SymbolicState::recycle(s);
     for (CSSPassedList* l : {other.get(), list.get()}) {
-        Successor successor{m.state(0, {{1, 2}}), nullptr, {}};
+        Successor successor{PooledState(m.state(0, {{1, 2}})), nullptr, {}};
         EXPECT_EQ(l->put(&successor), l == list.get());
     }
     s = m.state(0, {{1, 2}});
@@ -437,9 +440,8 @@ TEST_F(CSSPassedListTest, RaisesBugWithoutASet)
         std::unique_ptr<PassedList> list(makeList(kind));
         SymbolicState* s = m.state(0, {{0, 5}});
         EXPECT_THROW(list->add(s), Bug);
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(s), nullptr, {}};
         EXPECT_THROW(list->put(&successor), Bug);
-        SymbolicState::recycle(s);
         list->clear();
     }
 }

@@ -61,7 +61,6 @@ struct Forwarded : pipeline::Sink<Successor>
     bool put(Successor* successor) override
     {
         zones.push_back(text(successor->state->getZone()));
-        SymbolicState::recycle(successor->state);
         return false;
     }
 };
@@ -144,7 +143,7 @@ struct SweepTest : ::testing::Test
 
     bool put(SymbolicState* s)
     {
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(s), nullptr, {}};
         return list->put(&successor);
     }
 
@@ -521,7 +520,7 @@ TEST_F(SweepTest, PutAndGetBeforeTheFirstStartAreSetUpFaults)
     fresh->setColourStates(css.get());
     fresh->setSystem(system());
     SymbolicState* s = state(1, z05);
-    Successor successor{s, nullptr, {}};
+    Successor successor{PooledState::lend(s), nullptr, {}};
     EXPECT_THROW(fresh->put(&successor), Bug);
     SymbolicStateReference* ref = nullptr;
     EXPECT_THROW(fresh->get(&ref), Bug);
@@ -553,10 +552,8 @@ TEST_F(SweepTest, ANewSetOrSystemEmptiesTheListUntilItIsStartedAgain)
             list->setSystem(system());
         EXPECT_EQ(css->nodeCount(), 0);
         EXPECT_EQ(levels(), "");
-        SymbolicState* s = state(1, z05);
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(state(1, z05)), nullptr, {}};
         EXPECT_THROW(list->put(&successor), Bug);
-        SymbolicState::recycle(s);
     }
     list->start();
     EXPECT_TRUE(put(state(1, z05)));
@@ -578,8 +575,10 @@ TEST_F(SweepTest, AMeasureThatFailsLeavesNothingBehind)
     SymbolicState* s = SymbolicState::allocate(failing.system.get());
     s->setLocation(0, failing.at(0, 0));
     s->getZone().setUnconstrained();
-    Successor successor{s, nullptr, {}};
-    EXPECT_THROW(l->put(&successor), CannotEvaluateExpression);
+    {
+        Successor successor{PooledState(s), nullptr, {}};
+        EXPECT_THROW(l->put(&successor), CannotEvaluateExpression);
+    }
     // Back in its pool, once.
     EXPECT_EQ(std::count(failing.system->getFreeStates().begin(),
                          failing.system->getFreeStates().end(), s),
@@ -617,7 +616,7 @@ TEST_F(SweepTest, AValueHasOneLevelAlsoWhereMeasuresAreNotComparable)
         s->getVariables()[1] = vj;
         s->setTraceIndex(-1);
         s->getZone().setUnconstrained();
-        Successor successor{s, nullptr, {}};
+        Successor successor{PooledState(s), nullptr, {}};
         return l->put(&successor);
     };
     SymbolicStateReference* ref = nullptr;

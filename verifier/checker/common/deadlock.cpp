@@ -94,8 +94,7 @@ bool DeadlockHelper::checkSuccessor(Successor* successor)
     // The copy stage ends each batch with a null successor.
     if (!successor)
         return true;
-    PooledState guard(successor->state);
-    SymbolicState* state = successor->state;
+    SymbolicState* state = successor->state.get();
     // A target invariant that fails after the updates: the transition cannot
     // be taken from this part.
     if (!system_->checkInvariants(state))
@@ -137,12 +136,12 @@ bool DeadlockHelper::put(SymbolicState* state)
         const Transition t = i < constantGuards_.size()
                                  ? constantGuards_[constantGuards_.size() - 1 - i]
                                  : clockGuards_[i - constantGuards_.size()];
-        Successor successor{state, t, {}};
+        Successor successor{PooledState::lend(state), t, {}};
         copy_->put(&successor);
         if (i + 1 == count || stop_) {
             // The copy stage hands out the transition it holds with this
             // copy, then ends the batch.
-            Successor end{state->clone(), emptyTransition(), {}};
+            Successor end{PooledState(state->clone()), emptyTransition(), {}};
             copy_->put(&end);
             return !stop_;
         }

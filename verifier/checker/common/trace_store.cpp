@@ -134,16 +134,13 @@ TraceRef concatTraces(TraceRef first, TraceRef second)
 
 bool TraceStoreFilter::put(Successor* successor)
 {
-    SymbolicState* state = successor->state;
-    // The state is this stage's until it is passed on.
-    PooledState owner(state);
+    SymbolicState* state = successor->state.get();
     // The successor's transition is the producer's buffer; the step
     // outlives it.
     const int32_t index = store_->add(
         state->DiscreteState::getSystem()->internTransition(successor->transition),
         state->getTraceIndex());
     state->setTraceIndex(index);
-    owner.release();
     if (next->put(successor))
         return true;
     store_->removeLast();

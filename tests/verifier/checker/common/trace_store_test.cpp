@@ -340,7 +340,7 @@ TEST(TraceStoreFilter, KeepsTheStepOfASuccessorOnlyWhenTheNextStageKeepsIt)
         state->setTraceIndex(0);
         int edgeStandIn = 0;
         Edge* buffer[2] = {reinterpret_cast<Edge*>(&edgeStandIn), nullptr};
-        Successor successor{state, buffer, {}};
+        Successor successor{PooledState::lend(state), buffer, {}};
 
         EXPECT_EQ(filter.put(&successor), c.kept);
         EXPECT_EQ(next.seen, 2);
@@ -370,8 +370,10 @@ TEST(TraceStoreFilter, AStepTheStoreRefusesGivesTheStateBackToThePool)
     SymbolicState* state = SymbolicState::allocate(model.system.get());
     // A parent past the newest step.
     state->setTraceIndex(1);
-    Successor successor{state, emptyTransition(), {}};
-    EXPECT_THROW(filter.put(&successor), Bug);
+    {
+        Successor successor{PooledState(state), emptyTransition(), {}};
+        EXPECT_THROW(filter.put(&successor), Bug);
+    }
     EXPECT_EQ(next.seen, -2);
     EXPECT_EQ(store->stepCount(), 1);
     // The pool hands out the newest free state first.
