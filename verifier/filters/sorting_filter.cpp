@@ -28,8 +28,9 @@ void release(pipeline::Sink<Successor>* next, Buffer& buffer, Iterator first, It
         ~Empty() { buffer.clear(); }
     } empty{buffer};
     for (Iterator i = first; i != last; ++i) {
-        auto& held = get(*i);
-        Successor successor{std::move(held.state), held.transition, std::move(held.condition)};
+        // Passed from a record of its own, so that a state no stage takes
+        // goes back now, not with the buffer.
+        Successor successor = std::move(get(*i));
         next->put(&successor);
     }
 }
@@ -54,7 +55,8 @@ bool CostSortingFilter::after(bool answer)
     std::sort(buffer.begin(), buffer.end(), [](const Entry& a, const Entry& b) {
         return a.cost < b.cost || (a.cost == b.cost && a.tie < b.tie);
     });
-    release(next, buffer, buffer.rbegin(), buffer.rend(), [](Entry& e) -> Held& { return e.successor; });
+    release(next, buffer, buffer.rbegin(), buffer.rend(),
+            [](Entry& e) -> Successor& { return e.successor; });
     return answer;
 }
 
@@ -63,8 +65,8 @@ void CostSortingFilter::discard() { buffer.clear(); }
 bool RandomSortingFilter::put(Successor* successor)
 {
     if (successor)
-        buffer.push_back(Held{successor->state.take(), successor->transition,
-                              successor->condition});
+        buffer.push_back(
+            Successor{successor->state.take(), successor->transition, successor->condition});
     return true;
 }
 
@@ -76,7 +78,7 @@ bool RandomSortingFilter::after(bool answer)
         if (j != i)
             std::swap(buffer[i], buffer[j]);
     }
-    release(next, buffer, buffer.begin(), buffer.end(), [](Held& s) -> Held& { return s; });
+    release(next, buffer, buffer.begin(), buffer.end(), [](Successor& s) -> Successor& { return s; });
     return answer;
 }
 

@@ -34,15 +34,6 @@ public:
     bool before(SymbolicState* state) override;
 
 protected:
-    // A successor the stage holds; its state goes back to the pool unless it
-    // is passed on.
-    struct Held
-    {
-        PooledState state;
-        Transition transition;
-        ExpressionRef condition;
-    };
-
     // Returns the states of every held successor to their pool and empties
     // the buffer.
     virtual void discard() = 0;
@@ -75,7 +66,7 @@ private:
     {
         int32_t cost;
         uint32_t tie;
-        Held successor;
+        Successor successor;
     };
 
     void discard() override;
@@ -103,7 +94,7 @@ public:
 private:
     void discard() override;
 
-    std::vector<Held> buffer;
+    std::vector<Successor> buffer;
     base::RandomGenerator random;
 };
 
