@@ -116,6 +116,22 @@ void ModelChecker::compileModel()
         throw;
     }
     modelPending_ = true;
+    unused_ = true;
+}
+
+void ModelChecker::compileModelFor(const AbstractJob& job)
+{
+    if (!unused_ || !system_) {
+        compileModel();
+        return;
+    }
+    // A new compilation would draw the next seed for the model's random
+    // functions; the kept one draws it instead, so that later queries draw
+    // as they would after a compilation of their own.
+    compiler_->restartRandom();
+    lastCompiledKind_ = job.getKind();
+    reachability_.reset();
+    modelPending_ = true;
 }
 
 void ModelChecker::compile()

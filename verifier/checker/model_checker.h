@@ -132,6 +132,8 @@ public:
     // Also the job's statistics, which the stages of its search feed.
     void setCurrentJob(AbstractJob* job);
     const Options& getOptions() const { return options_; }
+    // How often the model was compiled since the checker was made.
+    int64_t getCompilationCount() const { return compilations_; }
 
     bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
     bool hasDifferenceConstraints() const { return differenceConstraints_; }
@@ -180,6 +182,9 @@ private:
     // A new compiler and system for the model, with what the options add
     // to it; the search over it is set up by the next compileSystem.
     void compileModel();
+    // The compilation at hand for a query that would compile the model
+    // anew: the one that no query has used yet serves as it is.
+    void compileModelFor(const AbstractJob& job);
     void compile();
     // The clock bounds and the pipeline of a search over the compiled model.
     void configure(const ExtrapolationInfo& bounds, bool lowerUpper);
@@ -227,6 +232,9 @@ private:
     // The model was compiled for the current query and its search is not
     // set up yet.
     bool modelPending_ = false;
+    // No property was compiled against the compilation and no search ran
+    // on it: it is what a compilation for the next query would be.
+    bool unused_ = false;
     ExtrapolationInfo bounds_;
     Options options_;
     base::SeedSequence ownSeeds_;

@@ -66,8 +66,13 @@ double testThreshold(const AbstractJob& job)
 
 void ModelChecker::compileProperty(AbstractJob* job)
 {
-    const ExpressionRef deadlock = new DeadlockExpr(&registry_, system_);
+    unused_ = false;
+    // The deadlock predicate makes a pipeline of its own: only a property
+    // that names it gets one.
     const ExpressionRef none;
+    const ExpressionRef deadlock = containsDeadlock(job->getProperty().expression)
+                                       ? ExpressionRef(new DeadlockExpr(&registry_, system_))
+                                       : none;
     Compiler& compiler = *compiler_;
     job->clearCompiled();
 
@@ -254,7 +259,7 @@ void ModelChecker::check(AbstractJob* job)
             compileSystem(ExtrapolationInfo(), true);
         if (compilesModelFirst(*job)) {
             setCurrentJob(job);
-            compileModel();
+            compileModelFor(*job);
             ownModel = true;
         }
         compileProperty(job);
@@ -321,6 +326,7 @@ void ModelChecker::prepareStatisticalRun(const ExtrapolationInfo& bounds)
 {
     const int32_t kind = context_.job->getKind();
     lastCompiledKind_ = kind;
+    unused_ = false;
     reachability_.reset();
     compiler_->restartRandom();
     if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH)

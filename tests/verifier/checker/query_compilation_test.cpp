@@ -25,17 +25,39 @@ const char* const network = "clock x;\nint[0,100] n;\nint[0,1] b;\n"
                             "process R() { clock y; state E, F; init E; trans E -> F { guard y >= 2; }; }\n"
                             "system P, Q, R;\n";
 
+// Transition stages made while a property compiles: the deadlock
+// predicate's pipeline enumerates transitions, nothing else there does.
+int32_t transitionStagesMade = 0;
+FilterConfiguration::Factory transitionStage = nullptr;
+
+pipeline::Connectable* countedTransitionStage(FilterConfiguration* configuration,
+                                              const char* name, const StageSetup& setup)
+{
+    ++transitionStagesMade;
+    return transitionStage(configuration, name, setup);
+}
+
 class CountingChecker : public ModelChecker
 {
 public:
     using ModelChecker::ModelChecker;
     void compileProperty(AbstractJob* job) override
     {
+        const int32_t before = transitionStagesMade;
         ModelChecker::compileProperty(job);
         ++compiled;
         against = getCompiledSystem();
+        predicateStages += transitionStagesMade - before;
+    }
+    void configurePipeline(Extrapolation kind) override
+    {
+        ModelChecker::configurePipeline(kind);
+        FilterConfiguration& registry = getFilterConfiguration();
+        transitionStage = registry.getFactory(stages::TRANSITION_FILTER);
+        registry.set(stages::TRANSITION_FILTER, countedTransitionStage);
     }
     int32_t compiled = 0;
+    int32_t predicateStages = 0;
     SystemRef against;
 };
 
@@ -92,6 +114,49 @@ INSTANTIATE_TEST_SUITE_P(
         CompilationCase{"deadlockUnderReuse", true, {"E<> n == 5", "E<> deadlock", "E<> n == 4"},
                         {1, 1, 1}}),
     korven_test::namedBy(&CompilationCase::name));
+
+// The model checker compiles the model when it is made; the first query of
+// any kind runs on that compilation, whatever it asks of the search, and
+// only a property that names deadlock has the deadlock predicate's stages
+// made.
+TEST(QueryCompilation, CompilesTheModelOnceForTheFirstQuery)
+{
+    const struct
+    {
+        const char* query;
+        bool deadlock;
+    } cases[] = {
+        {"E<> n == 5 && b == 1", false},
+        {"A[] n <= 5", false},
+        {"E[] n <= 1", false},
+        {"A<> n == 3", false},
+        {"n == 1 --> n == 2", false},
+        {"n == 1 --> Q.z > 2", false},
+        {"sup: n, Q.z", false},
+        {"E<> deadlock", true},
+        {"A[] not deadlock or n == 3", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        ZEPH::TimedAutomataSystem model;
+        ASSERT_TRUE(buildSystemFromTextBuffer(network, &model, true) && !model.hasErrors());
+        const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, Options{});
+        ASSERT_EQ(checker->getCompilationCount(), 1);
+        // The constructor filled the registry as the base class does; the
+        // query's property compiles against it.
+        checker->configurePipeline(Extrapolation::lowerUpper);
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->parse(c.query);
+        ASSERT_EQ(builder->getProperties().size(), 1u);
+        const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+        checker->check(job.get());
+        EXPECT_NE(job->getResult(), JobResult::ERROR);
+        EXPECT_EQ(checker->getCompilationCount(), 1);
+        EXPECT_EQ(checker->compiled, 1);
+        EXPECT_EQ(checker->against, checker->getCompiledSystem());
+        EXPECT_EQ(checker->predicateStages > 0, c.deadlock);
+    }
+}
 
 // A property that fails to compile is the verdict E, and the query after
 // it runs on a compilation of its own.
