@@ -1,20 +1,19 @@
 // Steps of random runs checked against a timed formula, per second: the
-// delay, the transition and the rewriting of the formula of one step, on a
-// model whose single process ticks once per time unit. The formula nests
-// untils to the given depth, (n >= 0) U[0;5] (... U[0;5] (n >= goal)).
-// With a goal of 3 every run is decided at time 3; with no goal (-1, the
-// atom n < 0) every level keeps obligations pending until its window
-// closes, and as nothing folds one obligation into another the residual
-// grows with the number of distinct pending windows, a power of the depth
-// (no goal is measured at depth 16). Counters: "nodes" is the heap allocations the
-// rewriting makes per step (the new formula nodes), "allocs" those of the
-// whole step, "residual" the largest residual formula seen, in nodes.
+// delay, the transition and the recording of the step in the run's signal,
+// with the test whether the run is long enough and, once it is, the
+// judgement of the formula on it, on a model whose single process ticks
+// once per time unit. The formula nests untils to the given depth,
+// (n >= 0) U[0;5] (... U[0;5] (n >= goal)), so a run lasts 5 times the
+// depth; with no goal (-1, the atom n < 0) it never holds. Counters:
+// "judge" is the heap allocations of the judgements per step, "allocs"
+// those of the whole step, "runs" the runs judged.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/compiler/compiler.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_trans.h"
-#include "verifier/smc/mitl_query.h"
+#include "verifier/smc/mitl_signal.h"
+#include "verifier/smc/statistical_checker.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/system.h"
 
@@ -34,37 +33,6 @@ const char* const ticks = "clock x; int[0,100] n; "
                           "process A() { state L {x <= 1}; init L; "
                           "trans L -> L { guard x >= 1; assign n = n + 1, x = 0; }; } "
                           "system A;";
-
-int64_t size(const MitlExpr& formula)
-{
-    if (auto* binary = dynamic_cast<const MitlBinary*>(&formula))
-        return 1 + size(*binary->getLeft()) + size(*binary->getRight());
-    if (auto* next = dynamic_cast<const MitlNext*>(&formula))
-        return 1 + size(*next->getOperand());
-    return 1;
-}
-
-// Counts what the query allocates, apart from the rest of the step.
-class CountingQuery : public pipeline::Sink<ConcreteState>
-{
-public:
-    explicit CountingQuery(ConcreteMitlQuery& query) : query_(query) {}
-
-    bool put(ConcreteState* state) override
-    {
-        const uint64_t before = allocations;
-        const bool verdict = query_.put(state);
-        nodes += allocations - before;
-        largest = std::max(largest, size(*query_.getFormula()));
-        return verdict;
-    }
-
-    uint64_t nodes = 0;
-    int64_t largest = 0;
-
-private:
-    ConcreteMitlQuery& query_;
-};
 
 void BM_MitlStep(benchmark::State& bench)
 {
@@ -91,8 +59,6 @@ void BM_MitlStep(benchmark::State& bench)
 
     bool aborted = false;
     bool stuck = false;
-    bool decided = false;
-    bool verdict = false;
     double delayCell = 0;
     int32_t steps = 0;
     StatisticalResult result;
@@ -100,8 +66,8 @@ void BM_MitlStep(benchmark::State& bench)
     base::SeedSequence seeds;
     ConcreteDelay delay(*system, settings, seeds);
     ConcreteTrans trans(*system, settings, seeds);
-    ConcreteMitlQuery query;
-    CountingQuery counting(query);
+    SMCDummySink end;
+    MitlSignal signal(formula);
     delay.setDelaySink(&delayCell);
     delay.setAborted(&aborted);
     delay.setStuckFlag(&stuck);
@@ -109,44 +75,47 @@ void BM_MitlStep(benchmark::State& bench)
     trans.setAborted(&aborted);
     trans.setStepCounter(&steps);
     trans.setCandidateValid(delay.getCandidateValid());
-    trans.connect(&counting);
+    trans.connect(&end);
     trans.start();
-    query.setDecidedFlag(&decided);
-    query.setVerdictFlag(&verdict);
-    query.setDelaySource(&delayCell);
 
     const std::unique_ptr<ConcreteState> initial =
         ConcreteState::createInitialState(system.get(), ConcreteState::GlobalTime::kept);
     ConcreteState state(*initial);
     auto restart = [&] {
         initial->copyInto(state);
-        decided = false;
         steps = 0;
         delay.reset();
-        query.setFormula(formula);
-        query.setPreviousState(state);
+        signal.restart();
     };
     restart();
     int64_t runs = 0;
+    int64_t holding = 0;
+    uint64_t judging = 0;
     const uint64_t before = allocations;
     for (auto _ : bench) {
-        // A run ends when the formula is decided, and before the counter
-        // leaves its range.
-        if (decided || steps >= 95) {
+        signal.observe(state);
+        delayCell = 0;
+        const int32_t taken = steps;
+        delay.put(&state);
+        signal.addDelay(delay.getRates(), delayCell);
+        if (steps != taken)
+            signal.addTransition();
+        if (signal.decidable()) {
+            const uint64_t start = allocations;
+            holding += signal.holds();
+            judging += allocations - start;
             restart();
             ++runs;
         }
-        delayCell = 0;
-        delay.put(&state);
     }
     const uint64_t made = allocations - before;
     if (aborted || stuck)
         bench.SkipWithError(result.runs.c_str());
     const double n = double(bench.iterations());
-    bench.counters["nodes"] = double(counting.nodes) / n;
+    bench.counters["judge"] = double(judging) / n;
     bench.counters["allocs"] = double(made) / n;
-    bench.counters["residual"] = double(counting.largest);
     bench.counters["runs"] = double(runs);
+    bench.counters["holding"] = double(holding);
     bench.SetItemsProcessed(bench.iterations());
 }
 BENCHMARK(BM_MitlStep)
@@ -155,6 +124,7 @@ BENCHMARK(BM_MitlStep)
     ->Args({4, 3})
     ->Args({16, 3})
     ->Args({1, -1})
-    ->Args({4, -1});
+    ->Args({4, -1})
+    ->Args({16, -1});
 
 } // namespace

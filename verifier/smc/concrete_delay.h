@@ -130,6 +130,8 @@ public:
     // One byte per process, non-zero while its remembered delay holds; the
     // transition stage clears the entry of every process that moves.
     uint8_t* getCandidateValid() { return candidateValid_.get(); }
+    // The clock rates of the last step's delay, one per clock of its state.
+    const double* getRates() const { return rates_.get(); }
 
     // Lets every clock run for the delay at its rate. Clock values that end
     // within 1e-10 of an integer become that integer, so that sums of

@@ -28,7 +28,7 @@ MitlExprRef jobFormula(const AbstractJob& job)
 
 ProbaMitl::ProbaMitl(const SearchContext& context, double epsilon,
                      double alpha)
-    : StatisticalChecker(context, RunEnd::none), formula_(jobFormula(*job)),
+    : StatisticalChecker(context, RunEnd::none), formula_(jobFormula(*job)), signal_(formula_),
       epsilon_(epsilon), alpha_(alpha)
 {
     timeBounded = true;
@@ -36,8 +36,10 @@ ProbaMitl::ProbaMitl(const SearchContext& context, double epsilon,
     createDelay();
     createTrans();
     createProgress();
-    mitlQuery_ = new ConcreteMitlQuery();
-    members.add(mitlQuery_);
+    // The signal takes a step's state from the checker, not from the stages.
+    auto* end = new SMCDummySink();
+    members.add(end);
+    runEnd = end;
     delay->setDelaySink(&delayCell_);
 }
 
@@ -46,59 +48,56 @@ void ProbaMitl::start()
     head = silent ? static_cast<pipeline::Sink<ConcreteState>*>(delay) : progress;
     progress->connect(delay);
     delay->connect(trans);
-    trans->connect(mitlQuery_);
+    trans->connect(runEnd);
     resetCoverage();
     // No bound: a delay that would last for ever leaves the run stuck.
     delay->setTimeBound(boundValue);
     trans->setCandidateValid(delay->getCandidateValid());
-    mitlQuery_->setVerdictFlag(&verdict_);
-    mitlQuery_->setDecidedFlag(&decided_);
-    mitlQuery_->setDelaySource(&delayCell_);
     members.start();
 }
 
 int32_t ProbaMitl::getStatistic(int32_t id) { return id == 3 ? runTarget_ - runsDone_ : 0; }
 
-bool ProbaMitl::generateMitlRun(const ConcreteState& initial, double& decidedAt)
+ProbaMitl::Run ProbaMitl::generateMitlRun(const ConcreteState& initial)
 {
-    verdict_ = false;
-    decided_ = false;
     stuck = false;
     stepCount = 0;
     delay->reset();
-    runState = std::make_unique<ConcreteState>(initial);
+    if (runState)
+        initial.copyInto(*runState);
+    else
+        runState = std::make_unique<ConcreteState>(initial);
     ConcreteState& state = *runState;
-    mitlQuery_->setFormula(formula_);
-    mitlQuery_->setPreviousState(state);
+    signal_.restart();
 
     ZenoGuard zeno;
     auto globalTime = [&] { return concreteClockValue(nullptr, state); };
-    do {
+    // A run that is stuck has an endless last delay, which decides every
+    // formula.
+    while (!signal_.decidable()) {
         if (stopRequested())
-            return false;
+            return {Run::End::stopped, false, globalTime()};
+        signal_.observe(state);
         delayCell_ = 0.0;
-        decidedAt = globalTime();
-        if (mitlQuery_->decideBeforeStep())
-            break;
-        const int32_t progressed = mitlQuery_->getSteps();
+        const int32_t steps = stepCount;
         head->put(&state);
         // A fault of the model ends the check at once: the report is its
         // answer, and no run after it would be sound.
         if (aborted)
-            return false;
+            return {Run::End::faulted, false, globalTime()};
         // A step in which nobody moves still lets its time pass: up to an
-        // invariant's bound, where the next step finds who must move, or
-        // for ever, which closes every window still open. The transition
-        // stage passes on only the steps that take a transition.
-        if (!decided_ && mitlQuery_->getSteps() == progressed)
-            mitlQuery_->put(&state);
+        // invariant's bound, where the next step finds who must move.
+        signal_.addDelay(delay->getRates(), delayCell_);
+        if (stepCount != steps)
+            signal_.addTransition();
         if (!zeno.step(globalTime)) {
             writeZenoMessage(getResult());
             aborted = true;
-            return false;
+            return {Run::End::faulted, false, globalTime()};
         }
-    } while (!stuck && !decided_);
-    return true;
+    }
+    const bool holds = signal_.holds();
+    return {Run::End::judged, holds, holds ? signal_.decisionTime() : 0.0};
 }
 
 bool ProbaMitl::put(ConcreteState* initial)
@@ -110,13 +109,13 @@ bool ProbaMitl::put(ConcreteState* initial)
     runsDone_ = 0;
 
     while (runsDone_ < runTarget_ && !stopRequested()) {
-        double decidedAt = 0.0;
-        if (!generateMitlRun(*initial, decidedAt)) {
+        const Run run = generateMitlRun(*initial);
+        if (run.end != Run::End::judged) {
             result = false;
             break;
         }
-        if (verdict_) {
-            durations.add(std::isinf(decidedAt) ? DBL_MAX : decidedAt);
+        if (run.holds) {
+            durations.add(std::isinf(run.duration) ? DBL_MAX : run.duration);
             ++successes;
         }
         ++runsDone_;

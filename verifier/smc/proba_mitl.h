@@ -1,7 +1,8 @@
 // The probability that a random run satisfies a timed formula, estimated
 // over the number of runs the wanted precision calls for. Each run is
-// decided by rewriting the formula after every step; the model time at
-// which the satisfying runs were decided makes the check's histogram.
+// recorded as a signal as far as the formula looks and judged on it; the
+// model time at which each satisfying run had shown that it satisfies the
+// formula makes the check's histogram.
 #ifndef KORVEN_VERIFIER_SMC_PROBA_MITL_H
 #define KORVEN_VERIFIER_SMC_PROBA_MITL_H
 
@@ -9,7 +10,7 @@
 
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/model_checker.h"
-#include "verifier/smc/mitl_query.h"
+#include "verifier/smc/mitl_signal.h"
 #include "verifier/smc/statistical_checker.h"
 
 class ProbaMitl : public StatisticalChecker, public AbstractStatisticsProvider
@@ -20,8 +21,8 @@ public:
     // formula is decided or nothing can happen any more.
     ProbaMitl(const SearchContext& context, double epsilon, double alpha);
 
-    // Wires progress -> delay -> transition -> formula query and clears the
-    // coverage counters.
+    // Wires progress -> delay -> transition and clears the coverage
+    // counters.
     void start() override;
     // The whole check; sends the verdict downstream and returns it: false
     // when a run met a fault of the model or stopped time, true otherwise.
@@ -29,18 +30,33 @@ public:
     // 3: the runs the estimate still has to make.
     int32_t getStatistic(int32_t id) override;
 
-private:
-    // One run from a copy of initial. False when the check must end.
-    bool generateMitlRun(const ConcreteState& initial, double& decidedAt);
+    // What one run did.
+    struct Run
+    {
+        enum class End : uint8_t {
+            judged,
+            // The query is to end.
+            stopped,
+            // A fault of the model or a Zeno run: the result's text says which.
+            faulted
+        };
+        End end;
+        bool holds;
+        // When it holds: the start of the delay by whose end the run had
+        // shown it.
+        double duration;
+    };
+    // One run from a copy of initial, generated until the formula can be
+    // decided on it or nothing more can happen.
+    Run generateMitlRun(const ConcreteState& initial);
 
-    ConcreteMitlQuery* mitlQuery_ = nullptr;
+private:
     MitlExprRef formula_;
+    MitlSignal signal_;
     int32_t runTarget_ = 0;
     int32_t runsDone_ = 0;
     const double epsilon_;
     const double alpha_;
-    bool decided_ = false;
-    bool verdict_ = false;
     double delayCell_ = 0.0;
 };
 

@@ -128,7 +128,6 @@ TEST(ProbaMitl, EveryTimeUnitOfARunCountsInTheWindows)
 {
     const double race1 = 4.0 / 7.0; // a sender not ready by 4
     const double race3 = race1 * race1 * race1;
-    const double noneBy5 = std::pow(3.0 / 7.0, 3);
     const struct
     {
         const char* name;
@@ -143,24 +142,29 @@ TEST(ProbaMitl, EveryTimeUnitOfARunCountsInTheWindows)
          "MITL ((m == 1) R[0;4] (n == 0))", race1},
         {"until, three senders", broadcastRace(3), "MITL ((n == 0) U[0;4] (n == 1))", 1 - race3},
         {"release, three senders", broadcastRace(3), "MITL ((m == 1) R[0;4] (n == 0))", race3},
-        // The step to 5 is a step: n at its end, before anybody sends.
-        {"next after a step nobody moves in", broadcastRace(3), "MITL (X (n == 1))",
-         1 - noneBy5},
+        // The time to 5 passes without a transition: the next one is the
+        // first send, which sets n.
+        {"next after a step nobody moves in", broadcastRace(3), "MITL (X (n == 1))", 1},
+        // At 4, nobody has sent yet (none of the three was ready), and the
+        // next transition is a send.
+        {"next transition within a window", broadcastRace(3),
+         "MITL ((n == 0) U[4;4] (X (n == 1)))", race3},
         // [1,2] meets n == 1 when the flip comes by 2, also from within the
         // flip's own delay or the endless one after it.
         {"until window inside a delay", uniformFlip, "MITL ((n >= 0) U[1;2] (n == 1))", 0.5},
         {"until window inside an exponential delay", exponentialFlip,
          "MITL ((n >= 0) U[1;2] (n == 1))", 1 - std::exp(-2.0)},
-        {"release by a state holding into the window", uniformFlip,
-         "MITL ((n == 0) R[1;3] (n == 0))", 0.75},
+        // φ releases ψ from the time it holds, before the window too.
+        {"release by the left operand before the window", uniformFlip,
+         "MITL ((n == 0) R[1;3] (n == 0))", 1},
+        // n == 1 at T releases the window from T on, but not at T itself.
+        {"release within the window", uniformFlip, "MITL ((n == 1) R[1;3] (n == 0))", 0.5},
         {"conjunction with a window inside a delay", uniformFlip,
          "MITL (((n >= 0) U[1;2] (n == 1)) /\\ (n == 0))", 0.5},
         {"window inside the step to 10", flagsThenTen,
          "MITL ((k == 0) U[5;7] (f1 + f2 + f3 == 3))", 1},
-        // Decided before the time-lock at 100: within the delay that runs
-        // to it, and at its very start.
+        // Decided before the time-lock at 100.
         {"decided before a time-lock", lockAtHundred, "MITL ((n == 0) U[0;20] (n == 1))", 1},
-        {"decided at a time-lock", lockAtHundred, "MITL ((n >= 0) U[100;200] (n == 1))", 1},
     };
     Options options = smc_testing::statisticalOptions();
     options.epsilon = 0.01;
@@ -209,17 +213,21 @@ TEST(ProbaMitl, AFaultOfTheModelIsTheWholeAnswer)
     {
         const char* name;
         const char* model;
+        const char* query;
         const char* text;
     } cases[] = {
         {"time-lock", "clock x;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
-         "is time-locked."},
+         "MITL (true U[0;5] false)", "is time-locked."},
         {"time stops", "process P() { state A; urgent A; init A; trans A -> A {}; }\nsystem P;\n",
-         "Run exceeds 1000000 steps: probably Zeno behavior.\n"},
+         "MITL (true U[0;5] false)", "Run exceeds 1000000 steps: probably Zeno behavior.\n"},
+        // The window looks past the time-lock, so no run can be judged.
+        {"window reaching a time-lock", lockAtHundred, "MITL ((n >= 0) U[100;200] (n == 1))",
+         "is time-locked."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SmcQuery q(c.model);
-        const auto job = q.check("MITL (true U[0;5] false)");
+        const auto job = q.check(c.query);
         EXPECT_EQ(job->getResult(), JobResult::ERROR);
         EXPECT_NE(q.checker->getText().find(c.text), std::string::npos) << q.checker->getText();
         EXPECT_EQ(q.checker->getText().find("runs"), std::string::npos);
@@ -252,6 +260,110 @@ TEST(ProbaMitl, RefusesWhatItCannotRun)
     EXPECT_EQ(q.model.getErrors().front().message, "Division by zero");
     // The reference clock and x, without the global time.
     EXPECT_EQ(q.checker->getCompiledSystem()->getClockCount(), 2);
+}
+
+// n becomes 1 at a time T uniform in [0, 10]; t is never reset. Alone, or
+// beside tickers that move at whole times and change nothing the formulas
+// read, except where next counts their transitions.
+std::string flipNetwork(const std::vector<int>& tickers)
+{
+    std::string text =
+        "clock t; int[0,1] n;\n"
+        "process P() { clock x; state A { x <= 10 }, B; init A; trans A -> B { assign n = 1; }; }\n"
+        "process K(const int p) { clock k; state A { k <= p }; init A;\n"
+        "  trans A -> A { guard k >= p; assign k = 0; }; }\n";
+    std::string system = "system P";
+    for (std::size_t i = 0; i < tickers.size(); ++i) {
+        const std::string name = "K" + std::to_string(i + 1);
+        text += name + " = K(" + std::to_string(tickers[i]) + ");\n";
+        system += ", " + name;
+    }
+    return text + system + ";\n";
+}
+
+// The probability that T is at most x.
+double byTime(double x) { return x / 10.0; }
+
+// Each formula over the times of the run's signal, its exact probability
+// worked out from T alone, with the tickers or without.
+TEST(ProbaMitl, FormulasMeanWhatTheyDoOnTheRunsSignal)
+{
+    const struct
+    {
+        const char* name;
+        const char* query;
+        double alone;
+        // With a ticker of period 1; NaN for the same as alone.
+        double ticked;
+    } cases[] = {
+        // A clock atom holds from inside a delay: t > 5 while n is still 0.
+        {"clock atom inside until", "MITL ((true) U[0;10] (t > 5 && n == 0))", 1 - byTime(5),
+         NAN},
+        {"clock atom inside release", "MITL ((false) R[0;10] (t <= 7 || n == 1))", byTime(7),
+         NAN},
+        {"clock atom as the left operand", "MITL ((t <= 3) U[0;10] (n == 1))", byTime(3), NAN},
+        {"release with a lower bound", "MITL ((false) R[2;5] (n == 1))", byTime(2), NAN},
+        {"its dual", "MITL ((true) U[2;5] (n == 0))", 1 - byTime(2), NAN},
+        // n == 1 before the window releases what t < 4 does not cover.
+        {"release from before its window", "MITL ((n == 1) R[3;6] (t < 4))", byTime(4), NAN},
+        {"window over a timed operand", "MITL ((true) U[2;4] ((false) R[0;3] (n == 1)))",
+         byTime(4), NAN},
+        {"nested untils", "MITL ((true) U[1;3] ((n == 0) U[2;4] (n == 1)))",
+         byTime(7) - byTime(3), NAN},
+        {"until inside release", "MITL ((false) R[0;2] ((true) U[0;3] (n == 1)))", byTime(3),
+         NAN},
+        // The first transition is P's, or a tick at 1.
+        {"next", "MITL (X (n == 1))", 1, byTime(1)},
+        // Before T the next transition sets n, unless a tick comes first: up
+        // to 5, and a tick at 5 leaves only T before 6.
+        {"next inside a window", "MITL ((true) U[0;5] ((n == 0) /\\ (X (n == 1))))", 1,
+         byTime(6)},
+    };
+    const std::vector<std::vector<int>> networks = {{}, {1}, {1, 2, 3}};
+    Options options = smc_testing::statisticalOptions();
+    options.epsilon = 0.02;
+    for (const auto& tickers : networks) {
+        const std::string model = flipNetwork(tickers);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(tickers.size()) +
+                         " tickers");
+            const double exact = tickers.empty() || std::isnan(c.ticked) ? c.alone : c.ticked;
+            SmcQuery q(model.c_str(), options);
+            const auto job = q.check(c.query);
+            EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+            EXPECT_NEAR(q.result().estimate, exact, options.epsilon);
+        }
+    }
+}
+
+// An until and the release of the negated operands look as far into the
+// same runs (the same seed) and split them between them.
+TEST(ProbaMitl, UntilAndTheReleaseOfTheNegationsSplitTheRuns)
+{
+    const struct
+    {
+        const char* until;
+        const char* release;
+    } pairs[] = {
+        {"MITL ((n == 0) U[2;5] (t >= 3 && n == 1))",
+         "MITL ((n == 1) R[2;5] (t < 3 || n == 0))"},
+        {"MITL ((true) U[0;10] (t > 5 && n == 0))", "MITL ((false) R[0;10] (t <= 5 || n == 1))"},
+    };
+    for (const auto& tickers : std::vector<std::vector<int>>{{}, {1, 2, 3}}) {
+        const std::string model = flipNetwork(tickers);
+        for (const auto& p : pairs) {
+            SCOPED_TRACE(std::string(p.until) + " with " + std::to_string(tickers.size()) +
+                         " tickers");
+            SmcQuery first(model.c_str());
+            first.check(p.until);
+            const double until = first.result().estimate;
+            SmcQuery second(model.c_str());
+            second.check(p.release);
+            EXPECT_GT(until, 0.05);
+            EXPECT_LT(until, 0.95);
+            EXPECT_DOUBLE_EQ(until + second.result().estimate, 1.0);
+        }
+    }
 }
 
 } // namespace
