@@ -56,10 +56,18 @@ uint32_t DataAllocator::indexOf(const uint32_t* block) const
     return number << offsetBits | uint32_t(block - start);
 }
 
-void DataAllocator::pushFree(uint32_t* block, uint32_t n)
+void DataAllocator::growHeads(uint32_t n)
 {
     if (n >= heads_.size())
         heads_.resize(n + 8, endOfList);
+}
+
+void DataAllocator::pushFree(uint32_t* block, uint32_t n) noexcept
+{
+    // Sizes are given their lists when handed out; a block of another size
+    // stays unused rather than allocate on the way out.
+    if (n >= heads_.size())
+        return;
     block[0] = heads_[n];
     heads_[n] = indexOf(block);
 }

@@ -44,8 +44,14 @@ public:
     {
         if (n == 0)
             return nullptr;
-        if (n < heads_.size() && heads_[n] != endOfList)
-            return popFree(n);
+        if (n < heads_.size()) {
+            if (heads_[n] != endOfList)
+                return popFree(n);
+        } else {
+            // Every size handed out has its free list already, so that
+            // giving the block back never allocates.
+            growHeads(n);
+        }
         if (n <= uint32_t(end_ - bump_)) {
             uint32_t* block = bump_;
             bump_ += n;
@@ -110,7 +116,9 @@ private:
         heads_[n] = block[0];
         return block;
     }
-    void pushFree(uint32_t* block, uint32_t n);
+    void pushFree(uint32_t* block, uint32_t n) noexcept;
+    // Free lists up to size n.
+    void growHeads(uint32_t n);
     uint32_t* allocateInNewPool(uint32_t n);
     uint64_t freeListWords(uint32_t size) const;
 

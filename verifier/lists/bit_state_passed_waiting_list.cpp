@@ -100,7 +100,15 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
             throw;
         }
         const Element element{bitstate::zoneHash(zone, h), q->getTraceFlag(), CSS::payloadOf(node)};
-        csslist::pushZone(*waitingOrder_, q, zone, element);
+        try {
+            csslist::pushZone(*waitingOrder_, q, zone, element);
+        } catch (...) {
+            // Not queued, the node would stay in the set with nobody to
+            // hand it out or let go of it.
+            css_->setColour(node, 0);
+            CSS::endHold(node);
+            throw;
+        }
     }
 
     if (next)

@@ -29,8 +29,17 @@ bool CHPassedWaitingList::put(Successor* successor)
     key_t* k = csslist::storeKeyed(*css_, key, zones.front(), waitingColour_, q->getTraceIndex(),
                                    q->getTraceFlag());
     // The state has the one zone stored: the order ranks the node by it.
+    queueOrDrop(q, k);
+
+    if (next)
+        next->put(successor);
+    return true;
+}
+
+void CHPassedWaitingList::queueOrDrop(SymbolicState* state, key_t* k)
+{
     try {
-        waitingOrder_->push(q, k);
+        waitingOrder_->push(state, k);
     } catch (...) {
         // Not queued, the node would stay in the set with nobody to hand it
         // out or let go of it.
@@ -39,10 +48,6 @@ bool CHPassedWaitingList::put(Successor* successor)
         CSS::endHold(node);
         throw;
     }
-
-    if (next)
-        next->put(successor);
-    return true;
 }
 
 void CHPassedWaitingList::remove(SymbolicState* state)
@@ -75,8 +80,8 @@ void CHPassedWaitingList::replace(SymbolicState* state)
             CSS::endHold(CSS::nodeAt(last));
         last = csslist::storeKeyed(*css_, key, zone, colour, state->getTraceIndex(), 1);
         if (waiting)
-            waitingOrder_->push(state, last);
+            queueOrDrop(state, last);
     }
     if (last && !waiting)
-        waitingOrder_->push(state, last);
+        queueOrDrop(state, last);
 }

@@ -31,6 +31,8 @@ public:
 
 private:
     CHPassedWaitingList() = default;
+    // Queues the new node; when the order cannot take it, it leaves the set.
+    void queueOrDrop(SymbolicState* state, key_t* k);
 };
 
 #endif

@@ -114,16 +114,29 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
     // Meta variables are no part of the discrete state: nodes of the same
     // one may differ in them.
     node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
-    node->zone = zoneStorage_->store(zone, zoneHash);
     node->value = SymbolicState::evaluateValueFunction(state);
+    node->zone = zoneStorage_->store(zone, zoneHash);
     node->colour = (colour & colourBits) | referencedFlag;
     node->hash = key.hash;
     node->spare = 0;
     const int32_t buckets = table_.getBucketCount();
-    table_.insert(node);
+    try {
+        table_.insert(node);
+    } catch (...) {
+        // Nothing holds the node: its owner frees it.
+        zoneStorage_->release(node->zone);
+        throw;
+    }
     ++colourCounts_[colour];
-    if (!indexes_.empty())
-        indexStored(node, zone);
+    if (!indexes_.empty()) {
+        try {
+            indexStored(node, zone);
+        } catch (const std::bad_alloc&) {
+            // The state is stored; without its index its nodes are walked
+            // in chain order, which is what the index stood for.
+            dropIndex(node);
+        }
+    }
     vettedIndex_ = nullptr;
     // Doubling turns every chain round, and each index keeps its chain's
     // order.
@@ -203,12 +216,16 @@ ZoneIndex* CSS::buildIndex(const DiscreteKey& key)
     }
     auto index = std::make_unique<ZoneIndex>(n);
     index->chooseBits(sample);
+    std::vector<ZoneIndex::Signature> signatures;
+    signatures.reserve(sample.size());
+    // The nodes name their slots only once the index is in the map: a node
+    // with a slot and no index would be lost to removeNode.
+    std::vector<uint32_t> slots(nodes.size());
     // The chain's head is the first: keys fall along the chain.
     for (size_t i = 0; i < nodes.size(); ++i)
-        nodes[i]->spare = index->insert(nodes[i], -int32_t(i), sample[i]) + 1;
+        slots[i] = index->insert(nodes[i], -int32_t(i), sample[i]);
     // Whether no zone lies inside another: only pairs whose signatures
     // allow it are compared.
-    std::vector<ZoneIndex::Signature> signatures;
     for (const dbm::entry_t* m : sample)
         signatures.push_back(index->signatureOf(m));
     const auto subset = [](const ZoneIndex::Signature& a, const ZoneIndex::Signature& b) {
@@ -222,6 +239,8 @@ ZoneIndex* CSS::buildIndex(const DiscreteKey& key)
     index->setIncomparable(incomparable);
     ZoneIndex* built = index.get();
     indexes_.emplace(discreteId(nodes.front()), std::move(index));
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->spare = slots[i] + 1;
     return built;
 }
 
@@ -242,8 +261,9 @@ bool CSS::asksEveryNode(const ColourSet& search, const ColourSet& relate) const
 
 void CSS::vet(const ZoneIndex* index, const dbm::zone_t& zone)
 {
-    vettedIndex_ = index;
+    vettedIndex_ = nullptr;
     vetted_.assign(zone.matrix(), zone.matrix() + size_t(index->dimension()) * index->dimension());
+    vettedIndex_ = index;
 }
 
 void CSS::retune(ZoneIndex& index)

@@ -120,8 +120,17 @@ bool CSSPassedWaitingList::put(Successor* successor)
     for (const dbm::zone_t& zone : zones) {
         key_t* k = csslist::storeKeyed(*css_, key, zone, waitingColour_, q->getTraceIndex(),
                                        q->getTraceFlag());
-        k->keyZoneTicket = waitingZones_.keep(zone);
-        csslist::pushZone(*waitingOrder_, q, zone, k);
+        try {
+            k->keyZoneTicket = waitingZones_.keep(zone);
+            csslist::pushZone(*waitingOrder_, q, zone, k);
+        } catch (...) {
+            // Not queued, the node would stay in the set with nobody to
+            // hand it out or let go of it.
+            CSS::Node* node = CSS::nodeAt(k);
+            css_->setColour(node, 0);
+            letGo(k);
+            throw;
+        }
     }
 
     if (next)

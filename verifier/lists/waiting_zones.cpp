@@ -24,10 +24,14 @@ uint32_t WaitingZones::keep(const dbm::zone_t& zone)
         slot = free_.back();
         free_.pop_back();
     } else if (slots_ < limit_) {
-        slot = slots_++;
-        if (words_.size() < slots_ * words)
-            words_.resize(std::min<std::size_t>(std::max<std::size_t>(2 * words_.size(), slots_ * words),
+        if (words_.size() < (slots_ + 1) * words)
+            words_.resize(std::min<std::size_t>(std::max<std::size_t>(2 * words_.size(), (slots_ + 1) * words),
                                                 limit_ * words));
+        // Room for every slot to come back: a drop, which the clean-up after
+        // a failed allocation makes too, never allocates.
+        if (free_.capacity() < limit_)
+            free_.reserve(limit_);
+        slot = slots_++;
     } else {
         return 0;
     }

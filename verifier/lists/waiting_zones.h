@@ -42,8 +42,8 @@ public:
     // The kept matrix, valid until the next keep.
     const dbm::entry_t* matrix(uint32_t ticket) const { return words_.data() + std::size_t(ticket - 1) * n_ * n_; }
     uint32_t dimension() const { return n_; }
-    // Frees the ticket's slot; 0 is no ticket.
-    void drop(uint32_t ticket)
+    // Frees the ticket's slot; 0 is no ticket. Never allocates.
+    void drop(uint32_t ticket) noexcept
     {
         if (ticket != 0)
             free_.push_back(ticket - 1);

@@ -221,6 +221,10 @@ uint32_t ZoneIndex::insert(void* item, int32_t key, const dbm::entry_t* m)
 {
     uint32_t slot;
     if (freeSlots_.empty()) {
+        // Room for every slot to come back: removing an item, which the
+        // clean-up after a failed allocation does too, never allocates.
+        if (freeSlots_.capacity() <= leafOf_.size())
+            freeSlots_.reserve(std::max<size_t>(16, 2 * leafOf_.size()));
         slot = uint32_t(leafOf_.size());
         leafOf_.push_back(noCell);
     } else {

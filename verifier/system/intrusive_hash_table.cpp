@@ -15,11 +15,17 @@ IntrusiveHashTable::~IntrusiveHashTable() { delete[] buckets_; }
 
 void IntrusiveHashTable::insert(IntrusiveEntry* entry)
 {
+    // The larger array is had before anything changes: when it cannot be,
+    // the entry is not in the table and its owner may free it.
+    IntrusiveEntry** fresh = nullptr;
+    if (uint32_t(count_) + 1 > threshold_)
+        fresh = new IntrusiveEntry*[std::size_t(bucketCount_) * 2]();
     IntrusiveEntry*& head = buckets_[entry->hash >> shift_];
     entry->next = head;
     head = entry;
-    if (uint32_t(++count_) > threshold_)
-        grow();
+    ++count_;
+    if (fresh)
+        grow(fresh);
 }
 
 void IntrusiveHashTable::remove(IntrusiveEntry* entry)
@@ -48,11 +54,10 @@ IntrusiveEntry* IntrusiveHashTable::takeBucket(int32_t i)
     return first;
 }
 
-void IntrusiveHashTable::grow()
+void IntrusiveHashTable::grow(IntrusiveEntry** fresh) noexcept
 {
     int32_t newShift = shift_ - 1;
     int32_t newCount = bucketCount_ * 2;
-    auto** fresh = new IntrusiveEntry*[std::size_t(newCount)]();
     uint32_t bit = uint32_t(1) << newShift;
     for (int32_t i = 0; i < bucketCount_; ++i) {
         IntrusiveEntry* e = buckets_[i];

@@ -31,7 +31,9 @@ public:
     // Frees the bucket array only.
     ~IntrusiveHashTable();
 
-    // At the head of its bucket's chain; may double the table.
+    // At the head of its bucket's chain; may double the table. When the
+    // larger bucket array cannot be had, std::bad_alloc leaves the table as
+    // it was, without the entry.
     void insert(IntrusiveEntry* entry);
     // The entry must be in the table; its link is cleared.
     void remove(IntrusiveEntry* entry);
@@ -65,7 +67,8 @@ public:
     };
 
 private:
-    void grow();
+    // Moves every chain into the fresh array of twice the buckets.
+    void grow(IntrusiveEntry** fresh) noexcept;
 
     IntrusiveEntry** buckets_;
     int32_t bucketCount_;

@@ -1,5 +1,6 @@
 #include "verifier/system/symbolic_state.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,10 @@ SymbolicState* SymbolicState::allocate(System* system)
         if (state != nullptr)
             return state;
     }
+    // The pool keeps room for every state made, so that giving one back,
+    // which happens while an exception passes too, never allocates.
+    if (pool.capacity() <= system->statesMade_)
+        pool.reserve(std::max<std::size_t>(64, 2 * system->statesMade_));
     SymbolicState* state = new SymbolicState(system);
     ++system->statesMade_;
     return state;
@@ -30,6 +35,8 @@ SymbolicState* SymbolicState::allocate(System* system)
 
 void SymbolicState::recycle(SymbolicState* state) noexcept
 {
+    // Room was kept when the state was made; a pool that lost it (moved or
+    // shrunk) deletes the state rather than fail.
     try {
         state->getSystem()->getFreeStates().push_back(state);
     } catch (const std::bad_alloc&) {

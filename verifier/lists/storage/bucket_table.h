@@ -61,13 +61,18 @@ public:
     uint32_t bucketCount() const { return mask_ + 1; }
 
     // Puts the record at the head of its chain, counts it and doubles the
-    // table when it is due.
+    // table when it is due. When the larger array cannot be had,
+    // std::bad_alloc leaves the table as it was, without the record.
     template <typename Layout>
     void link(const base::DataAllocator& a, uint32_t key, uint32_t hash)
     {
+        uint32_t* fresh = nullptr;
+        if (count_ + 1 > (mask_ >> shift_) && grow_)
+            fresh = allocate(size_t(mask_ + 1) * 2);
         push<Layout>(a, buckets_, hash & mask_, key);
-        if (++count_ > (mask_ >> shift_) && grow_)
-            grow<Layout>(a);
+        ++count_;
+        if (fresh)
+            grow<Layout>(a, fresh);
     }
 
     // Takes a record of a doubly linked table out of its chain.
@@ -119,10 +124,9 @@ private:
     // One pass over the chains; each record moves to bucket i or i + old
     // size by the hash bit of value old size.
     template <typename Layout>
-    void grow(const base::DataAllocator& a)
+    void grow(const base::DataAllocator& a, uint32_t* table) noexcept
     {
         const uint32_t oldCount = mask_ + 1;
-        uint32_t* table = allocate(size_t(oldCount) * 2);
         for (uint32_t i = 0; i < oldCount; ++i) {
             uint32_t key = buckets_[i];
             while (key) {

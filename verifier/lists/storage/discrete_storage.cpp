@@ -149,7 +149,12 @@ uint32_t CopyIntStorage::linkEntry(uint32_t* entry, uint32_t words, uint32_t has
         allocator_->deallocate(entry, words);
         throw std::bad_alloc();
     }
-    table_.link<detail::SinglyLinked>(*allocator_, key, hash);
+    try {
+        table_.link<detail::SinglyLinked>(*allocator_, key, hash);
+    } catch (...) {
+        allocator_->deallocate(entry, words);
+        throw;
+    }
     return key;
 }
 

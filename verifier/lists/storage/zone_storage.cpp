@@ -147,9 +147,9 @@ uint32_t DBMStorage::intern(const entry_t* m, uint32_t n, uint32_t hash, Equal e
     for (uint32_t key = table_.head(hash); key;) {
         uint32_t* z = allocator_->atIndex(key);
         if ((z[-1] & HASH_BITS) == hashBits && equal(key, z)) {
+            cacheQuietly(key, m, n);
             if ((z[-1] & COUNT_BITS) != saturatedCount)
                 ++z[-1];
-            cacheMatrix(key, m, n);
             return key;
         }
         key = z[detail::DoublyLinked::next];
@@ -158,9 +158,23 @@ uint32_t DBMStorage::intern(const entry_t* m, uint32_t n, uint32_t hash, Equal e
     uint32_t* entry = write(head);
     entry[head - 1] = hashBits | 1;
     const uint32_t key = allocator_->indexOf(entry + head);
-    table_.link<detail::DoublyLinked>(*allocator_, key, hash);
-    cacheMatrix(key, m, n);
+    try {
+        table_.link<detail::DoublyLinked>(*allocator_, key, hash);
+    } catch (...) {
+        allocator_->deallocate(entry, dbm_encodedSize(entry + head) + head);
+        throw;
+    }
+    cacheQuietly(key, m, n);
     return key;
+}
+
+void DBMStorage::cacheQuietly(uint32_t handle, const entry_t* m, uint32_t n) noexcept
+{
+    // The cache only spares decoding: a zone stored without it is stored.
+    try {
+        cacheMatrix(handle, m, n);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 uint32_t DBMStorage::store(const dbm::zone_t* zone, uint32_t hash)

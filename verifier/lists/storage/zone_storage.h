@@ -200,6 +200,8 @@ private:
     // The slot's block made ready to hold the handle's n x n bounds.
     dbm::entry_t* cacheBlock(uint32_t handle, uint32_t n);
     void cacheMatrix(uint32_t handle, const dbm::entry_t* m, uint32_t n);
+    // The same, leaving the zone uncached when the cache cannot grow.
+    void cacheQuietly(uint32_t handle, const dbm::entry_t* m, uint32_t n) noexcept;
     void uncache(uint32_t handle);
     void freeCache();
     // Scratch for n x n bounds; grows, dropping its contents.

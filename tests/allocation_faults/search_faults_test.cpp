@@ -1,0 +1,223 @@
+// A search that runs out of memory at any allocation ends with
+// std::bad_alloc (which a command answers as exhausted memory), gives back
+// every state it took from the pool, and leaves the model checker able to
+// run the same query again with the same outcome. Memory stays refused
+// while the search unwinds, as it does under an address-space limit, so
+// whatever the clean-up would allocate fails too. Allocations are refused
+// from the search's first successor on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "allocation_hook.h"
+#include "model/typecheck/entry_points.h"
+#include "tests/case_name.h"
+#include "verifier/checker/common/filter_configuration.h"
+#include "verifier/checker/common/trace_store.h"
+#include "verifier/checker/common/statistics.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+#include "verifier/system/symbolic_state.h"
+
+namespace {
+
+// The hook's plan, set when the search hands on its first successor: the
+// compilation and the building of the search are not what is tested.
+allocation_hook::Plan pending;
+
+struct ArmingStage : TraceStoreFilter
+{
+    using TraceStoreFilter::TraceStoreFilter;
+    bool put(Successor* successor) override
+    {
+        if (!armed) {
+            armed = true;
+            // Once: a search run after it has the memory it wants.
+            if (pending.armed)
+                allocation_hook::set(pending);
+            pending = {};
+        }
+        return TraceStoreFilter::put(successor);
+    }
+    bool armed = false;
+};
+
+class ArmingChecker : public ModelChecker
+{
+public:
+    using ModelChecker::ModelChecker;
+    void configurePipeline(Extrapolation extrapolationKind) override
+    {
+        ModelChecker::configurePipeline(extrapolationKind);
+        getFilterConfiguration().set(
+            stages::TRACESTORE_FILTER,
+            [](FilterConfiguration*, const char*, const StageSetup& setup) -> pipeline::Connectable* {
+                return new ArmingStage(setup.traceStore);
+            });
+    }
+};
+
+class QuietJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override {}
+    void reportError(const std::string&) override {}
+};
+
+// Fischer's protocol for four processes.
+const char* const fischer =
+    "const int N = 4;\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
+    "process P(const id_t pid) {\n"
+    "  clock x;\n"
+    "  state A, req { x <= 2 }, wait, cs;\n"
+    "  init A;\n"
+    "  trans A -> req { guard id == 0; assign x = 0; },\n"
+    "        req -> wait { assign x = 0, id = pid; },\n"
+    "        wait -> req { guard id == 0; assign x = 0; },\n"
+    "        wait -> cs { guard x > 2 && id == pid; },\n"
+    "        cs -> A { assign id = 0; };\n"
+    "}\nsystem P;\n";
+
+// Three counters that rise one step at a time in any order: 22^3 discrete
+// states, enough for every table of the passed list to grow.
+const char* const counters =
+    "int[0,21] a, b, c;\n"
+    "process P() {\n"
+    "  clock x;\n"
+    "  state s;\n"
+    "  init s;\n"
+    "  trans s -> s { guard a < 21; assign a = a + 1; },\n"
+    "        s -> s { guard b < 21; assign b = b + 1; },\n"
+    "        s -> s { guard c < 21; assign c = c + 1, x = 0; };\n"
+    "}\nsystem P;\n";
+
+struct Outcome
+{
+    int32_t result = -1;
+    int32_t stored = -1;
+};
+
+Outcome run(ModelChecker& checker, const char* query)
+{
+    const PropertyBuilderRef builder = checker.createPropertyBuilder();
+    builder->parse(query);
+    if (builder->getProperties().size() != 1)
+        throw std::runtime_error(std::string("query refused: ") + query);
+    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+    checker.check(job.get());
+    Outcome outcome;
+    outcome.result = job->getResult();
+    const StatisticRecord* size = job->getStatistics() ? job->getStatistics()->find("Size") : nullptr;
+    outcome.stored = size && size->provider ? size->provider->getStatistic(size->id) : -1;
+    return outcome;
+}
+
+struct FaultRun
+{
+    const char* label;
+    const char* model;
+    const char* query;
+    Representation representation;
+    SearchOrder order;
+    // Only allocations of at least this size fail: a large block runs into
+    // the limit first, while small ones still come from free lists.
+    std::size_t smallest;
+    // At most this many fault points, spread evenly over the search's
+    // allocations.
+    uint64_t points;
+};
+
+void PrintTo(const FaultRun& r, std::ostream* out) { *out << r.label; }
+
+class SearchOutOfMemory : public ::testing::TestWithParam<FaultRun>
+{
+};
+
+TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
+{
+    const FaultRun& r = GetParam();
+    ZEPH::TimedAutomataSystem model;
+    ASSERT_TRUE(buildSystemFromTextBuffer(r.model, &model, true) && !model.hasErrors());
+    Options options;
+    options.representation = r.representation;
+    options.order = r.order;
+    // The stage that arms the hook is in the pipeline of a search that
+    // keeps its trace.
+    options.traceKind = TraceKind::some;
+
+    // What the search does with all the memory it wants, and how many
+    // allocations it makes on the way.
+    Outcome expected;
+    uint64_t allocations = 0;
+    {
+        ModelCheckerRef checker = new ArmingChecker(&model, options);
+        pending = {true, r.smallest, 0};
+        expected = run(*checker, r.query);
+        allocations = allocation_hook::disarm().counted;
+    }
+    ASSERT_GT(expected.stored, 0);
+    ASSERT_GT(allocations, 0u);
+
+    const uint64_t step = std::max<uint64_t>(1, allocations / r.points);
+    for (uint64_t at = 1; at <= allocations; at += step) {
+        SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        ModelCheckerRef checker = new ArmingChecker(&model, options);
+        pending = {true, r.smallest, at};
+        try {
+            // A refusal that a cache absorbs may let the search end as usual.
+            const Outcome outcome = run(*checker, r.query);
+            EXPECT_EQ(outcome.result, expected.result);
+            EXPECT_EQ(outcome.stored, expected.stored);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            allocation_hook::disarm();
+            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+            continue;
+        }
+        const allocation_hook::Seen seen = allocation_hook::disarm();
+        EXPECT_EQ(seen.unwinding, 0u) << "the way out allocated";
+        const SystemRef system = checker->getCompiledSystem();
+        if (system) {
+            // The query again, on the same model checker, with memory.
+            const Outcome again = run(*checker, r.query);
+            EXPECT_EQ(again.result, expected.result);
+            EXPECT_EQ(again.stored, expected.stored);
+        }
+        checker = nullptr;
+        if (system) {
+            EXPECT_EQ(system->getStatesInUse(), 0u);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
+constexpr Representation dbm = Representation::dbm;
+constexpr Representation compact = Representation::compact;
+constexpr Representation hull = Representation::overApproximation;
+constexpr SearchOrder bfs = SearchOrder::breadthFirst;
+constexpr SearchOrder dfs = SearchOrder::depthFirst;
+constexpr std::size_t any = 0;
+constexpr std::size_t large = 16 * 1024;
+
+const FaultRun faultRuns[] = {
+    {"every allocation, breadth first", fischer, "A[] true", compact, bfs, any, 120},
+    {"every allocation, depth first", fischer, "A[] not (P(1).cs && P(2).cs)", dbm, dfs, any, 120},
+    {"every allocation, finds", fischer, "E<> P(3).cs && P(1).wait", compact, bfs, any, 60},
+    {"every allocation, convex hulls", fischer, "A[] true", hull, bfs, any, 60},
+    {"large blocks, breadth first", counters, "A[] true", compact, bfs, large, 1000},
+    {"large blocks, depth first", counters, "A[] not (a == 21 && b == 21 && c == 22)", dbm, dfs,
+     large, 1000},
+    {"large blocks, convex hulls", counters, "A[] true", hull, bfs, large, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Searches, SearchOutOfMemory, ::testing::ValuesIn(faultRuns),
+                         korven_test::namedBy(&FaultRun::label));
+
+} // namespace
