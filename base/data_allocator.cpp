@@ -3,6 +3,8 @@
 #include "base/debug.h"
 #include "base/file_stream_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -12,13 +14,19 @@ namespace base {
 
 namespace {
 
+// Pools are mapped from the system and unmapped when dropped, not taken
+// from the heap: a pool given back to the heap would stay with the process,
+// and the next search would fill pages a fresh engine never touched.
 uint32_t* newPool()
 {
-    void* p = std::malloc(DataAllocator::poolBytes);
-    if (!p)
+    void* p = mmap(nullptr, DataAllocator::poolBytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
         throw std::bad_alloc();
     return static_cast<uint32_t*>(p);
 }
+
+void dropPool(uint32_t* pool) noexcept { munmap(pool, DataAllocator::poolBytes); }
 
 bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const uint32_t*>()(a, b); }
 
@@ -36,7 +44,7 @@ DataAllocator::DataAllocator()
 DataAllocator::~DataAllocator()
 {
     for (uint32_t* pool : pools_)
-        std::free(pool);
+        dropPool(pool);
 }
 
 uint32_t DataAllocator::indexOf(const uint32_t* block) const
@@ -84,7 +92,7 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
         if (remaining >= heads_.size())
             heads_.resize(remaining + 8, endOfList);
     } catch (...) {
-        std::free(pool);
+        dropPool(pool);
         throw;
     }
     // Nothing below throws: the rest of the old pool becomes a free block.
@@ -107,7 +115,7 @@ void DataAllocator::reset()
     uint32_t* current = pools_.back();
     pools_.pop_back();
     for (uint32_t* pool : pools_)
-        std::free(pool);
+        dropPool(pool);
     pools_.assign(1, current);
     byAddress_.assign(1, {current, 0});
     bump_ = current;

@@ -137,6 +137,11 @@ MemoryBudget defaultMemoryBudget(const HostMemoryInfo& host)
     return MemoryBudget{host.totalPhysical / 4 * 3 * 1024};
 }
 
+namespace {
+// What the heap held free right after memory was last given back.
+uint64_t freeWhenGivenBack = 0;
+} // namespace
+
 bool applyMemoryBudget(MemoryBudget budget)
 {
     if (budget.bytes == 0)
@@ -161,6 +166,17 @@ void giveBackFreedMemory() noexcept
 {
 #ifdef __GLIBC__
     malloc_trim(0);
+    freeWhenGivenBack = mallinfo2().fordblks;
+#endif
+}
+
+uint64_t freedSinceGivenBack() noexcept
+{
+#ifdef __GLIBC__
+    const uint64_t free = mallinfo2().fordblks;
+    return free > freeWhenGivenBack ? free - freeWhenGivenBack : 0;
+#else
+    return 0;
 #endif
 }
 

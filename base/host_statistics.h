@@ -57,6 +57,12 @@ bool applyMemoryBudget(MemoryBudget budget);
 // memory the engine would otherwise hold its peak for the rest of the
 // session.
 void giveBackFreedMemory() noexcept;
+// How much more the heap holds free than after memory was last given
+// back: what was freed since and may still be resident. 0 where the heap
+// cannot tell. Takes a walk over the heap's free lists; a caller gives the
+// memory back only when this is large, since giving back costs a system
+// call for each free stretch of pages, whether given back before or not.
+uint64_t freedSinceGivenBack() noexcept;
 
 // Notes the current process for getProcessUsage; each check calls it.
 void initProcessHandle();

@@ -169,18 +169,10 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
     reply += out.str();
 }
 
-}  // namespace
 
-void modelCheck(Session& session)
+// Checks the property and writes the reply.
+void answer(Session& session, const std::string& property)
 {
-    // The property is read before anything can fail, so that none of its
-    // lines is taken for a command.
-    std::ostringstream block;
-    if (!readBlock(block)) throw ProtocolError("Protocol violation when receiving property");
-    // The parser reads the property as a C text, which a NUL would end.
-    const std::string property = block.str();
-    if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
-    session.getModelChecker();
     ModelChecker& checker = session.currentModelChecker();
 
     const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
@@ -221,6 +213,24 @@ void modelCheck(Session& session)
 
     model.clearErrors();
     model.clearWarnings();
+}
+
+}  // namespace
+
+void modelCheck(Session& session)
+{
+    // The property is read before anything can fail, so that none of its
+    // lines is taken for a command.
+    std::ostringstream block;
+    if (!readBlock(block)) throw ProtocolError("Protocol violation when receiving property");
+    // The parser reads the property as a C text, which a NUL would end.
+    const std::string property = block.str();
+    if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
+    session.getModelChecker();
+    answer(session, property);
+    // The query's job and property builder are gone, and with them what
+    // they held of a compilation the query dropped.
+    session.currentModelChecker().giveBackDropped();
 }
 
 }  // namespace server

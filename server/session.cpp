@@ -34,12 +34,14 @@ void Session::installSystem(std::unique_ptr<ZEPH::TimedAutomataSystem> received,
     dropModelChecker();
     system_ = std::move(received);
     modelChecker_ = std::move(checker);
+    ModelChecker::giveBackFreedMemory();
 }
 
 void Session::discardSystem()
 {
     dropModelChecker();
     system_.reset();
+    ModelChecker::giveBackFreedMemory();
 }
 
 void Session::getModelChecker()
@@ -59,7 +61,9 @@ SystemRef Session::currentCompiledSystem()
 
 void Session::dropModelChecker()
 {
+    if (!modelChecker_) return;
     modelChecker_ = nullptr;
+    ModelChecker::giveBackFreedMemory();
 }
 
 }  // namespace server

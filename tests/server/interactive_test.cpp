@@ -300,6 +300,57 @@ TEST(Interactive, GivesBackTheMemoryAQueryRanOutOf)
     }
 }
 
+// Two counters that take turns through 640 000 states: a search that
+// stores some tens of MiB.
+std::string smallerCounters()
+{
+    return "newXMLSystem2\n"
+           "<nta><declaration>int[0,800] a; int[0,800] b;</declaration><template><name>P</name>"
+           "<location id=\"l\"><name>L</name></location><init ref=\"l\"/>"
+           "<transition><source ref=\"l\"/><target ref=\"l\"/>"
+           "<label kind=\"assignment\">a = (a + 1) % 800</label></transition>"
+           "<transition><source ref=\"l\"/><target ref=\"l\"/>"
+           "<label kind=\"assignment\">b = (b + 1) % 800</label></transition>"
+           "</template><system>system P;</system></nta>\n.\n";
+}
+
+// The states a search stored go back to the system once they are dropped,
+// not only to the engine's allocator: with the model, when another model
+// arrives or an option drops the model checker, and when the next query
+// needs a compilation of its own. The engine then waits at about the size
+// it started with, not at its peak.
+TEST(Interactive, GivesBackTheMemoryOfDroppedStates)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a sanitizer build keeps its own heap";
+#endif
+    const struct
+    {
+        const char* name;
+        std::string drop;
+    } cases[] = {
+        {"a new model", smallerCounters()},
+        {"an option", "setOptions\norder 1\n.\n"},
+        {"a query of another kind", "modelCheck\nE[] a >= 0\n.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        engine.send(smallerCounters() + "modelCheck\nA[] true\n.\nversion\n");
+        const std::string searched = engine.receiveUntil("server...\n");
+        ASSERT_NE(searched.find("ok\nT\n"), std::string::npos) << searched;
+        engine.send(c.drop + "version\n");
+        const std::string dropped = engine.receiveUntil("server...\n");
+        ASSERT_NE(dropped.find("KORVEN"), std::string::npos) << dropped;
+        const uint64_t peak = statusKiB(engine.pid, "VmHWM");
+        const uint64_t resident = statusKiB(engine.pid, "VmRSS");
+        EXPECT_GT(peak, 40u * 1024);
+        EXPECT_LT(resident, peak / 4) << "peak " << peak << " KiB";
+    }
+}
+
 // Under a budget, a model the engine takes in can be checked: its first
 // check does not run out of memory, whatever kind of declaration fills the
 // budget; a model just beyond is refused when it is received. Three

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "base/host_statistics.h"
+#include "dbm/zone.h"
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/default_stages.h"
 #include "verifier/checker/job.h"
@@ -29,6 +31,10 @@ bool isPlainReachability(int32_t kind) { return kind == PropertyKind::AG || kind
 
 int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 
+// Freed memory that the heap keeps: only a search that left this much
+// gives back enough for the walk over the heap to pay.
+constexpr uint64_t heldAfterLargeSearch = uint64_t(32) << 20;
+
 } // namespace
 
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
@@ -50,11 +56,16 @@ ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& opti
     }
 }
 
-ModelChecker::~ModelChecker() { clear(); }
+ModelChecker::~ModelChecker()
+{
+    clear();
+    giveBackFreedMemory();
+}
 
 void ModelChecker::clear()
 {
     boundFeedback_.reset();
+    dropped_ = dropped_ || reachability_ || system_;
     reachability_.reset();
     compiler_ = nullptr;
     system_ = nullptr;
@@ -63,6 +74,30 @@ void ModelChecker::clear()
     context_.pruning = nullptr;
     context_.priority = nullptr;
     context_.scalarsets = nullptr;
+}
+
+void ModelChecker::dropSearch() noexcept
+{
+    if (!reachability_)
+        return;
+    reachability_.reset();
+    dropped_ = true;
+}
+
+void ModelChecker::giveBackDropped() noexcept
+{
+    if (!dropped_)
+        return;
+    dropped_ = false;
+    giveBackFreedMemory();
+}
+
+void ModelChecker::giveBackFreedMemory() noexcept
+{
+    if (base::freedSinceGivenBack() < heldAfterLargeSearch)
+        return;
+    dbm::releaseZonePools();
+    base::giveBackFreedMemory();
 }
 
 bool ModelChecker::mayKeepCompilation(int32_t kind, bool lowerUpper) const
@@ -130,7 +165,7 @@ void ModelChecker::compileModelFor(const AbstractJob& job)
     // as they would after a compilation of their own.
     compiler_->restartRandom();
     lastCompiledKind_ = job.getKind();
-    reachability_.reset();
+    dropSearch();
     modelPending_ = true;
 }
 

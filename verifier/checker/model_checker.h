@@ -132,6 +132,16 @@ public:
     // Also the job's statistics, which the stages of its search feed.
     void setCurrentJob(AbstractJob* job);
     const Options& getOptions() const { return options_; }
+    // What a large search or model freed goes back to the system, as a
+    // fresh engine would not hold it: the zone blocks kept for reuse and the
+    // heap pages. Unless the process grew by a few tens of MiB since memory
+    // was last given back, there is too little to pay for the walk over the
+    // heap, and nothing is done.
+    static void giveBackFreedMemory() noexcept;
+    // The same once the queries since the last call dropped stored states
+    // or a compilation; for the caller of a query, once it let go of
+    // everything the query made.
+    void giveBackDropped() noexcept;
     // How often the model was compiled since the checker was made.
     int64_t getCompilationCount() const { return compilations_; }
 
@@ -179,6 +189,8 @@ private:
     // compiles afresh instead of going on from states a query that ended
     // early left.
     void forgetSearch();
+    // Drops the reachability search with the states its list stored.
+    void dropSearch() noexcept;
     // A new compiler and system for the model, with what the options add
     // to it; the search over it is set up by the next compileSystem.
     void compileModel();
@@ -235,6 +247,8 @@ private:
     // No property was compiled against the compilation and no search ran
     // on it: it is what a compilation for the next query would be.
     bool unused_ = false;
+    // The query being run dropped stored states or a compilation.
+    bool dropped_ = false;
     ExtrapolationInfo bounds_;
     Options options_;
     base::SeedSequence ownSeeds_;

@@ -43,6 +43,8 @@ ModelChecker::SearchResult ModelChecker::buildLivenessSearch()
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = runTraceSearch(*this, *checker);
     deadlockNoted_ = checker->deadlockNoted();
+    checker.reset();
+    dropped_ = true;
     return result;
 }
 
@@ -59,5 +61,7 @@ ModelChecker::SearchResult ModelChecker::buildLeadsToSearch()
     checker->setLowerUpperZones(lowerUpperLiveness_);
     const SearchResult result = runTraceSearch(*this, *checker);
     deadlockNoted_ = checker->deadlockNoted();
+    checker.reset();
+    dropped_ = true;
     return result;
 }

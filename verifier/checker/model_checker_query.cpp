@@ -313,7 +313,7 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, 
 
 void ModelChecker::forgetSearch()
 {
-    reachability_.reset();
+    dropSearch();
     lastCompiledKind_ = -1;
     modelPending_ = false;
 }
@@ -327,7 +327,7 @@ void ModelChecker::prepareStatisticalRun(const ExtrapolationInfo& bounds)
     const int32_t kind = context_.job->getKind();
     lastCompiledKind_ = kind;
     unused_ = false;
-    reachability_.reset();
+    dropSearch();
     compiler_->restartRandom();
     if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH)
         system_->setUsesSimulationMaths(false);
@@ -598,12 +598,16 @@ ModelChecker::SearchResult ModelChecker::buildRobustSearch()
         const SearchColourStates colours(context_);
         search.reset(createRobustReachabilityChecker(&registry_, searchSetup(context_)));
     }
-    StopSink sink(search.get(), costs_[0]);
-    search->connect(&sink);
-    search->setTarget(context_.job->getExpression(0));
-    SearchFrame::run(*this, *search, [this] { return InitialSuccessor(*this); });
-
-    if (const SymbolicState* kept = sink.getState())
-        return {true, kept->getTraceIndex(), -1};
-    return {false, -1, -1};
+    SearchResult result{false, -1, -1};
+    {
+        StopSink sink(search.get(), costs_[0]);
+        search->connect(&sink);
+        search->setTarget(context_.job->getExpression(0));
+        SearchFrame::run(*this, *search, [this] { return InitialSuccessor(*this); });
+        if (const SymbolicState* kept = sink.getState())
+            result = {true, kept->getTraceIndex(), -1};
+    }
+    search.reset();
+    dropped_ = true;
+    return result;
 }
