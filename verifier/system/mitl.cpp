@@ -16,7 +16,7 @@ std::ostream& operator<<(std::ostream& os, const MitlExpr& formula)
 }
 
 MitlAtom::MitlAtom(const ExpressionRef& proposition, const ZEPH::expr_t& source)
-    : MitlExpr(proposition->isTrivial(), 1, proposition->isTrivial()), proposition_(proposition), source_(source)
+    : MitlExpr(proposition->isTrivial(), 1), proposition_(proposition), source_(source)
 {
 }
 
@@ -26,10 +26,9 @@ void MitlAtom::acceptMitl(MitlVisitor& visitor) { visitor.visitAtom(this); }
 
 void MitlAtom::print(std::ostream& os) const { os << source_.toString(); }
 
-MitlBinary::MitlBinary(const MitlExprRef& left, const MitlExprRef& right, bool temporal)
-    : MitlExpr(false, std::max(left->getDepth(), right->getDepth()) + 1,
-               !temporal && left->isStateFormula() && right->isStateFormula()),
-      left_(left), right_(right)
+MitlBinary::MitlBinary(const MitlExprRef& left, const MitlExprRef& right)
+    : MitlExpr(false, std::max(left->getDepth(), right->getDepth()) + 1), left_(left),
+      right_(right)
 {
 }
 
@@ -68,7 +67,7 @@ void MitlUntil::acceptMitl(MitlVisitor& visitor) { visitor.visitUntil(this); }
 void MitlRelease::acceptMitl(MitlVisitor& visitor) { visitor.visitRelease(this); }
 
 MitlNext::MitlNext(const MitlExprRef& operand)
-    : MitlExpr(false, operand->getDepth() + 1, false), operand_(operand)
+    : MitlExpr(false, operand->getDepth() + 1), operand_(operand)
 {
 }
 

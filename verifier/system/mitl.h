@@ -59,9 +59,6 @@ public:
     virtual void acceptMitl(MitlVisitor& visitor) = 0;
     // Whether a next operator occurs anywhere in the formula.
     virtual bool hasNext() const = 0;
-    // Built of atoms without clocks and connectives only: its truth cannot
-    // change while time passes, only when a transition is taken.
-    bool isStateFormula() const { return stateFormula_; }
     // A formula reads nothing itself, and the model analysis must not take
     // an empty set for an answer: throws Bug.
     const VariableSet& getReads() const;
@@ -70,14 +67,12 @@ public:
     int32_t getDepth() const { return depth_; }
 
 protected:
-    MitlExpr(bool trivial, int32_t depth, bool stateFormula)
-        : Expression(trivial), depth_(depth), stateFormula_(stateFormula)
+    MitlExpr(bool trivial, int32_t depth) : Expression(trivial), depth_(depth)
     {
     }
 
 private:
     int32_t depth_;
-    bool stateFormula_;
 };
 
 std::ostream& operator<<(std::ostream& os, const MitlExpr& formula);
@@ -111,8 +106,7 @@ public:
     const MitlExprRef& getRight() const { return right_; }
 
 protected:
-    // A connective of two state formulas is one; a temporal operator never.
-    MitlBinary(const MitlExprRef& left, const MitlExprRef& right, bool temporal);
+    MitlBinary(const MitlExprRef& left, const MitlExprRef& right);
 
     MitlExprRef left_;
     MitlExprRef right_;
@@ -122,7 +116,7 @@ class MitlConj : public MitlBinary
 {
 public:
     MitlConj(const MitlExprRef& left, const MitlExprRef& right)
-        : MitlBinary(left, right, false)
+        : MitlBinary(left, right)
     {
     }
 
@@ -134,7 +128,7 @@ class MitlDisj : public MitlBinary
 {
 public:
     MitlDisj(const MitlExprRef& left, const MitlExprRef& right)
-        : MitlBinary(left, right, false)
+        : MitlBinary(left, right)
     {
     }
 
@@ -153,7 +147,7 @@ public:
 protected:
     MitlBounded(const MitlExprRef& left, const MitlExprRef& right, double lower, double upper,
                 int32_t star)
-        : MitlBinary(left, right, true), lower_(lower), upper_(upper), star_(star)
+        : MitlBinary(left, right), lower_(lower), upper_(upper), star_(star)
     {
     }
     void printBounded(std::ostream& os, char op) const;
@@ -212,7 +206,7 @@ private:
 class MitlTrue : public MitlExpr
 {
 public:
-    MitlTrue() : MitlExpr(true, 0, true) {}
+    MitlTrue() : MitlExpr(true, 0) {}
 
     void collectAtoms(std::vector<ExpressionRef>&) override {}
     bool isTrue() const override { return true; }
@@ -224,7 +218,7 @@ public:
 class MitlFalse : public MitlExpr
 {
 public:
-    MitlFalse() : MitlExpr(true, 0, true) {}
+    MitlFalse() : MitlExpr(true, 0) {}
 
     void collectAtoms(std::vector<ExpressionRef>&) override {}
     bool isFalse() const override { return true; }

@@ -159,33 +159,6 @@ TEST_F(MitlFormulas, AnAtomIsTrivialExactlyWhenItsPropositionIs)
     EXPECT_TRUE(MitlExprRef(new MitlFalse)->isTrivial());
 }
 
-// A state formula keeps its truth while time passes: no temporal operator,
-// no clock in an atom, at any depth of the connectives.
-TEST_F(MitlFormulas, AStateFormulaHasNeitherTemporalOperatorNorClock)
-{
-    const ClockConstraint bound(new Constant(1), new Constant(0), new Constant(5), true, {1},
-                                {0}, 5, 5, {});
-    const MitlExprRef clock = atom("x", new ClockExpr(bound));
-    const struct
-    {
-        MitlExprRef formula;
-        bool state;
-    } cases[] = {
-        {a(), true},
-        {new MitlTrue, true},
-        {new MitlFalse, true},
-        {new MitlConj(a(), new MitlDisj(b(), new MitlTrue)), true},
-        {clock, false},
-        {new MitlDisj(a(), new MitlConj(b(), clock)), false},
-        {new MitlNext(a()), false},
-        {new MitlUntil(a(), b(), 0, 1, 0), false},
-        {new MitlRelease(a(), b(), 0, 1, 0), false},
-        {new MitlConj(a(), new MitlUntil(a(), b(), 0, 1, 0)), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.formula->isStateFormula(), c.state) << text(c.formula);
-}
-
 TEST_F(MitlFormulas, EachClassCallsItsOwnVisitWithAHandleToItself)
 {
     struct Recording : MitlVisitor
