@@ -82,12 +82,12 @@ uint32_t CSS::nodeHash(uint32_t locationsHash, uint32_t variablesHash)
 
 bool CSS::matches(const ColourSet& search, const Node* node)
 {
-    return search.empty() || search.count(node->colour & colourBits) != 0;
+    return search.empty() || search.contains(node->colour & colourBits);
 }
 
 bool CSS::isMember(const ColourSet& members, const Node* node)
 {
-    return members.count(node->colour & colourBits) != 0;
+    return members.contains(node->colour & colourBits);
 }
 
 uint32_t CSS::newColour()
@@ -247,9 +247,10 @@ ZoneIndex* CSS::buildIndex(const DiscreteKey& key)
 bool CSS::holdsEveryNode(const ColourSet& members) const
 {
     int64_t held = 0;
-    for (uint32_t colour : members)
+    members.forEach([&](uint32_t colour) {
         if (colour != 0 && colour < colourCounts_.size())
             held += colourCounts_[colour];
+    });
     return held == table_.getCount();
 }
 
@@ -619,7 +620,9 @@ bool CSS::relateBucket(DiscreteKey& key, dbm::fed_t* federation, const ColourSet
         return false;
     // Read before the walk may remove the node.
     key.takeHandles(*it.node);
-    if (ZoneIndex* index = indexOf(it.node); index && !federation->isEmpty()) {
+    // Every node of an indexed discrete state has its slot: a node without
+    // one spares the lookup.
+    if (ZoneIndex* index = it.node->spare != 0 ? indexOf(it.node) : nullptr; index && !federation->isEmpty()) {
         if (federation->size() == 1) {
             const int32_t r =
                 relateThroughIndex(*index, discreteId(it.node), federation, value, removable, relate, search);

@@ -20,10 +20,11 @@
 #include "verifier/lists/zone_index.h"
 #include "verifier/system/intrusive_hash_table.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -33,9 +34,55 @@ class System;
 class CSS : public base::Object
 {
 public:
-    // Colours in ascending order. Read as a search set, an empty set matches
-    // every colour; read as a membership set, it matches none.
-    using ColourSet = std::set<uint32_t>;
+    // A set of colours, asked for every node a walk meets: the first 64
+    // colours are bits of one word, later ones (a sweep-line list hands out
+    // two per level) a sorted list. Read as a search set, an empty set
+    // matches every colour; read as a membership set, it matches none.
+    class ColourSet
+    {
+    public:
+        ColourSet() = default;
+        ColourSet(std::initializer_list<uint32_t> colours)
+        {
+            for (uint32_t colour : colours)
+                insert(colour);
+        }
+        void insert(uint32_t colour)
+        {
+            if (colour < 64) {
+                low_ |= uint64_t(1) << colour;
+                return;
+            }
+            const auto at = std::lower_bound(high_.begin(), high_.end(), colour);
+            if (at == high_.end() || *at != colour)
+                high_.insert(at, colour);
+        }
+        bool contains(uint32_t colour) const
+        {
+            if (colour < 64)
+                return (low_ >> colour) & 1;
+            return !high_.empty() && std::binary_search(high_.begin(), high_.end(), colour);
+        }
+        bool empty() const { return low_ == 0 && high_.empty(); }
+        // Calls f with each colour, in ascending order.
+        template <typename F>
+        void forEach(F f) const
+        {
+            for (uint64_t bits = low_; bits != 0; bits &= bits - 1)
+                f(uint32_t(__builtin_ctzll(bits)));
+            for (uint32_t colour : high_)
+                f(colour);
+        }
+        void clear()
+        {
+            low_ = 0;
+            high_.clear();
+        }
+
+    private:
+        uint64_t low_ = 0;
+        std::vector<uint32_t> high_;
+    };
 
     // The chain link, hash and spare word, then six words: 40 bytes on 64
     // bits. The spare word is 1 + the node's slot in the zone index of its

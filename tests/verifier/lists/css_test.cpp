@@ -506,6 +506,26 @@ TEST_F(ColourStateSet, ARemovedNodeKeepsItsMemoryOnlyWhileHeld)
     EXPECT_EQ(css->getColourCount(1), 0);
 }
 
+// Colours past the first word of bits live in a list of their own: a
+// sweep-line list hands out two colours per level.
+TEST(ColourSet, HoldsExactlyItsColoursOnBothSidesOfTheBitWord)
+{
+    const Set set{200, 3, 63, 64, 65, 200, 0};
+    std::vector<uint32_t> listed;
+    set.forEach([&](uint32_t colour) { listed.push_back(colour); });
+    EXPECT_EQ(listed, (std::vector<uint32_t>{0, 3, 63, 64, 65, 200}));
+    for (uint32_t colour : {0u, 3u, 63u, 64u, 65u, 200u})
+        EXPECT_TRUE(set.contains(colour)) << colour;
+    for (uint32_t colour : {1u, 62u, 66u, 199u, 201u, 0x0FFFFFFFu})
+        EXPECT_FALSE(set.contains(colour)) << colour;
+    EXPECT_FALSE(set.empty());
+    Set high{100};
+    EXPECT_FALSE(high.empty());
+    high.clear();
+    EXPECT_TRUE(high.empty());
+    EXPECT_FALSE(high.contains(100));
+}
+
 TEST_F(ColourStateSet, RecolourMovesExactlyTheMembersOfItsSet)
 {
     colours(3);
@@ -683,11 +703,11 @@ struct PlainBucket
         for (size_t k = 0; k < chain.size();) {
             const Stored& node = chain[k];
             bool remove = false;
-            if (!search.empty() && !search.count(node.colour)) {
+            if (!search.empty() && !search.contains(node.colour)) {
                 ++k;
                 continue;
             }
-            if (relateSet.count(node.colour)) {
+            if (relateSet.contains(node.colour)) {
                 int32_t r = 0;
                 for (size_t m = 0; m < members.size();) {
                     dbm::relation_t rel = relation(members[m], node.zone);
@@ -717,7 +737,7 @@ struct PlainBucket
                 }
                 if (r == 0 && members.empty())
                     return true;
-                remove = r == 1 && removable.count(node.colour);
+                remove = r == 1 && removable.contains(node.colour);
             } else if (value <= node.value) {
                 for (const auto& m : members) {
                     const dbm::relation_t rel = relation(m, node.zone);
