@@ -1,5 +1,10 @@
 #include "verifier/checker/bound_search.h"
 
+#include <algorithm>
+
+#include "verifier/filters/extrapolation_bounds.h"
+#include "verifier/system/location.h"
+
 #include "verifier/system/constraint_expression.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -17,6 +22,26 @@ void ReachabilitySup::start()
         const bool clock = dynamic_cast<ClockSupExpr*>(e.get()) != nullptr;
         bounded_.push_back({std::move(e), clock});
     }
+    unbounded_.assign(bounded_.size(), 0);
+}
+
+bool ReachabilitySup::delaysForever(SymbolicState& state)
+{
+    if (state.inUrgentLocationMasked(nullptr) || state.hasEnabledUrgentSync(-1, nullptr))
+        return false;
+    // A zone bounded above by no clock holds every delay of its members.
+    for (const dbm::zone_t& zone : state.getZone()) {
+        if (zone.isEmpty())
+            continue;
+        const uint32_t d = zone.dimension();
+        const dbm::entry_t* m = zone.matrix();
+        bool open = true;
+        for (uint32_t i = 1; i < d && open; ++i)
+            open = dbm::isInfinite(m[i * d]);
+        if (open)
+            return true;
+    }
+    return false;
 }
 
 bool ReachabilitySup::meetsCondition(Successor* successor)
@@ -34,6 +59,13 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool u
                 r.lower = v;
                 r.seen = true;
             }
+            if (proves_ && bounded_[i].clock && !unbounded_[i] && dbm::isInfinite(v) &&
+                delaysForever(*successor->state))
+                unbounded_[i] = 1;
+            // An upper bound at infinity that nothing proved may come of the
+            // abstraction: the search goes on to find a proof.
+            if (proves_ && bounded_[i].clock && !unbounded_[i])
+                settled = false;
         } else {
             // A clock's lower bounds are encoded: at equal values the
             // non-strict one (odd) is the lower, which flipping the
@@ -103,10 +135,25 @@ bool BoundSearch::prepare()
                     if (clock > 0 && clock < system->getClockCount())
                         queried.push_back(uint32_t(clock));
     }
-    if (queried.empty())
+    // Clocks the extrapolation abstracts beyond a constant need no
+    // widening: only a search that keeps them exact does.
+    bool exact = false;
+    for (uint32_t clock : queried)
+        exact = exact || !context_.bounds ||
+                extrapolation::largestBound(*context_.bounds, clock) >= ExtrapolationInfo::neverAbstracted;
+    if (!exact)
         drift_.deactivate();
     else
         drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
+    if (bound_) {
+        ExtrapolationInfo model;
+        if (system)
+            system->accept(model);
+        const bool differences = !model.getDifferenceConstraints().empty() ||
+                                 (context_.bounds && !context_.bounds->getDifferenceConstraints().empty());
+        bound_->proveGrowth(!queried.empty() && !exact && system && !system->hasStopWatches() &&
+                            !differences && !context_.lowerUpper);
+    }
     return bound_ != nullptr;
 }
 
@@ -122,4 +169,112 @@ pipeline::Sink<Successor>* BoundSearch::connect(pipeline::Sink<Successor>* next)
         return bound_;
     count_->connect(bound_);
     return count_;
+}
+
+// ---- the constants of the asked clocks ---------------------------------------
+
+BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* model)
+{
+    const int32_t kind = job.getKind();
+    if (!model || (kind != PropertyKind::SUP && kind != PropertyKind::INF))
+        return;
+    System& system = *model;
+    sup_ = kind == PropertyKind::SUP;
+    for (int32_t i = 1; i < job.getExpressionCount(); ++i) {
+        auto* e = dynamic_cast<ClockSupExpr*>(job.getExpression(i).get());
+        clocks_.push_back(e != nullptr);
+        if (e)
+            for (int32_t clock : e->getClocks())
+                if (clock > 0 && clock < system.getClockCount())
+                    queried_.insert(clock);
+    }
+    if (queried_.empty())
+        return;
+    query_.merge(bounds);
+    // The clocks start at the largest constant the model or the condition
+    // compares them with, where most bounds lie.
+    ExtrapolationInfo compared;
+    system.accept(compared);
+    const LocationTable& table = system.getLocationTable();
+    for (int32_t n = 0, count = locationCount(table); n < count; ++n)
+        compared.merge(locationAt(table, n).getExtrapolationInfo());
+    job.getExpression(0)->accept(compared);
+    differences_ = !compared.getDifferenceConstraints().empty() || !bounds.getDifferenceConstraints().empty();
+    for (int32_t clock : queried_)
+        constant_ = std::max(constant_, extrapolation::largestBound(compared, uint32_t(clock)));
+    build();
+}
+
+void BoundConstants::build()
+{
+    bounds_ = ExtrapolationInfo();
+    bounds_.mergeExcept(query_, queried_);
+    for (int32_t clock : queried_) {
+        bounds_.raiseLowerBound(clock, constant_);
+        bounds_.raiseUpperBound(clock, constant_);
+    }
+}
+
+bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded)
+{
+    gaveUp_ = false;
+    if (exact_)
+        return false;
+    const int64_t k = constant_;
+    int64_t wanted = k;
+    bool inexact = false;
+    bool unproven = false;
+    for (std::size_t i = 0; i < clocks_.size(); ++i) {
+        const BoundRecord& r = records[i];
+        if (!clocks_[i] || !r.seen)
+            continue;
+        if (sup_) {
+            // Up to the constant, every bound is one the model reaches.
+            if (r.lower <= dbm::boundLE(int32_t(k)) || (i < unbounded.size() && unbounded[i]))
+                continue;
+            inexact = true;
+            if (dbm::isInfinite(r.lower))
+                unproven = true;
+            else
+                wanted = std::max(wanted, int64_t(dbm::boundValue(r.lower)));
+        } else {
+            // x >= c and x > c below the constant, and x >= k, are decided
+            // by the abstraction; x > k and beyond are not.
+            const int64_t c = r.upper >> 1;
+            if (c < k || r.upper == dbm::boundLE(int32_t(k)))
+                continue;
+            inexact = true;
+            wanted = std::max(wanted, std::max(c + 1, 2 * k));
+        }
+    }
+    if (!inexact)
+        return false;
+    if (unproven && lowerUpper_) {
+        // Without lower/upper bounds a state that delays for ever may prove
+        // the growth.
+        lowerUpper_ = false;
+        build();
+        return true;
+    }
+    if (unproven && differences_)
+        wanted = std::max(wanted, 2 * k);
+    // Constants past any a model writes would overflow the zones' bounds.
+    const bool past = wanted > (int64_t(1) << 28);
+    if (past || (unproven && differences_ && 2 * k > limit) || (unproven && !differences_)) {
+        // Constraints between clocks let no search that keeps the clocks
+        // exact end: the bound stays what the abstraction reached.
+        if (differences_) {
+            gaveUp_ = true;
+            return false;
+        }
+        // The clocks grow by rounds, which no state proves: a last search
+        // keeps them exact and widens where they grow.
+        exact_ = true;
+        lowerUpper_ = false;
+        bounds_ = query_;
+        return true;
+    }
+    constant_ = int32_t(wanted);
+    build();
+    return true;
 }

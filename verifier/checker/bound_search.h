@@ -4,6 +4,7 @@
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 
+#include <cstdint>
 #include <vector>
 
 #include "base/pipeline.h"
@@ -26,6 +27,14 @@ public:
     // run.
     void start() override;
     bool put(Successor* successor) override;
+    // Whether a state that lets time pass for ever proves that a clock
+    // grows without bound: only where its zone is one the model reaches, up
+    // to regions, which the widening of growing clocks breaks and clocks
+    // that stop or constraints between clocks leave unproven.
+    void proveGrowth(bool on) { proves_ = on; }
+    // Per bounded expression of the last search: a state met the condition
+    // and let the expression's clock grow without bound.
+    const std::vector<uint8_t>& unbounded() const { return unbounded_; }
 
 protected:
     // Whether the condition holds.
@@ -37,6 +46,9 @@ protected:
     // (sup) or lowering the upper ends (inf); settled stays true while every
     // bound is met at both ends.
     void evaluateBounds(Successor* successor, bool& settled, bool upper);
+    // Whether the state, its zone narrowed to the condition, may let time
+    // pass for ever without leaving that zone.
+    static bool delaysForever(SymbolicState& state);
 
     struct Bounded
     {
@@ -50,6 +62,8 @@ protected:
     AbstractJob* job_ = nullptr;      // not owned
     ExpressionRef condition_;
     std::vector<Bounded> bounded_;
+    std::vector<uint8_t> unbounded_;
+    bool proves_ = false;
 };
 
 // The same for the lowest values of an inf query.
@@ -88,9 +102,12 @@ public:
             drift_.expanding(state);
     }
     void finish() { drift_.finish(); }
-    // Whether the last search gave up a queried clock's upper bound on a
-    // guess, which makes its answer approximate.
-    bool widened() const { return drift_.active() && drift_.widened(); }
+    // Whether the last search gave up a queried clock's upper bound, which
+    // makes its answer approximate: a search that keeps the clocks exact
+    // proves growth from the model's text, which the zones may deny.
+    bool widened() const { return drift_.active() && (drift_.widened() || drift_.provenWidened()); }
+    // Per bounded expression: proven to grow without bound (sup only).
+    const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
 
 private:
     const SearchContext& context_;
@@ -100,6 +117,58 @@ private:
     BoundDriftStage* widen_;
     BoundDriftStage* count_;
     ReachabilitySup* bound_ = nullptr; // of the query
+    std::vector<uint8_t> none_;
+};
+
+// The constant a bound search gives the clocks it is asked about. Such a
+// clock is abstracted like any other beyond its constant, so the search ends
+// as a safety check does; a bound found below the constant is exact, as the
+// abstraction decides every constraint of the clock up to it. A finite bound
+// beyond the constant asks for another search with the constant raised to
+// it. An infinite one stands where a state that meets the condition lets
+// time pass for ever; otherwise the clock may grow by rounds, and a last
+// search keeps the asked clocks exact, widening them where they grow, which
+// makes its answer approximate. Constraints between clocks keep such a
+// search from ending: there the constant is doubled up to a limit, past
+// which the answer is approximate.
+class BoundConstants
+{
+public:
+    // The largest constant a bound at infinity is doubled to.
+    static constexpr int32_t limit = 1 << 8;
+
+    // For the job's sup or inf query over the system; inactive for any other
+    // query, for one that asks for no clock and without a system.
+    BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* system);
+    bool active() const { return !queried_.empty(); }
+    // The query's bounds with the asked clocks at the current constant.
+    const ExtrapolationInfo& bounds() const { return bounds_; }
+    int32_t constant() const { return constant_; }
+    // Whether the search may use lower/upper bounds: they keep an asked
+    // clock exact up to its constant as well and make far fewer zones, but
+    // prove no growth, so a bound at infinity is searched again without.
+    bool lowerUpper() const { return lowerUpper_; }
+    // After a search with bounds(): true when the records need another
+    // search with bounds(). unbounded: per record, proven to grow for ever.
+    bool raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded);
+    // Whether the last search left a bound that is not known to be exact.
+    bool gaveUp() const { return gaveUp_; }
+
+private:
+    void build();
+
+    ExtrapolationInfo query_;
+    ExtrapolationInfo bounds_;
+    ClockSet queried_;
+    // Per bounded expression: whether it is a clock's.
+    std::vector<uint8_t> clocks_;
+    bool sup_ = true;
+    int32_t constant_ = 1;
+    bool lowerUpper_ = true;
+    // The last search keeps the asked clocks exact.
+    bool exact_ = false;
+    bool differences_ = false;
+    bool gaveUp_ = false;
 };
 
 #endif

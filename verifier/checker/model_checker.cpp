@@ -361,7 +361,9 @@ Extrapolation ModelChecker::chooseExtrapolation() const
         return options_.extrapolation;
     if (differenceConstraints_)
         return Extrapolation::difference;
-    if (context_.job && context_.job->getKind() > PropertyKind::LEADS_TO)
+    const int32_t kind = context_.job ? context_.job->getKind() : -1;
+    const bool bound = kind == PropertyKind::SUP || kind == PropertyKind::INF;
+    if (kind > PropertyKind::LEADS_TO && !(bound && lowerUpper_))
         return Extrapolation::local;
     if (context_.job && containsDeadlock(context_.job->getProperty().expression))
         return Extrapolation::local;

@@ -351,15 +351,25 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     }
     setCurrentJob(job);
     job->setResult(JobResult::STARTED);
+    boundsGaveUp_ = false;
     try {
         const bool symbolic = !statistical(kind);
+        // Without extrapolation nothing abstracts an asked clock: the search
+        // keeps it exact and widens it where it grows.
+        BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr);
+        const bool raising = constants.active() &&
+                             options_.extrapolation != Extrapolation::none;
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
             if (deadlock)
                 lastCompiledKind_ = -1;
             const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
                                     livenessMayUseLowerUpper(*job, deadlock);
-            compileSystem(bounds, lowerUpper);
+            // A bound search chooses its extrapolation as reachability does
+            // while its bounds lie below the asked clocks' constants.
+            compileSystem(raising ? constants.bounds() : bounds,
+                          lowerUpper || (raising && constants.lowerUpper() && !deadlock &&
+                                         options_.extrapolation == Extrapolation::automatic));
             if (deadlock)
                 lastCompiledKind_ = -1;
         } else {
@@ -387,6 +397,13 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         }
 
         SearchResult found = createSearch();
+        while (raising && !isStopRequested() &&
+               constants.raise(boundFeedback_.get(), reachability_->boundsUnbounded())) {
+            compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
+            compileProperty(job);
+            found = createSearch();
+        }
+        boundsGaveUp_ = raising && constants.gaveUp();
         if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {
             // Only a deadlock stood against the property, and it may lie in
             // what the lower/upper abstraction added: the local one decides.
@@ -443,7 +460,8 @@ SearchOutcome ModelChecker::outcomeOf(bool found, bool inexact, const AbstractJo
     // bounds. What it explored still covers every reachable state, so a
     // condition it never met is never met.
     bool guessed = false;
-    if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && search && search->boundsWidened())
+    if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && search &&
+        (search->boundsWidened() || boundsGaveUp_))
         for (int32_t i = 1; i < job.getExpressionCount(); ++i)
             guessed = guessed || boundFeedback_[i - 1].seen;
     outcome.exact = !inexact && !system_->hasStoppedClocks() && !guessed;

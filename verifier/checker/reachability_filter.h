@@ -57,6 +57,9 @@ public:
     // Whether the last sup or inf search gave up a queried clock's upper
     // bound on a guess, which makes its answer approximate.
     bool boundsWidened() const { return bounds_.widened(); }
+    // Per bounded expression of the last sup search: proven to grow
+    // without bound.
+    const std::vector<uint8_t>& boundsUnbounded() const { return bounds_.unbounded(); }
     // Whether the last search stopped on a state that the trace check
     // reached again by exact steps.
     bool foundConfirmed() const { return traceCheck_.confirmed(); }

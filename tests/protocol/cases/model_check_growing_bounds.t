@@ -1,8 +1,8 @@
 sup and inf over a clock that a cycle lets grow without a reset: the search
-ends at once, and the letter is approximate (M) wherever a state met the
-condition, as the clock is guessed to grow for ever. Many states that differ
-only in a bounded clock, none following another, keep its exact bound and a
-definite letter.
+ends, and a sup is approximate (M) wherever a state met the condition, as
+the clock is guessed to grow for ever; an inf above the constants is exact.
+Many states that differ only in a bounded clock, none following another,
+keep its exact bound and a definite letter.
 --- input
 newXMLSystem2
 <nta>
@@ -83,7 +83,7 @@ y ???
 .
 -1 0 
 ok
-M
+T
 M inf{y > 5}:
 y > 5
 \

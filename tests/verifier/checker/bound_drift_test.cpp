@@ -65,10 +65,12 @@ std::string copies(int32_t n)
     return text + system + ";\n";
 }
 
-// A bound query on a clock that grows for ever costs about what the safety
-// check of the same model costs, in either order, and answers exactly: the
-// growth is proven (the rounds force time to pass and never reset t). With a
-// second, bounded clock the search cannot stop at the first unbounded t.
+// A bound query on a clock that grows for ever by rounds costs a small
+// multiple of the safety check of the same model, in either order: a search
+// with t abstracted finds it beyond every constant, then one that keeps it
+// exact widens it. No single state shows the growth, so the letter is
+// approximate. With a second, bounded clock the search cannot stop at the
+// first unbounded t.
 TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
 {
     struct Query
@@ -85,9 +87,9 @@ TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
                 SCOPED_TRACE(std::to_string(n) + " processes, order " + std::to_string(order) + ", " +
                              q.text);
                 const Answer answer = check(model, q.text, order);
-                EXPECT_EQ(answer.result, JobResult::HOLDS);
+                EXPECT_EQ(answer.result, JobResult::MAY_HOLD);
                 EXPECT_EQ(answer.bounds, q.bounds);
-                EXPECT_LE(answer.explored, 4 * safety) << "A[] true explored " << safety;
+                EXPECT_LE(answer.explored, 12 * safety) << "A[] true explored " << safety;
             }
         }
     }
@@ -125,18 +127,19 @@ const char* const resetOnOneRound =
     "P0 = P(); P1 = P(); R0 = R();\n"
     "system P0, P1, R0;\n";
 
+// Each grows a clock by rounds, which leaves the letter approximate.
 const LetterCase letterCases[] = {
-    // P0.y is reset every round, t never: only t's growth is proven.
-    {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::HOLDS, "t < inf\nP0.y <= 2\n"},
+    // P0.y is reset every round, t never.
+    {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::MAY_HOLD, "t < inf\nP0.y <= 2\n"},
     {"GrowingBesideAResetClockInf", copies(3), "inf{P0.y >= 1}: t, P0.y", JobResult::HOLDS,
      "t >= 1\nP0.y >= 1\n"},
     // States of one abstraction with different exact y: proving that z
     // grows in D proves nothing about y.
-    {"SiblingsBesideAProvenGrowth", siblingsBesideGrowth, "sup: y, z", JobResult::HOLDS,
+    {"SiblingsBesideAProvenGrowth", siblingsBesideGrowth, "sup: y, z", JobResult::MAY_HOLD,
      "y <= 41\nz < inf\n"},
     {"SiblingsBesideAProvenGrowthInD", siblingsBesideGrowth, "sup{P.D}: y", JobResult::HOLDS, "y <= 41\n"},
-    {"ResetOnOneRoundOnly", resetOnOneRound, "sup: x3", JobResult::HOLDS, "x3 < inf\n"},
-    {"ResetOnOneRoundOnlyBesideBounded", resetOnOneRound, "sup: x3, R0.w", JobResult::HOLDS,
+    {"ResetOnOneRoundOnly", resetOnOneRound, "sup: x3", JobResult::MAY_HOLD, "x3 < inf\n"},
+    {"ResetOnOneRoundOnlyBesideBounded", resetOnOneRound, "sup: x3, R0.w", JobResult::MAY_HOLD,
      "x3 < inf\nR0.w <= 2\n"},
 };
 

@@ -359,19 +359,20 @@ TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 }
 
 // Bounds of sup and inf queries, with the text the reply carries after its
-// heading line. The queried clocks are never abstracted, so a clock that a
-// cycle lets grow without a reset must be found to grow for ever, and one
-// that only grows beyond the model's constants for a while must still give
-// its exact bound. Finding a clock that grows for ever is a guess, which
-// makes the letter approximate wherever a state met the condition; many
-// states alike that are not one another's successors never make it.
+// heading line. An asked clock is abstracted beyond a constant that grows
+// with the answer; a clock that grows for ever by rounds, which no state
+// shows, leaves the letter approximate wherever a state met the condition.
+// Without extrapolation the asked clocks are kept exact and widened where
+// they grow, also an approximate letter.
+enum class Guess { never, withoutExtrapolation, always };
+
 struct BoundCase
 {
     const char* name;
     const char* model;
     const char* query;
     const char* bounds;
-    bool guessed = false;
+    Guess guessed = Guess::never;
 };
 
 std::ostream& operator<<(std::ostream& os, const BoundCase& c) { return os << c.name; }
@@ -425,17 +426,17 @@ const char* const growsOnce = "clock x, y;\n"
                               "system P;\n";
 
 const BoundCase boundCases[] = {
-    {"GrowingSup", growing, "sup: y", "y < inf\n", true},
+    {"GrowingSup", growing, "sup: y", "y < inf\n", Guess::always},
     {"GrowingSupNeverMet", growing, "sup{false}: y", "y ???\n"},
     {"GrowingInfNeverMet", growing, "inf{false}: y", "y ???\n"},
-    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n", true},
-    {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n", true},
+    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n", Guess::withoutExtrapolation},
+    {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n", Guess::always},
     {"GrowingInf", growing, "inf: y", "y >= 0\n"},
     {"BoundedAlone", growing, "sup: x", "x <= 1\n"},
     {"BeyondTheConstants", twoPhases, "sup: y", "y <= 6\n"},
     {"BeyondTheConstantsInf", twoPhases, "inf{P.B}: y", "y >= 3\n"},
-    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n", true},
-    {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n", true},
+    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n", Guess::withoutExtrapolation},
+    {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n", Guess::always},
     {"ManyRoundsThenNone", counted, "sup: y", "y <= 41\n"},
     {"FollowingABoundedClock", following, "sup: y", "y <= 3\n"},
     {"ManyBranchesAlike", fanIn, "sup: y", "y <= 40\n"},
@@ -444,9 +445,10 @@ const BoundCase boundCases[] = {
     {"ManyPathsAlikeInf", steps, "inf{P.D}: y", "y >= 100\n"},
     {"GrowingOnceAlongALoop", growsOnce, "sup: y", "y <= 3\n"},
     // Rounds that force time to pass and reset no queried clock grow it
-    // for ever: giving up its bound there is no guess.
-    {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n"},
-    {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n"},
+    // for ever, which no single state shows.
+    {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n",
+     Guess::withoutExtrapolation},
+    {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n", Guess::always},
     {"GrowingInForcedRoundsInf", forcedRounds, "inf{P.M}: z, y", "z >= 0\ny >= 0\n"},
 };
 
@@ -470,8 +472,10 @@ TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
                 Checker checker(c.model, options);
                 const base::ObjectRef<CountingJob> job = checker.run(c.query);
                 // The lower/upper extrapolation makes the letter approximate.
-                EXPECT_EQ(job->getResult(), extrapolation == 4 || c.guessed ? JobResult::MAY_HOLD
-                                                                            : JobResult::HOLDS);
+                const bool guessed = c.guessed == Guess::always ||
+                                     (c.guessed == Guess::withoutExtrapolation && extrapolation == 1);
+                EXPECT_EQ(job->getResult(), extrapolation == 4 || guessed ? JobResult::MAY_HOLD
+                                                                          : JobResult::HOLDS);
                 const std::string text = checker.checker->getText();
                 EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
             }
