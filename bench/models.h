@@ -118,6 +118,74 @@ inline std::string philosophers(int32_t n)
            "}\nsystem Phil;\n";
 }
 
+// A train gate with n trains and one bridge: a train announces itself and
+// crosses 10 to 20 units later unless the gate stops it within 10; a
+// stopped train starts again when the gate lets it go and crosses 7 to 15
+// units after that, then leaves within 3 to 5. The gate holds at most one
+// train on the bridge and lets the stopped ones go in turns of their ids.
+inline std::string trainGate(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[0,N-1] id_t;\n"
+           "chan appr[N], stop[N], go[N], leave[N];\nbool stopped[N];\nint[0,N] onBridge;\n"
+           "process Train(const id_t id) {\n"
+           "  clock x;\n"
+           "  state Safe, Appr { x <= 20 }, Stop, Start { x <= 15 }, Cross { x <= 5 };\n"
+           "  init Safe;\n"
+           "  trans Safe -> Appr { sync appr[id]!; assign x = 0; },\n"
+           "        Appr -> Cross { guard x >= 10; assign x = 0; },\n"
+           "        Appr -> Stop { guard x <= 10; sync stop[id]?; },\n"
+           "        Stop -> Start { sync go[id]?; assign x = 0; },\n"
+           "        Start -> Cross { guard x >= 7; assign x = 0; },\n"
+           "        Cross -> Safe { guard x >= 3; sync leave[id]!; };\n"
+           "}\n"
+           "process Gate() {\n"
+           "  state Free, Occ, Stopping;\n"
+           "  commit Stopping;\n"
+           "  init Free;\n"
+           "  trans Free -> Occ { select e : id_t; sync appr[e]?; assign onBridge = e + 1; },\n"
+           "        Occ -> Stopping { select e : id_t; guard e + 1 != onBridge; sync appr[e]?; assign stopped[e] = true; },\n"
+           "        Stopping -> Occ { select e : id_t; guard stopped[e]; sync stop[e]!; },\n"
+           "        Occ -> Free { select e : id_t; guard e + 1 == onBridge; sync leave[e]?; assign onBridge = 0; },\n"
+           "        Free -> Occ { select e : id_t; guard stopped[e]; sync go[e]!; assign stopped[e] = false, onBridge = e + 1; };\n"
+           "}\nsystem Train, Gate;\n";
+}
+
+// A critical region shared by n production cells through an arbiter that
+// grants it in turns: a cell asks at most 2 units after it is ready, may
+// enter while its turn lasts (at most 3 units after the grant) and leaves
+// within 5; a tester per cell checks that it never stays longer.
+inline std::string criticalRegion(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[0,N-1] id_t;\n"
+           "chan enter[N], exit[N];\nint[0,N-1] turn;\nbool asked[N];\n"
+           "process prodcell(const id_t i) {\n"
+           "  clock x;\n"
+           "  state ready { x <= 2 }, waiting, critical { x <= 5 }, done { x <= 1 };\n"
+           "  init ready;\n"
+           "  trans ready -> waiting { guard x >= 1; assign asked[i] = true; },\n"
+           "        waiting -> critical { sync enter[i]?; assign x = 0; },\n"
+           "        critical -> done { guard x >= 2; sync exit[i]!; assign x = 0, asked[i] = false; },\n"
+           "        done -> ready { assign x = 0; };\n"
+           "}\n"
+           "process arbiter() {\n"
+           "  clock z;\n"
+           "  state idle { z <= 3 }, busy;\n"
+           "  init idle;\n"
+           "  trans idle -> busy { select e : id_t; guard e == turn && asked[e]; sync enter[e]!; },\n"
+           "        idle -> idle { guard z >= 3; assign turn = (turn + 1) % N, z = 0; },\n"
+           "        busy -> idle { select e : id_t; sync exit[e]?; assign turn = (turn + 1) % N, z = 0; };\n"
+           "}\n"
+           "process tester(const id_t i) {\n"
+           "  clock t;\n"
+           "  state out, in;\n"
+           "  init out;\n"
+           "  trans out -> in { guard turn == i && asked[i]; assign t = 0; },\n"
+           "        in -> out { guard !asked[i]; };\n"
+           "}\nsystem prodcell, arbiter, tester;\n";
+}
+
 // Counts the states a search reports; an error the search reports ends the
 // benchmark.
 class CountingJob : public AbstractJob

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../case_name.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -226,3 +227,72 @@ INSTANTIATE_TEST_SUITE_P(Table, BoundAgainstReachability, ::testing::ValuesIn(bo
 
 } // namespace bound_query_testing
 
+namespace bound_query_testing {
+
+struct FamilyCase
+{
+    const char* name;
+    std::string model;
+    const char* sup;
+    int32_t order;
+    int64_t safety;  // states A[] true explores
+    int64_t bound;   // states the sup query explores, every search it makes
+    const char* bounds;
+};
+
+std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
+
+int64_t explored(const std::string& model, const char* query, int32_t order, int32_t& result,
+                 std::string& text)
+{
+    ZEPH::TimedAutomataSystem system;
+    EXPECT_TRUE(buildSystemFromTextBuffer(model.c_str(), &system, true) && !system.hasErrors());
+    Options options;
+    options.order = SearchOrder(order);
+    options.progressEnabled = true;
+    const ModelCheckerRef checker = new ModelChecker(&system, options);
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    builder->parse(query);
+    EXPECT_EQ(builder->getProperties().size(), 1u) << query;
+    const base::ObjectRef<bench_support::CountingJob> job =
+        new bench_support::CountingJob(builder->getProperties().front());
+    checker->check(job.get());
+    result = job->getResult();
+    text = checker->getText();
+    return job->ticks;
+}
+
+const FamilyCase familyCases[] = {
+    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 17576, "P[1].x <= 2\n"},
+    {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
+     398, 644, "prodcell[1].x <= 5\n"},
+    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 890,
+     "Station[1].x <= 808\n"},
+    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 1151,
+     "Train[1].x <= 20\n"},
+};
+
+class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
+{
+};
+
+// A bound that stays below the asked clock's constant costs one search
+// over the same abstraction as the safety check, give or take the constant.
+TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
+{
+    const FamilyCase& c = GetParam();
+    int32_t result = 0;
+    std::string text;
+    EXPECT_EQ(explored(c.model, "A[] true", c.order, result, text), c.safety);
+    EXPECT_EQ(result, JobResult::HOLDS);
+    const int64_t bound = explored(c.model, c.sup, c.order, result, text);
+    EXPECT_EQ(bound, c.bound);
+    EXPECT_LE(bound, 3 * c.safety);
+    EXPECT_EQ(result, JobResult::HOLDS);
+    EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundOnFamilies, ::testing::ValuesIn(familyCases),
+                         korven_test::namedBy(&FamilyCase::name));
+
+} // namespace bound_query_testing
