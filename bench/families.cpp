@@ -8,7 +8,9 @@
 // waiting list; both are counts, which a loaded machine does not change.
 //
 // Liveness/Q/N: Q 0 is "A<> P(1).x > 2" and Q 1 "P(1).req --> P(1).wait"
-// on Fischer with N processes, default options; both hold. For comparison
+// on Fischer with N processes, default options; both hold. Leads-to and
+// "A[] true" also run for 9 and 10 processes, where the inner searches of
+// leads-to outgrow the reachability search. For comparison
 // with a reachability search over the same abstraction, Q 2 is "A[] true"
 // with the default (lower/upper) extrapolation, which both liveness queries
 // use, and Q 3 the same under the local extrapolation ("extrapolation 3").
@@ -207,6 +209,7 @@ void Liveness(benchmark::State& state)
 }
 BENCHMARK(Liveness)
     ->ArgsProduct({{0, 1, 2, 3}, {5, 6, 7, 8}})
+    ->ArgsProduct({{1, 2}, {9, 10}})
     ->ArgNames({"Q", "N"})
     ->Unit(benchmark::kMillisecond);
 
