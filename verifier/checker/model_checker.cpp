@@ -183,6 +183,17 @@ void ModelChecker::compile()
     system_ = compiler_->compile();
     ++compilations_;
 
+    // Bit-state hashing links no steps of a reachability trace and compares
+    // states for equality. The fastest trace's clock, larger after every lap
+    // of a loop, would make each lap's state a new one and a search that
+    // exhausts the state space endless, for a trace it cannot answer: it
+    // searches as for some trace.
+    if (options_.representation == Representation::underApproximation &&
+        options_.traceCriterion == TraceCriterion::fastest) {
+        options_.traceKind = TraceKind::some;
+        options_.traceCriterion = TraceCriterion::none;
+    }
+
     switch (options_.order) {
     case SearchOrder::breadthFirst:
     case SearchOrder::depthFirst:

@@ -293,10 +293,16 @@ void TimeClockFilter::start()
     timeClock = tau > 0 && tau < s->getClockCount() ? tau : -1;
 }
 
-bool TimeClockFilter::put(Successor* successor)
+void TimeClockFilter::extrapolate(SymbolicState*, dbm::fed_t& zone)
 {
     if (timeClock != -1)
-        successor->state->getZone().unboundAbove(uint32_t(timeClock));
+        zone.unboundAbove(uint32_t(timeClock));
+}
+
+bool TimeClockFilter::put(Successor* successor)
+{
+    SymbolicState* state = successor->state.get();
+    extrapolate(state, state->getZone());
     return next->put(successor);
 }
 

@@ -70,14 +70,18 @@ private:
 };
 
 // No extrapolation of the model's clocks, only of the clock that measures
-// the cost of a fastest trace (see ExtrapolationFilter).
-class TimeClockFilter : public pipeline::AbstractFilter<Successor, Successor>
+// the cost of a fastest trace (see ExtrapolationFilter). With no bounds to
+// go beyond, drift adds nothing: the robust searches treat it as they treat
+// a pipeline without extrapolation.
+class TimeClockFilter : public pipeline::AbstractFilter<Successor, Successor>, public Extrapolator
 {
 public:
     // The system names the clock; a stage without one cannot start.
     explicit TimeClockFilter(System* system) : system(system) {}
     void start() override;
     bool put(Successor* successor) override;
+    void extrapolate(SymbolicState* state, dbm::fed_t& zone) override;
+    pipeline::Filter<Successor, Successor>& stage() override { return *this; }
 
 private:
     SystemRef system;
