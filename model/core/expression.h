@@ -87,6 +87,9 @@ namespace ZEPH
         // assignment is written " := ". Throws std::runtime_error for kinds
         // without a text.
         std::string toString(bool assignFlag = false) const;
+        // The text of a query as its user would write it: as toString, but
+        // a binder names its type as declared, "forall (i : id_t) ...".
+        std::string toQueryText() const;
 
         static expr_t createConstant(int32_t value, const position_t& pos = position_t());
         static expr_t createConstant(int32_t value, int32_t start, int32_t end);

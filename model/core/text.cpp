@@ -213,19 +213,30 @@ namespace ZEPH
         buffer += big;
     }
 
+    // How an expression is printed: assignments as " := " (assign), and
+    // binders with their type as a declaration names it (writtenBinders)
+    // rather than as its internal structure.
+    struct Style
+    {
+        bool assign = false;
+        bool writtenBinders = false;
+    };
+
+    static void print(const expr_t& expr, Style style, std::string& buffer);
+
     // Prints child i, in parentheses when wrap is true.
-    static void printChild(const expr_t& expr, uint32_t i, bool wrap, bool flag, std::string& buffer)
+    static void printChild(const expr_t& expr, uint32_t i, bool wrap, Style style, std::string& buffer)
     {
         if (wrap)
             buffer += '(';
-        printExpression(expr.getChild(i), flag, buffer);
+        print(expr.getChild(i), style, buffer);
         if (wrap)
             buffer += ')';
     }
 
-    static void printPlain(const expr_t& expr, uint32_t i, bool flag, std::string& buffer)
+    static void printPlain(const expr_t& expr, uint32_t i, Style style, std::string& buffer)
     {
-        printExpression(expr.getChild(i), flag, buffer);
+        print(expr.getChild(i), style, buffer);
     }
 
     static int32_t childPrecedence(const expr_t& expr, uint32_t i)
@@ -237,7 +248,7 @@ namespace ZEPH
     {
         if (boundKind.getKind() != CONSTANT)
         {
-            printExpression(boundKind, false, buffer);
+            print(boundKind, Style{}, buffer);
             buffer += "<=";
         }
         else if (boundKind.getValue() == 0)
@@ -246,41 +257,41 @@ namespace ZEPH
             buffer += "<=";
     }
 
-    void printExpression(const expr_t& expr, bool flag, std::string& buffer)
+    static void print(const expr_t& expr, Style style, std::string& buffer)
     {
         node_kind_t kind = expr.getKind();
         int32_t prec = precedenceOf(kind);
         if (kind == SCENARIO || kind == LMIN_LMAX)
             throw std::runtime_error("Strange exception");
 
-        if (const char* op = infixOperator(kind, flag))
+        if (const char* op = infixOperator(kind, style.assign))
         {
-            printChild(expr, 0, childPrecedence(expr, 0) < prec, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) < prec, style, buffer);
             buffer += op;
-            printChild(expr, 1, childPrecedence(expr, 1) <= prec, flag, buffer);
+            printChild(expr, 1, childPrecedence(expr, 1) <= prec, style, buffer);
             return;
         }
 
         auto prefix = [&](const char* text) {
             buffer += text;
-            printChild(expr, 0, childPrecedence(expr, 0) < prec, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) < prec, style, buffer);
         };
         auto postfix = [&](const char* text) {
-            printChild(expr, 0, childPrecedence(expr, 0) < prec, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) < prec, style, buffer);
             buffer += text;
         };
         // text c0 tail
         auto around = [&](const char* text, const char* tail) {
             buffer += text;
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += tail;
         };
         // text c0 middle c1 tail
         auto two = [&](const char* text, const char* middle, const char* tail) {
             buffer += text;
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += middle;
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
             buffer += tail;
         };
         auto sequence = [&](uint32_t from, const char* separator) {
@@ -288,24 +299,37 @@ namespace ZEPH
             {
                 if (i > from)
                     buffer += separator;
-                printPlain(expr, i, flag, buffer);
+                printPlain(expr, i, style, buffer);
             }
         };
         auto binder = [&](const char* text) {
             buffer += text;
             sym_t symbol = expr.getChild(0).getSymbol();
             buffer += symbol.getName();
-            buffer += ':';
-            buffer += symbol.getType().toString();
+            if (style.writtenBinders)
+            {
+                // A bound name is constant; the user's declaration does not
+                // say so.
+                type_t type = symbol.getType();
+                if (type.getKind() == CONSTANT)
+                    type = type.getChild(0);
+                buffer += " : ";
+                buffer += type.toShortString();
+            }
+            else
+            {
+                buffer += ':';
+                buffer += symbol.getType().toString();
+            }
             buffer += ") ";
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
         };
         auto probability = [&](const char* path, bool withLimit) {
             buffer += "Pr[";
             printBound(expr.getChild(0), buffer);
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
             buffer += path;
-            printPlain(expr, 2, flag, buffer);
+            printPlain(expr, 2, style, buffer);
             if (withLimit)
             {
                 buffer += ") >= ";
@@ -319,7 +343,7 @@ namespace ZEPH
         {
         case RATE:
             // Unlike the increments, a rate never wraps its operand.
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += '\'';
             return;
         case NOT: prefix("!"); return;
@@ -330,7 +354,7 @@ namespace ZEPH
             // sign into "--", which reads back as a pre-decrement.
             buffer += '-';
             size_t operand = buffer.size();
-            printChild(expr, 0, childPrecedence(expr, 0) < prec, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) < prec, style, buffer);
             if (buffer.size() > operand && buffer[operand] == '-')
             {
                 buffer.insert(operand, 1, '(');
@@ -362,9 +386,9 @@ namespace ZEPH
             return;
         case DOUBLE: appendDouble(expr.getDouble(), buffer); return;
         case ARRAY:
-            printChild(expr, 0, childPrecedence(expr, 0) < 100, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) < 100, style, buffer);
             buffer += '[';
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
             buffer += ']';
             return;
         case DOT:
@@ -372,29 +396,29 @@ namespace ZEPH
             type_t type = expr.getChild(0).getType();
             if (type.is(PROCESS) || type.is(RECORD))
             {
-                printChild(expr, 0, childPrecedence(expr, 0) < 100, flag, buffer);
+                printChild(expr, 0, childPrecedence(expr, 0) < 100, style, buffer);
                 buffer += '.';
                 buffer += type.getRecordLabel(static_cast<uint32_t>(expr.getIndex()));
             }
             return;
         }
         case INLINE_IF:
-            printChild(expr, 0, childPrecedence(expr, 0) <= 15, flag, buffer);
+            printChild(expr, 0, childPrecedence(expr, 0) <= 15, style, buffer);
             buffer += " ? ";
-            printChild(expr, 1, childPrecedence(expr, 1) <= 15, flag, buffer);
+            printChild(expr, 1, childPrecedence(expr, 1) <= 15, style, buffer);
             buffer += " : ";
-            printChild(expr, 2, childPrecedence(expr, 2) <= 15, flag, buffer);
+            printChild(expr, 2, childPrecedence(expr, 2) <= 15, style, buffer);
             return;
         case COMMA: two("", ", ", ""); return;
         case LIST: sequence(0, ", "); return;
         case FUNCALL:
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += '(';
             sequence(1, ", ");
             buffer += ')';
             return;
         case SYNC:
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             if (expr.getSync() == SYNC_RECEIVE)
                 buffer += '?';
             else if (expr.getSync() == SYNC_SEND)
@@ -433,20 +457,20 @@ namespace ZEPH
         case PROBA_EXP:
             buffer += "E[";
             printBound(expr.getChild(0), buffer);
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
             buffer += "; ";
-            printPlain(expr, 2, flag, buffer);
+            printPlain(expr, 2, style, buffer);
             buffer += "] (";
             buffer += expr.getChild(4).getValue() != 0 ? "max: " : "min: ";
-            printPlain(expr, 3, flag, buffer);
+            printPlain(expr, 3, style, buffer);
             buffer += ')';
             return;
         case SIMULATE:
             buffer += "simulate[";
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += "x ";
             printBound(expr.getChild(1), buffer);
-            printPlain(expr, 2, flag, buffer);
+            printPlain(expr, 2, style, buffer);
             buffer += "]{";
             sequence(3, ", ");
             buffer += '}';
@@ -460,20 +484,20 @@ namespace ZEPH
         case CONTROL_INIT: two("{ ", "} control: ", ""); return;
         case CONTROL_TOPT_2:
             two("control_t*(", ",", "): ");
-            printPlain(expr, 2, flag, buffer);
+            printPlain(expr, 2, style, buffer);
             return;
         case CONTROL_TOPT_1: two("control_t*(", "): ", ""); return;
         case CONTROL_TOPT_0: around("control_t*: ", ""); return;
         case RESTRICT:
         {
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             const expr_t& goal = expr.getChild(1);
             bool trivial = goal.getKind() == AG && goal.getChild(0).getKind() == CONSTANT &&
                            goal.getChild(0).getValue() == 1;
             if (!trivial)
             {
                 buffer += " : ";
-                printPlain(expr, 1, flag, buffer);
+                printPlain(expr, 1, style, buffer);
             }
             return;
         }
@@ -485,22 +509,27 @@ namespace ZEPH
         case MITL_FORMULA: around("MITL: ", ""); return;
         case MITL_RELEASE:
         case MITL_UNTIL:
-            printPlain(expr, 0, flag, buffer);
+            printPlain(expr, 0, style, buffer);
             buffer += "U[";
-            printPlain(expr, 1, flag, buffer);
+            printPlain(expr, 1, style, buffer);
             buffer += ';';
-            printPlain(expr, 2, flag, buffer);
+            printPlain(expr, 2, style, buffer);
             buffer += ']';
-            printPlain(expr, 3, flag, buffer);
+            printPlain(expr, 3, style, buffer);
             return;
         case MITL_CONJ: two("", "/\\", ""); return;
         case MITL_DISJ: two("", "\\/", ""); return;
         case MITL_NEXT: around("X(", ")"); return;
-        case MITL_ATOM: printPlain(expr, 0, flag, buffer); return;
+        case MITL_ATOM: printPlain(expr, 0, style, buffer); return;
         default:
             // Every kind with a precedence is handled above.
             throw std::runtime_error("Strange expression");
         }
+    }
+
+    void printExpression(const expr_t& expr, bool assignFlag, std::string& buffer)
+    {
+        print(expr, Style{assignFlag, false}, buffer);
     }
 
     std::string expr_t::toString(bool assignFlag) const
@@ -509,7 +538,17 @@ namespace ZEPH
             return std::string();
         std::string buffer;
         buffer.reserve(16);
-        printExpression(*this, assignFlag, buffer);
+        print(*this, Style{assignFlag, false}, buffer);
+        return buffer;
+    }
+
+    std::string expr_t::toQueryText() const
+    {
+        if (empty())
+            return std::string();
+        std::string buffer;
+        buffer.reserve(16);
+        print(*this, Style{false, true}, buffer);
         return buffer;
     }
 

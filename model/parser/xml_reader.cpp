@@ -151,6 +151,17 @@ namespace ZEPH
             static const bool quiet = (xmlSetGenericErrorFunc(nullptr, ignoreGenericError), true);
             (void)quiet;
         }
+
+        // A name of the document quoted in a message: cut like libxml2's
+        // messages, and on one line, since the reply's message is one.
+        std::string quotedName(const std::string& name)
+        {
+            std::string text = name.substr(0, causeLimit);
+            for (char& c : text)
+                if (std::iscntrl(static_cast<unsigned char>(c)))
+                    c = ' ';
+            return text;
+        }
     }
 
     // libxml2 reports the limit only as a message, under the code of
@@ -487,7 +498,7 @@ namespace ZEPH
             fail("Missing reference");
         auto it = idNames.find(*id);
         if (it == idNames.end())
-            fail("Missing reference");
+            fail(("Missing reference: " + quotedName(*id)).c_str());
         return it->second;
     }
 

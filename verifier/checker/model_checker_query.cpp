@@ -518,10 +518,11 @@ void ModelChecker::writeBoundsText(AbstractJob* job)
 {
     const bool sup = job->getKind() == PropertyKind::SUP;
     std::ostringstream os;
-    writeBoundsHeading(os, sup, job->getSource(0).toString());
+    // The reply quotes the query as its user wrote it.
+    writeBoundsHeading(os, sup, job->getSource(0).toQueryText());
     for (int32_t i = 1; i < job->getExpressionCount(); ++i) {
         const ZEPH::expr_t e = job->getSource(i);
-        writeBoundLine(os, sup, e.toString(), e.getType().is(ZEPH::CLOCK), boundFeedback_[i - 1]);
+        writeBoundLine(os, sup, e.toQueryText(), e.getType().is(ZEPH::CLOCK), boundFeedback_[i - 1]);
     }
     text_ = os.str();
 }

@@ -212,6 +212,38 @@ TEST_F(TextFixture, BinderShowsTheBoundVariableAndItsType)
               "sum (i:(range (int) \"0\" \"3\")) i < 4");
 }
 
+// A query quoted back to its user names a binder's type as the user
+// declared it: a typedef by its name, a range by its bounds, without the
+// constness every bound name has.
+TEST_F(TextFixture, QueryTextWritesBindersAsDeclared)
+{
+    const type_t floors =
+        type_t::createLabel(intRange(0, 3), "floor_t", position_t());
+    struct Case
+    {
+        const char* name;
+        type_t type;
+        node_kind_t kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"f", type_t::createPrefix(floors, CONSTANT), EXISTS, "exists (f : floor_t) f < 4"},
+        {"i", type_t::createPrefix(intRange(0, 3), CONSTANT), FORALL, "forall (i : int[0,3]) i < 4"},
+        {"k", intRange(0, 3), SUM, "sum (k : int[0,3]) k < 4"},
+    };
+    // The structural text stays toString's.
+    sym_t f = scope.addSymbol("g", cases[0].type, nullptr);
+    EXPECT_EQ(bin(EXISTS, expr_t::createIdentifier(f), num(1)).toString(),
+              "exists (g:(const (label floor_t:(range (int) \"0\" \"3\")))) 1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sym_t bound = scope.addSymbol(c.name, c.type, nullptr);
+        expr_t body = bin(LT, expr_t::createIdentifier(bound), num(4));
+        expr_t binder = bin(c.kind, expr_t::createIdentifier(bound), body);
+        EXPECT_EQ(binder.toQueryText(), c.text);
+    }
+}
+
 TEST_F(TextFixture, LargeDoublesAreWrittenWhole)
 {
     std::string text = dbl(1e70).toString();

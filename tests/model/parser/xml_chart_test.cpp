@@ -148,7 +148,7 @@ namespace
             ChartFaultCase{"messageTargetFirst",
                            "<message><target ref=\"i1\"/><source ref=\"i0\"/></message>",
                            "Missing source element"},
-            ChartFaultCase{"unknownInstance", message("i0", "i9", "5"), "Missing reference"},
+            ChartFaultCase{"unknownInstance", message("i0", "i9", "5"), "Missing reference: i9"},
             ChartFaultCase{"conditionWithoutAnchor",
                            "<condition><lsclocation>5</lsclocation></condition>",
                            "Missing anchor element"},
@@ -167,7 +167,7 @@ namespace
                            "</lsc><lsc><name>D</name><instance id=\"j0\"><name>G</name>"
                            "</instance>" +
                                message("j0", "i0", "5"),
-                           "Missing reference"}),
+                           "Missing reference: i0"}),
         [](const auto& info) { return std::string(info.param.title); });
 
     struct ChartDiagnosticCase

@@ -150,7 +150,7 @@ namespace
                       nta(oneLocation +
                           "<transition><source ref=\"a\"/><target ref=\"b\"/></transition>"
                           "</template>"),
-                      "Missing reference"},
+                      "Missing reference: b"},
             FaultCase{"sourceWithoutRef",
                       nta(oneLocation +
                           "<transition><source/><target ref=\"a\"/></transition></template>"),
@@ -158,18 +158,28 @@ namespace
             FaultCase{"unknownInitRef",
                       nta("<template><name>P</name><location id=\"a\"/><init ref=\"b\"/>"
                           "</template>"),
-                      "Missing reference"},
+                      "Missing reference: b"},
             // An id names an element of its own template only.
             FaultCase{"refToAnEarlierTemplate",
                       nta(oneLocation + "</template><template><name>Q</name>"
                                         "<location id=\"b\"/><init ref=\"a\"/></template>"),
-                      "Missing reference"},
+                      "Missing reference: a"},
             FaultCase{"edgeToAnEarlierTemplate",
                       nta(oneLocation + "</template><template><name>Q</name>"
                                         "<location id=\"b\"/><init ref=\"b\"/><transition>"
                                         "<source ref=\"b\"/><target ref=\"a\"/></transition>"
                                         "</template>"),
-                      "Missing reference"},
+                      "Missing reference: a"},
+            // A quoted id stays on the message's one line, cut like a name.
+            FaultCase{"unknownRefOverLines",
+                      nta(oneLocation +
+                          "<transition><source ref=\"a\"/><target ref=\"de&#10;cidee\"/>"
+                          "</transition></template>"),
+                      "Missing reference: de cidee"},
+            FaultCase{"longUnknownRef",
+                      nta(oneLocation + "<transition><source ref=\"a\"/><target ref=\"" +
+                          std::string(300, 'b') + "\"/></transition></template>"),
+                      "Missing reference: " + std::string(160, 'b')},
             // The first error libxml2 recovered from names what it left out.
             FaultCase{"undefinedEntity", "<nta>\n<declaration>&e0;</declaration>\n</nta>",
                       "Unexpected end of XML document: line 2: Entity 'e0' not defined"},
