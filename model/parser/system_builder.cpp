@@ -341,8 +341,13 @@ namespace ZEPH
     void SystemBuilder::procProb()
     {
         expr_t e = takeFragment();
-        if (currentEdge != nullptr)
-            currentEdge->prob = e;
+        if (currentEdge == nullptr)
+            return;
+        currentEdge->prob = e;
+        // Random runs draw by weight only among the edges of a branchpoint;
+        // elsewhere a weight would be kept and silently count for nothing.
+        if (currentEdge->srcb == nullptr)
+            handleWarning("$Probability_is_ignored_on_an_edge_that_does_not_leave_a_branchpoint");
     }
 
     void SystemBuilder::instantiationBegin(const char* name, uint32_t, const char* templ)

@@ -154,6 +154,23 @@ namespace
         EXPECT_EQ(p.edges[0].assign.getValue(), 1);
     }
 
+    // A weight counts only where a random run draws by weight: among the
+    // edges that leave a branchpoint. On any other edge it is kept but
+    // warned about.
+    TEST_F(SystemBuilderTest, probabilityOffABranchpointIsWarnedAbout)
+    {
+        ASSERT_EQ(model("process P() { state a, b, c; branch q; init a;\n"
+                        "trans a -> q { }, q -> b [3], q -> c [0], a -> b [2]; } system P;"),
+                  0);
+        EXPECT_EQ(messages(), std::vector<std::string>{});
+        ASSERT_EQ(system.getWarnings().size(), 1u);
+        EXPECT_EQ(system.getWarnings()[0].message,
+                  "$Probability_is_ignored_on_an_edge_that_does_not_leave_a_branchpoint");
+        automaton_t& p = templ("P");
+        ASSERT_EQ(p.edges.size(), 4u);
+        EXPECT_EQ(p.edges[3].prob.toString(), "2");
+    }
+
     TEST_F(SystemBuilderTest, selectBindings)
     {
         ASSERT_EQ(model("int i; process P() { state a; init a; "

@@ -300,6 +300,13 @@ namespace
         return globals + "\nprocess P() { state a, b; init a; trans " + transitions + "; }\nsystem P;\n";
     }
 
+    // The weights of the edges that leave a branchpoint q.
+    std::string withBranches(const std::string& globals, const std::string& transitions)
+    {
+        return globals + "\nprocess P() { state a, b; branch q; init a; trans a -> q {}, " +
+               transitions + "; }\nsystem P;\n";
+    }
+
     const std::string edgeGlobals =
         "clock x;\nint i;\nint n;\nchan k;\nurgent chan u;\nbroadcast chan w;\n";
 }
@@ -341,10 +348,12 @@ INSTANTIATE_TEST_SUITE_P(
                   withEdges(edgeGlobals, "a -> b { select s : int[0,n]; guard s < 2; }"),
                   {"$Must_be_computable_at_compile_time @ n"},
                   {}},
-        ModelCase{"clockProbability", withEdges(edgeGlobals, "a -> b [x]"),
+        ModelCase{"clockProbability", withBranches(edgeGlobals, "q -> b [x]"),
                   {"$Expression_of_type (clock) $cannot_be_used_as_a_probability @ x"},
                   {}},
-        ModelCase{"integerProbability", withEdges(edgeGlobals, "a -> b [2]"), {}, {}}),
+        ModelCase{"integerProbability", withBranches(edgeGlobals, "q -> b [2]"), {}, {}},
+        ModelCase{"probabilityOffABranchpoint", withEdges(edgeGlobals, "a -> b [2]"), {},
+                  {"$Probability_is_ignored_on_an_edge_that_does_not_leave_a_branchpoint @ ->"}}),
     modelCaseName);
 
 TEST_F(CheckedAutomata, edgeMarksTellWhichGuardsInvolveClocks)
