@@ -73,7 +73,7 @@ private:
 // the cost of a fastest trace (see ExtrapolationFilter). With no bounds to
 // go beyond, drift adds nothing: the robust searches treat it as they treat
 // a pipeline without extrapolation.
-class TimeClockFilter : public pipeline::AbstractFilter<Successor, Successor>, public Extrapolator
+class TimeClockFilter final : public pipeline::AbstractFilter<Successor, Successor>, public Extrapolator
 {
 public:
     // The system names the clock; a stage without one cannot start.
