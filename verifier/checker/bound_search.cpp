@@ -145,15 +145,9 @@ bool BoundSearch::prepare()
         drift_.deactivate();
     else
         drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
-    if (bound_) {
-        ExtrapolationInfo model;
-        if (system)
-            system->accept(model);
-        const bool differences = !model.getDifferenceConstraints().empty() ||
-                                 (context_.bounds && !context_.bounds->getDifferenceConstraints().empty());
+    if (bound_)
         bound_->proveGrowth(!queried.empty() && !exact && system && !system->hasStopWatches() &&
-                            !differences && !context_.lowerUpper);
-    }
+                            !context_.differenceConstraints && !context_.lowerUpper);
     return bound_ != nullptr;
 }
 

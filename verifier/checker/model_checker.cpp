@@ -254,6 +254,7 @@ void ModelChecker::configure(const ExtrapolationInfo& bounds, bool lowerUpper)
     ExtrapolationInfo withModel = bounds_;
     system_->accept(withModel);
     differenceConstraints_ = !withModel.getDifferenceConstraints().empty();
+    context_.differenceConstraints = differenceConstraints_;
     if (differenceConstraints_ && (options_.traceCriterion == TraceCriterion::fastest ||
                                    options_.traceCriterion == TraceCriterion::slowest))
         throw SystemException(

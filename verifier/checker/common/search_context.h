@@ -49,6 +49,8 @@ struct SearchContext
     // Whether the lower/upper extrapolation keeps the two bounds of a clock
     // apart.
     bool lowerUpper = true;
+    // Whether the model or the bounds constrain a difference of clocks.
+    bool differenceConstraints = false;
 
     // Of the search being made: the colour state set its lists share; null
     // outside the making of a search.
