@@ -35,11 +35,26 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 // gives back enough for the walk over the heap to pay.
 constexpr uint64_t heldAfterLargeSearch = uint64_t(32) << 20;
 
+// Bit-state hashing links no steps of a reachability trace and compares
+// states for equality. The fastest trace's clock, larger after every lap of
+// a loop, would make each lap's state a new one and a search that exhausts
+// the state space endless, for a trace it cannot answer: it searches as for
+// some trace.
+Options searchable(Options options)
+{
+    if (options.representation == Representation::underApproximation &&
+        options.traceCriterion == TraceCriterion::fastest) {
+        options.traceKind = TraceKind::some;
+        options.traceCriterion = TraceCriterion::none;
+    }
+    return options;
+}
+
 } // namespace
 
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
                            base::SeedSequence* seeds)
-    : model_(model), options_(options)
+    : model_(model), options_(searchable(options))
 {
     context_.options = &options_;
     context_.seeds = seeds ? seeds : &ownSeeds_;
@@ -182,17 +197,6 @@ void ModelChecker::compile()
     compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
     ++compilations_;
-
-    // Bit-state hashing links no steps of a reachability trace and compares
-    // states for equality. The fastest trace's clock, larger after every lap
-    // of a loop, would make each lap's state a new one and a search that
-    // exhausts the state space endless, for a trace it cannot answer: it
-    // searches as for some trace.
-    if (options_.representation == Representation::underApproximation &&
-        options_.traceCriterion == TraceCriterion::fastest) {
-        options_.traceKind = TraceKind::some;
-        options_.traceCriterion = TraceCriterion::none;
-    }
 
     switch (options_.order) {
     case SearchOrder::breadthFirst:
