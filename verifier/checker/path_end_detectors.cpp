@@ -78,7 +78,7 @@ DeadlockDetector::DeadlockDetector(FilterConfiguration* configuration, const Sta
 
 bool DeadlockDetector::removeEnabled(dbm::fed_t* enabled)
 {
-    remaining_.subtract(*enabled);
+    removeCovered(remaining_, *enabled);
     return !remaining_.isEmpty();
 }
 

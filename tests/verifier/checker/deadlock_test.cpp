@@ -192,13 +192,16 @@ TEST(DeadlockHelper, PutsTheEnabledPartOfEachTransitionConstantGuardsFirst)
     // The state is the caller's and unchanged.
     EXPECT_TRUE(model.same(s->getZone(), "x>=0"));
 
-    // A refusal ends the work. The copy stage hands a transition on when the
-    // next one arrives, so the one after the refused part is still computed,
-    // the rest not.
-    parts.seen.clear();
-    parts.refuseAt = 1;
-    EXPECT_FALSE(helper.put(s));
-    EXPECT_EQ(parts.seen.size(), 2u);
+    // A refusal ends the work: no part after the refused one is put, at
+    // whichever transition it comes.
+    for (int32_t refuseAt = 1; refuseAt <= 3; ++refuseAt) {
+        SCOPED_TRACE(refuseAt);
+        parts.seen.clear();
+        parts.refuseAt = refuseAt;
+        EXPECT_FALSE(helper.put(s));
+        EXPECT_EQ(parts.seen.size(), std::size_t(refuseAt));
+    }
+    parts.refuseAt = 1000;
 
     // Without enabled transitions nothing is put.
     parts.seen.clear();

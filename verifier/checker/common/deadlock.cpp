@@ -51,6 +51,16 @@ StageSetup predicateSetup(const SystemRef& system)
 
 } // namespace
 
+void removeCovered(dbm::fed_t& remaining, const dbm::fed_t& enabled)
+{
+    // One transition often enables all that remains: the inclusion test
+    // spares the subtraction the minimal form of what it subtracts.
+    if (enabled.size() == 1 && remaining.includedInZone(enabled.front()))
+        remaining.clear();
+    else
+        remaining.subtract(enabled);
+}
+
 DeadlockHelper::DeadlockHelper(FilterConfiguration* registry, const StageSetup& setup)
     : system_(&setup.requireSystem())
 {
@@ -70,6 +80,10 @@ DeadlockHelper::DeadlockHelper(FilterConfiguration* registry, const StageSetup& 
     members.add(collect);
     if (!transitions_ || !copy_)
         throw Bug("The deadlock predicate needs a transition and a copy stage");
+    // Without priorities a transition is taken or not on its own, and each
+    // can be computed as soon as it is put; with them the copy stage weighs
+    // it against its siblings and must see them all first.
+    alone_ = !system_->hasPriorities();
 
     transitions_->connect(collect);
     if (successors) {
@@ -91,8 +105,9 @@ bool DeadlockHelper::collectTransition(Successor* successor)
 
 bool DeadlockHelper::checkSuccessor(Successor* successor)
 {
-    // The copy stage ends each batch with a null successor.
-    if (!successor)
+    // The copy stage ends each batch with a null successor. Once the output
+    // refused a part, the parts still in the batch are not wanted.
+    if (!successor || stop_)
         return true;
     SymbolicState* state = successor->state.get();
     // A target invariant that fails after the updates: the transition cannot
@@ -138,12 +153,15 @@ bool DeadlockHelper::put(SymbolicState* state)
                                  : clockGuards_[i - constantGuards_.size()];
         Successor successor{PooledState::lend(state), t, {}};
         copy_->put(&successor);
-        if (i + 1 == count || stop_) {
+        // A batch of one: the part of the first transition that covers
+        // what is asked about is the last one computed.
+        if (alone_ || i + 1 == count || stop_) {
             // The copy stage hands out the transition it holds with this
             // copy, then ends the batch.
             Successor end{PooledState(state->clone()), emptyTransition(), {}};
             copy_->put(&end);
-            return !stop_;
+            if (stop_ || i + 1 == count)
+                return !stop_;
         }
     }
     return true;
@@ -170,7 +188,7 @@ void DeadlockExpr::normalise() { throw Bug("DeadlockExpr::normalise() is not imp
 
 bool DeadlockExpr::removeEnabled(dbm::fed_t* enabled)
 {
-    remaining_.subtract(*enabled);
+    removeCovered(remaining_, *enabled);
     return !remaining_.isEmpty();
 }
 

@@ -55,7 +55,12 @@ private:
     std::vector<Transition> constantGuards_;
     std::vector<Transition> clockGuards_;
     bool stop_ = false;
+    // Each transition is computed as soon as it is put, not with the batch.
+    bool alone_ = false;
 };
+
+// remaining := remaining minus enabled.
+void removeCovered(dbm::fed_t& remaining, const dbm::fed_t& enabled);
 
 // "deadlock": narrows the zone to its deadlocked part and answers whether
 // any is left.
