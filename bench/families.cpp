@@ -2,10 +2,13 @@
 // usually compared on, through the model checker, one core.
 //
 // Explore/M/N/R: one full breadth-first exploration ("A[] true") of family M
-// (0 Fischer, 1 CSMA/CD, 2 FDDI, 3 dining philosophers) with N processes
-// under representation R (0 full matrices, 1 compact). Counters: "stored"
-// states the list holds at the end, "explored" states taken from the
-// waiting list; both are counts, which a loaded machine does not change.
+// (0 Fischer, 1 CSMA/CD, 2 FDDI, 3 dining philosophers, 4 train gate, 5
+// critical region) with N processes under representation R (0 full
+// matrices, 1 compact). Counters: "stored" states the list holds at the
+// end, "explored" states taken from the waiting list; both are counts,
+// which a loaded machine does not change. Train gate 5 and 6 and critical
+// region 4 and 5 end in milliseconds, mostly compiling; the larger sizes
+// show the search itself.
 //
 // Liveness/Q/N: Q 0 is "A<> P(1).x > 2" and Q 1 "P(1).req --> P(1).wait"
 // on Fischer with N processes, default options; both hold. Leads-to and
@@ -53,7 +56,9 @@ std::string family(int64_t m, int32_t n)
     case 0: return bench_support::fischer(n);
     case 1: return bench_support::csma(n);
     case 2: return bench_support::fddi(n);
-    default: return bench_support::philosophers(n);
+    case 3: return bench_support::philosophers(n);
+    case 4: return bench_support::trainGate(n);
+    default: return bench_support::criticalRegion(n);
     }
 }
 
@@ -176,6 +181,8 @@ BENCHMARK(Explore)
     ->ArgsProduct({{1}, {8, 10, 11}, {0, 1}})
     ->ArgsProduct({{2}, {8, 10, 12, 13}, {0, 1}})
     ->ArgsProduct({{3}, {5, 6, 7}, {0, 1}})
+    ->ArgsProduct({{4}, {5, 6, 8, 10}, {0, 1}})
+    ->ArgsProduct({{5}, {4, 5, 6, 7}, {0, 1}})
     ->ArgNames({"M", "N", "R"})
     ->Unit(benchmark::kMillisecond);
 
