@@ -102,13 +102,26 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
     } else {
         remaining_ = state->getZone();
     }
+    try {
+        helper_->collect(copy);
+        // What remains lies inside the copy, so a transition that can be
+        // taken from every valuation of the copy leaves nothing stuck,
+        // whatever time does.
+        if (lowerUpper_ && helper_->firstTakenEverywhere(copy)) {
+            remaining_.clear();
+            return false;
+        }
+    } catch (...) {
+        remaining_.reset(1);
+        throw;
+    }
     const bool passes = timeCanPass(copy);
     if (passes) {
         copy->delay();
         copy->getSystem()->checkInvariants(copy);
     }
     try {
-        helper_->put(copy);
+        helper_->putCollected(copy);
     } catch (...) {
         remaining_.reset(1);
         throw;

@@ -213,4 +213,54 @@ TEST(DeadlockHelper, PutsTheEnabledPartOfEachTransitionConstantGuardsFirst)
     SymbolicState::recycle(stuck);
 }
 
+struct FirstCase
+{
+    const char* name;
+    std::vector<std::string> processes; // over the clock x, all in L0
+    const char* zone;
+    bool everywhere;
+};
+
+const FirstCase firstCases[] = {
+    {"NoClockGuardNoInvariant", {"0>1"}, "x>=0", true},
+    {"ATargetInvariantCutsTheSuccessor", {"0>1 @1:x<=2"}, "x>=0", false},
+    {"ATargetInvariantKeepsAZoneInsideIt", {"0>1 @1:x<=2"}, "x<=2", true},
+    {"AResetMeetsTheTargetInvariant", {"0>1/x @1:x<=2"}, "x>=0", true},
+    {"AClockGuardIsNotTried", {"0>1:x>=0"}, "x>=0", false},
+    // The one put tries first: the last edge without a clock guard.
+    {"TheNewestEdgeWithoutClockGuardCounts", {"0>1 0>2 @2:x<=2"}, "x>=0", false},
+    {"AnotherProcessKeepsItsInvariant", {"0>1", "@0:x<=3"}, "x<=3", true},
+    {"AResetBreaksAnotherProcessInvariant", {"0>1/x", "@0:x>=1"}, "x>=1", false},
+    {"NoEdge", {""}, "x>=0", false},
+};
+
+class FirstTransition : public ::testing::TestWithParam<FirstCase>
+{
+};
+
+TEST_P(FirstTransition, IsTakenEverywhereWhenItsSuccessorKeepsTheWholeZone)
+{
+    const FirstCase& c = GetParam();
+    TimedModel model("x", c.processes);
+    FilterConfiguration registry;
+    TimedModel::registerStages(registry);
+    DeadlockHelper helper(&registry, StageSetup{model.system.get(), nullptr, Reduction::none});
+    Parts parts(model);
+    helper.connect(&parts);
+    helper.start();
+    SymbolicState* s = model.state(std::vector<int32_t>(c.processes.size(), 0), c.zone);
+    helper.collect(s);
+    EXPECT_EQ(helper.firstTakenEverywhere(s), c.everywhere);
+    // Nothing reaches the output, and the state is unchanged.
+    EXPECT_TRUE(parts.seen.empty());
+    EXPECT_TRUE(model.same(s->getZone(), c.zone));
+    // What was collected still serves put.
+    EXPECT_TRUE(helper.putCollected(s));
+    helper.finish();
+    SymbolicState::recycle(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstTransition, ::testing::ValuesIn(firstCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -239,6 +239,48 @@ const char* const prioritised = "clock x;\nchan a, b;\nchan priority a < b;\n"
                                 "  trans M0 -> M0 { sync a?; }, M0 -> M0 { sync b?; }; }\n"
                                 "system P, Q;\n";
 
+// Fischer's protocol for n processes; its leads-to rows hold over the
+// lower/upper abstraction without a deadlock to note.
+std::string fischer(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
+           "process P(const id_t pid) {\n"
+           "  clock x;\n"
+           "  state A, req { x <= 2 }, wait, cs;\n"
+           "  init A;\n"
+           "  trans A -> req { guard id == 0; assign x = 0; },\n"
+           "        req -> wait { assign x = 0, id = pid; },\n"
+           "        wait -> req { guard id == 0; assign x = 0; },\n"
+           "        wait -> cs { guard x > 2 && id == pid; },\n"
+           "        cs -> A { assign id = 0; };\n"
+           "}\nsystem P;\n";
+}
+const std::string fischer3 = fischer(3);
+const std::string fischer5 = fischer(5);
+// Four processes each enter req, may move on to w only while x <= 2, and
+// end in done: one that waits too long in req is stuck there once the others
+// are done, although its edge to w has no clock guard.
+const char* const strandedByTarget =
+    "const int N = 4;\ntypedef int[1,N] id_t;\n"
+    "process P(const id_t pid) { clock x; state idle, req { x <= 5 }, w { x <= 2 }, done;\n"
+    "  init idle;\n"
+    "  trans idle -> req { assign x = 0; }, req -> w { }, w -> done { }; }\n"
+    "system P;\n";
+// Each of three processes leaves a by an edge that shrinks the others'
+// invariant: after x > 1 no process can leave without stranding the others.
+const char* const strandedByUpdate =
+    "const int N = 3;\ntypedef int[1,N] id_t;\nint[0,5] n = 5;\n"
+    "process P(const id_t pid) { clock x; state a { x <= n }, b; init a;\n"
+    "  trans a -> b { assign n = 1; }; }\n"
+    "system P;\n";
+// Three processes that may stay in b for ever, waiting for x >= 3.
+const char* const lingering =
+    "const int N = 3;\ntypedef int[1,N] id_t;\n"
+    "process P(const id_t pid) { clock x; state a, b, c; init a;\n"
+    "  trans a -> b { assign x = 0; }, b -> c { guard x >= 3; }; }\n"
+    "system P;\n";
+
 struct BoundsRun
 {
     const char* label;
@@ -299,6 +341,24 @@ const BoundsRun boundsRuns[] = {
     {"a deadlock of the model in leads-to", realDeadlock, 0, "P.L0 --> P.L2", JobResult::DOES_NOT_HOLD,
      false},
     {"E[] ending in a deadlock", realDeadlock, 0, "E[] not P.L2", JobResult::HOLDS, false},
+    {"leads-to on Fischer of 3", fischer3.c_str(), 0, "P(1).req --> P(1).wait", JobResult::HOLDS,
+     true},
+    {"leads-to on Fischer of 5", fischer5.c_str(), 0, "P(1).req --> P(1).wait", JobResult::HOLDS,
+     true},
+    {"leads-to on Fischer refuted by a cycle", fischer3.c_str(), 0, "P(1).req --> P(1).cs",
+     JobResult::DOES_NOT_HOLD, true},
+    {"leads-to with a clock on the right on Fischer", fischer3.c_str(), 0,
+     "P(1).req --> P(1).wait || P(1).x > 1", JobResult::HOLDS, true},
+    {"leads-to refuted where a target invariant strands a process", strandedByTarget, 0,
+     "P(1).req --> P(1).done", JobResult::DOES_NOT_HOLD, false},
+    {"leads-to where a stranded process has left in time", strandedByTarget, 0,
+     "P(1).req && P(1).x <= 2 --> P(1).w || P(1).done", JobResult::DOES_NOT_HOLD, false},
+    {"leads-to refuted where an update strands the others", strandedByUpdate, 0,
+     "P(1).a --> P(1).b", JobResult::DOES_NOT_HOLD, false},
+    {"leads-to refuted by waiting for ever", lingering, 0, "P(1).b --> P(1).c",
+     JobResult::DOES_NOT_HOLD, true},
+    {"leads-to with a clock on the right that time reaches", lingering, 0,
+     "P(1).b --> P(1).x >= 3", JobResult::HOLDS, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, LowerUpperLiveness, ::testing::ValuesIn(boundsRuns),

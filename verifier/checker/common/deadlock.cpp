@@ -110,6 +110,13 @@ bool DeadlockHelper::checkSuccessor(Successor* successor)
     if (!successor || stop_)
         return true;
     SymbolicState* state = successor->state.get();
+    if (probing_) {
+        // The invariants only narrow the zone: they kept it whole when the
+        // zone before lies inside what they left.
+        const dbm::fed_t before = state->getZone();
+        probeKept_ = system_->checkInvariants(state) && before.includedIn(state->getZone());
+        return true;
+    }
     // A target invariant that fails after the updates: the transition cannot
     // be taken from this part.
     if (!system_->checkInvariants(state))
@@ -135,11 +142,41 @@ bool DeadlockHelper::checkSuccessor(Successor* successor)
     return true;
 }
 
-bool DeadlockHelper::put(SymbolicState* state)
+void DeadlockHelper::collect(SymbolicState* state)
 {
     constantGuards_.clear();
     clockGuards_.clear();
     transitions_->put(state);
+}
+
+bool DeadlockHelper::firstTakenEverywhere(SymbolicState* state)
+{
+    if (!alone_ || constantGuards_.empty())
+        return false;
+    stop_ = false;
+    probing_ = true;
+    probeKept_ = false;
+    try {
+        Successor successor{PooledState::lend(state), constantGuards_.back(), {}};
+        copy_->put(&successor);
+        Successor end{PooledState(state->clone()), emptyTransition(), {}};
+        copy_->put(&end);
+    } catch (...) {
+        probing_ = false;
+        throw;
+    }
+    probing_ = false;
+    return probeKept_;
+}
+
+bool DeadlockHelper::put(SymbolicState* state)
+{
+    collect(state);
+    return putCollected(state);
+}
+
+bool DeadlockHelper::putCollected(SymbolicState* state)
+{
     stop_ = false;
     const std::size_t count = constantGuards_.size() + clockGuards_.size();
     if (count == 0)

@@ -39,6 +39,17 @@ public:
     // False when the output refused a federation (the rest are not
     // computed). The state is neither taken nor changed.
     bool put(SymbolicState* state) override;
+    // The two halves of put: the enabled transitions of the state, then
+    // their federations, put for a state with the same discrete part.
+    void collect(SymbolicState* state);
+    bool putCollected(SymbolicState* state);
+    // Whether the transition put would try first, among those collected
+    // last, can be taken from every valuation of the state at once: its
+    // guards have no clock constraint, and the invariants of the state it
+    // leads to keep the whole successor. Computes that successor from a
+    // copy of the state as put does, with whatever that raises. Always
+    // false under priorities, which judge a transition by its siblings.
+    bool firstTakenEverywhere(SymbolicState* state);
 
     // The members' ends, reached through sink adapters.
     bool checkSuccessor(Successor* successor);
@@ -57,6 +68,9 @@ private:
     bool stop_ = false;
     // Each transition is computed as soon as it is put, not with the batch.
     bool alone_ = false;
+    // The successor goes to firstTakenEverywhere, not to the output.
+    bool probing_ = false;
+    bool probeKept_ = false;
 };
 
 // remaining := remaining minus enabled.
