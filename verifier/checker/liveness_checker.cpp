@@ -24,6 +24,11 @@ bool WaitingStack::put(Successor* successor)
     return true;
 }
 
+void WaitingStack::push(SymbolicState* state, Transition transition)
+{
+    records_.push_back(Successor{PooledState::lend(state), transition, {}});
+}
+
 bool WaitingStack::get(Successor* out)
 {
     if (records_.empty())
@@ -64,11 +69,32 @@ bool LivenessChecker::ChainEnd::put(Successor* successor)
     return answer;
 }
 
+bool LivenessChecker::Expand::put(Successor* successor)
+{
+    LivenessChecker& c = *checker;
+    SymbolicState* state = successor->state.get();
+    if (c.shareTransitions_) {
+        if (const std::vector<Transition>* found = c.deadlock_->transitionsOf(state)) {
+            for (const Transition t : *found)
+                c.waiting_->push(state, t);
+            return true;
+        }
+    }
+    return c.extractor_->put(successor);
+}
+
 LivenessChecker::LivenessChecker(FilterConfiguration* configuration, const StageSetup& setup)
     : stopToken_(configuration->context().stop), traceStore_(setup.traceStore != nullptr)
 {
     relay_.checker = this;
     end_.checker = this;
+    expand_.checker = this;
+    // Stages from one factory enumerate a discrete state's transitions
+    // alike: the deadlock test's list serves the search too.
+    const FilterConfiguration::Factory transitions =
+        configuration->getFactory(stages::TRANSITION_FILTER_LIVENESS);
+    shareTransitions_ =
+        transitions != nullptr && transitions == configuration->getFactory(stages::TRANSITION_FILTER);
     members.add(configuration->create(passed_, stages::PASSED_LIST, setup));
     members.add(configuration->create(successor_, stages::SUCCESSOR_FILTER_LIVENESS, setup));
     members.add(configuration->create(traceStoreStage_, stages::TRACESTORE_FILTER, setup));
@@ -132,7 +158,7 @@ void LivenessChecker::start()
     fanOut_->connect(passed_);
     fanOut_->connect(deadlock_);
     fanOut_->connect(unbounded_);
-    fanOut_->connect(extractor_);
+    fanOut_->connect(&expand_);
     passed_->connect(stack_);
     stack_->connect(&relay_);
     extractor_->connect(transition_);

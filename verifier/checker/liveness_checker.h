@@ -43,6 +43,8 @@ public:
     bool get(Successor* out) override;
     uint32_t size() const override { return uint32_t(records_.size()); }
     void clear() { records_.clear(); }
+    // Records the transition, already interned, from the state.
+    void push(SymbolicState* state, Transition transition);
     // Removes the newest records that name the state.
     void discard(const SymbolicState* state);
 
@@ -111,6 +113,14 @@ private:
         bool put(Successor* successor) override;
         LivenessChecker* checker;
     };
+    // The fan-out's last sink: the records of the new state's transitions,
+    // from the deadlock test's enumeration when it made one with the stage
+    // the search would use, else from the search's transition stage.
+    struct Expand : pipeline::Sink<Successor>
+    {
+        bool put(Successor* successor) override;
+        LivenessChecker* checker;
+    };
 
     const StopToken& stopToken_;
     // The sink kept what the query looks for.
@@ -120,6 +130,9 @@ private:
     // The expression, when it has clock constraints.
     ExpressionRef clocked_;
     bool cycleReported_ = false;
+    // The deadlock test enumerates transitions with a stage from the same
+    // factory as the search's transition stage.
+    bool shareTransitions_ = false;
     WaitingStack* waiting_ = nullptr;
     DFSStack* stack_ = nullptr;
     PassedList* passed_ = nullptr;
@@ -138,6 +151,7 @@ private:
     ConvexDelayFilter* convex_ = nullptr;
     CycleRelay relay_;
     ChainEnd end_;
+    Expand expand_;
 };
 
 LivenessChecker* createLivenessChecker(FilterConfiguration* configuration, const StageSetup& setup);

@@ -90,6 +90,7 @@ void DeadlockDetector::start()
 
 bool DeadlockDetector::isDeadlocked(SymbolicState* state)
 {
+    collectedFor_ = nullptr;
     SymbolicState* copy = state->clone();
     PooledState guard(copy);
     if (lowerUpper_) {
@@ -104,6 +105,7 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
     }
     try {
         helper_->collect(copy);
+        collectedFor_ = state;
         // What remains lies inside the copy, so a transition that can be
         // taken from every valuation of the copy leaves nothing stuck,
         // whatever time does.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/pipeline.h"
 #include "dbm/fed.h"
@@ -68,6 +69,13 @@ public:
     bool deadlockNoted() const { return noted_; }
     // Takes the enabled part out of what remains; whether something does.
     bool removeEnabled(dbm::fed_t* enabled);
+    // The transitions of the state, interned and in the order of the
+    // transition stage, when the last test enumerated them for it; null
+    // otherwise.
+    const std::vector<Transition>* transitionsOf(const SymbolicState* state) const
+    {
+        return state == collectedFor_ ? &helper_->collected() : nullptr;
+    }
 
     // The deadlocked part found by the last test (empty when it answered
     // false or failed).
@@ -79,6 +87,8 @@ private:
     StoppedClocks stopped_;
     bool lowerUpper_ = false;
     bool noted_ = false;
+    // The state of the last test, once its transitions were enumerated.
+    const SymbolicState* collectedFor_ = nullptr;
 };
 
 #endif

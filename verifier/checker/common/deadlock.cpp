@@ -100,6 +100,7 @@ bool DeadlockHelper::collectTransition(Successor* successor)
         return true;
     const Transition t = successor->state->DiscreteState::getSystem()->internTransition(successor->transition);
     (hasConstantGuards(t) ? constantGuards_ : clockGuards_).push_back(t);
+    collected_.push_back(t);
     return true;
 }
 
@@ -146,6 +147,7 @@ void DeadlockHelper::collect(SymbolicState* state)
 {
     constantGuards_.clear();
     clockGuards_.clear();
+    collected_.clear();
     transitions_->put(state);
 }
 

@@ -50,6 +50,9 @@ public:
     // copy of the state as put does, with whatever that raises. Always
     // false under priorities, which judge a transition by its siblings.
     bool firstTakenEverywhere(SymbolicState* state);
+    // The transitions collected last, interned, in the order the transition
+    // stage produced them.
+    const std::vector<Transition>& collected() const { return collected_; }
 
     // The members' ends, reached through sink adapters.
     bool checkSuccessor(Successor* successor);
@@ -65,6 +68,7 @@ private:
     // zone and end the work early, then the others in the order found.
     std::vector<Transition> constantGuards_;
     std::vector<Transition> clockGuards_;
+    std::vector<Transition> collected_;
     bool stop_ = false;
     // Each transition is computed as soon as it is put, not with the batch.
     bool alone_ = false;
