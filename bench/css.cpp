@@ -81,10 +81,10 @@ struct Model
 // Stores a state's one zone under the colour; the set alone holds the node.
 CSS::Node* keep(CSS& css, SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
 {
-    CSS::Node* node = CSS::allocateNode(8);
+    CSS::Node* node = css.allocateNode(8);
     CSS::DiscreteKey key = css.makeKey(s);
     css.storeState(key, &zone, colour, node);
-    CSS::endHold(node);
+    css.endHold(node);
     return node;
 }
 

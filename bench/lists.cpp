@@ -11,7 +11,6 @@
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -285,17 +284,11 @@ double pooledBytes(const CSS& css)
     return pooled;
 }
 
-// A node as the C heap keeps it: the usable block and its size word.
-double nodeBytes(std::size_t payload)
-{
-    CSS::Node* probe = CSS::allocateNode(payload);
-    const double bytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
-    std::free(probe);
-    return bytes;
-}
+// A node as the set's pool keeps it.
+double nodeBytes(std::size_t payload) { return double(CSS::nodeBytes(payload)); }
 
-// Memory of the stored stream: node words from the heap, vectors and zones
-// from the set's allocators. The bit-state list keeps the stream as waiting
+// Memory of the stored stream: nodes, vectors and zones from the set's
+// pools. The bit-state list keeps the stream as waiting
 // states; once they are explored only its table is left, whose bytes per
 // explored state are given too.
 void BM_BytesPerState(benchmark::State& state)
@@ -611,9 +604,7 @@ struct LayerSearch
         list->connect(&recycler);
         list->start();
         out = SymbolicState::allocate(l.system());
-        CSS::Node* probe = CSS::allocateNode(sizeof(CSSPassedWaitingList::key_t));
-        nodeBytes = double(malloc_usable_size(probe) + sizeof(std::size_t));
-        std::free(probe);
+        nodeBytes = double(CSS::nodeBytes(sizeof(CSSPassedWaitingList::key_t)));
     }
     ~LayerSearch() { SymbolicState::recycle(out); }
 
@@ -623,8 +614,8 @@ struct LayerSearch
         list->put(&successor);
     }
 
-    // Nodes and bytes the set holds now: node blocks from the heap, vectors
-    // and zones from the storages' allocators.
+    // Nodes and bytes the set holds now: nodes, vectors and zones from the
+    // set's pools.
     void sample()
     {
         const base::DataAllocator& vectors = css->discreteStorage().allocator();
@@ -695,7 +686,7 @@ BENCHMARK(BM_LayerSearch)
 
 // Heap allocations (operator new) of put, sweep-line list against the
 // full-zone list: puts of new states into levels that exist, each stored and
-// forwarded. Node blocks come from malloc in both and are not counted.
+// forwarded. Nodes come from the set's pool.
 void BM_PutAllocations(benchmark::State& state)
 {
     Layers layers(10);

@@ -92,11 +92,11 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
     zones.unshare();
 
     for (const dbm::zone_t& zone : zones) {
-        CSS::Node* node = CSS::allocateNode(0);
+        CSS::Node* node = css_->allocateNode(0);
         try {
             css_->storeState(key, &zone, waitingColour_, node);
         } catch (...) {
-            std::free(node);
+            css_->freeNode(node);
             throw;
         }
         const Element element{bitstate::zoneHash(zone, h), q->getTraceFlag(), CSS::payloadOf(node)};
@@ -106,7 +106,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor)
             // Not queued, the node would stay in the set with nobody to
             // hand it out or let go of it.
             css_->setColour(node, 0);
-            CSS::endHold(node);
+            css_->endHold(node);
             throw;
         }
     }
@@ -136,7 +136,7 @@ bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference** out)
             // it keeps no node.
             css_->setColour(node, 0);
         }
-        CSS::endHold(node);
+        css_->endHold(node);
     }
     return false;
 }
@@ -163,7 +163,7 @@ void CSSBitStateHashingPassedWaitingList::release(bool remove)
         table_.set(table_.indexOf(currentElement_.bitHash));
     if (colourOf(node) != 0)
         css_->setColour(node, 0);
-    CSS::endHold(node);
+    css_->endHold(node);
 }
 
 uint32_t CSSBitStateHashingPassedWaitingList::size() const
@@ -183,13 +183,15 @@ void CSSBitStateHashingPassedWaitingList::clear()
     if (waitingOrder_) {
         Element element;
         while (waitingOrder_->pop(&element))
-            CSS::endHold(CSS::nodeAt(element.nodeKey));
+            css_->endHold(CSS::nodeAt(element.nodeKey));
     }
     if (css_) {
-        css_->recolour(colours_, 0);
-        // A state taken and not yet released is gone with its colour.
+        // A state taken and not yet released goes with its colour. Let go of
+        // first: with no node held, the set may drop its states whole.
         if (currentElement_.nodeKey)
-            CSS::endHold(CSS::nodeAt(currentElement_.nodeKey));
+            css_->endHold(CSS::nodeAt(currentElement_.nodeKey));
+        currentElement_.nodeKey = nullptr;
+        css_->recolour(colours_, 0);
     }
     currentElement_.nodeKey = nullptr;
     table_.clear();

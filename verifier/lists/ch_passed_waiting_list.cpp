@@ -45,7 +45,7 @@ void CHPassedWaitingList::queueOrDrop(SymbolicState* state, key_t* k)
         // out or let go of it.
         CSS::Node* node = CSS::nodeAt(k);
         css_->setColour(node, 0);
-        CSS::endHold(node);
+        css_->endHold(node);
         throw;
     }
 }
@@ -77,7 +77,7 @@ void CHPassedWaitingList::replace(SymbolicState* state)
     key_t* last = nullptr;
     for (const dbm::zone_t& zone : state->getZone()) {
         if (last && !waiting)
-            CSS::endHold(CSS::nodeAt(last));
+            css_->endHold(CSS::nodeAt(last));
         last = csslist::storeKeyed(*css_, key, zone, colour, state->getTraceIndex(), 1);
         if (waiting)
             queueOrDrop(state, last);

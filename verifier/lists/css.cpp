@@ -8,8 +8,10 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <type_traits>
 
@@ -25,18 +27,9 @@ CSS::CSS(System* system, bool compact)
 {
 }
 
-CSS::~CSS()
-{
-    for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
-        IntrusiveEntry* e = table_.takeBucket(b);
-        while (e != nullptr) {
-            IntrusiveEntry* next = e->next;
-            releaseHandles(static_cast<Node*>(e));
-            std::free(e);
-            e = next;
-        }
-    }
-}
+// The nodes, vectors and zones go with their pools, the zone indexes with
+// the map.
+CSS::~CSS() = default;
 
 const int32_t* CSS::locationNumbers(const SymbolicState* state)
 {
@@ -116,7 +109,7 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
     node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
     node->value = SymbolicState::evaluateValueFunction(state);
     node->zone = zoneStorage_->store(zone, zoneHash);
-    node->colour = (colour & colourBits) | referencedFlag;
+    node->colour = (node->colour & payloadFlag) | (colour & colourBits) | referencedFlag;
     node->hash = key.hash;
     node->spare = 0;
     const int32_t buckets = table_.getBucketCount();
@@ -128,6 +121,7 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
         throw;
     }
     ++colourCounts_[colour];
+    ++held_;
     if (!indexes_.empty()) {
         try {
             indexStored(node, zone);
@@ -399,6 +393,7 @@ void CSS::releaseHandles(Node* node)
 
 void CSS::removeNode(Node* node)
 {
+    ++singleRemovals_;
     --colourCounts_[node->colour & colourBits];
     table_.remove(node);
     if (node->spare) {
@@ -415,7 +410,20 @@ void CSS::removeNode(Node* node)
     if (node->colour & referencedFlag)
         node->colour &= ~colourBits;
     else
-        std::free(node);
+        freeNode(node);
+}
+
+void CSS::dropAll() noexcept
+{
+    table_.clear();
+    indexes_.clear();
+    vettedIndex_ = nullptr;
+    std::fill(colourCounts_.begin() + 1, colourCounts_.end(), 0);
+    discreteStorage_->clear();
+    discreteStorage_->allocator().reset();
+    zoneStorage_->clear();
+    static_cast<storage::AbstractZoneStorage&>(*zoneStorage_).allocator().reset();
+    nodes_.reset();
 }
 
 void CSS::setColour(Node* node, uint32_t colour)
@@ -440,6 +448,15 @@ void CSS::recolour(const ColourSet& members, uint32_t colour)
         return;
     if (colour >= colourCounts_.size())
         throw Bug("Nodes were given a colour the set did not hand out");
+    // A set emptied before has no node to look for in its buckets, however
+    // many it grew.
+    if (table_.getCount() == 0)
+        return;
+    // Every node goes and nobody holds one: nothing needs to be looked at.
+    if (colour == 0 && held_ == 0 && table_.getCount() >= wholeDropNodes && holdsEveryNode(members)) {
+        dropAll();
+        return;
+    }
     for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
         IntrusiveEntry* e = table_.bucket(b);
         while (e != nullptr) {
@@ -708,18 +725,109 @@ bool CSS::containsNode(const DiscreteKey& key, void* address)
     return false;
 }
 
-CSS::Node* CSS::allocateNode(std::size_t payloadBytes)
+// ---- node memory -------------------------------------------------------------------------
+
+namespace {
+
+// The largest block of nodes.
+constexpr std::size_t largestNodeBlock = std::size_t(16) << 20;
+
+static_assert(CSS::nodeBytes(0) % 8 == 0 && CSS::nodeBytes(1) % 8 == 0,
+              "nodes stay 8-byte aligned one after the other");
+
+void unmapBlock(char* memory, std::size_t bytes) noexcept
 {
-    void* memory = std::malloc(sizeof(Node) + payloadBytes);
-    if (!memory)
-        throw std::bad_alloc();
-    return static_cast<Node*>(memory);
+    // Poisoned nodes may lie in it, and the addresses may come back from
+    // the system for other memory.
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+    munmap(memory, bytes);
 }
 
-void CSS::endHold(Node* node)
+} // namespace
+
+CSS::NodePool::~NodePool()
 {
+    for (const Block& block : blocks_)
+        unmapBlock(block.memory, block.bytes);
+}
+
+void* CSS::NodePool::allocate(bool payload)
+{
+    if (void* node = free_[payload]) {
+        free_[payload] = *static_cast<void**>(node);
+        return node;
+    }
+    const std::size_t bytes = nodeBytes(payload ? 1 : 0);
+    if (std::size_t(end_ - bump_) >= bytes) {
+        void* node = bump_;
+        bump_ += bytes;
+        return node;
+    }
+    return allocateInNewBlock(bytes);
+}
+
+void* CSS::NodePool::allocateInNewBlock(std::size_t bytes)
+{
+    blocks_.reserve(blocks_.size() + 1);
+    const std::size_t size = nextBlockBytes_;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::bad_alloc();
+    blocks_.push_back({static_cast<char*>(memory), size});
+    nextBlockBytes_ = std::min(2 * nextBlockBytes_, largestNodeBlock);
+    // What the last block has left is too little for a node of this size;
+    // a node of the other size may not fit either, and is not worth a list.
+    bump_ = static_cast<char*>(memory) + bytes;
+    end_ = static_cast<char*>(memory) + size;
+    return memory;
+}
+
+void CSS::NodePool::deallocate(void* node, bool payload) noexcept
+{
+    *static_cast<void**>(node) = free_[payload];
+    free_[payload] = node;
+}
+
+void CSS::NodePool::reset() noexcept
+{
+    free_[0] = free_[1] = nullptr;
+    if (blocks_.empty())
+        return;
+    const Block newest = blocks_.back();
+    blocks_.pop_back();
+    for (const Block& block : blocks_)
+        unmapBlock(block.memory, block.bytes);
+    blocks_.assign(1, newest);
+    bump_ = newest.memory;
+    end_ = newest.memory + newest.bytes;
+}
+
+CSS::Node* CSS::allocateNode(std::size_t payloadBytes)
+{
+    if (payloadBytes > payloadCapacity)
+        throw Bug("A node was asked for with more payload than a node has room for");
+    const bool payload = payloadBytes != 0;
+    void* memory = nodes_.allocate(payload);
+    ASAN_UNPOISON_MEMORY_REGION(memory, nodeBytes(payloadBytes));
+    Node* node = static_cast<Node*>(memory);
+    node->colour = payload ? payloadFlag : 0;
+    return node;
+}
+
+void CSS::freeNode(Node* node) noexcept
+{
+    const bool payload = (node->colour & payloadFlag) != 0;
+    nodes_.deallocate(node, payload);
+    // A sanitizer build still catches a node used once freed; the pool
+    // keeps its free list in the first word.
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(node) + 8, nodeBytes(payload ? 1 : 0) - 8);
+}
+
+void CSS::endHold(Node* node) noexcept
+{
+    --held_;
     if ((node->colour & colourBits) == 0)
-        std::free(node);
+        freeNode(node);
     else
         node->colour &= ~referencedFlag;
 }

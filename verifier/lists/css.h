@@ -4,11 +4,15 @@
 // lists' sets (a passed list, a waiting set, ...) the state belongs. A state
 // is stored once however many lists look at it.
 //
-// Nodes are memory of the lists: a list allocates a node with room for its
-// own payload behind it (allocateNode), hands it to storeState, and names it
-// by the payload's address from then on. While a list holds that address
-// (the referenced flag), removing the node from the set keeps its memory;
-// the holder frees it when it lets go (endHold).
+// Nodes are memory of the set, in pools of its own: a list allocates a node
+// with room for its own payload behind it (allocateNode), hands it to
+// storeState, and names it by the payload's address from then on. While a
+// list holds that address (the referenced flag), removing the node from the
+// set keeps its memory; the holder frees it when it lets go (endHold).
+//
+// A set that is dropped, or emptied while no list holds a node, gives back
+// its nodes, vectors and zones pool by pool: a large search ends without a
+// walk over what it stored.
 #ifndef KORVEN_VERIFIER_LISTS_CSS_H
 #define KORVEN_VERIFIER_LISTS_CSS_H
 
@@ -107,6 +111,8 @@ public:
     static constexpr uint32_t referencedFlag = 1u << 28;
     // Set by markNode; nothing here reads it.
     static constexpr uint32_t markFlag = 1u << 29;
+    // The node has room for a payload behind it (payloadCapacity bytes).
+    static constexpr uint32_t payloadFlag = 1u << 30;
     // Left to the lists.
     static constexpr uint32_t listFlag = 1u << 31;
 
@@ -185,8 +191,12 @@ public:
     // Colour 0 removes the node.
     void setColour(Node* node, uint32_t colour);
     // Every node of a colour in the membership set gets the colour (0:
-    // removed).
+    // removed). Removing every node of a large set while no list holds one
+    // empties the set at once and gives its pools back.
     void recolour(const ColourSet& members, uint32_t colour);
+    // The fewest nodes a set empties at once: below, removing them one by
+    // one costs less than clearing the storages' tables.
+    static constexpr int32_t wholeDropNodes = 4096;
     void markNode(void* address);
     void dropMetaVariables(void* address);
 
@@ -214,14 +224,30 @@ public:
     // Whether the node is one of the nodes of the key's discrete state.
     bool containsNode(const DiscreteKey& key, void* address);
 
+    // The most payload bytes a node has room for. Nodes come in two sizes
+    // only, so that the colour word can tell which one a node has.
+    static constexpr std::size_t payloadCapacity = 16;
+    // Bytes a node with that payload takes from the set's pool.
+    static constexpr std::size_t nodeBytes(std::size_t payloadBytes)
+    {
+        return sizeof(Node) + (payloadBytes == 0 ? 0 : payloadCapacity);
+    }
     // Node memory with payloadBytes behind the node for the list; freed by
-    // removeNode (not referenced), endHold or the set's destruction.
-    static Node* allocateNode(std::size_t payloadBytes);
+    // removeNode (not referenced), endHold, freeNode or the set's
+    // destruction.
+    Node* allocateNode(std::size_t payloadBytes);
+    // Frees a node that storeState did not take.
+    void freeNode(Node* node) noexcept;
     static void* payloadOf(Node* node) { return node + 1; }
     static Node* nodeAt(void* address) { return static_cast<Node*>(address) - 1; }
     // A list lets go of the node: a removed one is freed, one still in the
     // set is no longer referenced.
-    static void endHold(Node* node);
+    void endHold(Node* node) noexcept;
+    // Nodes that lists hold, in the set or removed from it.
+    int64_t heldCount() const { return held_; }
+    // Nodes removed and freed one by one, since the set was made: the work
+    // that dropping a whole set spares.
+    uint64_t singleRemovals() const { return singleRemovals_; }
 
     int32_t nodeCount() const { return table_.getCount(); }
     // A discrete state gets a zone index once a walk over its nodes meets
@@ -245,6 +271,9 @@ private:
     // Whether some member covers the stored zone.
     bool memberCovers(const dbm::fed_t* federation, int32_t value, const Node* node);
     void releaseHandles(Node* node);
+    // Forgets every node, vector and zone and gives the pools back; no list
+    // may hold a node.
+    void dropAll() noexcept;
     // The body of relateBucket for one node; true when the federation
     // became empty.
     bool relateOne(Node* node, dbm::fed_t* federation, int32_t value, const ColourSet& removable,
@@ -275,7 +304,45 @@ private:
     void dropIndex(const Node* node);
     void indexStored(Node* node, const dbm::zone_t* zone);
 
+    // Memory of nodes of the two sizes: blocks mapped from the system,
+    // each twice the last up to a largest size, so that a small search
+    // keeps little address space and a large one few blocks; freed nodes
+    // on a list per size.
+    class NodePool
+    {
+    public:
+        NodePool() = default;
+        NodePool(const NodePool&) = delete;
+        NodePool& operator=(const NodePool&) = delete;
+        ~NodePool();
+
+        void* allocate(bool payload);
+        // Never allocates.
+        void deallocate(void* node, bool payload) noexcept;
+        // Forgets every node: keeps the newest block, empty, and unmaps the
+        // others.
+        void reset() noexcept;
+        std::size_t blockCount() const { return blocks_.size(); }
+
+    private:
+        struct Block
+        {
+            char* memory;
+            std::size_t bytes;
+        };
+        void* allocateInNewBlock(std::size_t bytes);
+
+        std::vector<Block> blocks_;
+        char* bump_ = nullptr;
+        char* end_ = nullptr;
+        void* free_[2] = {nullptr, nullptr};
+        std::size_t nextBlockBytes_ = std::size_t(64) << 10;
+    };
+
     System* system_;
+    NodePool nodes_;
+    int64_t held_ = 0;
+    uint64_t singleRemovals_ = 0;
     uint32_t processCount_;
     uint32_t variableCount_;
     uint32_t metaCount_;

@@ -51,11 +51,11 @@ inline bool admitUncovered(CSS& css, const CSS::ColourSet& colours, CostFunction
 inline Key* storeKeyed(CSS& css, CSS::DiscreteKey& key, const dbm::zone_t& zone,
                        uint32_t colour, int32_t traceIndex, int32_t keepWord)
 {
-    CSS::Node* node = CSS::allocateNode(sizeof(Key));
+    CSS::Node* node = css.allocateNode(sizeof(Key));
     try {
         css.storeState(key, &zone, colour, node);
     } catch (...) {
-        std::free(node);
+        css.freeNode(node);
         throw;
     }
     Key* k = keyOf(node);

@@ -171,7 +171,7 @@ void CSSPassedWaitingList::letGo(key_t* k)
 {
     waitingZones_.drop(k->keyZoneTicket);
     k->keyZoneTicket = 0;
-    CSS::endHold(CSS::nodeAt(k));
+    css_->endHold(CSS::nodeAt(k));
 }
 
 void CSSPassedWaitingList::release(bool remove)
@@ -190,7 +190,7 @@ void CSSPassedWaitingList::release(bool remove)
             css_->setColour(node, passedColour_);
         }
     }
-    CSS::endHold(node);
+    css_->endHold(node);
 }
 
 uint32_t CSSPassedWaitingList::size() const
@@ -231,10 +231,12 @@ void CSSPassedWaitingList::clear()
             letGo(k);
     }
     if (css_) {
-        css_->recolour(colours_, 0);
-        // A state taken and not yet released is gone with its colour.
+        // A state taken and not yet released goes with its colour. Let go of
+        // first: with no node held, the set may drop its states whole.
         if (currentKey_)
             letGo(currentKey_);
+        currentKey_ = nullptr;
+        css_->recolour(colours_, 0);
     }
     currentKey_ = nullptr;
     costBound_ = noCostBound;

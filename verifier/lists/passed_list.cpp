@@ -94,15 +94,15 @@ void CSSPassedList::requireSet() const
 
 void CSSPassedList::store(CSS::DiscreteKey& key, const dbm::zone_t& zone)
 {
-    CSS::Node* node = CSS::allocateNode(0);
+    CSS::Node* node = css_->allocateNode(0);
     try {
         css_->storeState(key, &zone, colour_, node);
     } catch (...) {
-        std::free(node);
+        css_->freeNode(node);
         throw;
     }
     // No one keeps the node's address: it lives as long as its colour.
-    CSS::endHold(node);
+    css_->endHold(node);
 }
 
 bool CSSPassedList::put(Successor* successor)

@@ -36,7 +36,7 @@ void CSSSweepLinePassedWaitingList::Level::discard(CSS& css)
     if (order) {
         key_t* k;
         while (order->pop(&k))
-            CSS::endHold(CSS::nodeAt(k));
+            css.endHold(CSS::nodeAt(k));
     }
     css.recolour(colours, 0);
     order.reset();
@@ -53,16 +53,17 @@ CSSSweepLinePassedWaitingList::~CSSSweepLinePassedWaitingList()
 
 void CSSSweepLinePassedWaitingList::discardLevels()
 {
+    // A state taken and not yet released goes with its colour; nobody else
+    // would free its node. Let go of first: with no node held, the set may
+    // drop its states whole.
+    if (currentKey_) {
+        css_->endHold(CSS::nodeAt(currentKey_));
+        currentKey_ = nullptr;
+    }
     for (Level& level : levels_)
         level.discard(*css_);
     levels_.clear();
     current_ = levels_.end();
-    // A state taken and not yet released went with its colour; nobody else
-    // would free its node.
-    if (currentKey_) {
-        CSS::endHold(CSS::nodeAt(currentKey_));
-        currentKey_ = nullptr;
-    }
 }
 
 void CSSSweepLinePassedWaitingList::setSystem(const System* system)
@@ -255,7 +256,7 @@ bool CSSSweepLinePassedWaitingList::putState(Successor* successor, bool hull)
             // Not queued, the node would stay in the set with nobody to
             // hand it out or let go of it.
             css_->setColour(node, 0);
-            CSS::endHold(node);
+            css_->endHold(node);
             throw;
         }
         // The hull is one zone.
@@ -281,7 +282,7 @@ bool CSSSweepLinePassedWaitingList::takeNext(SymbolicStateReference** out)
                 return true;
             }
             // Covered while it waited.
-            CSS::endHold(node);
+            css_->endHold(node);
         }
         // The sweep has passed the level: its ordinary states will not be
         // met again but over a regress edge, and then they are persistent.
@@ -316,7 +317,7 @@ void CSSSweepLinePassedWaitingList::release(bool remove)
     CSS::Node* node = csslist::takeReleased(currentKey_);
     if (remove && current_ != levels_.end() && colourOf(node) == current_->transientColour)
         css_->setColour(node, 0);
-    CSS::endHold(node);
+    css_->endHold(node);
 }
 
 uint32_t CSSSweepLinePassedWaitingList::size() const

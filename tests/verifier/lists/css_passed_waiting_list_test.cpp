@@ -14,6 +14,7 @@
 #include "dbm/dbm.h"
 #include "tests/verifier/system/state_model.h"
 #include "verifier/checker/common/statistics.h"
+#include "verifier/lists/storage/zone_storage.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -634,6 +635,100 @@ TEST_F(ListTest, ClearAndDestructionFreeWaitingAndRemovedNodes)
     // the sanitizer build finds any node left behind.
     list.reset();
     EXPECT_EQ(css->nodeCount(), 0);
+}
+
+// A list that drops its states while they are all the set holds and no list
+// holds a node empties the set whole: not a node is removed one by one.
+// Another list's states in the set, or a node some list holds after the set
+// let it go, make it remove its own nodes one at a time and leave the rest.
+enum class Others { none, waitingState, heldNode };
+
+TEST_F(ListTest, DropsAWholeSearchWithoutWalkingItsNodes)
+{
+    const struct
+    {
+        const char* name;
+        Others others;
+        // Whether the list has a state out when it drops them.
+        bool taken;
+        // The list is destroyed rather than cleared.
+        bool destroyed;
+    } cases[] = {
+        {"cleared", Others::none, false, false},
+        {"cleared with a state taken", Others::none, true, false},
+        {"destroyed with a state taken", Others::none, true, true},
+        {"beside another list's waiting state", Others::waitingState, false, false},
+        {"while a node removed from the set is held", Others::heldNode, true, true},
+    };
+    // Waiting and explored states of 101 discrete states, 50 zones each:
+    // enough for the set to index their zones, and to be emptied at once.
+    const auto fill = [&](CSSPassedWaitingList& l) {
+        for (int32_t i = 0; i <= 100; ++i)
+            for (int32_t k = 0; k < 50; ++k)
+                put(l, state(i, {{3 * k, 3 * k + 1}}));
+        for (int32_t t = 0; t < 2500; ++t)
+            take(l, false);
+    };
+    static_assert(101 * 50 >= CSS::wholeDropNodes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        css = new CSS(system(), false);
+        list.reset(make(0));
+        std::unique_ptr<CSSPassedWaitingList> other(make(0));
+        CSS::Node* held = nullptr;
+        if (c.others == Others::waitingState)
+            put(*other, state(7, {{0, 5}}));
+        if (c.others == Others::heldNode) {
+            SymbolicState* s = state(7, {{0, 5}});
+            CSS::DiscreteKey key = css->makeKey(s);
+            held = css->allocateNode(0);
+            css->storeState(key, &s->getZone().front(), css->newColour(), held);
+            css->setColour(held, 0);
+            SymbolicState::recycle(s);
+        }
+        fill(*list);
+        ASSERT_EQ(list->getStateCount(), 5050);
+        ASSERT_EQ(list->size(), 2550u);
+        SymbolicStateReference* ref = nullptr;
+        if (c.taken) {
+            ASSERT_TRUE(list->get(&ref));
+        }
+
+        const uint64_t removed = css->singleRemovals();
+        if (c.destroyed)
+            list.reset();
+        else
+            list->clear();
+        const bool whole = c.others == Others::none;
+        EXPECT_EQ(css->singleRemovals() - removed, whole ? 0u : 5050u);
+        EXPECT_EQ(css->nodeCount(), other->getStateCount());
+        EXPECT_EQ(css->heldCount(), whole ? 0 : 1);
+        if (whole) {
+            EXPECT_EQ(css->discreteStorage().allocator().poolCount(), 1u);
+            EXPECT_EQ(static_cast<storage::AbstractZoneStorage&>(css->zoneStorage()).allocator().poolCount(), 1u);
+        }
+        if (held) {
+            EXPECT_NE(held->colour & CSS::referencedFlag, 0u);
+            css->endHold(held);
+            EXPECT_EQ(css->heldCount(), 0);
+        }
+        if (c.others == Others::waitingState) {
+            int32_t i = -1;
+            EXPECT_TRUE(take(*other, false, &i));
+            EXPECT_EQ(i, 7);
+        }
+
+        // The set, emptied whole or not, stores what a fresh one stores.
+        if (!list)
+            list.reset(make(0));
+        fill(*list);
+        EXPECT_EQ(list->getStateCount(), 5050);
+        EXPECT_EQ(list->size(), 2550u);
+        other.reset();
+        list.reset();
+        EXPECT_EQ(css->nodeCount(), 0);
+        EXPECT_EQ(css->heldCount(), 0);
+    }
 }
 
 // A list misses its set or order only through internal misuse; it raises Bug

@@ -105,7 +105,7 @@ struct ColourStateSet : ::testing::Test
     // node until it lets go.
     CSS::Node* store(SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
     {
-        CSS::Node* node = CSS::allocateNode(8);
+        CSS::Node* node = css->allocateNode(8);
         css->storeState(keyOf(s), &zone, colour, node);
         return node;
     }
@@ -114,7 +114,7 @@ struct ColourStateSet : ::testing::Test
     CSS::Node* keep(SymbolicState* s, const dbm::zone_t& zone, uint32_t colour)
     {
         CSS::Node* node = store(s, zone, colour);
-        CSS::endHold(node);
+        css->endHold(node);
         return node;
     }
 
@@ -148,11 +148,11 @@ TEST_F(ColourStateSet, ColoursCountTheirNodesThroughStoreMoveAndRemoval)
     EXPECT_EQ(css->getColourCount(0), -1);
     EXPECT_EQ(css->nodeCount(), 2);
     // A colour the set never handed out is refused before the node is used.
-    CSS::Node* spare = CSS::allocateNode(0);
+    CSS::Node* spare = css->allocateNode(0);
     const dbm::zone_t z = between(0, 1);
     EXPECT_THROW(css->storeState(keyOf(state(0, 0)), &z, 4, spare), Bug);
     EXPECT_THROW(css->storeState(keyOf(state(0, 0)), &z, 0, spare), Bug);
-    std::free(spare);
+    css->freeNode(spare);
     EXPECT_EQ(css->nodeCount(), 2);
 }
 
@@ -181,7 +181,7 @@ TEST_P(RoundTrip, GivesBackTheStoredStateAndLeavesTheTraceWords)
     EXPECT_EQ(bounds(target->getZone()), (std::vector<std::pair<int32_t, int32_t>>{{2, 5}}));
     EXPECT_EQ(target->getTraceFlag(), 5);
     EXPECT_EQ(target->getTraceIndex(), 17);
-    CSS::endHold(node);
+    css->endHold(node);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, RoundTrip, ::testing::Values(false, true),
@@ -200,7 +200,7 @@ TEST(ColourStateSetWithoutClocks, StoresTheZoneAsTheNullHandle)
     s->setLocation(0, model.at(0, 0));
     s->getVariables()[0] = 3;
     s->getZone().setUnconstrained();
-    CSS::Node* node = CSS::allocateNode(0);
+    CSS::Node* node = css->allocateNode(0);
     CSS::DiscreteKey key = css->makeKey(s);
     css->storeState(key, &s->getZone().front(), 1, node);
     EXPECT_EQ(node->zone, 0u);
@@ -210,7 +210,7 @@ TEST(ColourStateSetWithoutClocks, StoresTheZoneAsTheNullHandle)
     EXPECT_EQ(s->getVariables()[0], 3);
     EXPECT_EQ(s->getZone().size(), 1u);
     EXPECT_EQ(s->getZone().dimension(), 1u);
-    CSS::endHold(node);
+    css->endHold(node);
     SymbolicState::recycle(s);
 }
 
@@ -369,7 +369,7 @@ TEST_P(StoreAfterRelate, TakesTheHandlesOfTheDiscreteStateAndKeepsItsOwnMetaVari
 
         std::vector<CSS::Node*> added;
         for (const dbm::zone_t& z : f) {
-            added.push_back(CSS::allocateNode(8));
+            added.push_back(css->allocateNode(8));
             css->storeState(key, &z, 1, added.back());
         }
         EXPECT_TRUE(key.known);
@@ -398,7 +398,7 @@ TEST_P(StoreAfterRelate, TakesTheHandlesOfTheDiscreteStateAndKeepsItsOwnMetaVari
             before += b.i == c.i;
         EXPECT_EQ(same, int32_t(added.size()) + before - (int32_t(c.stored.size()) - c.left));
         for (CSS::Node* node : added)
-            CSS::endHold(node);
+            css->endHold(node);
     }
 }
 
@@ -498,7 +498,7 @@ TEST_F(ColourStateSet, ARemovedNodeKeepsItsMemoryOnlyWhileHeld)
     EXPECT_NE(held->colour & CSS::referencedFlag, 0u);
     EXPECT_NE(held->colour & CSS::markFlag, 0u);
     EXPECT_EQ(css->nodeCount(), 0);
-    CSS::endHold(held); // frees it
+    css->endHold(held); // frees it
 
     // Not held: freed by the removal itself (the sanitizer checks both).
     CSS::Node* kept = keep(state(0, 1), between(0, 1), 1);
