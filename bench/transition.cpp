@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <malloc.h>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,17 +62,22 @@ void BM_InternMiss(benchmark::State& state)
     std::vector<Edge> pool(128);
     auto ts = makeTransitions(pool, state.range(0));
     std::size_t before = 0, after = 0;
-    std::optional<TransitionTable> table;
+    std::unique_ptr<TransitionTable> table;
+    // The table's larger blocks may be mapped apart from the heap.
+    const auto heldBytes = [] {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         table.reset();
-        table.emplace();
-        before = mallinfo2().uordblks;
+        table = std::make_unique<TransitionTable>();
+        before = heldBytes();
         state.ResumeTiming();
         for (auto& t : ts)
             benchmark::DoNotOptimize(table->intern(t.data()));
         state.PauseTiming();
-        after = mallinfo2().uordblks;
+        after = heldBytes();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));

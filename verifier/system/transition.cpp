@@ -1,5 +1,6 @@
 #include "verifier/system/transition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -16,6 +17,9 @@ Edge** entryEdges(IntrusiveEntry* entry) { return reinterpret_cast<Edge**>(entry
 // Immutable: read-only storage holds it.
 Edge* const terminator[1] = {nullptr};
 
+// The table's blocks double up to this size.
+constexpr std::size_t largestBlockBytes = std::size_t(1) << 20;
+
 } // namespace
 
 int32_t transitionLength(Transition t)
@@ -28,16 +32,16 @@ int32_t transitionLength(Transition t)
 
 Transition emptyTransition() { return terminator; }
 
-TransitionTable::~TransitionTable()
+void TransitionTable::makeRoom(std::size_t bytes)
 {
-    for (int32_t i = 0; i < table_.getBucketCount(); ++i) {
-        IntrusiveEntry* e = table_.takeBucket(i);
-        while (e != nullptr) {
-            IntrusiveEntry* next = e->next;
-            ::operator delete(e);
-            e = next;
-        }
-    }
+    if (bytes <= left_)
+        return;
+    const std::size_t size = std::max(nextBlockBytes_, bytes);
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
+    free_ = blocks_.back().get();
+    left_ = size;
+    nextBlockBytes_ = std::min(2 * nextBlockBytes_, largestBlockBytes);
 }
 
 Transition TransitionTable::intern(Transition t)
@@ -51,10 +55,16 @@ Transition TransitionTable::intern(Transition t)
         if (e->hash == h && equalTransitions(entryEdges(e), t))
             return entryEdges(e);
     }
-    auto* entry = static_cast<IntrusiveEntry*>(::operator new(sizeof(IntrusiveEntry) + bytes));
+    const std::size_t entryBytes = sizeof(IntrusiveEntry) + bytes;
+    makeRoom(entryBytes);
+    auto* entry = reinterpret_cast<IntrusiveEntry*>(free_);
     entry->hash = h;
     std::memcpy(entryEdges(entry), t, bytes);
+    // Taken only once it is in the table: when the table cannot grow, the
+    // room stays free.
     table_.insert(entry);
+    free_ += entryBytes;
+    left_ -= entryBytes;
     return entryEdges(entry);
 }
 

@@ -1,10 +1,12 @@
 #ifndef KORVEN_VERIFIER_SYSTEM_TRANSITION_H
 #define KORVEN_VERIFIER_SYSTEM_TRANSITION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "dbm/zone.h"
 #include "verifier/system/intrusive_hash_table.h"
@@ -30,16 +32,29 @@ public:
     TransitionTable(const TransitionTable&) = delete;
     TransitionTable& operator=(const TransitionTable&) = delete;
     // Frees every copy; none of them may be used afterwards.
-    ~TransitionTable();
+    ~TransitionTable() = default;
 
     // The table's copy of an array equal to t, made on first sight;
     // emptyTransition() for the terminator alone.
     Transition intern(Transition t);
     // The copies made so far.
     int32_t count() const { return table_.getCount(); }
+    // Blocks the copies were carved from.
+    std::size_t blockCount() const { return blocks_.size(); }
 
 private:
+    // Room for a copy of that many bytes at free_, in the current block or
+    // a new one; the copy takes it once it is in the table.
+    void makeRoom(std::size_t bytes);
+
     IntrusiveHashTable table_;
+    // The copies live in blocks of the table's own, freed with it: a system
+    // that met many transitions goes in a few frees, not one per copy.
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte* free_ = nullptr;
+    std::size_t left_ = 0;
+    // The first block holds a small system's transitions.
+    std::size_t nextBlockBytes_ = std::size_t(4) << 10;
 };
 
 // Words of the array, the terminator included: edges plus one.
