@@ -1,5 +1,8 @@
 #include "allocation_hook.h"
 
+#include <sys/mman.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -27,6 +30,12 @@ bool refuse(std::size_t bytes)
     return true;
 }
 
+void countFree()
+{
+    if (plan.armed)
+        ++seen.freed;
+}
+
 } // namespace
 
 void set(const Plan& p)
@@ -47,6 +56,9 @@ extern "C" {
 void* __real_malloc(std::size_t bytes);
 void* __real_calloc(std::size_t count, std::size_t bytes);
 void* __real_realloc(void* p, std::size_t bytes);
+void __real_free(void* p);
+void* __real_mmap(void* address, std::size_t bytes, int protection, int flags, int fd, off_t offset);
+int __real_munmap(void* address, std::size_t bytes);
 
 void* __wrap_malloc(std::size_t bytes)
 {
@@ -61,6 +73,29 @@ void* __wrap_calloc(std::size_t count, std::size_t bytes)
 void* __wrap_realloc(void* p, std::size_t bytes)
 {
     return allocation_hook::refuse(bytes) ? nullptr : __real_realloc(p, bytes);
+}
+
+void __wrap_free(void* p)
+{
+    if (p)
+        allocation_hook::countFree();
+    __real_free(p);
+}
+
+// The engine maps its largest pools itself.
+void* __wrap_mmap(void* address, std::size_t bytes, int protection, int flags, int fd, off_t offset)
+{
+    if (allocation_hook::refuse(bytes)) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    return __real_mmap(address, bytes, protection, flags, fd, offset);
+}
+
+int __wrap_munmap(void* address, std::size_t bytes)
+{
+    allocation_hook::countFree();
+    return __real_munmap(address, bytes);
 }
 }
 

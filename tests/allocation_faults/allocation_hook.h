@@ -1,9 +1,10 @@
 // Refuses the program's heap allocations on demand, as an address-space
 // limit would: from a chosen allocation on, every later one (or every later
-// one of at least a size) fails. The program is linked with malloc, calloc
-// and realloc wrapped, and operator new goes through malloc, so the
-// engine's own pools and tables are counted alike with the standard
-// library's containers.
+// one of at least a size) fails. The program is linked with malloc, calloc,
+// realloc, free, mmap and munmap wrapped, and operator new and delete go
+// through malloc and free, so the engine's own pools and tables are counted
+// alike with the standard library's containers. The hook also counts the
+// blocks given back.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,8 @@ struct Seen
     // Allocations asked for while an exception was thrown or handled: of
     // any size, refused or not.
     uint64_t unwinding = 0;
+    // Blocks freed and mappings unmapped, of any size.
+    uint64_t freed = 0;
 };
 
 void set(const Plan& plan);

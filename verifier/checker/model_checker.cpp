@@ -33,7 +33,7 @@ int32_t depthValue(SymbolicState* state) { return depthCost(state); }
 
 // Freed memory that the heap keeps: only a search that left this much
 // gives back enough for the walk over the heap to pay.
-constexpr uint64_t heldAfterLargeSearch = uint64_t(32) << 20;
+constexpr uint64_t heldAfterLargeSearch = uint64_t(8) << 20;
 
 // Bit-state hashing links no steps of a reachability trace and compares
 // states for equality. The fastest trace's clock, larger after every lap of
