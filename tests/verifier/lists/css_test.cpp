@@ -884,6 +884,95 @@ TEST_F(ColourStateSet, AZoneKeptBesideAnUnaskedHolderLetsTheWalkDecide)
     EXPECT_EQ(css->nodeCount(), before - 1) << "the zone inside the new one goes first";
 }
 
+// The nodes of a discrete state are walked newest first, the order turned
+// round each time the node count first passes 8192, 16384, 32768, ...
+// (where the table doubles): the stored states of a search depend on that
+// order, so a table built otherwise must keep it. The node count rises
+// to, and falls to, each target in turn; one discrete state gets a node
+// among every 700.
+struct TurnCase
+{
+    const char* name;
+    std::vector<int32_t> targets;
+};
+
+class WalkOrder : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+TEST_P(WalkOrder, TurnsAtEachFirstPassOfADoublingCount)
+{
+    StateModel model{{2, 2}, {"x"}};
+    model.system->addStateVariable("i", 0, 10, 0);
+    model.system->addStateVariable("j", 0, 10, 0);
+    model.system->addMetaVariable("m", 0, 10, 0);
+    model.finish();
+    base::ObjectRef<CSS> css{new CSS(model.system.get(), false)};
+    css->newColour();
+    std::vector<SymbolicState*> states;
+    const auto state = [&](int32_t a, int32_t b, int32_t i, int32_t j) {
+        SymbolicState* s = SymbolicState::allocate(model.system.get());
+        s->setLocation(0, model.at(0, a));
+        s->setLocation(1, model.at(1, b));
+        s->getVariables()[0] = i;
+        s->getVariables()[1] = j;
+        s->getMetaVariables()[0] = 0;
+        states.push_back(s);
+        return s;
+    };
+    const auto keep = [&](SymbolicState* s, const dbm::zone_t& zone) {
+        CSS::Node* node = css->allocateNode(8);
+        CSS::DiscreteKey key = css->makeKey(s);
+        css->storeState(key, &zone, 1, node);
+        css->endHold(node);
+        return node;
+    };
+    // Fillers have j below 10.
+    SymbolicState* tracked = state(1, 1, 10, 10);
+    std::map<const CSS::Node*, int32_t> tags;
+    std::vector<int32_t> expected;
+    std::vector<CSS::Node*> fillers;
+    int32_t count = 0;
+    int64_t turnPast = 8192;
+    int32_t made = 0;
+    for (int32_t target : GetParam().targets) {
+        while (count < target) {
+            if (++made % 700 == 0) {
+                const int32_t tag = int32_t(tags.size());
+                tags[keep(tracked, between(tag, tag + 1))] = tag;
+                expected.insert(expected.begin(), tag);
+            } else {
+                SymbolicState* s = state(made % 2, (made / 2) % 2, (made / 4) % 11, (made / 44) % 10);
+                fillers.push_back(keep(s, between(made, made + 1)));
+            }
+            if (++count > turnPast) {
+                std::reverse(expected.begin(), expected.end());
+                turnPast *= 2;
+            }
+        }
+        while (count > target) {
+            css->removeNode(fillers.back());
+            fillers.pop_back();
+            --count;
+        }
+    }
+    ASSERT_EQ(css->nodeCount(), count);
+    const CSS::ColourSet any;
+    std::vector<int32_t> walked;
+    for (CSS::Iterator it{&any, css->find(css->makeKey(tracked), any)}; it.node; css->nextSameDiscrete(it))
+        walked.push_back(tags.at(it.node));
+    EXPECT_EQ(walked, expected);
+    for (SymbolicState* s : states)
+        SymbolicState::recycle(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WalkOrder,
+                         ::testing::Values(TurnCase{"past three doubling counts", {33000}},
+                                           TurnCase{"below a passed count and past it again",
+                                                    {9000, 4000, 12000, 3000, 17000}},
+                                           TurnCase{"never past the first", {8192}}),
+                         korven_test::namedBy(&TurnCase::name));
+
 // The index visits its hits in the order of the chain; the table's doubling
 // turns chains round, and the index's keys with them.
 TEST_F(ColourStateSet, TheZoneIndexFollowsItsChainThroughDoubling)
