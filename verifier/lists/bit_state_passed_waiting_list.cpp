@@ -180,6 +180,15 @@ int32_t CSSBitStateHashingPassedWaitingList::getStatistic(int32_t id)
 
 void CSSBitStateHashingPassedWaitingList::clear()
 {
+    // The waiting nodes and the taken one are the list's holds: when they
+    // are all the set's and the set's nodes all the list's, the set drops
+    // them with the rest, none of them visited.
+    if (css_ && waitingOrder_ &&
+        css_->dropWholeIfHeldBy(colours_,
+                                int64_t(waitingOrder_->size()) + (currentElement_.nodeKey ? 1 : 0))) {
+        waitingOrder_->clear();
+        currentElement_.nodeKey = nullptr;
+    }
     if (waitingOrder_) {
         Element element;
         while (waitingOrder_->pop(&element))

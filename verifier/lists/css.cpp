@@ -393,7 +393,7 @@ void CSS::releaseHandles(Node* node)
 
 void CSS::removeNode(Node* node)
 {
-    ++singleRemovals_;
+    ++singleSteps_;
     --colourCounts_[node->colour & colourBits];
     table_.remove(node);
     if (node->spare) {
@@ -426,6 +426,15 @@ void CSS::dropAll() noexcept
     nodes_.reset();
 }
 
+bool CSS::dropWholeIfHeldBy(const ColourSet& members, int64_t holds) noexcept
+{
+    if (held_ != holds || table_.getCount() < wholeDropNodes || !holdsEveryNode(members))
+        return false;
+    held_ = 0;
+    dropAll();
+    return true;
+}
+
 void CSS::setColour(Node* node, uint32_t colour)
 {
     if (colour == 0) {
@@ -453,10 +462,8 @@ void CSS::recolour(const ColourSet& members, uint32_t colour)
     if (table_.getCount() == 0)
         return;
     // Every node goes and nobody holds one: nothing needs to be looked at.
-    if (colour == 0 && held_ == 0 && table_.getCount() >= wholeDropNodes && holdsEveryNode(members)) {
-        dropAll();
+    if (colour == 0 && dropWholeIfHeldBy(members, 0))
         return;
-    }
     for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
         IntrusiveEntry* e = table_.bucket(b);
         while (e != nullptr) {
@@ -825,6 +832,7 @@ void CSS::freeNode(Node* node) noexcept
 
 void CSS::endHold(Node* node) noexcept
 {
+    ++singleSteps_;
     --held_;
     if ((node->colour & colourBits) == 0)
         freeNode(node);

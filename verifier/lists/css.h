@@ -197,6 +197,12 @@ public:
     // The fewest nodes a set empties at once: below, removing them one by
     // one costs less than clearing the storages' tables.
     static constexpr int32_t wholeDropNodes = 4096;
+    // A list that holds that many nodes lets go of them all and drops the
+    // nodes of its colours, without naming the nodes: when its holds are
+    // all there are and its colours all the set has, the set is emptied at
+    // once (true). Otherwise nothing changes (false), and the list lets go
+    // of its nodes and removes them one by one.
+    bool dropWholeIfHeldBy(const ColourSet& members, int64_t holds) noexcept;
     void markNode(void* address);
     void dropMetaVariables(void* address);
 
@@ -245,9 +251,9 @@ public:
     void endHold(Node* node) noexcept;
     // Nodes that lists hold, in the set or removed from it.
     int64_t heldCount() const { return held_; }
-    // Nodes removed and freed one by one, since the set was made: the work
-    // that dropping a whole set spares.
-    uint64_t singleRemovals() const { return singleRemovals_; }
+    // Nodes removed or let go of one at a time since the set was made: the
+    // work that dropping a whole set spares.
+    uint64_t singleSteps() const { return singleSteps_; }
 
     int32_t nodeCount() const { return table_.getCount(); }
     // A discrete state gets a zone index once a walk over its nodes meets
@@ -342,7 +348,7 @@ private:
     System* system_;
     NodePool nodes_;
     int64_t held_ = 0;
-    uint64_t singleRemovals_ = 0;
+    uint64_t singleSteps_ = 0;
     uint32_t processCount_;
     uint32_t variableCount_;
     uint32_t metaCount_;

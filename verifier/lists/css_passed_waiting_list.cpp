@@ -225,6 +225,15 @@ std::unique_ptr<pipeline::Source<SymbolicStateReference*>> CSSPassedWaitingList:
 
 void CSSPassedWaitingList::clear()
 {
+    // The waiting nodes and the taken one are the list's holds: when they
+    // are all the set's and the set's nodes all the list's, the set drops
+    // them with the rest, none of them visited.
+    if (css_ && waitingOrder_ &&
+        css_->dropWholeIfHeldBy(colours_, int64_t(waitingOrder_->size()) + (currentKey_ ? 1 : 0))) {
+        waitingOrder_->clear();
+        waitingZones_.clear();
+        currentKey_ = nullptr;
+    }
     if (waitingOrder_) {
         key_t* k;
         while (waitingOrder_->pop(&k))

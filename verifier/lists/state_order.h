@@ -47,6 +47,8 @@ public:
     // The next element; false, leaving *out alone, when none waits.
     virtual bool pop(T* out) = 0;
     virtual int32_t size() const = 0;
+    // Drops every element at once; never allocates.
+    virtual void clear() noexcept = 0;
     // A new empty order of the same kind with default settings.
     virtual std::unique_ptr<StateOrder> clone() const = 0;
 };
@@ -75,6 +77,11 @@ public:
     }
 
     int32_t size() const override { return count_; }
+    void clear() noexcept override
+    {
+        head_ = 0;
+        count_ = 0;
+    }
     std::unique_ptr<StateOrder<T>> clone() const override { return std::make_unique<QueueOrder>(); }
 
 private:
@@ -111,6 +118,7 @@ public:
     }
 
     int32_t size() const override { return int32_t(elements_.size()); }
+    void clear() noexcept override { elements_.clear(); }
     std::unique_ptr<StateOrder<T>> clone() const override { return std::make_unique<StackOrder>(); }
 
 private:
@@ -167,6 +175,13 @@ public:
     }
 
     int32_t size() const override { return count_; }
+    void clear() noexcept override
+    {
+        queues_.clear();
+        nodes_.clear();
+        free_ = -1;
+        count_ = 0;
+    }
     std::unique_ptr<StateOrder<T>> clone() const override { return std::make_unique<PriorityOrder>(); }
 
     // Priority values that have waiting elements.

@@ -637,10 +637,11 @@ TEST_F(ListTest, ClearAndDestructionFreeWaitingAndRemovedNodes)
     EXPECT_EQ(css->nodeCount(), 0);
 }
 
-// A list that drops its states while they are all the set holds and no list
-// holds a node empties the set whole: not a node is removed one by one.
-// Another list's states in the set, or a node some list holds after the set
-// let it go, make it remove its own nodes one at a time and leave the rest.
+// A list that drops its states while they are all the set holds and no
+// other list holds a node empties the set whole: not a node is let go of or
+// removed one by one. Another list's states in the set, or a node some list
+// holds after the set let it go, make it let go of and remove its own nodes
+// one at a time and leave the rest.
 enum class Others { none, waitingState, heldNode };
 
 TEST_F(ListTest, DropsAWholeSearchWithoutWalkingItsNodes)
@@ -694,13 +695,14 @@ TEST_F(ListTest, DropsAWholeSearchWithoutWalkingItsNodes)
             ASSERT_TRUE(list->get(&ref));
         }
 
-        const uint64_t removed = css->singleRemovals();
+        const uint64_t steps = css->singleSteps();
         if (c.destroyed)
             list.reset();
         else
             list->clear();
         const bool whole = c.others == Others::none;
-        EXPECT_EQ(css->singleRemovals() - removed, whole ? 0u : 5050u);
+        // Each node removed, and each waiting or taken one let go of.
+        EXPECT_EQ(css->singleSteps() - steps, whole ? 0u : 5050u + 2550u);
         EXPECT_EQ(css->nodeCount(), other->getStateCount());
         EXPECT_EQ(css->heldCount(), whole ? 0 : 1);
         if (whole) {

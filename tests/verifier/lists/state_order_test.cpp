@@ -71,6 +71,32 @@ TEST_P(StateOrders, HandOutTheirElementsInTheirOrder)
     EXPECT_EQ(order->size(), 0);
 }
 
+// A cleared order, part drained or not, hands out what is pushed after as a
+// new one would.
+TEST_P(StateOrders, HandOutOnlyWhatFollowsAClear)
+{
+    const OrderCase& c = GetParam();
+    auto order = makeOrder(c.kind);
+    const std::string elements = c.elements;
+    std::vector<int32_t> priorities = c.priorities;
+    priorities.resize(elements.size());
+    const auto pushAll = [&] {
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            order->push(stateOf(&priorities[k]), elements[k]);
+    };
+    pushAll();
+    char out;
+    ASSERT_TRUE(order->pop(&out));
+    order->clear();
+    EXPECT_EQ(order->size(), 0);
+    EXPECT_FALSE(order->pop(&out));
+    pushAll();
+    pushAll();
+    order->clear();
+    pushAll();
+    EXPECT_EQ(drain(*order), c.popped);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StateOrders,
     ::testing::Values(OrderCase{"queue", 0, "abc", {}, "abc"},
