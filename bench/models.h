@@ -1,5 +1,6 @@
 // Generated models, and the job that counts explored states, shared by the
-// benchmarks of whole searches.
+// benchmarks of whole searches and by the tests that need a model of a
+// realistic size.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "allocation_hook.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -25,45 +26,10 @@ public:
 };
 
 // CSMA/CD with eight stations on the bus.
-const char* const csma =
-    "const int N = 9;\ntypedef int[1,N] id_t;\n"
-    "chan begin, end;\nbroadcast chan busy, cd;\n"
-    "process Bus() {\n"
-    "  clock y;\n"
-    "  state idle, active, collision { y < 26 };\n"
-    "  init idle;\n"
-    "  trans idle -> active { sync begin?; assign y = 0; },\n"
-    "        active -> idle { sync end?; assign y = 0; },\n"
-    "        active -> active { guard y >= 26; sync busy!; },\n"
-    "        active -> collision { guard y < 26; sync begin?; assign y = 0; },\n"
-    "        collision -> idle { guard y < 26; sync cd!; assign y = 0; };\n"
-    "}\n"
-    "process Station(const id_t i) {\n"
-    "  clock x;\n"
-    "  state wait, start { x <= 808 }, retry { x < 52 };\n"
-    "  init wait;\n"
-    "  trans wait -> start { sync begin!; assign x = 0; },\n"
-    "        wait -> retry { sync busy?; assign x = 0; },\n"
-    "        start -> wait { guard x == 808; sync end!; assign x = 0; },\n"
-    "        start -> retry { sync cd?; assign x = 0; },\n"
-    "        retry -> start { sync begin!; assign x = 0; },\n"
-    "        retry -> retry { sync cd?; assign x = 0; };\n"
-    "}\n"
-    "system Bus, Station;\n";
+const std::string csma = bench_support::csma(9);
 
 // Fischer's protocol for four processes: the model loaded next.
-const char* const fischer =
-    "const int N = 4;\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-    "process P(const id_t pid) {\n"
-    "  clock x;\n"
-    "  state A, req { x <= 2 }, wait, cs;\n"
-    "  init A;\n"
-    "  trans A -> req { guard id == 0; assign x = 0; },\n"
-    "        req -> wait { assign x = 0, id = pid; },\n"
-    "        wait -> req { guard id == 0; assign x = 0; },\n"
-    "        wait -> cs { guard x > 2 && id == pid; },\n"
-    "        cs -> A { assign id = 0; };\n"
-    "}\nsystem P;\n";
+const std::string fischer = bench_support::fischer(4);
 
 int32_t run(ModelChecker& checker, const char* query)
 {
@@ -112,8 +78,8 @@ private:
 // new model is counted against one that replaces the large model unsearched.
 TEST(NextCommand, CostsWhatItCostsInAFreshModelChecker)
 {
-    Model large(csma);
-    Model next(fischer);
+    Model large(csma.c_str());
+    Model next(fischer.c_str());
     const struct
     {
         const char* name;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "allocation_hook.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/case_name.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -71,18 +72,7 @@ public:
 };
 
 // Fischer's protocol for four processes.
-const char* const fischer =
-    "const int N = 4;\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-    "process P(const id_t pid) {\n"
-    "  clock x;\n"
-    "  state A, req { x <= 2 }, wait, cs;\n"
-    "  init A;\n"
-    "  trans A -> req { guard id == 0; assign x = 0; },\n"
-    "        req -> wait { assign x = 0, id = pid; },\n"
-    "        wait -> req { guard id == 0; assign x = 0; },\n"
-    "        wait -> cs { guard x > 2 && id == pid; },\n"
-    "        cs -> A { assign id = 0; };\n"
-    "}\nsystem P;\n";
+const std::string fischer = bench_support::fischer(4);
 
 // Three counters that rise one step at a time in any order: 22^3 discrete
 // states, enough for every table of the passed list to grow.
@@ -207,10 +197,10 @@ constexpr std::size_t any = 0;
 constexpr std::size_t large = 16 * 1024;
 
 const FaultRun faultRuns[] = {
-    {"every allocation, breadth first", fischer, "A[] true", compact, bfs, any, 120},
-    {"every allocation, depth first", fischer, "A[] not (P(1).cs && P(2).cs)", dbm, dfs, any, 120},
-    {"every allocation, finds", fischer, "E<> P(3).cs && P(1).wait", compact, bfs, any, 60},
-    {"every allocation, convex hulls", fischer, "A[] true", hull, bfs, any, 60},
+    {"every allocation, breadth first", fischer.c_str(), "A[] true", compact, bfs, any, 120},
+    {"every allocation, depth first", fischer.c_str(), "A[] not (P(1).cs && P(2).cs)", dbm, dfs, any, 120},
+    {"every allocation, finds", fischer.c_str(), "E<> P(3).cs && P(1).wait", compact, bfs, any, 60},
+    {"every allocation, convex hulls", fischer.c_str(), "A[] true", hull, bfs, any, 60},
     {"large blocks, breadth first", counters, "A[] true", compact, bfs, large, 1000},
     {"large blocks, depth first", counters, "A[] not (a == 21 && b == 21 && c == 22)", dbm, dfs,
      large, 1000},

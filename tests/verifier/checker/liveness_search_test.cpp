@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../case_name.h"
+#include "bench/models.h"
 #include "base/exceptions.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -239,25 +240,10 @@ const char* const prioritised = "clock x;\nchan a, b;\nchan priority a < b;\n"
                                 "  trans M0 -> M0 { sync a?; }, M0 -> M0 { sync b?; }; }\n"
                                 "system P, Q;\n";
 
-// Fischer's protocol for n processes; its leads-to rows hold over the
-// lower/upper abstraction without a deadlock to note.
-std::string fischer(int32_t n)
-{
-    return "const int N = " + std::to_string(n) +
-           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-           "process P(const id_t pid) {\n"
-           "  clock x;\n"
-           "  state A, req { x <= 2 }, wait, cs;\n"
-           "  init A;\n"
-           "  trans A -> req { guard id == 0; assign x = 0; },\n"
-           "        req -> wait { assign x = 0, id = pid; },\n"
-           "        wait -> req { guard id == 0; assign x = 0; },\n"
-           "        wait -> cs { guard x > 2 && id == pid; },\n"
-           "        cs -> A { assign id = 0; };\n"
-           "}\nsystem P;\n";
-}
-const std::string fischer3 = fischer(3);
-const std::string fischer5 = fischer(5);
+// Fischer's protocol: its leads-to rows hold over the lower/upper
+// abstraction without a deadlock to note.
+const std::string fischer3 = bench_support::fischer(3);
+const std::string fischer5 = bench_support::fischer(5);
 // Four processes each enter req, may move on to w only while x <= 2, and
 // end in done: one that waits too long in req is stuck there once the others
 // are done, although its edge to w has no clock guard.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../case_name.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -21,26 +22,6 @@ public:
     void tick() override {}
     void reportError(const std::string& message) override { throw std::runtime_error(message); }
 };
-
-// Fischer's protocol with n processes; the guard into cs decides whether
-// mutual exclusion holds ("x > 2") or not ("x >= 2").
-std::string fischer(int n, const char* guard)
-{
-    return "const int N = " + std::to_string(n) +
-           ";\ntypedef int[1,N] id_t;\nint[0,N] id;\n"
-           "process P(const id_t pid) {\n"
-           "  clock x;\n"
-           "  state A, req { x <= 2 }, wait, cs;\n"
-           "  init A;\n"
-           "  trans A -> req { guard id == 0; assign x = 0; },\n"
-           "        req -> wait { assign x = 0, id = pid; },\n"
-           "        wait -> req { guard id == 0; assign x = 0; },\n"
-           "        wait -> cs { guard " +
-           guard +
-           " && id == pid; },\n"
-           "        cs -> A { assign id = 0; };\n"
-           "}\nsystem P;\n";
-}
 
 const char* const mutex3 =
     "not (P(1).cs && P(2).cs) && not (P(1).cs && P(3).cs) && not (P(2).cs && P(3).cs)";
@@ -89,7 +70,9 @@ class Termination : public ::testing::TestWithParam<Case>
 int32_t verdict(int n, const char* guard, int32_t reduction, int32_t trace,
                 const std::string& query)
 {
-    const std::string text = fischer(n, guard);
+    // The guard into cs decides whether mutual exclusion holds ("x > 2")
+    // or not ("x >= 2").
+    const std::string text = bench_support::fischer(n, guard);
     ZEPH::TimedAutomataSystem model;
     EXPECT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
     static constexpr int32_t traces[][2] = {{0, 0}, {1, 0}, {2, 3}, {2, 1}};
