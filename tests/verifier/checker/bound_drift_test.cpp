@@ -2,52 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "../../case_name.h"
 #include "model/typecheck/entry_points.h"
+#include "tests/verifier/checker/bound_answer.h"
 #include "tests/verifier/checker/liveness_model.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 
 namespace {
-
-// Counts the states the search takes.
-class CountingJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override { ++explored; }
-    void reportError(const std::string& message) override { throw std::runtime_error(message); }
-    int64_t explored = 0;
-};
-
-struct Answer
-{
-    int64_t explored;
-    int32_t result;
-    std::string bounds; // the text after its heading line
-};
-
-Answer check(const std::string& model, const char* query, int32_t order)
-{
-    ZEPH::TimedAutomataSystem system;
-    const bool clean = buildSystemFromTextBuffer(model.c_str(), &system, true);
-    EXPECT_TRUE(clean && !system.hasErrors()) << model;
-    Options options;
-    options.order = SearchOrder(order);
-    options.progressEnabled = true;
-    const ModelCheckerRef checker = new ModelChecker(&system, options);
-    const PropertyBuilderRef builder = checker->createPropertyBuilder();
-    builder->parse(query);
-    EXPECT_EQ(builder->getProperties().size(), 1u) << query;
-    const base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
-    checker->check(job.get());
-    const std::string text = checker->getText();
-    return {job->explored, job->getResult(), text.substr(text.find('\n') + 1)};
-}
 
 // n copies of a process that goes round once every one to two time units,
 // each with its own clock y, beside a clock t that nothing resets: t grows
@@ -82,11 +47,11 @@ TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
     for (int32_t n = 3; n <= 6; ++n) {
         for (int32_t order : {0, 1}) {
             const std::string model = copies(n);
-            const int64_t safety = check(model, "A[] true", order).explored;
+            const int64_t safety = korven_test::answerBoundQuery(model, "A[] true", order).explored;
             for (const Query& q : queries) {
                 SCOPED_TRACE(std::to_string(n) + " processes, order " + std::to_string(order) + ", " +
                              q.text);
-                const Answer answer = check(model, q.text, order);
+                const korven_test::BoundAnswer answer = korven_test::answerBoundQuery(model, q.text, order);
                 EXPECT_EQ(answer.result, JobResult::MAY_HOLD);
                 EXPECT_EQ(answer.bounds, q.bounds);
                 EXPECT_LE(answer.explored, 12 * safety) << "A[] true explored " << safety;
@@ -152,7 +117,7 @@ TEST_P(BoundLetter, IsTheSameInEveryOrder)
     const LetterCase& c = GetParam();
     for (int32_t order : {0, 1, 2}) {
         SCOPED_TRACE("order " + std::to_string(order));
-        const Answer answer = check(c.model, c.query, order);
+        const korven_test::BoundAnswer answer = korven_test::answerBoundQuery(c.model, c.query, order);
         EXPECT_EQ(answer.result, c.result);
         EXPECT_EQ(answer.bounds, c.bounds);
     }

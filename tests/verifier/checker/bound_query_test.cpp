@@ -11,6 +11,7 @@
 #include "../../case_name.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
+#include "tests/verifier/checker/bound_answer.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
@@ -242,26 +243,6 @@ struct FamilyCase
 
 std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
 
-int64_t explored(const std::string& model, const char* query, int32_t order, int32_t& result,
-                 std::string& text)
-{
-    ZEPH::TimedAutomataSystem system;
-    EXPECT_TRUE(buildSystemFromTextBuffer(model.c_str(), &system, true) && !system.hasErrors());
-    Options options;
-    options.order = SearchOrder(order);
-    options.progressEnabled = true;
-    const ModelCheckerRef checker = new ModelChecker(&system, options);
-    const PropertyBuilderRef builder = checker->createPropertyBuilder();
-    builder->parse(query);
-    EXPECT_EQ(builder->getProperties().size(), 1u) << query;
-    const base::ObjectRef<bench_support::CountingJob> job =
-        new bench_support::CountingJob(builder->getProperties().front());
-    checker->check(job.get());
-    result = job->getResult();
-    text = checker->getText();
-    return job->ticks;
-}
-
 const FamilyCase familyCases[] = {
     {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 17576, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
@@ -281,15 +262,14 @@ class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
 TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 {
     const FamilyCase& c = GetParam();
-    int32_t result = 0;
-    std::string text;
-    EXPECT_EQ(explored(c.model, "A[] true", c.order, result, text), c.safety);
-    EXPECT_EQ(result, JobResult::HOLDS);
-    const int64_t bound = explored(c.model, c.sup, c.order, result, text);
-    EXPECT_EQ(bound, c.bound);
-    EXPECT_LE(bound, 3 * c.safety);
-    EXPECT_EQ(result, JobResult::HOLDS);
-    EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
+    const korven_test::BoundAnswer safety = korven_test::answerBoundQuery(c.model, "A[] true", c.order);
+    EXPECT_EQ(safety.explored, c.safety);
+    EXPECT_EQ(safety.result, JobResult::HOLDS);
+    const korven_test::BoundAnswer bound = korven_test::answerBoundQuery(c.model, c.sup, c.order);
+    EXPECT_EQ(bound.explored, c.bound);
+    EXPECT_LE(bound.explored, 3 * c.safety);
+    EXPECT_EQ(bound.result, JobResult::HOLDS);
+    EXPECT_EQ(bound.bounds, c.bounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundOnFamilies, ::testing::ValuesIn(familyCases),
