@@ -11,19 +11,12 @@
 #include "allocation_hook.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
+#include "tests/verifier/checker/quiet_job.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 
 namespace {
-
-class QuietJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override {}
-    void reportError(const std::string&) override {}
-};
 
 // CSMA/CD with eight stations on the bus.
 const std::string csma = bench_support::csma(9);

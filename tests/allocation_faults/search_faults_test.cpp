@@ -16,6 +16,7 @@
 #include "allocation_hook.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
+#include "tests/verifier/checker/quiet_job.h"
 #include "tests/case_name.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/trace_store.h"
@@ -61,14 +62,6 @@ public:
                 return new ArmingStage(setup.traceStore);
             });
     }
-};
-
-class QuietJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override {}
-    void reportError(const std::string&) override {}
 };
 
 // Fischer's protocol for four processes.
