@@ -199,7 +199,6 @@ void CSSBitStateHashingPassedWaitingList::clear()
         // first: with no node held, the set may drop its states whole.
         if (currentElement_.nodeKey)
             css_->endHold(CSS::nodeAt(currentElement_.nodeKey));
-        currentElement_.nodeKey = nullptr;
         css_->recolour(colours_, 0);
     }
     currentElement_.nodeKey = nullptr;

@@ -244,7 +244,6 @@ void CSSPassedWaitingList::clear()
         // first: with no node held, the set may drop its states whole.
         if (currentKey_)
             letGo(currentKey_);
-        currentKey_ = nullptr;
         css_->recolour(colours_, 0);
     }
     currentKey_ = nullptr;
