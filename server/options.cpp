@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -137,61 +138,76 @@ bool isDecimal(std::string_view text)
     return i == text.size();
 }
 
-// Reads the eleven statistical parameters in order, storing each as soon as
-// it passes its test, so a failing one leaves those before it changed. Each
-// must be wholly a decimal number within the range that "getOptionsInfo"
-// announces for it (and that the checkers can work with).
+// Reads the ten or eleven statistical parameters and stores them only when
+// every one passes: a refused line changes nothing, so that a client never
+// runs with half of what it sent and half of what it had. Each value must be
+// wholly a decimal number within the range that "getOptionsInfo" announces
+// for it (and that the checkers can work with).
 void setStatistical(Options& options, std::string_view text)
 {
-    std::istringstream in{std::string(text)};
-    // False when the values have run out; throws when the next is no number.
-    auto next = [&in](double& v, const char* message) {
-        std::string word;
-        if (!(in >> word)) return false;
-        if (!isDecimal(word)) throw ProtocolError("%s", message);
-        v = std::strtod(word.c_str(), nullptr);
-        return true;
+    std::vector<std::string> words;
+    {
+        std::istringstream in{std::string(text)};
+        for (std::string word; in >> word;) words.push_back(word);
+    }
+    constexpr std::size_t least = 10;
+    constexpr std::size_t most = 11;
+    // The checks below name each parameter; one past the given values is
+    // the first that is missing.
+    static constexpr const char* names[most] = {
+        "deltaMinus", "deltaPlus", "alpha", "beta", "epsilon", "u0", "u1",
+        "histogram bucket width", "histogram bucket count", "resolution", "dt"};
+    auto word = [&words](std::size_t i) -> const std::string& { return words[i]; };
+    auto bad = [](std::size_t i) {
+        return ProtocolError("Bad value for statistical parameter %s", names[i]);
     };
+    // Each given value in order, so the first faulty one is named even when
+    // the line is also short.
     auto within = [](double v, double low, double high) { return v >= low && v <= high; };
     auto whole = [](double v) { return v == std::floor(v); };
-    double v = 0.0;
-
-    struct Probability { double* field; const char* message; };
-    const Probability probabilities[] = {
-        {&options.deltaMinus, "Bad value for statistical parameter deltaMinus"},
-        {&options.deltaPlus, "Bad value for statistical parameter deltaPlus"},
-        {&options.alpha, "Bad value for statistical parameter alpha"},
-        {&options.beta, "Bad value for statistical parameter beta"},
-        {&options.epsilon, "Bad value for statistical parameter epsilon"},
-    };
-    for (const Probability& p : probabilities) {
-        if (!next(v, p.message) || !within(v, 1e-99, 1.0) || v == 1.0) throw ProtocolError("%s", p.message);
-        *p.field = v;
+    Options next = options;
+    double* const probabilities[] = {&next.deltaMinus, &next.deltaPlus, &next.alpha,
+                                     &next.beta, &next.epsilon};
+    const std::size_t given = std::min(words.size(), most);
+    for (std::size_t i = 0; i < given; ++i) {
+        if (!isDecimal(word(i))) {
+            if (i == 9) throw ProtocolError("Resolution should be a whole number between 256 and 20000");
+            throw bad(i);
+        }
+        const double v = std::strtod(word(i).c_str(), nullptr);
+        if (i < 5) {
+            if (!within(v, 1e-99, 1.0) || v == 1.0) throw bad(i);
+            *probabilities[i] = v;
+        } else if (i == 5) {
+            if (!within(v, 1e-99, 1e99)) throw bad(i);
+            next.u0 = v;
+        } else if (i == 6) {
+            if (!within(v, 1e-99, 1e99)) throw bad(i);
+            // The comparison test needs an indifference region between the ratios.
+            if (!(v > next.u0)) throw ProtocolError("Bad value for statistical parameter u1: not above u0");
+            next.u1 = v;
+        } else if (i == 7) {
+            if (!within(v, 0.0, 1e9)) throw bad(i);
+            next.bucketWidth = v;
+        } else if (i == 8) {
+            if (!within(v, 0.0, 2000.0) || !whole(v)) throw bad(i);
+            next.bucketCount = static_cast<int32_t>(v);
+        } else if (i == 9) {
+            if (!within(v, 256.0, 20000.0) || !whole(v))
+                throw ProtocolError("Resolution should be a whole number between 256 and 20000");
+            next.resolution = static_cast<int32_t>(v);
+        } else {
+            if (!within(v, 1e-10, 0.1)) throw bad(i);
+            next.dt = v;
+        }
     }
-    const char* const u0 = "Bad value for statistical parameter u0";
-    if (!next(v, u0) || !within(v, 1e-99, 1e99)) throw ProtocolError("%s", u0);
-    options.u0 = v;
-    // The comparison test needs an indifference region between the ratios.
-    const char* const u1 = "Bad value for statistical parameter u1";
-    if (!next(v, u1) || !within(v, 1e-99, 1e99)) throw ProtocolError("%s", u1);
-    if (!(v > options.u0)) throw ProtocolError("Bad value for statistical parameter u1: not above u0");
-    options.u1 = v;
-    const char* const width = "Bad value for statistical parameter histogram bucket width";
-    if (!next(v, width) || !within(v, 0.0, 1e9)) throw ProtocolError("%s", width);
-    options.bucketWidth = v;
-    const char* const count = "Bad value for statistical parameter histogram bucket count";
-    if (!next(v, count) || !within(v, 0.0, 2000.0) || !whole(v)) throw ProtocolError("%s", count);
-    options.bucketCount = static_cast<int32_t>(v);
-    const char* const resolution = "Resolution should be a whole number between 256 and 20000";
-    if (!next(v, resolution) || !within(v, 256.0, 20000.0) || !whole(v))
-        throw ProtocolError("%s", resolution);
-    options.resolution = static_cast<int32_t>(v);
-    // The time step may be left out; a value that is given must be good.
-    const char* const dt = "Bad value for statistical parameter dt";
-    if (next(v, dt)) {
-        if (!within(v, 1e-10, 0.1)) throw ProtocolError("%s", dt);
-        options.dt = v;
-    }
+    if (words.size() < least)
+        throw ProtocolError("Missing value for statistical parameter %s: the option takes %zu or %zu numbers, %zu given",
+                            names[words.size()], least, most, words.size());
+    if (words.size() > most)
+        throw ProtocolError("Too many values for option statistical: it takes %zu or %zu numbers, %zu given",
+                            least, most, words.size());
+    options = next;
 }
 
 void applyOption(Session& session, const OptionRow& row, std::string_view value)
@@ -321,9 +337,14 @@ void setOptions(Session& session)
                 value = text.substr(blank);
                 value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
             }
-            if (value.empty()) throw ProtocolError("$syntax_error");
-            if (const OptionRow* row = lookupOption(name.data(), name.size()))
-                applyOption(session, *row, value);
+            const OptionRow* row = lookupOption(name.data(), name.size());
+            if (value.empty()) {
+                // A known name is named back; any other text may hold what
+                // a reply cannot carry.
+                if (row) throw ProtocolError("$syntax_error: no value for option %s", row->name);
+                throw ProtocolError("$syntax_error: an option line is a name, a blank and a value");
+            }
+            if (row) applyOption(session, *row, value);
         }
     } catch (...) {
         // The lines after the failing one are this command's: they are read

@@ -144,8 +144,6 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
              o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
              o.u0 = 2; o.u1 = 3; o.resolution = 256;
          }},
-        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.05 junk 7",
-         [](Options& o) { o.dt = 0.05; }},
     };
     for (const StoreCase& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -169,7 +167,7 @@ struct FailCase {
     std::function<void(Options&)> change;   // what stays changed after the error
 };
 
-// A failing line throws its message; what was stored before it stays, and
+// A failing line throws its message; what earlier lines stored stays, and
 // the lines after it are read up to the dot line without being applied, so
 // that the next command is the first thing the loop reads.
 TEST(SetOptions, FailingLineKeepsEarlierChanges)
@@ -181,33 +179,42 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
          [](Options& o) { o.traceKind = TraceKind::optimal; o.traceCriterion = TraceCriterion::shortest; }},
         {"modest 1\nreuse yes", "Protocol violation: T, F, 0 or 1 expected",
          [](Options& o) { o.modest = true; }},
-        {"hashsize", "$syntax_error", [](Options&) {}},
+        {"hashsize", "$syntax_error: no value for option hashsize", [](Options&) {}},
         {"hashsize x0", "Bad integer value for option hashsize", [](Options&) {}},
+        // A refused statistical line changes none of its values, also those
+        // before the faulty one; an accepted line before it stays.
         {"statistical 0.02 0.03 0.04 0.06 1.5 1 1 0 0 4000",
-         "Bad value for statistical parameter epsilon",
-         [](Options& o) { o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; }},
+         "Bad value for statistical parameter epsilon", [](Options&) {}},
         {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 255.9 0.05",
-         "Resolution should be a whole number between 256 and 20000",
-         [](Options& o) {
-             o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
-             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3; o.bucketCount = 4;
-         }},
+         "Resolution should be a whole number between 256 and 20000", [](Options&) {}},
         {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 2147483648 400",
-         "Bad value for statistical parameter histogram bucket count",
+         "Bad value for statistical parameter histogram bucket count", [](Options&) {}},
+        {"statistical 0.5 nan", "Bad value for statistical parameter deltaPlus", [](Options&) {}},
+        {"statistical 0.01 0.01 0.05 0.05 0.25 0.9 1.1 0 0 4000 1",
+         "Bad value for statistical parameter dt", [](Options&) {}},
+        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 300\nstatistical 0.01 0.01 0.05 0.05 0.25 0.9 1.1 0 0 4000 1",
+         "Bad value for statistical parameter dt",
          [](Options& o) {
              o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
-             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3;
+             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3; o.bucketCount = 4; o.resolution = 300;
          }},
-        {"statistical 0.5 nan", "Bad value for statistical parameter deltaPlus",
-         [](Options& o) { o.deltaMinus = 0.5; }},
+        // Too few or too many values: the first missing one is named, and
+        // nothing after the last number is passed over.
+        {"statistical 0.01 0.01", "Missing value for statistical parameter alpha: the option takes 10 or 11 numbers, 2 given", [](Options&) {}},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0",
+         "Missing value for statistical parameter resolution: the option takes 10 or 11 numbers, 9 given", [](Options&) {}},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.05 junk",
+         "Too many values for option statistical: it takes 10 or 11 numbers, 12 given", [](Options&) {}},
+        {"statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.05 junk 7",
+         "Too many values for option statistical: it takes 10 or 11 numbers, 13 given", [](Options&) {}},
         // Each fault of a line after an accepted one. The statistical values
         // before the faulty one are the defaults, so only the order changes.
-        {"order 1\norder", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\norder ", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\norder    ", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\n", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\norder\t1", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\n.\r", "$syntax_error", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder", "$syntax_error: no value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder ", "$syntax_error: no value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder    ", "$syntax_error: no value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\n", "$syntax_error: an option line is a name, a blank and a value", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\norder\t1", "$syntax_error: an option line is a name, a blank and a value", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\n.\r", "$syntax_error: an option line is a name, a blank and a value", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\norder x", "Bad integer value for option order", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nhashsize -", "Bad integer value for option hashsize", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nzoneFormat +", "Bad integer value for option zoneFormat", [](Options& o) { o.order = SearchOrder::depthFirst; }},
@@ -244,7 +251,7 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\nstatistical x", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0 0.01", "Bad value for statistical parameter deltaMinus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 1", "Bad value for statistical parameter deltaPlus", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\nstatistical 0.01 0.01", "Bad value for statistical parameter alpha", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01", "Missing value for statistical parameter alpha: the option takes 10 or 11 numbers, 2 given", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 -0.05", "Bad value for statistical parameter beta", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 1.5", "Bad value for statistical parameter epsilon", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
@@ -259,23 +266,23 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"order 1\nstatistical 0.01 0.01 0.05x", "Bad value for statistical parameter alpha", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 inf", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1e100", "Bad value for statistical parameter u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; o.u0 = 1.1; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 2 1.5", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; o.u0 = 2; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 2 1.5", "Bad value for statistical parameter u1: not above u0", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 1e10", "Bad value for statistical parameter histogram bucket width", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 2001", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 1.5", "Bad value for statistical parameter histogram bucket count", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 256.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 1e-11", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 0.2", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 -3", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 dt", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; o.resolution = 300; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 1e-11", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 0.2", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 -3", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 300 dt", "Bad value for statistical parameter dt", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 255.9", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 20000.5", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
-        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+        {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0", "Missing value for statistical parameter resolution: the option takes 10 or 11 numbers, 9 given", [](Options& o) { o.order = SearchOrder::depthFirst; }},
         // The resolution lies beyond the 98 characters of a line that are read.
         {"order 1\nstatistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0"
          "                                                   4000 0.01",
-         "Resolution should be a whole number between 256 and 20000", [](Options& o) { o.order = SearchOrder::depthFirst; }},
+         "Missing value for statistical parameter resolution: the option takes 10 or 11 numbers, 9 given", [](Options& o) { o.order = SearchOrder::depthFirst; }},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.lines);

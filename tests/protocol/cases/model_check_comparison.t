@@ -5,7 +5,8 @@ pairs, or 291 agreeing ones (the probabilities are then indistinguishable).
 Over the prefixes of a shared bound each prefix decides on its own and the
 curve shows them; unlike bounds, or steps against time, give one bucket.
 Refused parameters and bucket counts are error replies before any run
-(equal ratios u0 and u1 already on the option line, which stores u0 alone);
+(equal ratios u0 and u1 already on the option line, which then changes
+nothing);
 a time-lock is the answer E with its report alone.
 --- input
 setOptions
@@ -61,9 +62,6 @@ Pr[<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)
 .
 setOptions
 statistical 0.01 0.01 0.05 0.05 0.05 1.1 1.1 0 0 4000 0.01
-.
-modelCheck
-Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)
 .
 setOptions
 statistical 0.5 0.6 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.01
@@ -180,8 +178,6 @@ M (60 runs) Odds ratio of Pr(....) to Pr(....) >= 1..1 with confidence 0..95..
 -1 0 
 error
 Bad value for statistical parameter u1: not above u0.
-error
-u0 and u1 must respect u0 < u1.
 ok
 .
 error

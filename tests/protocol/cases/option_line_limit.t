@@ -21,7 +21,7 @@ ok
 error
 Invalid reduction.
 error
-$syntax_error.
+$syntax_error: no value for option reduction.
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
 --- status

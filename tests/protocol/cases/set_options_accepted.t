@@ -39,7 +39,7 @@ order 	 2
 order 1
 reuse T
 statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000 0.01
-statistical 0.5 0.5 0.5 0.5 0.5 100 200 2.5 10 300 0.05 trailing words
+statistical 0.5 0.5 0.5 0.5 0.5 100 200 2.5 10 300 0.05
 statistical 0.01 0.01 0.05 0.05 0.05 0.9 1.1 0 0 4000
 statistical 1e-5	0.2	0.01 0.01 0.01 1e-3 1e3 1e9 2000 20000 1e-10
 unknownOption 5

@@ -6,6 +6,6 @@ order 1
 ok
 .
 error
-$syntax_error.
+$syntax_error: an option line is a name, a blank and a value.
 --- status
 0
