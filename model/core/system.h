@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +296,9 @@ public:
 
     // Written by the type checker, read by the compiler.
     bool clockGuardedUrgentEdges = false;
+    /// Where the first of them is: symbolic queries, which cannot take
+    /// them, are refused naming it long after the load's warnings are gone.
+    std::optional<diagnostic_t> firstClockGuardedUrgentEdge;
     bool clockGuardedBroadcastReceivers = false;
     SyncKind syncKind = SyncKind::handshake;
 

@@ -693,6 +693,14 @@ namespace ZEPH
                 if (blank)
                     return true;
             }
+            else if (idNames.count(id) != 0)
+            {
+                // Edges and the initial location could only name one of
+                // the two: the template is refused rather than guessed.
+                elementPosition(path);
+                builder->reportError("$Duplicate_definition_of id %s", quotedName(id).c_str());
+                return true;
+            }
             else
             {
                 if (blank)
@@ -788,6 +796,11 @@ namespace ZEPH
             if (!hasId)
             {
                 builder->reportError("%s", "$Missing_id_attribute");
+                return true;
+            }
+            if (idNames.count(id) != 0)
+            {
+                builder->reportError("$Duplicate_definition_of id %s", quotedName(id).c_str());
                 return true;
             }
             std::string name = "_" + id;

@@ -228,6 +228,8 @@ namespace ZEPH
             {
                 system->clockGuardedUrgentEdges = true;
                 reportWarning(sync, "$Clock_guards_are_not_allowed_on_urgent_edges");
+                if (!system->firstClockGuardedUrgentEdge)
+                    system->firstClockGuardedUrgentEdge = system->getWarnings().back();
             }
             else if (channel.is(BROADCAST) && direction == SYNC_RECEIVE && clockGuard)
                 system->clockGuardedBroadcastReceivers = true;

@@ -346,8 +346,16 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     if (system_ && !statistical(kind)) {
         if (!system_->isSymbolic())
             throw SystemException("$Property_cannot_be_checked_on_this_system");
-        if (system_->hasGuardedUrgentEdges())
-            throw SystemException("$Clock_guards_are_not_allowed_on_urgent_edges");
+        if (system_->hasGuardedUrgentEdges()) {
+            // Random runs take such edges; a zone cannot. The load's warning
+            // is long gone, so the refusal says where the edge is.
+            std::ostringstream where;
+            if (model_ && model_->firstClockGuardedUrgentEdge)
+                where << *model_->firstClockGuardedUrgentEdge;
+            else
+                where << "$Clock_guards_are_not_allowed_on_urgent_edges";
+            throw SystemException("%s", where.str().c_str());
+        }
     }
     setCurrentJob(job);
     job->setResult(JobResult::STARTED);

@@ -180,7 +180,7 @@ namespace
         EXPECT_EQ(errors(),
                   (Texts{"$Duplicate_definition_of a in /nta/template[1]/location[3] at line 1 "
                          "column 0 to line 1 column 1",
-                         "$Duplicate_definition_of _a in /nta/template[1]/branchpoint[1] at line 1 "
+                         "$Duplicate_definition_of id a in /nta/template[1]/branchpoint[1] at line 1 "
                          "column 0 to line 1 column 1",
                          "$Unknown_identifier: y in /nta/template[1]/transition[1]/label[1] at "
                          "line 1 column 0 to line 1 column 1"}));
@@ -191,6 +191,42 @@ namespace
         EXPECT_TRUE(p.branchpoints.empty());
         EXPECT_EQ(p.frame.getSize(), 2u);
         EXPECT_FALSE(p.locations.at(1).uid.getType().is(URGENT));
+    }
+
+    // An id defined twice is refused at its second definition, whatever the
+    // names: with a name of its own the second location was taken, and the
+    // edges that name the id led to it.
+    TEST_F(XmlSystemTest, refusesAnIdDefinedTwice)
+    {
+        struct Case { const char* places; const char* error; };
+        const Case cases[] = {
+            {R"(<location id="hot"><name>Hot</name></location><location id="cold"/>
+                <location id="hot"><name>Warm</name></location>)",
+             "$Duplicate_definition_of id hot in /nta/template[1]/location[3] at line 1 column 0 to "
+             "line 1 column 1"},
+            {R"(<location id="hot"/><location id="cold"/><location id="hot"/>)",
+             "$Duplicate_definition_of id hot in /nta/template[1]/location[3] at line 1 column 0 to "
+             "line 1 column 1"},
+            {R"(<location id="hot"><name>Hot</name></location><location id="cold"/><branchpoint id="hot"/>)",
+             "$Duplicate_definition_of id hot in /nta/template[1]/branchpoint[1] at line 1 column 0 "
+             "to line 1 column 1"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.places);
+            std::string document = nta(std::string("<template><name>P</name>") + c.places +
+                                       R"(<init ref="hot"/><transition><source ref="hot"/><target ref="cold"/></transition>
+                                       </template><system>system P;</system>)");
+            TimedAutomataSystem fresh;
+            SystemBuilder builder(&fresh);
+            EXPECT_EQ(readXmlBuffer(document.c_str(), &builder, true), 0);
+            Texts all;
+            for (const auto& d : fresh.getErrors()) {
+                std::ostringstream out;
+                out << d;
+                all.push_back(out.str());
+            }
+            EXPECT_EQ(all, (Texts{c.error}));
+        }
     }
 
     TEST_F(XmlSystemTest, joinsTheInvariantsOfALocation)
