@@ -327,11 +327,10 @@ void CSS::retrieveState(void* address, SymbolicState* state, const dbm::entry_t*
 
 CSS::Node* CSS::find(const DiscreteKey& key, const ColourSet& search)
 {
-    const uint32_t hash = key.hash;
     const int32_t* numbers = nullptr;
-    for (IntrusiveEntry* e = table_.bucket(table_.bucketOf(hash)); e != nullptr; e = e->next) {
+    for (ChainEntry* e = table_.first(key.hash); e != nullptr; e = GroupedChains::nextOfHash(e)) {
         Node* node = static_cast<Node*>(e);
-        if (node->hash != hash || !matches(search, node))
+        if (!matches(search, node))
             continue;
         if (!numbers)
             numbers = locationNumbers(key.state);
@@ -345,18 +344,17 @@ CSS::Node* CSS::find(const DiscreteKey& key, const ColourSet& search)
 void CSS::nextSameDiscrete(Iterator& it) const
 {
     const Node* from = it.node;
-    Node* node = static_cast<Node*>(from->next);
+    Node* node = static_cast<Node*>(GroupedChains::nextOfHash(from));
     while (node != nullptr &&
-           !(node->hash == from->hash && node->locations == from->locations &&
-             node->variables == from->variables && matches(*it.set, node)))
-        node = static_cast<Node*>(node->next);
+           !(node->locations == from->locations && node->variables == from->variables && matches(*it.set, node)))
+        node = static_cast<Node*>(GroupedChains::nextOfHash(node));
     it.node = node;
 }
 
 CSS::Iterator CSS::firstInColours(const ColourSet& search) const
 {
     for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
-        for (IntrusiveEntry* e = table_.bucket(b); e != nullptr; e = e->next) {
+        for (ChainEntry* e = table_.bucket(b); e != nullptr; e = e->next.entry()) {
             if (matches(search, static_cast<Node*>(e)))
                 return {&search, static_cast<Node*>(e)};
         }
@@ -366,14 +364,14 @@ CSS::Iterator CSS::firstInColours(const ColourSet& search) const
 
 void CSS::nextInColours(Iterator& it) const
 {
-    for (IntrusiveEntry* e = it.node->next; e != nullptr; e = e->next) {
+    for (ChainEntry* e = it.node->next.entry(); e != nullptr; e = e->next.entry()) {
         if (matches(*it.set, static_cast<Node*>(e))) {
             it.node = static_cast<Node*>(e);
             return;
         }
     }
     for (int32_t b = table_.bucketOf(it.node->hash) + 1; b < table_.getBucketCount(); ++b) {
-        for (IntrusiveEntry* e = table_.bucket(b); e != nullptr; e = e->next) {
+        for (ChainEntry* e = table_.bucket(b); e != nullptr; e = e->next.entry()) {
             if (matches(*it.set, static_cast<Node*>(e))) {
                 it.node = static_cast<Node*>(e);
                 return;
@@ -465,10 +463,10 @@ void CSS::recolour(const ColourSet& members, uint32_t colour)
     if (colour == 0 && dropWholeIfHeldBy(members, 0))
         return;
     for (int32_t b = 0; b < table_.getBucketCount(); ++b) {
-        IntrusiveEntry* e = table_.bucket(b);
+        ChainEntry* e = table_.bucket(b);
         while (e != nullptr) {
             Node* node = static_cast<Node*>(e);
-            e = e->next;
+            e = e->next.entry();
             if (isMember(members, node))
                 setColour(node, colour);
         }

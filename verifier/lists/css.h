@@ -19,10 +19,10 @@
 #include "base/object.h"
 #include "dbm/fed.h"
 #include "dbm/zone.h"
+#include "verifier/lists/grouped_chains.h"
 #include "verifier/lists/storage/discrete_storage.h"
 #include "verifier/lists/storage/zone_storage.h"
 #include "verifier/lists/zone_index.h"
-#include "verifier/system/intrusive_hash_table.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -91,7 +91,7 @@ public:
     // The chain link, hash and spare word, then six words: 40 bytes on 64
     // bits. The spare word is 1 + the node's slot in the zone index of its
     // discrete state, 0 while that state has none.
-    struct Node : IntrusiveEntry
+    struct Node : ChainEntry
     {
         // Handles in the discrete storage: location numbers, integer
         // variables and meta variables (0: none).
@@ -352,7 +352,7 @@ private:
     uint32_t processCount_;
     uint32_t variableCount_;
     uint32_t metaCount_;
-    IntrusiveHashTable table_;
+    GroupedChains table_;
     std::vector<int32_t> colourCounts_;
     base::ObjectRef<storage::DiscreteStorage> discreteStorage_;
     base::ObjectRef<storage::ZoneStorage> zoneStorage_;

@@ -1,0 +1,113 @@
+// The hash table of the colour state set's nodes: chained, with the
+// entries of one hash side by side in their chain, and each link carrying a
+// fingerprint of the hash of the entry it leads to.
+//
+// A lookup is a walk over memory the table does not own: every entry read is
+// a likely cache miss. The fingerprint says, from the link already read,
+// whether the next entry can have the hash looked for; keeping each hash's
+// entries together lets the walk over them stop at the first link that
+// leads elsewhere, instead of reading the rest of the chain. Entries of one
+// hash keep the order they would have at the head of a plain chain: newest
+// first, turned round each time the table doubles.
+#ifndef KORVEN_VERIFIER_LISTS_GROUPED_CHAINS_H
+#define KORVEN_VERIFIER_LISTS_GROUPED_CHAINS_H
+
+#include <cstdint>
+
+struct ChainEntry;
+
+// A pointer to an entry and a fingerprint of its hash in one word: the
+// fingerprint sits in the top 16 bits, which addresses of user memory leave
+// zero. A null link has neither.
+class ChainLink
+{
+public:
+    ChainLink() = default;
+    // The entry's hash must be set.
+    explicit ChainLink(ChainEntry* entry);
+
+    static uint32_t fingerprintOf(uint32_t hash) { return hash & 0xFFFFu; }
+
+    explicit operator bool() const { return word_ != 0; }
+    ChainEntry* entry() const { return reinterpret_cast<ChainEntry*>(word_ & addressMask); }
+    uint32_t fingerprint() const { return uint32_t(word_ >> addressBits); }
+    // Whether the entry it leads to may have the hash: false only when it
+    // cannot.
+    bool mayHave(uint32_t hash) const { return fingerprint() == fingerprintOf(hash); }
+
+    static constexpr int addressBits = 48;
+
+private:
+    static constexpr uintptr_t addressMask = (uintptr_t(1) << addressBits) - 1;
+    uintptr_t word_ = 0;
+};
+
+// The header every entry starts with; the owner's record follows it.
+struct ChainEntry
+{
+    ChainLink next;
+    uint32_t hash;
+    // Not used by the table: the word the padding would take, left to the
+    // owner of the record.
+    uint32_t spare;
+};
+
+inline ChainLink::ChainLink(ChainEntry* entry)
+    : word_(reinterpret_cast<uintptr_t>(entry) | uintptr_t(fingerprintOf(entry->hash)) << addressBits)
+{
+}
+
+class GroupedChains
+{
+public:
+    // 4096 buckets; doubles when the count exceeds 8192.
+    GroupedChains();
+    // 2^bits buckets; doubles when the count exceeds twice that.
+    explicit GroupedChains(int32_t bits);
+    GroupedChains(const GroupedChains&) = delete;
+    GroupedChains& operator=(const GroupedChains&) = delete;
+    // Frees the bucket array only.
+    ~GroupedChains();
+
+    // First among the entries of its hash, which head their chain when
+    // there are none; may double the table. When the larger bucket array
+    // cannot be had, std::bad_alloc leaves the table as it was, without the
+    // entry. An entry at an address with its top bits set is a Bug.
+    void insert(ChainEntry* entry);
+    // The entry must be in the table; its link is cleared.
+    void remove(ChainEntry* entry);
+    // Empties every bucket without touching the entries.
+    void clear();
+
+    // The first entry of the hash, or null. Reads only the entries ahead of
+    // it in the chain whose links do not rule them out, and those it must
+    // pass.
+    ChainEntry* first(uint32_t hash) const;
+    // The entry after this one when it has the same hash, or null; reads it
+    // only when its fingerprint matches.
+    static ChainEntry* nextOfHash(const ChainEntry* entry)
+    {
+        const ChainLink link = entry->next;
+        if (!link || !link.mayHave(entry->hash))
+            return nullptr;
+        ChainEntry* next = link.entry();
+        return next->hash == entry->hash ? next : nullptr;
+    }
+
+    int32_t bucketOf(uint32_t hash) const { return int32_t(hash >> shift_); }
+    ChainEntry* bucket(int32_t i) const { return buckets_[i].entry(); }
+    int32_t getBucketCount() const { return bucketCount_; }
+    int32_t getCount() const { return count_; }
+
+private:
+    // Moves every chain into the fresh array of twice the buckets.
+    void grow(ChainLink* fresh) noexcept;
+
+    ChainLink* buckets_;
+    int32_t bucketCount_;
+    uint32_t threshold_;
+    int32_t shift_;
+    int32_t count_;
+};
+
+#endif
