@@ -28,12 +28,17 @@ void GroupedChains::insert(ChainEntry* entry)
         fresh = new ChainLink[std::size_t(bucketCount_) * 2]();
     const uint32_t hash = entry->hash;
     ChainLink* head = &buckets_[hash >> shift_];
+    // A hash new to the chain heads it; the entries of a known one get the
+    // new entry in front of them.
     ChainLink* link = head;
-    while (*link && !(link->mayHave(hash) && link->entry()->hash == hash))
-        link = &link->entry()->next;
-    // A hash new to the chain heads it.
-    if (!*link)
-        link = head;
+    for (ChainLink* at = head; *at; at = &at->entry()->next) {
+        if (at->mayHave(hash) && at->entry()->hash == hash) {
+            link = at;
+            break;
+        }
+        if (at->leadsToLast())
+            break;
+    }
     entry->next = *link;
     *link = ChainLink(entry);
     ++count_;
@@ -43,10 +48,16 @@ void GroupedChains::insert(ChainEntry* entry)
 
 void GroupedChains::remove(ChainEntry* entry)
 {
+    ChainLink* before = nullptr;
     ChainLink* link = &buckets_[entry->hash >> shift_];
-    while (link->entry() != entry)
+    while (link->entry() != entry) {
+        before = link;
         link = &link->entry()->next;
+    }
     *link = entry->next;
+    // The entry ahead of a removed last one ends the chain now.
+    if (!*link && before)
+        *before = ChainLink(before->entry());
     entry->next = ChainLink();
     --count_;
 }
@@ -60,9 +71,15 @@ void GroupedChains::clear()
 
 ChainEntry* GroupedChains::first(uint32_t hash) const
 {
-    for (ChainLink link = buckets_[hash >> shift_]; link; link = link.entry()->next)
-        if (link.mayHave(hash) && link.entry()->hash == hash)
+    for (ChainLink link = buckets_[hash >> shift_]; link; link = link.entry()->next) {
+        if (!link.mayHave(hash)) {
+            if (link.leadsToLast())
+                return nullptr;
+            continue;
+        }
+        if (link.entry()->hash == hash)
             return link.entry();
+    }
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The hash table of the colour state set's nodes: chained, with the
 // entries of one hash side by side in their chain, and each link carrying a
-// fingerprint of the hash of the entry it leads to.
+// fingerprint of the hash of the entry it leads to and whether that entry
+// ends the chain.
 //
 // A lookup is a walk over memory the table does not own: every entry read is
 // a likely cache miss. The fingerprint says, from the link already read,
@@ -16,24 +17,27 @@
 
 struct ChainEntry;
 
-// A pointer to an entry and a fingerprint of its hash in one word: the
-// fingerprint sits in the top 16 bits, which addresses of user memory leave
-// zero. A null link has neither.
+// A pointer to an entry, a fingerprint of its hash and whether the entry
+// ends its chain, in one word: the top 16 bits, which addresses of user
+// memory leave zero, hold the fingerprint (15 bits) and the end bit. A null
+// link has none of them.
 class ChainLink
 {
 public:
     ChainLink() = default;
-    // The entry's hash must be set.
+    // The entry's hash and next link must be set.
     explicit ChainLink(ChainEntry* entry);
 
-    static uint32_t fingerprintOf(uint32_t hash) { return hash & 0xFFFFu; }
+    static uint32_t fingerprintOf(uint32_t hash) { return hash & 0x7FFFu; }
 
     explicit operator bool() const { return word_ != 0; }
     ChainEntry* entry() const { return reinterpret_cast<ChainEntry*>(word_ & addressMask); }
-    uint32_t fingerprint() const { return uint32_t(word_ >> addressBits); }
+    uint32_t fingerprint() const { return uint32_t(word_ >> (addressBits + 1)); }
     // Whether the entry it leads to may have the hash: false only when it
     // cannot.
     bool mayHave(uint32_t hash) const { return fingerprint() == fingerprintOf(hash); }
+    // Whether the entry it leads to is the last of its chain.
+    bool leadsToLast() const { return (word_ >> addressBits & 1) != 0; }
 
     static constexpr int addressBits = 48;
 
@@ -53,7 +57,8 @@ struct ChainEntry
 };
 
 inline ChainLink::ChainLink(ChainEntry* entry)
-    : word_(reinterpret_cast<uintptr_t>(entry) | uintptr_t(fingerprintOf(entry->hash)) << addressBits)
+    : word_(reinterpret_cast<uintptr_t>(entry) | uintptr_t(fingerprintOf(entry->hash)) << (addressBits + 1) |
+            uintptr_t(entry->next ? 0 : 1) << addressBits)
 {
 }
 
@@ -79,9 +84,9 @@ public:
     // Empties every bucket without touching the entries.
     void clear();
 
-    // The first entry of the hash, or null. Reads only the entries ahead of
-    // it in the chain whose links do not rule them out, and those it must
-    // pass.
+    // The first entry of the hash, or null. Reads the entries ahead of it,
+    // which the walk must pass, and no last entry its link rules out: a
+    // chain of one entry of another hash costs the bucket's word alone.
     ChainEntry* first(uint32_t hash) const;
     // The entry after this one when it has the same hash, or null; reads it
     // only when its fingerprint matches.
@@ -96,6 +101,7 @@ public:
 
     int32_t bucketOf(uint32_t hash) const { return int32_t(hash >> shift_); }
     ChainEntry* bucket(int32_t i) const { return buckets_[i].entry(); }
+    ChainLink head(int32_t i) const { return buckets_[i]; }
     int32_t getBucketCount() const { return bucketCount_; }
     int32_t getCount() const { return count_; }
 

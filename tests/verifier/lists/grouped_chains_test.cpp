@@ -34,22 +34,23 @@ std::vector<int32_t> walk(const GroupedChains& table, uint32_t hash)
 }
 
 // Every chain holds the entries of each hash side by side, and every link
-// carries the fingerprint of the entry it leads to.
+// carries the fingerprint of the entry it leads to and whether it is the
+// last.
 void expectGrouped(const GroupedChains& table)
 {
     int32_t count = 0;
     for (int32_t b = 0; b < table.getBucketCount(); ++b) {
         std::map<uint32_t, bool> ended;
         const ChainEntry* previous = nullptr;
-        for (const ChainEntry* e : chain(table, b)) {
+        for (ChainLink link = table.head(b); link; link = link.entry()->next) {
+            const ChainEntry* e = link.entry();
             ++count;
             ASSERT_EQ(table.bucketOf(e->hash), b);
             ASSERT_FALSE(ended[e->hash]) << "hash " << e->hash << " is split in bucket " << b;
             if (previous && previous->hash != e->hash)
                 ended[previous->hash] = true;
-            if (previous) {
-                ASSERT_EQ(previous->next.fingerprint(), ChainLink::fingerprintOf(e->hash));
-            }
+            ASSERT_EQ(link.fingerprint(), ChainLink::fingerprintOf(e->hash));
+            ASSERT_EQ(link.leadsToLast(), !e->next) << "bucket " << b;
             previous = e;
         }
     }
@@ -156,6 +157,13 @@ TEST(GroupedChains, TheWalkReadsNoEntryItsLinkRulesOut)
     EXPECT_EQ(GroupedChains::nextOfHash(&newer), nullptr);
     EXPECT_EQ(table.first(0x10010002u), &twin);
     EXPECT_EQ(table.first(0x10020002u), nullptr);
+
+    // A lookup that meets no entry of its hash does not read the last
+    // entry when the fingerprint rules it out.
+    older.hash = 0x10000003u;
+    EXPECT_EQ(table.first(0x10000001u), nullptr);
+    older.hash = 0x10000001u;
+    EXPECT_EQ(table.first(0x10000001u), &older);
 }
 
 } // namespace
