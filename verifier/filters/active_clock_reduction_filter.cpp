@@ -14,23 +14,32 @@ ActiveClockReductionFilter::ActiveClockReductionFilter(System* system)
 {
 }
 
-void ActiveClockReductionFilter::start()
+System& ActiveClockReductionFilter::startedSystem() const
 {
     if (!system)
         throw Bug("active clock reduction started without a system");
+    return *system;
+}
+
+void ActiveClockReductionFilter::start()
+{
+    startWith(QueryBounds(startedSystem(), globalInfo));
+}
+
+void ActiveClockReductionFilter::startWith(const QueryBounds& bounds)
+{
+    System& s = startedSystem();
     // The system may have gained clocks since the stage was made.
-    clockCount = uint32_t(system->getClockCount());
+    clockCount = uint32_t(s.getClockCount());
     clocks.clear();
-    ranges.assign(std::size_t(locationCount(system->getLocationTable())), {0, 0});
+    ranges.assign(std::size_t(locationCount(s.getLocationTable())), {0, 0});
     flags.assign(clockCount, 0);
-    system->accept(static_cast<ModelVisitor&>(*this));
+    bounds.walk(s, *this, walking);
 }
 
 void ActiveClockReductionFilter::visitLocation(Location& location)
 {
-    ExtrapolationInfo info;
-    info.merge(globalInfo);
-    info.merge(location.getExtrapolationInfo());
+    const ExtrapolationInfo info = walking->at(location);
     const uint32_t begin = uint32_t(clocks.size());
     for (uint32_t c = 1; c < clockCount; ++c)
         if (extrapolation::largestBound(info, c) > extrapolation::minusInfinity)

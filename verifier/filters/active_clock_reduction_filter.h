@@ -11,6 +11,7 @@
 #include "base/pipeline.h"
 #include "verifier/system/successor.h"
 #include "verifier/system/extrapolation_info.h"
+#include "verifier/system/query_bounds.h"
 #include "verifier/system/system.h"
 
 class SymbolicState;
@@ -45,6 +46,10 @@ public:
     std::span<const uint32_t> getActiveClocks(int32_t location) const;
 
 protected:
+    // The system; throws Bug when the stage has none.
+    System& startedSystem() const;
+    // What start does, with the bounds of the locations at hand.
+    void startWith(const QueryBounds& bounds);
     const ExtrapolationInfo& getGlobalInfo() const { return globalInfo; }
     System* getSystem() const { return system.get(); }
     uint32_t getClockCount() const { return clockCount; }
@@ -55,6 +60,8 @@ private:
     ExtrapolationInfo globalInfo;
     SystemRef system;
     uint32_t clockCount = 0;
+    // The locations' bounds while start walks the system.
+    const QueryBounds* walking = nullptr;
     // The sets of all locations in one array: location n's clocks are
     // clocks[ranges[n].first .. ranges[n].second), so a put reads one short
     // run per process.

@@ -56,11 +56,9 @@ bool sharedAndUnchanged(const dbm::fed_t& zone, dbm::entry_t* trial, Widen widen
 }
 
 // The merged bounds of a location: properties first, then the location's own.
-ExtrapolationInfo locationInfo(const ExtrapolationInfo& global, const Location& location)
+ExtrapolationInfo locationInfo(const QueryBounds& bounds, const Location& location)
 {
-    ExtrapolationInfo info;
-    info.merge(global);
-    info.merge(location.getExtrapolationInfo());
+    ExtrapolationInfo info = bounds.at(location);
     if (!info.getDifferenceConstraints().empty())
         throw RuntimeException("$Local_extrapolation_is_used_with_diagonal_constraints");
     return info;
@@ -93,18 +91,19 @@ void resetBounds(LocationBounds<Entry>& bounds, const System& system)
 
 void ExtrapolationFilter::start()
 {
-    ActiveClockReductionFilter::start();
-    System* system = getSystem();
+    System* system = &startedSystem();
+    const QueryBounds locations(*system, getGlobalInfo());
+    startWith(locations);
     const uint32_t clockCount = getClockCount();
     ExtrapolationInfo info(getGlobalInfo());
     system->accept(info);
     // A clock copied into a compared clock is compared too, through the copy:
-    // only the locations' own information, which the process analysis
-    // carries across copies, says so. Without it the copied clock would be
-    // freed while it still decides a guard ahead.
+    // only the locations' information, which the analysis carries across
+    // copies (the query's bounds too), says so. Without it the copied clock
+    // would be abstracted while it still decides a comparison ahead.
     const LocationTable& table = system->getLocationTable();
     for (int32_t n = 0, count = locationCount(table); n < count; ++n)
-        info.merge(locationAt(table, n).getExtrapolationInfo());
+        info.merge(locations.at(locationAt(table, n)));
     extrapolation::checkConstraints(info, clockCount);
     maxBounds.resize(clockCount);
     for (uint32_t c = 0; c < clockCount; ++c)
@@ -165,12 +164,12 @@ void LocalExtrapolationFilter::start()
     maxima.assign(clockCount, minusInfinity);
     trial.assign(std::size_t(clockCount) * clockCount, 0);
     resetBounds(bounds, *s);
-    s->accept(static_cast<ModelVisitor&>(*this));
+    QueryBounds(*s, globalInfo).walk(*s, *this, walking);
 }
 
 void LocalExtrapolationFilter::visitLocation(Location& location)
 {
-    const ExtrapolationInfo info = locationInfo(globalInfo, location);
+    const ExtrapolationInfo info = locationInfo(*walking, location);
     const uint32_t begin = uint32_t(bounds.entries.size());
     for (uint32_t c = 0; c < clockCount; ++c) {
         const int32_t m = extrapolation::largestBound(info, c);
@@ -226,7 +225,7 @@ void LULocalExtrapolationFilter::start()
     maxima.assign(2 * std::size_t(clockCount), minusInfinity);
     trial.assign(std::size_t(clockCount) * clockCount, 0);
     resetBounds(bounds, *s);
-    s->accept(static_cast<ModelVisitor&>(*this));
+    QueryBounds(*s, globalInfo).walk(*s, *this, walking);
     if (separateLowerUpper)
         return;
     for (Entry& e : bounds.entries) {
@@ -238,7 +237,7 @@ void LULocalExtrapolationFilter::start()
 
 void LULocalExtrapolationFilter::visitLocation(Location& location)
 {
-    const ExtrapolationInfo info = locationInfo(globalInfo, location);
+    const ExtrapolationInfo info = locationInfo(*walking, location);
     const uint32_t begin = uint32_t(bounds.entries.size());
     for (uint32_t c = 0; c < clockCount; ++c) {
         const int32_t lower = extrapolation::lowerBound(info, c);

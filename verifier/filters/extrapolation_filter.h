@@ -142,6 +142,8 @@ private:
     SystemRef system;
     LocationBounds<Entry> bounds;
     ExtrapolationInfo globalInfo;
+    // The locations' bounds while start walks the system.
+    const QueryBounds* walking = nullptr;
     uint32_t clockCount = 0;
     // One bound per clock, sized in start.
     std::vector<int32_t> maxima;
@@ -184,6 +186,8 @@ private:
     SystemRef system;
     LocationBounds<Entry> bounds;
     ExtrapolationInfo globalInfo;
+    // The locations' bounds while start walks the system.
+    const QueryBounds* walking = nullptr;
     uint32_t clockCount = 0;
     uint32_t processCount = 0;
     bool separateLowerUpper = true;

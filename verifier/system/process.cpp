@@ -152,33 +152,37 @@ void Process::markLoopEntries()
     }
 }
 
-void Process::propagateBounds(System& system, bool clockCopies)
+bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
+                              const ExtrapolationInfo* elsewhere)
 {
+    bool grown = false;
     PassMarks marks(locations_.size());
     for (;;) {
         bool stable = true;
         for (const EdgeRef& edge : edges_) {
-            Location& source = *edge->getSource();
-            Location& target = *edge->getTarget();
-            if (!marks.changed(target.getTemplateNumber()))
+            ExtrapolationInfo& source = at(*edge->getSource());
+            const ExtrapolationInfo& target = at(*edge->getTarget());
+            if (!marks.changed(edge->getTarget()->getTemplateNumber()))
                 continue;
             bool changed = false;
             const ClockSet written = system.getClockIndices(edge->getWrites());
-            changed |= source.getExtrapolationInfo().mergeExcept(target.getExtrapolationInfo(),
-                                                                 written);
+            changed |= source.mergeExcept(target, written);
             if (clockCopies) {
                 const ClockSet read = system.getClockIndices(edge->getReads());
-                if (!read.empty())
-                    changed |= source.getExtrapolationInfo().merge(
-                        target.getExtrapolationInfo().transfer(written, read));
+                if (!read.empty()) {
+                    changed |= source.merge(target.transfer(written, read));
+                    if (elsewhere && !written.empty())
+                        changed |= source.merge(elsewhere->transfer(written, read));
+                }
             }
             if (changed) {
-                marks.current[std::size_t(source.getTemplateNumber())] = 1;
+                marks.current[std::size_t(edge->getSource()->getTemplateNumber())] = 1;
                 stable = false;
+                grown = true;
             }
         }
         if (stable)
-            return;
+            return grown;
         marks.next();
     }
 }
@@ -238,11 +242,12 @@ void Process::analyse(System& system, bool clockCopies)
             edge->accept(local);
         location->getExtrapolationInfo().merge(local);
     }
-    propagateBounds(system, clockCopies);
+    propagateBounds(system, clockCopies,
+                    [](Location& location) -> ExtrapolationInfo& {
+                        return location.getExtrapolationInfo();
+                    },
+                    nullptr);
     propagateReads(system);
-    for (Location* location : locations_)
-        if (location)
-            location->computeActiveClocks(system.getClockCount());
     for (const EdgeRef& edge : edges_)
         edge->computeClockUse(system);
 }

@@ -2,6 +2,7 @@
 #define KORVEN_VERIFIER_SYSTEM_PROCESS_H
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -13,8 +14,12 @@
 
 class ChannelTable;
 class ClockVariable;
+class ExtrapolationInfo;
 class Location;
 class System;
+
+// Where a pass of the bound analysis keeps the bounds of each location.
+using BoundsAt = std::function<ExtrapolationInfo&(Location&)>;
 
 // One instance of a template. The compiler fills its locations, edges and IO
 // channels; the analysis, run once, precomputes what the searches read on
@@ -50,9 +55,18 @@ public:
                                 uint32_t* outputs) const;
 
     // Fills edge lists, channel sets, urgent edges, loop entries, local
-    // bounds, read sets, active clocks and clock use. Only the first call
-    // works; later ones would append every edge a second time.
+    // bounds, read sets and clock use. Only the first call works; later ones
+    // would append every edge a second time.
     void analyse(System& system, bool clockCopies);
+
+    // Carries the bounds kept by at backwards over the edges until nothing
+    // changes; true when a location gained any. A target's bounds hold at the
+    // source for every clock the edge does not write. With clock copies, the
+    // bounds of the clocks an edge writes, as the target and elsewhere (what
+    // the other processes and the query compare, when given) hold them, hold
+    // at the source for the clocks the edge reads.
+    bool propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
+                         const ExtrapolationInfo* elsewhere);
 
     // Locations in template order, loop entries between plus signs, each
     // with its invariant, then the edges.
@@ -96,7 +110,6 @@ private:
     static void setChannelBit(std::vector<uint32_t>& set, int32_t channel);
     void addChannelSets(const ChannelTable& channels, Edge& edge);
     void markLoopEntries();
-    void propagateBounds(System& system, bool clockCopies);
     void propagateReads(System& system);
 
     Location* initialLocation_ = nullptr;

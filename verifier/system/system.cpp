@@ -452,6 +452,45 @@ void System::analyseProcesses()
 {
     for (const ProcessRef& process : processes_)
         process->analyse(*this, clockCopies_);
+    // A clock copied in one process may be compared in another only.
+    closeOverClockCopies([](Location& location) -> ExtrapolationInfo& {
+        return location.getExtrapolationInfo();
+    });
+    for (int32_t n = 0, count = locationCount(locations_); n < count; ++n)
+        locationAt(locations_, n).computeActiveClocks(getClockCount());
+}
+
+void System::closeOverClockCopies(const BoundsAt& at)
+{
+    if (!clockCopies_)
+        return;
+    const std::size_t count = processes_.size();
+    for (;;) {
+        // What the locations of each process compare, and of the processes
+        // before and after each one, so that every process sees the others'.
+        std::vector<ExtrapolationInfo> own(count);
+        for (std::size_t p = 0; p < count; ++p) {
+            const Process& process = *processes_[p];
+            for (int32_t t = 0; t < process.getLocationCount(); ++t)
+                if (Location* location = process.getLocation(t))
+                    own[p].merge(at(*location));
+        }
+        std::vector<ExtrapolationInfo> before(count + 1), after(count + 1);
+        for (std::size_t p = 0; p < count; ++p) {
+            before[p + 1] = before[p];
+            before[p + 1].merge(own[p]);
+            after[count - p - 1] = after[count - p];
+            after[count - p - 1].merge(own[count - p - 1]);
+        }
+        bool grown = false;
+        for (std::size_t p = 0; p < count; ++p) {
+            ExtrapolationInfo elsewhere = before[p];
+            elsewhere.merge(after[p + 1]);
+            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere);
+        }
+        if (!grown)
+            return;
+    }
 }
 
 void System::addProgressMeasure(const ExpressionRef& first, const ExpressionRef& second)

@@ -266,8 +266,15 @@ public:
     bool hasChannelPriority(int32_t a, int32_t b) const;
     int32_t getChannelPriorityEntries() const { return priorityEntries_; }
 
-    // Each process in index order; a second call changes nothing.
+    // Each process in index order, then the clock copies between them, then
+    // each location's active clocks; a second call changes nothing.
     void analyseProcesses();
+    // Carries the bounds kept by at over the clock copies of every process
+    // until nothing changes: what any process compares a clock with after a
+    // copy into it holds, where the copy is made, for the clock copied, and
+    // from there back to where that clock was last written. Nothing without
+    // clock copies.
+    void closeOverClockCopies(const BoundsAt& at);
 
     // Readable texts. A mask selects process i when mask[i] is not 0; a null
     // mask selects every process.

@@ -1,0 +1,44 @@
+#include "verifier/system/query_bounds.h"
+
+#include "verifier/system/location.h"
+#include "verifier/system/system.h"
+
+QueryBounds::QueryBounds(System& system, const ExtrapolationInfo& query) : query_(query)
+{
+    // Without copies, or without a bound of its own, the query adds the same
+    // bounds to every location and nothing else.
+    if (!system.hasClockCopies() || query.equals(ExtrapolationInfo()))
+        return;
+    LocationTable& table = system.getLocationTable();
+    const int32_t count = locationCount(table);
+    closed_.resize(std::size_t(count));
+    for (int32_t n = 0; n < count; ++n) {
+        closed_[std::size_t(n)].merge(query);
+        closed_[std::size_t(n)].merge(locationAt(table, n).getExtrapolationInfo());
+    }
+    system.closeOverClockCopies([this](Location& location) -> ExtrapolationInfo& {
+        return closed_[std::size_t(location.getNumber())];
+    });
+}
+
+ExtrapolationInfo QueryBounds::at(const Location& location) const
+{
+    if (!closed_.empty())
+        return closed_[std::size_t(location.getNumber())];
+    ExtrapolationInfo info;
+    info.merge(query_);
+    info.merge(location.getExtrapolationInfo());
+    return info;
+}
+
+void QueryBounds::walk(System& system, ModelVisitor& visitor, const QueryBounds*& walking) const
+{
+    walking = this;
+    try {
+        system.accept(visitor);
+    } catch (...) {
+        walking = nullptr;
+        throw;
+    }
+    walking = nullptr;
+}
