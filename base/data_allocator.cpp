@@ -2,8 +2,7 @@
 
 #include "base/debug.h"
 #include "base/file_stream_buffer.h"
-
-#include <sys/mman.h>
+#include "base/page_blocks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,37 +13,42 @@ namespace base {
 
 namespace {
 
-// Pools are mapped from the system and unmapped when dropped, not taken
-// from the heap: a pool given back to the heap would stay with the process,
-// and the next search would fill pages a fresh engine never touched.
-uint32_t* newPool()
-{
-    void* p = mmap(nullptr, DataAllocator::poolBytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    return static_cast<uint32_t*>(p);
-}
+// Pools are page blocks, not taken from the heap: a pool given back to the
+// heap would stay with the process, and the next search would fill pages a
+// fresh engine never touched. The blocks keep a few pools for the next
+// search and give the rest back to the system.
+uint32_t* newPool() { return static_cast<uint32_t*>(takePageBlock(DataAllocator::poolBytes)); }
 
-void dropPool(uint32_t* pool) noexcept { munmap(pool, DataAllocator::poolBytes); }
+// `used`: the words from the start of the pool that may have been touched.
+void dropPool(uint32_t* pool, std::size_t used = DataAllocator::poolWords) noexcept
+{
+    givePageBlock(pool, DataAllocator::poolBytes, used * 4);
+}
 
 bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const uint32_t*>()(a, b); }
 
 } // namespace
 
+// The first pool is mapped by the first allocation: a set a search never
+// stores into takes no address space from the memory budget.
 DataAllocator::DataAllocator()
-    : heads_(initialTableSize, endOfList)
+    : heads_(initialTableSize, endOfList), bump_(nullptr), end_(nullptr), top_(nullptr)
 {
-    pools_.push_back(newPool());
-    byAddress_.emplace_back(pools_.back(), 0);
-    bump_ = pools_.back();
-    end_ = bump_ + poolWords;
 }
 
 DataAllocator::~DataAllocator()
 {
+    if (pools_.empty())
+        return;
+    dropPool(pools_.back(), currentTouched());
+    pools_.pop_back();
     for (uint32_t* pool : pools_)
         dropPool(pool);
+}
+
+std::size_t DataAllocator::currentTouched() const
+{
+    return std::size_t(std::max(bump_, top_) - currentStart());
 }
 
 uint32_t DataAllocator::indexOf(const uint32_t* block) const
@@ -107,24 +111,45 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
                       entry);
     bump_ = pool + n;
     end_ = pool + poolWords;
+    top_ = bump_;
     return pool;
 }
 
 void DataAllocator::reset()
 {
+    std::fill(heads_.begin(), heads_.end(), endOfList);
+    if (pools_.empty())
+        return;
+    // A kept pool stands in for the current one, whose pages then go back
+    // to the system with the others'. Without one, the current pool stays,
+    // and gives back its pages beyond what a small search touches again.
+    // Nothing is mapped: a search that ran out of memory resets on its way
+    // out.
     uint32_t* current = pools_.back();
+    const std::size_t touched = currentTouched();
     pools_.pop_back();
     for (uint32_t* pool : pools_)
         dropPool(pool);
+    if (void* kept = takeKeptPageBlock(poolBytes)) {
+        dropPool(current, touched);
+        current = static_cast<uint32_t*>(kept);
+        top_ = current;
+    } else {
+        const std::size_t resident = page_blocks::keptResident / 4;
+        if (touched > resident)
+            trimPageBlock(current + resident, (touched - resident) * 4);
+        top_ = current + std::min(touched, resident);
+    }
     pools_.assign(1, current);
     byAddress_.assign(1, {current, 0});
     bump_ = current;
     end_ = current + poolWords;
-    std::fill(heads_.begin(), heads_.end(), endOfList);
 }
 
 bool DataAllocator::owns(const uint32_t* block, uint32_t n) const
 {
+    if (pools_.empty())
+        return false;
     const uint32_t* start = currentStart();
     bool inside = !addressLess(block, start) && addressLess(block, bump_);
     for (std::size_t i = 0; !inside && i + 1 < pools_.size(); ++i)

@@ -3,6 +3,7 @@
 
 #include "base/object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -13,7 +14,8 @@ namespace base {
 
 // Pooled allocator of 32-bit words for the many small records of the passed
 // and waiting lists (packed states, encoded zones). Blocks come from 16 MiB
-// pools with a bump pointer; freed blocks go on one free list per exact size.
+// pools with a bump pointer, the first pool mapped by the first request;
+// freed blocks go on one free list per exact size.
 // Blocks carry no header, so the caller gives the size back on release.
 //
 // Addresses on 64-bit hosts: a free block keeps the link to the next free
@@ -65,13 +67,17 @@ public:
     {
         if (n == 0)
             return;
-        if (block + n == bump_ && block >= currentStart())
+        if (block + n == bump_ && block >= currentStart()) {
+            // The pages above stay touched.
+            if (bump_ > top_)
+                top_ = bump_;
             bump_ = block;
-        else
+        } else
             pushFree(block, n);
     }
 
-    // Drops every block: keeps the newest pool, empty, and frees the others.
+    // Drops every block: starts again on one empty pool and gives the
+    // others back.
     void reset();
 
     // Whether the block is in use from this allocator: in the used part of the
@@ -109,6 +115,8 @@ private:
     static constexpr uint32_t endOfList = 0xFFFFFFFFu;
 
     uint32_t* currentStart() const { return pools_.back(); }
+    // Words of the current pool that may have been touched.
+    std::size_t currentTouched() const;
 
     uint32_t* popFree(uint32_t n)
     {
@@ -127,6 +135,8 @@ private:
     std::vector<std::pair<uint32_t*, uint32_t>> byAddress_; // (storage, number) in address order
     uint32_t* bump_;
     uint32_t* end_;
+    // The highest the bump pointer has been in the current pool.
+    uint32_t* top_;
 };
 
 } // namespace base

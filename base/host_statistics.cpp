@@ -1,5 +1,7 @@
 #include "base/host_statistics.h"
 
+#include "base/page_blocks.h"
+
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 namespace base {
 
@@ -162,12 +165,63 @@ bool applyMemoryBudget(MemoryBudget budget)
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-void giveBackFreedMemory() noexcept
+namespace {
+
+// Blocks of the heap as large as this come from a mapping of their own;
+// the heap keeps this much free at its top. What a large search leaves
+// beyond goes back through giveBackFreedMemory.
+constexpr int heapMappedFrom = 16 << 20;
+constexpr int heapKeptAtTop = 32 << 20;
+
+bool heapTrimDeferred = false;
+bool heapTrimWanted = false;
+
+void trimHeap() noexcept
 {
 #ifdef __GLIBC__
     malloc_trim(0);
     freeWhenGivenBack = mallinfo2().fordblks;
 #endif
+}
+
+void whenTheHeapRunsOut()
+{
+    if (!dropKeptPageBlocks())
+        throw std::bad_alloc();
+}
+
+} // namespace
+
+void setUpProcessHeap() noexcept
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, heapMappedFrom);
+    mallopt(M_TRIM_THRESHOLD, heapKeptAtTop);
+#endif
+    std::set_new_handler(whenTheHeapRunsOut);
+}
+
+void giveBackFreedMemory() noexcept
+{
+    if (heapTrimDeferred)
+        heapTrimWanted = true;
+    else
+        trimHeap();
+}
+
+void deferMemoryRelease(bool on) noexcept
+{
+    heapTrimDeferred = on;
+    deferPageBlockRelease(on);
+}
+
+void releaseDeferredMemory() noexcept
+{
+    releaseDeferredPageBlocks();
+    if (heapTrimWanted)
+        trimHeap();
+    heapTrimWanted = false;
 }
 
 uint64_t freedSinceGivenBack() noexcept

@@ -52,11 +52,29 @@ MemoryBudget defaultMemoryBudget(const HostMemoryInfo& host);
 // False when the limit could not be set.
 bool applyMemoryBudget(MemoryBudget budget);
 
+// Sets the process's heap up for a long session; the process entry calls
+// it first, before any thread starts. Every thread allocates from the one
+// heap, so that no thread leaves a reservation of its own behind that the
+// memory budget would count against later commands. The heap keeps up to a
+// few MiB that a command freed for the next one instead of giving its top
+// back and touching the pages again command after command; a large search's
+// leftovers go back through giveBackFreedMemory. And a heap that runs out
+// of room first gives back the page blocks kept for the next search.
+void setUpProcessHeap() noexcept;
+
 // Hands the heap's free pages back to the system. The allocator keeps what
 // was freed below a block still in use, so after a command that ran out of
 // memory the engine would otherwise hold its peak for the rest of the
 // session.
 void giveBackFreedMemory() noexcept;
+// While deferred, giveBackFreedMemory and the page blocks of the lists only
+// note what is to go back, and releaseDeferredMemory gives it back: the
+// command loop defers while a command runs and releases once its reply is
+// out, since giving back the pages of a large search costs as much as
+// touching them did. Memory that runs short for the command is released
+// at once.
+void deferMemoryRelease(bool on) noexcept;
+void releaseDeferredMemory() noexcept;
 // How much more the heap holds free than after memory was last given
 // back: what was freed since and may still be resident. 0 where the heap
 // cannot tell. Takes a walk over the heap's free lists; a caller gives the

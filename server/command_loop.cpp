@@ -1,4 +1,5 @@
 #include "base/host_statistics.h"
+#include "base/page_blocks.h"
 #include "dbm/zone.h"
 #include "server/client_watch.h"
 #include "server/commands.h"
@@ -77,6 +78,16 @@ const Command* lookupCommand(const char* line, std::size_t length)
 
 int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::size_t))
 {
+    // What a command gives back goes back once its reply is out.
+    struct DeferredRelease
+    {
+        DeferredRelease() { base::deferMemoryRelease(true); }
+        ~DeferredRelease()
+        {
+            base::deferMemoryRelease(false);
+            base::releaseDeferredMemory();
+        }
+    } deferred;
     std::string line;
     for (;;) {
         if (inputEnded()) {
@@ -108,6 +119,7 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
             session.dropModelChecker();
             dbm::releaseZonePools();
             base::giveBackFreedMemory();
+            base::dropKeptPageBlocks();
             std::cout << "error\n$memory_exhausted\n.\n";
         } catch (const std::logic_error& e) {
             // An internal fault: the engine's state cannot be trusted.
@@ -122,6 +134,7 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
             session.dropModelChecker();
         }
         std::cout.flush();
+        base::releaseDeferredMemory();
         // Nobody reads the replies any more: as at the end of input.
         if (clientGone()) {
             session.dropModelChecker();

@@ -17,6 +17,7 @@
 // on the address space would end it, not a command.
 int main()
 {
+    base::setUpProcessHeap();
 #ifndef KORVEN_ADDRESS_SANITIZER
     // Memory runs out for a command, which answers so, before it runs out
     // for the machine, whose kernel would end the engine.

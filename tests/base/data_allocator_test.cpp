@@ -117,7 +117,8 @@ TEST_F(Fixture, PoolIndexNamesEveryWordInEveryPool)
 TEST_F(Fixture, WholePoolBlockIsServedAndLargerRequestThrows)
 {
     EXPECT_THROW(alloc.allocate(DataAllocator::poolWords + 1), std::bad_alloc);
-    EXPECT_EQ(alloc.poolCount(), 1u);
+    // The first pool comes with the first block.
+    EXPECT_EQ(alloc.poolCount(), 0u);
     uint32_t* a = alloc.allocate(1);
     uint32_t* whole = alloc.allocate(DataAllocator::poolWords);
     whole[DataAllocator::poolWords - 1] = 7;

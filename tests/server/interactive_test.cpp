@@ -392,12 +392,43 @@ TEST(Interactive, ChecksEveryModelItTakesInWithinItsBudget)
         EXPECT_EQ(loaded.rfind("error\n$memory_exhausted\n", 0) != 0, c.loads);
         if (!c.loads)
             continue;
-        for (const char* query : {"A[] k < 4", "Pr[<=1](<> k == 3)"}) {
+        // Every kind of search starts within what the model was taken in
+        // under.
+        for (const char* query : {"A[] k < 4", "Pr[<=1](<> k == 3)", "A<> k == 3", "E[] k < 4", "k == 1 --> k == 2"}) {
             engine.send(std::string("modelCheck\n") + query + "\n.\nversion\n");
             const std::string checked = engine.receiveUntil("server...\n");
             EXPECT_EQ(checked.find("$memory_exhausted"), std::string::npos) << query;
             EXPECT_NE(checked.find("KORVEN"), std::string::npos) << query;
         }
+    }
+}
+
+// A long budgeted session: statistical queries and searches that run out
+// of memory, each followed by a small query. Nothing the engine leaves
+// behind between commands (the reservations of the heap of a thread among
+// them) may take the budget from the small queries, which a fresh engine
+// under the same budget answers.
+TEST(Interactive, AnswersSmallQueriesThroughALongBudgetedSession)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a sanitizer build keeps no memory budget";
+#endif
+    Engine engine("KORVEN_MEMORY_BUDGET=150");
+    ASSERT_GT(engine.pid, 0);
+    EXPECT_EQ(engine.receive(5), "ok\n.\n");
+    const std::string small = unitSteps() + "modelCheck\nE<> P.B\n.\n";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        engine.send(unitSteps() + "modelCheck\nPr[<=1000](<> P.B)\n.\n" + small + "version\n");
+        std::string replies = engine.receiveUntil("server...\n");
+        EXPECT_EQ(replies.find("$memory_exhausted"), std::string::npos) << replies;
+        engine.send(std::string(counters) + "modelCheck\nE<> false\n.\nversion\n");
+        replies = engine.receiveUntil("server...\n");
+        EXPECT_NE(replies.find("$memory_exhausted"), std::string::npos) << "the search was to run out";
+        engine.send(small + "version\n");
+        replies = engine.receiveUntil("server...\n");
+        EXPECT_EQ(replies.find("$memory_exhausted"), std::string::npos) << replies;
+        EXPECT_NE(replies.find("ok\nF\n"), std::string::npos) << replies;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "verifier/lists/bit_table.h"
 
 #include "base/hash.h"
+#include "base/page_blocks.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
@@ -26,6 +27,9 @@ void BitTable::allocate()
         return;
     // calloc of a large block maps fresh zero pages instead of writing them.
     void* memory = std::calloc(std::size_t(wordCount()), sizeof(uint32_t));
+    // The pools kept for the next search may stand in its way.
+    if (!memory && base::dropKeptPageBlocks())
+        memory = std::calloc(std::size_t(wordCount()), sizeof(uint32_t));
     if (!memory)
         throw std::bad_alloc();
     words_ = static_cast<uint32_t*>(memory);

@@ -3,13 +3,13 @@
 #include "dbm/dbm.h"
 
 #include "base/hash.h"
+#include "base/page_blocks.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
 #include <sanitizer/asan_interface.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <new>
@@ -734,27 +734,26 @@ bool CSS::containsNode(const DiscreteKey& key, void* address)
 
 namespace {
 
-// The largest block of nodes.
+// The first and the largest block of nodes.
+constexpr std::size_t firstNodeBlock = std::size_t(64) << 10;
 constexpr std::size_t largestNodeBlock = std::size_t(16) << 20;
 
 static_assert(CSS::nodeBytes(0) % 8 == 0 && CSS::nodeBytes(1) % 8 == 0,
               "nodes stay 8-byte aligned one after the other");
 
-void unmapBlock(char* memory, std::size_t bytes) noexcept
+// `used`: the bytes from the start of the block that may have been touched.
+void unmapBlock(char* memory, std::size_t bytes, std::size_t used) noexcept
 {
-    // Poisoned nodes may lie in it, and the addresses may come back from
-    // the system for other memory.
+    // Poisoned nodes may lie in it, and the block goes to other owners.
     ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
-    munmap(memory, bytes);
+    base::givePageBlock(memory, bytes, used);
 }
 
 } // namespace
 
-CSS::NodePool::~NodePool()
-{
-    for (const Block& block : blocks_)
-        unmapBlock(block.memory, block.bytes);
-}
+CSS::NodePool::NodePool() : nextBlockBytes_(firstNodeBlock) {}
+
+CSS::NodePool::~NodePool() { reset(); }
 
 void* CSS::NodePool::allocate(bool payload)
 {
@@ -775,9 +774,7 @@ void* CSS::NodePool::allocateInNewBlock(std::size_t bytes)
 {
     blocks_.reserve(blocks_.size() + 1);
     const std::size_t size = nextBlockBytes_;
-    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        throw std::bad_alloc();
+    void* memory = base::takePageBlock(size);
     blocks_.push_back({static_cast<char*>(memory), size});
     nextBlockBytes_ = std::min(2 * nextBlockBytes_, largestNodeBlock);
     // What the last block has left is too little for a node of this size;
@@ -800,11 +797,14 @@ void CSS::NodePool::reset() noexcept
         return;
     const Block newest = blocks_.back();
     blocks_.pop_back();
+    unmapBlock(newest.memory, newest.bytes, std::size_t(bump_ - newest.memory));
     for (const Block& block : blocks_)
-        unmapBlock(block.memory, block.bytes);
-    blocks_.assign(1, newest);
-    bump_ = newest.memory;
-    end_ = newest.memory + newest.bytes;
+        unmapBlock(block.memory, block.bytes, block.bytes);
+    // The next nodes start again from a small block, most likely one kept
+    // from an earlier search.
+    blocks_.clear();
+    bump_ = end_ = nullptr;
+    nextBlockBytes_ = firstNodeBlock;
 }
 
 CSS::Node* CSS::allocateNode(std::size_t payloadBytes)

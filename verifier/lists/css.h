@@ -310,14 +310,13 @@ private:
     void dropIndex(const Node* node);
     void indexStored(Node* node, const dbm::zone_t* zone);
 
-    // Memory of nodes of the two sizes: blocks mapped from the system,
-    // each twice the last up to a largest size, so that a small search
-    // keeps little address space and a large one few blocks; freed nodes
-    // on a list per size.
+    // Memory of nodes of the two sizes: page blocks, each twice the last up
+    // to a largest size, so that a small search keeps little address space
+    // and a large one few blocks; freed nodes on a list per size.
     class NodePool
     {
     public:
-        NodePool() = default;
+        NodePool();
         NodePool(const NodePool&) = delete;
         NodePool& operator=(const NodePool&) = delete;
         ~NodePool();
@@ -325,8 +324,7 @@ private:
         void* allocate(bool payload);
         // Never allocates.
         void deallocate(void* node, bool payload) noexcept;
-        // Forgets every node: keeps the newest block, empty, and unmaps the
-        // others.
+        // Forgets every node and gives every block back.
         void reset() noexcept;
         std::size_t blockCount() const { return blocks_.size(); }
 
@@ -342,7 +340,7 @@ private:
         char* bump_ = nullptr;
         char* end_ = nullptr;
         void* free_[2] = {nullptr, nullptr};
-        std::size_t nextBlockBytes_ = std::size_t(64) << 10;
+        std::size_t nextBlockBytes_;
     };
 
     System* system_;

@@ -11,6 +11,7 @@
 #define KORVEN_VERIFIER_LISTS_STORAGE_BUCKET_TABLE_H
 
 #include "base/data_allocator.h"
+#include "base/page_blocks.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -102,6 +103,9 @@ private:
     static uint32_t* allocate(size_t count)
     {
         void* p = std::calloc(count, sizeof(uint32_t));
+        // The pools kept for the next search may stand in its way.
+        if (!p && base::dropKeptPageBlocks())
+            p = std::calloc(count, sizeof(uint32_t));
         if (!p)
             throw std::bad_alloc();
         return static_cast<uint32_t*>(p);

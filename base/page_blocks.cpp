@@ -1,0 +1,261 @@
+#include "base/page_blocks.h"
+
+#include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <new>
+
+namespace base {
+
+namespace {
+
+struct Block
+{
+    char* memory;
+    std::size_t bytes;
+    // Bytes from the start that may have been touched.
+    std::size_t used;
+};
+
+using Dropped = std::array<Block, page_blocks::keptBlocks + 1>;
+
+void unmap(const Block& block) noexcept { munmap(block.memory, block.bytes); }
+
+// Gives back the pages of a block to be kept beyond what a small search
+// touches again.
+void trim(const Block& block) noexcept
+{
+    if (block.used > page_blocks::keptResident)
+        madvise(block.memory + page_blocks::keptResident, block.used - page_blocks::keptResident, MADV_DONTNEED);
+}
+
+// The blocks kept, the most recently kept last.
+class Kept
+{
+public:
+    // A kept block of exactly that size, or null.
+    char* take(std::size_t bytes) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = count_; i-- > 0;) {
+            if (blocks_[i].bytes != bytes)
+                continue;
+            char* memory = blocks_[i].memory;
+            std::copy(blocks_.begin() + std::ptrdiff_t(i) + 1, blocks_.begin() + std::ptrdiff_t(count_),
+                      blocks_.begin() + std::ptrdiff_t(i));
+            --count_;
+            bytes_ -= bytes;
+            return memory;
+        }
+        return nullptr;
+    }
+
+    // Whether a block of that size would stay kept, not pushed out at once.
+    bool wouldKeep(std::size_t bytes) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return bytes <= page_blocks::keptBytes &&
+               ((count_ < page_blocks::keptBlocks && bytes_ + bytes <= page_blocks::keptBytes) || largest() > bytes);
+    }
+
+    // Keeps the block, trimmed, which then pushes out the largest ones
+    // beyond the bounds (the block itself, when it is the largest); they
+    // are handed to the caller to unmap outside the lock.
+    std::size_t keep(const Block& block, Dropped& out) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        blocks_[count_++] = {block.memory, block.bytes, std::min(block.used, page_blocks::keptResident)};
+        bytes_ += block.bytes;
+        std::size_t dropped = 0;
+        while (count_ > page_blocks::keptBlocks || bytes_ > page_blocks::keptBytes) {
+            const auto at = std::max_element(blocks_.begin(), blocks_.begin() + std::ptrdiff_t(count_),
+                                             [](const Block& a, const Block& b) { return a.bytes < b.bytes; });
+            out[dropped++] = *at;
+            bytes_ -= at->bytes;
+            std::copy(at + 1, blocks_.begin() + std::ptrdiff_t(count_), at);
+            --count_;
+        }
+        return dropped;
+    }
+
+    std::size_t drain(Dropped& out) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const std::size_t n = count_;
+        std::copy_n(blocks_.begin(), n, out.begin());
+        count_ = 0;
+        bytes_ = 0;
+        return n;
+    }
+
+    std::size_t count() noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+    std::size_t bytes() noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    std::size_t largest() const noexcept
+    {
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < count_; ++i)
+            most = std::max(most, blocks_[i].bytes);
+        return most;
+    }
+
+    std::mutex mutex_;
+    Dropped blocks_{};
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+Kept& kept()
+{
+    // Never destroyed: blocks may come back while other static objects go.
+    static Kept* const k = new Kept;
+    return *k;
+}
+
+void keep(const Block& block) noexcept
+{
+    trim(block);
+    Dropped out;
+    const std::size_t n = kept().keep(block, out);
+    for (std::size_t i = 0; i < n; ++i)
+        unmap(out[i]);
+}
+
+// Blocks given back while releases are deferred, and whether they are.
+class Deferred
+{
+public:
+    void defer(bool on) noexcept { on_.store(on, std::memory_order_relaxed); }
+
+    // False when the block is to be given back here and now. Allocates
+    // nothing: memory may be short.
+    bool hand(const Block& block, bool keeping) noexcept
+    {
+        if (!on_.load(std::memory_order_relaxed))
+            return false;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (count_ == jobs_.size())
+            return false;
+        jobs_[count_++] = {block, keeping};
+        return true;
+    }
+
+    // Whether there was anything to release.
+    bool release() noexcept
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const bool any = count_ != 0;
+        while (count_ != 0) {
+            const Job job = jobs_[--count_];
+            lock.unlock();
+            if (job.keeping)
+                keep(job.block);
+            else
+                unmap(job.block);
+            lock.lock();
+        }
+        return any;
+    }
+
+private:
+    struct Job
+    {
+        Block block;
+        bool keeping;
+    };
+
+    std::atomic<bool> on_{false};
+    std::mutex mutex_;
+    std::array<Job, 64> jobs_{};
+    std::size_t count_ = 0;
+};
+
+Deferred& deferred()
+{
+    static Deferred* const d = new Deferred;
+    return *d;
+}
+
+// Blocks with more touched pages than this cost a reply time when given
+// back at once.
+constexpr std::size_t deferredFrom = std::size_t(2) << 20;
+
+void* mapBlock(std::size_t bytes) noexcept
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+} // namespace
+
+void* takePageBlock(std::size_t bytes)
+{
+    if (char* memory = kept().take(bytes))
+        return memory;
+    void* block = mapBlock(bytes);
+    // Blocks kept or waiting to be given back, and free pages of the heap,
+    // may stand in the way of this one.
+    if (!block) {
+        dropKeptPageBlocks();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+        block = mapBlock(bytes);
+    }
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void trimPageBlock(void* from, std::size_t bytes) noexcept { madvise(from, bytes, MADV_DONTNEED); }
+
+void* takeKeptPageBlock(std::size_t bytes) noexcept { return kept().take(bytes); }
+
+void givePageBlock(void* memory, std::size_t bytes, std::size_t used) noexcept
+{
+    if (!memory)
+        return;
+    const Block block{static_cast<char*>(memory), bytes, std::min(used, bytes)};
+    const bool keeping = kept().wouldKeep(bytes);
+    if (block.used > deferredFrom && deferred().hand(block, keeping))
+        return;
+    if (keeping)
+        keep(block);
+    else
+        unmap(block);
+}
+
+void deferPageBlockRelease(bool on) noexcept { deferred().defer(on); }
+
+bool releaseDeferredPageBlocks() noexcept { return deferred().release(); }
+
+bool dropKeptPageBlocks() noexcept
+{
+    const bool waited = releaseDeferredPageBlocks();
+    Dropped out;
+    const std::size_t n = kept().drain(out);
+    for (std::size_t i = 0; i < n; ++i)
+        unmap(out[i]);
+    return waited || n != 0;
+}
+
+std::size_t keptPageBlockCount() noexcept { return kept().count(); }
+
+std::size_t keptPageBlockBytes() noexcept { return kept().bytes(); }
+
+} // namespace base
