@@ -16,10 +16,14 @@ namespace ZEPH
         }
 
         // What a query may be bounded by: the kind of bound as a literal,
-        // or the clock that bounds it.
+        // or the clock that bounds it, named: a clock plus an integer has a
+        // clock's type but is no clock whose value a run could be held to.
         bool quantity(const expr_t& e)
         {
-            return isIntegerLiteral(e) || hasClockType(e);
+            if (isIntegerLiteral(e))
+                return true;
+            const node_kind_t kind = e.getKind();
+            return hasClockType(e) && (kind == IDENTIFIER || kind == ARRAY || kind == DOT);
         }
 
         bool isTioGraph(const expr_t& e)

@@ -155,8 +155,10 @@ void ModelChecker::compileProperty(AbstractJob* job)
         if (runs < 1)
             throw SystemException("$Invalid_run_value");
         job->runCount = runs;
+        // A value over clocks is real: t + n as much as t itself.
         job->clockExpression = child(3).getType().is(ZEPH::CLOCK);
-        add(child(3), job->clockExpression ? prog(child(3)) : pred(child(3)));
+        add(child(3), job->clockExpression ? compiler.buildProgramExpression(child(3), true)
+                                           : pred(child(3)));
         job->maximum = constant(child(4));
         runBound(child(0), constant(child(1)), job->boundKind, job->bound);
         break;

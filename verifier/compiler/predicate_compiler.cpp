@@ -86,9 +86,11 @@ ExpressionRef Compiler::buildProgramExpression(const expr_t& e, bool asDouble)
         } else {
             compileValue(e);
             const type_t type = e.getType();
+            // Arithmetic over a clock leaves its value on the double stack
+            // already; only a clock named leaves its index to load.
             if (type.isIntegral())
                 emit(e, Opcode::opInt2Double);
-            else if (isClockType(type))
+            else if (isClockReference(e))
                 emit(e, Opcode::opDoubleLoad);
         }
         emit(e, Opcode::opDoubleRet);

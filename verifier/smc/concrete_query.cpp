@@ -30,7 +30,7 @@ bool ConcreteValue::put(ConcreteState* state)
     if (!expression_)
         throw Bug("Value stage used without an expression");
     const int32_t result = expression_->evaluate(state);
-    *value_ = isClock_ ? clockValue(*state, result) : double(result);
+    *value_ = isClock_ ? state->doubleResult : double(result);
     return true;
 }
 

@@ -29,7 +29,7 @@ private:
 };
 
 // The end of a step of a random run that observes a value: the expression's
-// integer value, or the value of the clock it names.
+// integer value, or the real value of an expression over clocks.
 class ConcreteValue : public pipeline::Sink<ConcreteState>
 {
 public:
@@ -38,7 +38,8 @@ public:
 
     void setExpression(Expression* expression) { expression_ = expression; }
     void setValueSink(double* value) { value_ = value; }
-    // The expression names a clock: its value is a clock index.
+    // The expression measures time (a clock, or a clock plus an integer):
+    // it is compiled to leave its real value in the state's double result.
     void setIsClock(bool isClock) { isClock_ = isClock; }
 
 private:

@@ -8,18 +8,46 @@
 
 ProbaEChecker::ProbaEChecker(const SearchContext& context,
                              Expression* expression, int32_t runCount)
-    : StatisticalChecker(context, RunEnd::value, expression), runCount_(runCount)
+    : StatisticalChecker(context, RunEnd::value, expression), runCount_(runCount),
+      maximize_(job->maximum != 0)
 {
+    if (maximize_) {
+        delayEnd_ = new DelayEnd(*this, expression);
+        members.add(delayEnd_);
+    }
+}
+
+void ProbaEChecker::start()
+{
+    StatisticalChecker::start();
+    if (!delayEnd_)
+        return;
+    delay->connect(delayEnd_);
+    delayEnd_->connect(trans);
+    if (timeBounded) {
+        delay->setTimeBound(boundValue);
+        delay->setEndAtTimeBound(true);
+    }
+}
+
+bool ProbaEChecker::DelayEnd::put(ConcreteSuccessor* successor)
+{
+    ConcreteState& state = *successor->state;
+    const int32_t value = expression_->evaluate(&state);
+    owner_.count(owner_.job->clockExpression ? state.doubleResult : double(value));
+    return next->put(successor);
 }
 
 void ProbaEChecker::beforeStep(ConcreteState&) { count(); }
 
-void ProbaEChecker::count()
+void ProbaEChecker::count() { count(currentValue); }
+
+void ProbaEChecker::count(double value)
 {
     if (!counted_)
-        best_ = currentValue;
+        best_ = value;
     else
-        best_ = maximize_ ? std::max(best_, currentValue) : std::min(best_, currentValue);
+        best_ = maximize_ ? std::max(best_, value) : std::min(best_, value);
     counted_ = true;
 }
 
@@ -34,7 +62,6 @@ bool ProbaEChecker::put(ConcreteState* initial)
 {
     bool result = true;
     HistogramSamples samples;
-    maximize_ = job->maximum != 0;
     int32_t runs = 0;
     double sum = 0.0;
     const RunBound bound = jobBound();
@@ -47,8 +74,9 @@ bool ProbaEChecker::put(ConcreteState* initial)
         // The value stage holds the value of the last state the run
         // reached. Bounded in steps, that is the state its last step reached
         // (or, stuck before, one counted already); bounded in time, one past
-        // the bound, unless the run took no step.
-        if (!bound.timeBounded)
+        // the bound, unless the run took no step, or for a maximum the
+        // state on the bound.
+        if (!bound.timeBounded || delayEnd_)
             count();
         const double sample = counted_ ? best_ : currentValue;
         samples.add(sample);

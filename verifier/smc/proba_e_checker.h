@@ -16,6 +16,10 @@ public:
     // job's bound.
     ProbaEChecker(const SearchContext& context, Expression* expression, int32_t runCount);
 
+    // A maximum also looks between the delay and the transition of every
+    // step, and its runs bounded in time end on the bound itself.
+    void start() override;
+
     // The whole check; sends the verdict downstream and returns it. The
     // mean and histogram are left in the result only when every run was
     // made.
@@ -24,17 +28,38 @@ public:
 protected:
     // The states a run goes on from count, and the state its last step
     // reaches when it is bounded in steps; not the state at which it passed
-    // its time bound.
+    // its time bound. A maximum also counts each state where its delay ends,
+    // before the transition, and where the run reaches its time bound: a
+    // clock reaches its largest value there, not where a step starts.
     void beforeStep(ConcreteState& state) override;
 
 private:
+    // Between the delay and the transition: the value where the delay
+    // ended joins the run's extreme.
+    class DelayEnd : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>
+    {
+    public:
+        DelayEnd(ProbaEChecker& owner, Expression* expression)
+            : owner_(owner), expression_(expression)
+        {
+        }
+        bool put(ConcreteSuccessor* successor) override;
+
+    private:
+        ProbaEChecker& owner_;
+        ExpressionRef expression_;
+    };
+
     // Folds the value stage's value into the run's extreme.
     void count();
+    void count(double value);
     // "max: " or "min: " and the expression as the query wrote it.
     std::string histogramLabel() const;
 
     const int32_t runCount_;
     bool maximize_ = true;
+    // Made for a maximum only; owned by the member collection.
+    DelayEnd* delayEnd_ = nullptr;
     // The extreme of the states of the current run that counted so far;
     // none counted before its first step.
     double best_ = 0.0;

@@ -140,6 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"E[<=100; 50](max: i)", {}}, QueryCase{"E[x<=N; N](min: x)", {}},
         QueryCase{"E[<=v; 50](max: c)", {"$Must_be_computable_at_compile_time @ v", "$Integer_expected @ c"}},
         QueryCase{"E[c<=100; v](min: i)", {"$Clock_expected @ c", "$Must_be_computable_at_compile_time @ v"}},
+        // a clock plus an integer is a value over time, but no clock to
+        // bound a run by
+        QueryCase{"E[<=100; 50](max: x + i)", {}}, QueryCase{"E[<=100; 50](min: x - 20)", {}},
+        QueryCase{"Pr[x + i<=10](<> p)", {"$Clock_expected @ x + i"}},
+        QueryCase{"E[x - 1<=N; N](max: x)", {"$Clock_expected @ x - 1"}},
+        QueryCase{"simulate 10 [x + 0<=N] {x + i}", {"$Clock_expected @ x + 0"}},
         QueryCase{"E[<=100; 50](avg: x)", {"min or max expected @ E[<=100; 50](avg: x)"}},
         QueryCase{"E[c<=100; 50](avg: x)", {"min or max expected @ E[c<=100; 50](avg: x)"}},
         // simulations: every test stops but the one of the stop condition

@@ -1,7 +1,9 @@
 Expected maxima and minima: each step of Ticks waits 1 and counts in n,
 so n is the time at every step start and every run gives the same sample.
 The states a run goes on from count, and the one the last step of a step
-bound reaches; not the one past the time bound. A time-lock is the answer
+bound reaches; not the one past the time bound. A maximum also counts the
+values where delays end and on the bound: x reaches 1 before each reset.
+A time-lock is the answer
 E with its report alone.
 --- input
 newXMLSystem2
@@ -178,42 +180,42 @@ C Minimum, maximum, average: 3, 3, 3..\
 -1 0 
 ok
 T
-M (5 runs) E(max) = 0
+M (5 runs) E(max) = 1
 \
-R 0\
+R 1\
 P 'Probability Density Distribution' 'max: x' 'probability density'\
-D 'density' b 0x0000FF 1 0 4..5036e+15 \
-D 'average' pl 0x00DD00 2 0 0 0 4..5036e+15 \
+D 'density' b 0x0000FF 1 1 4..5036e+15 \
+D 'average' pl 0x00DD00 2 1 0 1 4..5036e+15 \
 C Runs: 5 in total, 5 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 0, 0, 0..\
+C Minimum, maximum, average: 1, 1, 1..\
 P 'Probability Distribution' 'max: x' 'probability'\
-D 'probability' b 0x0000FF 1 0 1 \
-D 'average' pl 0x00DD00 2 0 0 0 1 \
+D 'probability' b 0x0000FF 1 1 1 \
+D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 5 in total, 5 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 0, 0, 0..\
+C Minimum, maximum, average: 1, 1, 1..\
 P 'Cumulative Probability Distribution' 'max: x' 'probability'\
-D 'cumulative' l 0x000000 2 0 0 2..22045e-16 1 \
-D 'average' pl 0x00DD00 2 0 0 0 1 \
+D 'cumulative' l 0x000000 2 1 0 1 1 \
+D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 5 in total, 5 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 0, 0, 0..\
+C Minimum, maximum, average: 1, 1, 1..\
 P 'Cumulative Probability Confidence Intervals' 'max: x' 'probability'\
-D 'upper limit' k 0x0000DD 2 0 0..521824 2..22045e-16 1 \
-D 'cumulative probability' l 0x000000 2 0 0 2..22045e-16 1 \
-D 'lower limit' k 0xDD0000 2 0 0 2..22045e-16 0..478176 \
-D 'average' pl 0x00DD00 2 0 0 0 1 \
+D 'upper limit' k 0x0000DD 2 1 0..521824 1 1 \
+D 'cumulative probability' l 0x000000 2 1 0 1 1 \
+D 'lower limit' k 0xDD0000 2 1 0 1 0..478176 \
+D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 5 in total, 5 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 0, 0, 0..\
+C Minimum, maximum, average: 1, 1, 1..\
 P 'Frequency Histogram' 'max: x' 'count'\
-D 'count' b 0x0000FF 1 0 5 \
-D 'average' pl 0x00DD00 2 0 0 0 5 \
+D 'count' b 0x0000FF 1 1 5 \
+D 'average' pl 0x00DD00 2 1 0 1 5 \
 C Runs: 5 in total, 5 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
-C Minimum, maximum, average: 0, 0, 0..\
+C Minimum, maximum, average: 1, 1, 1..\
 .
 -1 0 
 ok

@@ -62,10 +62,12 @@ TEST(ConcreteValue, WritesAClockOrAnInteger)
         const char* expression;
         bool isClock;
         double value;
-    } cases[] = {{"x", true, 2.75}, {"n", false, 3.0}, {"n * 2 - 7", false, -1.0}};
+    } cases[] = {{"x", true, 2.75},  {"x + n", true, 5.75},      {"x - 20", true, -17.25},
+                 {"n", false, 3.0}, {"n * 2 - 7", false, -1.0}};
     for (const auto& c : cases) {
         ConcreteValue sink;
-        const ExpressionRef e = step.expression(c.expression);
+        const ExpressionRef e =
+            c.isClock ? step.realExpression(c.expression) : step.expression(c.expression);
         sink.setExpression(e.get());
         sink.setIsClock(c.isClock);
         double value = 0;

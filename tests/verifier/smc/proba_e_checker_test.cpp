@@ -63,21 +63,79 @@ INSTANTIATE_TEST_SUITE_P(
         ExtremeCase{"E[#<=3; 4](max: n)", "(4 runs) E(max) = 3\n", 3, "max: n"},
         // No step: the initial value.
         ExtremeCase{"E[#<=0; 3](max: n + 7)", "(3 runs) E(max) = 7\n", 7, "max: n + 7"},
-        // x is 0 at every step start, the only states observed.
-        ExtremeCase{"E[<=10; 2](max: x)", "(2 runs) E(max) = 0\n", 0, "max: x"}),
+        // x is 0 at every step start but 1 where every delay ends.
+        ExtremeCase{"E[<=10; 2](max: x)", "(2 runs) E(max) = 1\n", 1, "max: x"},
+        ExtremeCase{"E[<=10; 2](min: x)", "(2 runs) E(min) = 0\n", 0, "min: x"}),
     korven_test::namedBy(&ExtremeCase::query));
 
+// A growing integer keeps the value of the last step start within the
+// bound, where a clock that grows with it reaches the bound itself.
 TEST(ExpectedValue, AGrowingValueIsTakenAtTheLastStepStartWithinTheBound)
 {
     SmcQuery q(drifting);
-    const base::ObjectRef<smc_testing::ProbeJob> job = q.check("E[<=10; 40](max: y)");
-    ASSERT_EQ(job->getResult(), JobResult::HOLDS);
+    const base::ObjectRef<smc_testing::ProbeJob> steps = q.check("E[<=10; 40](max: n)");
+    ASSERT_EQ(steps->getResult(), JobResult::HOLDS);
+    // A step waits at most 2: at least 5 steps start within 10.
+    EXPECT_GE(q.result().histogram.minimum, 5.0);
+    EXPECT_FALSE(q.result().histogram.realValued);
+
+    const base::ObjectRef<smc_testing::ProbeJob> time = q.check("E[<=10; 40](max: y)");
+    ASSERT_EQ(time->getResult(), JobResult::HOLDS);
     const PlotHistogram& h = q.result().histogram;
-    // A step waits at most 2, so the last step start within 10 is after 8.
-    EXPECT_LE(h.maximum, 10.0);
-    EXPECT_GT(h.minimum, 8.0);
-    EXPECT_LT(h.minimum, h.maximum);
-    EXPECT_DOUBLE_EQ(q.result().estimate, h.sum / 40);
+    EXPECT_EQ(h.minimum, 10.0);
+    EXPECT_EQ(h.maximum, 10.0);
+    EXPECT_DOUBLE_EQ(q.result().estimate, 10.0);
+}
+
+// x runs up to 5 and is reset there; t is never reset; a ticker of period
+// p beside a process that moves at random, three of them in a network.
+const char* const resetAtFive = "clock x, t;\nint n = 3;\n"
+                                "process P() { state A { x <= 5 }; init A;\n"
+                                "  trans A -> A { guard x >= 5; assign x = 0; }; }\n"
+                                "system P;\n";
+const char* const tickers = "clock t;\nint n = 3;\n"
+                            "process K(const int p) { clock k; state A { k <= p }; init A;\n"
+                            "  trans A -> A { guard k >= p; assign k = 0, n = 3 - n; }; }\n"
+                            "process R() { state A [2]; init A; trans A -> A {}; }\n"
+                            "K1 = K(2); K2 = K(3); K3 = K(5);\n"
+                            "system K1, K2, K3, R;\n";
+
+// The largest value of a clock, or of a clock plus an integer, lies where a
+// delay ends or where the run reaches its bound, never where a step
+// starts; each row's answer is exact on every run.
+TEST(ExpectedValue, AClockValueCountsWhereItsDelayEndsAndAtTheBound)
+{
+    const struct
+    {
+        const char* model;
+        const char* query;
+        double value;
+    } rows[] = {
+        {resetAtFive, "E[<=20; 100](max: x)", 5},
+        {resetAtFive, "E[<=12; 100](max: t)", 12},
+        {resetAtFive, "E[<=3; 100](max: x)", 3},
+        {resetAtFive, "E[<=10; 200](max: t + n)", 13},
+        {resetAtFive, "E[<=10; 200](max: t + 0)", 10},
+        {resetAtFive, "E[<=10; 200](max: x - 20)", -15},
+        // The minimum is taken where steps start, as before.
+        {resetAtFive, "E[<=10; 200](min: t - 20)", -20},
+        {resetAtFive, "E[<=10; 200](min: x + n)", 3},
+        {resetAtFive, "E[<=12; 100](max: n)", 3},
+        {tickers, "E[<=20; 100](max: K3.k)", 5},
+        {tickers, "E[<=4; 100](max: K3.k)", 4},
+        {tickers, "E[<=20; 100](max: K1.k + 1)", 3},
+        {tickers, "E[<=20; 100](min: K2.k)", 0},
+        {tickers, "E[<=7; 100](max: t)", 7},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.query);
+        SmcQuery q(r.model);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(r.query);
+        ASSERT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        EXPECT_EQ(q.result().histogram.minimum, r.value);
+        EXPECT_EQ(q.result().histogram.maximum, r.value);
+        EXPECT_DOUBLE_EQ(q.result().estimate, r.value);
+    }
 }
 
 TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
@@ -98,8 +156,8 @@ TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
         }
     }
     SmcQuery q(drifting);
-    const base::ObjectRef<smc_testing::ProbeJob> clock = q.check("E[<=20; 40](max: y)");
-    // Spread over (18, 20] in ceil(sqrt(40)) = 7 buckets.
+    const base::ObjectRef<smc_testing::ProbeJob> clock = q.check("E[<=20; 40](max: y - n)");
+    // Spread in ceil(sqrt(40)) = 7 buckets.
     EXPECT_NE(q.result().histogram.width, std::round(q.result().histogram.width));
 }
 

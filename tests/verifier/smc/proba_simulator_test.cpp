@@ -159,6 +159,43 @@ TEST(ProbaSimulator, TrajectoriesEndAtTheBound)
     }
 }
 
+// A clock plus or minus an integer is plotted at its real value: on Ticks
+// x + n is the time at every point, and beside three movers y + 0 and
+// y - 20 follow y point for point.
+TEST(ProbaSimulator, AClockPlusAnIntegerIsRecordedAtItsValue)
+{
+    SmcQuery ticking(ticks);
+    ticking.check("simulate 3 [<=5] {x + n}");
+    const StatisticalResult::Simulation& timeline = ticking.result().simulation;
+    ASSERT_EQ(timeline.series.size(), 1u);
+    for (const StatisticalResult::Run& run : timeline.series[0]) {
+        ASSERT_FALSE(run.empty());
+        EXPECT_EQ(run.back(), StatisticalResult::Point(5, 5));
+        for (const StatisticalResult::Point& point : run)
+            EXPECT_EQ(point.second, point.first);
+    }
+
+    SmcQuery movers(threeMovers);
+    const base::ObjectRef<smc_testing::ProbeJob> job =
+        movers.check("simulate 5 [<=7] {y, y + 0, y - 20, y + n}");
+    ASSERT_EQ(job->getResult(), JobResult::HOLDS) << movers.checker->getText();
+    const StatisticalResult::Simulation& record = movers.result().simulation;
+    ASSERT_EQ(record.series.size(), 4u);
+    EXPECT_EQ(record.series[1], record.series[0]);
+    for (size_t r = 0; r < record.series[0].size(); ++r) {
+        const StatisticalResult::Run& y = record.series[0][r];
+        const StatisticalResult::Run& shifted = record.series[2][r];
+        ASSERT_EQ(shifted.size(), y.size());
+        for (size_t k = 0; k < y.size(); ++k)
+            EXPECT_EQ(shifted[k], StatisticalResult::Point(y[k].first, y[k].second - 20));
+        // n stays within [0, 4].
+        for (const StatisticalResult::Point& point : record.series[3][r]) {
+            EXPECT_GE(point.second, point.first);
+            EXPECT_LE(point.second, point.first + 4);
+        }
+    }
+}
+
 // A fault of the model ends the check with the report as the only text and
 // no verdict; the series keep the run that was cut short.
 TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)

@@ -114,6 +114,12 @@ public:
         return model.compiler->buildProgramExpression(parse(text), false);
     }
 
+    // Compiled to leave its value as a double, as values over clocks are.
+    ExpressionRef realExpression(const std::string& text)
+    {
+        return model.compiler->buildProgramExpression(parse(text), true);
+    }
+
     std::string location(const ConcreteState& state, const std::string& processName)
     {
         return state.getLocation(process(processName))->getName();
