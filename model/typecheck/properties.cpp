@@ -153,10 +153,16 @@ namespace ZEPH
             if (hasFormulaType(e.getChild(0)) && hasFormulaType(e.getChild(1)))
                 result = primitive(FORMULA);
             break;
-        case SCENARIO:
-        case MITL_FORMULA:
         case MITL_RELEASE:
         case MITL_UNTIL:
+            // A window that ends before it starts holds no time at all.
+            if (!tests.require(e, e.getChild(1).getValue() <= e.getChild(2).getValue(),
+                               "$Empty_time_interval", true))
+                return false;
+            result = primitive(FORMULA);
+            break;
+        case SCENARIO:
+        case MITL_FORMULA:
         case MITL_CONJ:
         case MITL_DISJ:
         case MITL_NEXT:

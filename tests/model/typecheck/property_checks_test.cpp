@@ -161,7 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"simulate 10 [<=100] {i} : 1 : i++", {"$Property_must_be_side-effect_free @ i++"}},
         // MITL atoms need only be well typed
         QueryCase{"MITL (p U[2;5] q)", {}}, QueryCase{"MITL (c R[0;3] (X x))", {}},
-        QueryCase{"MITL (p U[2;5] (i + c))", {"$Type_error @ i + c"}}),
+        QueryCase{"MITL (p U[2;5] (i + c))", {"$Type_error @ i + c"}},
+        // a window that ends before it starts, alone or nested
+        QueryCase{"MITL (p U[3;3] q)", {}},
+        QueryCase{"MITL (p U[4;2] q)", {"$Empty_time_interval @ (p U[4;2] q)"}},
+        QueryCase{"MITL ((p R[5;3] q) \\/ p)", {"$Empty_time_interval @ (p R[5;3] q)"}}),
     caseName);
 
 // The property checks after typing: side effects, formulas and nesting.
