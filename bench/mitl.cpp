@@ -97,7 +97,8 @@ void BM_MitlStep(benchmark::State& bench)
         delayCell = 0;
         const int32_t taken = steps;
         delay.put(&state);
-        signal.addDelay(delay.getRates(), delayCell);
+        signal.addDelay(delay.getRates(), delayCell,
+                        state.getClockValues()->values[state.getClockValues()->count - 1]);
         if (steps != taken)
             signal.addTransition();
         if (signal.decidable()) {

@@ -521,13 +521,8 @@ void ConcreteDelay::advance(ConcreteState& state, double delay, const double* ra
     if (isInfinite(delay))
         return;
     ClockValues& clocks = *state.getClockValues();
-    for (int32_t k = 1; k < clocks.count; ++k) {
-        double value = clocks.values[k] + rates[k] * delay;
-        const double whole = std::nearbyint(value);
-        if (std::fabs(value - whole) < clockSnap)
-            value = whole;
-        clocks.values[k] = value;
-    }
+    for (int32_t k = 1; k < clocks.count; ++k)
+        clocks.values[k] = snappedClockValue(clocks.values[k] + rates[k] * delay);
     for (int32_t p = 0; p < processCount_; ++p)
         candidate_[p] -= delay;
     if (coverage_) {

@@ -1,6 +1,7 @@
 #ifndef KORVEN_VERIFIER_SMC_CONCRETE_DELAY_H
 #define KORVEN_VERIFIER_SMC_CONCRETE_DELAY_H
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -25,6 +26,16 @@ struct ConcreteSuccessor
     // is time-locked.
     bool mustFire;
 };
+
+// A clock value that a sum of delays leaves within 1e-10 of an integer is
+// that integer, so that sums of delays meet integer bounds exactly. The
+// global time of a run is such a clock, and so are the instants at which a
+// run's clocks cross a bound within a delay.
+inline double snappedClockValue(double value)
+{
+    const double whole = std::nearbyint(value);
+    return std::fabs(value - whole) < 1e-10 ? whole : value;
+}
 
 // What a check tells the stages of its random runs, for all its runs.
 struct RunSettings
@@ -104,6 +115,7 @@ public:
 
     // The checker's side of the stage.
     using SimuError::setAborted;
+    using SimuError::setTimeLockFlag;
     // The clock in which the time bound is measured; null is the state's
     // last clock, the global time of statistical runs.
     void setBoundClock(Expression* clock) { boundClock_ = clock; }
@@ -133,10 +145,9 @@ public:
     // The clock rates of the last step's delay, one per clock of its state.
     const double* getRates() const { return rates_.get(); }
 
-    // Lets every clock run for the delay at its rate. Clock values that end
-    // within 1e-10 of an integer become that integer, so that sums of
-    // delays meet integer bounds exactly. An infinite delay changes
-    // nothing but the delay sink.
+    // Lets every clock run for the delay at its rate, each value snapped
+    // (snappedClockValue). An infinite delay changes nothing but the delay
+    // sink.
     void advance(ConcreteState& state, double delay, const double* rates);
     // Throws Bug when an invariant of the state does not hold.
     void checkInvariants(ConcreteState& state);

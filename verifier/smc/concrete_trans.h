@@ -42,6 +42,7 @@ public:
 
     // The checker's side of the stage.
     using SimuError::setAborted;
+    using SimuError::setTimeLockFlag;
     // Counts the transitions taken in the run.
     void setStepCounter(int32_t* counter) { stepCounter_ = counter; }
     // The delay stage's remembered-delay flags (ConcreteDelay::getCandidateValid).

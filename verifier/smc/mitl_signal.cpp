@@ -1,8 +1,10 @@
 #include "verifier/smc/mitl_signal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/exceptions.h"
+#include "verifier/smc/concrete_delay.h"
 #include "verifier/system/state_decorators.h"
 
 // ---- IntervalSet -----------------------------------------------------------
@@ -265,6 +267,9 @@ void MitlSignal::restart()
     transitions_.clear();
     delayStarts_.clear();
     end_ = 0.0;
+    lastInstant_ = false;
+    judged_ = 0;
+    nextCheck_ = 2;
 }
 
 void MitlSignal::observe(ConcreteState& start)
@@ -288,12 +293,15 @@ void MitlSignal::observe(ConcreteState& start)
                         start.getClockValues()->values + start.getClockValues()->count);
 }
 
-void MitlSignal::addDelay(const double* rates, double delay)
+void MitlSignal::addDelay(const double* rates, double delay, double end)
 {
     if (!(delay > 0.0))
         return;
     const double from = end_;
-    const double to = from + delay;
+    const double to = std::isinf(delay) ? IntervalSet::infinity : end;
+    // A delay too short to move the global time shows nothing.
+    if (!(to > from))
+        return;
     delayStarts_.push_back(from);
     for (std::size_t k = 0; k < atoms_.size(); ++k) {
         if (constant_[k]) {
@@ -301,21 +309,37 @@ void MitlSignal::addDelay(const double* rates, double delay)
                 truth_[k].append(from, to, false, true);
             continue;
         }
-        recordTimed(k, rates, delay);
+        recordTimed(k, rates, delay, to);
     }
     end_ = to;
 }
 
-void MitlSignal::recordTimed(std::size_t atom, const double* rates, double delay)
+void MitlSignal::addLastInstant()
+{
+    for (std::size_t k = 0; k < atoms_.size(); ++k)
+        if (constant_[k] ? observed_[k] != 0 : timedAtStart(k))
+            truth_[k].append(end_, end_, false, false);
+    lastInstant_ = true;
+}
+
+bool MitlSignal::timedAtStart(std::size_t atom)
+{
+    std::copy(startClocks_.begin(), startClocks_.end(), scratch_->getClockValues()->values);
+    return atoms_[atom]->evaluate(scratch_.get()) != 0;
+}
+
+void MitlSignal::recordTimed(std::size_t atom, const double* rates, double delay, double end)
 {
     ConcreteState& state = *scratch_;
     ClockValues& clocks = *state.getClockValues();
     const double* start = startClocks_.data();
     Expression& proposition = *atoms_[atom];
     crossings_.clear();
+    // The clocks as the delay would leave them, had it ended there: the
+    // values a delay snaps are the ones its atoms see.
     auto valueAt = [&](double offset) {
         for (int32_t c = 1; c < clocks.count; ++c)
-            clocks.values[c] = start[c] + rates[c] * offset;
+            clocks.values[c] = snappedClockValue(start[c] + rates[c] * offset);
         CrossingProbe probe(&state, start, rates, delay, crossings_);
         return proposition.evaluate(&probe) != 0;
     };
@@ -343,13 +367,26 @@ void MitlSignal::recordTimed(std::size_t atom, const double* rates, double delay
         if (round > 64)
             throw Bug("Clock constraints of an atom keep crossing");
     }
+    // The instant of a crossing is a value of the global time, snapped as
+    // the clocks are; crossings that meet at one instant, or at the end of
+    // the delay, leave no time between them.
     const double from = end_;
+    auto instant = [&](std::size_t p) {
+        if (p == 0)
+            return from;
+        if (p == points_.size())
+            return end;
+        return std::min(end, std::max(from, snappedClockValue(from + points_[p])));
+    };
     for (std::size_t p = 0; p < points_.size(); ++p) {
-        const double next = p + 1 < points_.size() ? points_[p + 1] : delay;
+        const double at = instant(p);
+        const double next = instant(p + 1);
+        if (!(at < next))
+            continue;
         if (values[2 * p])
-            truth_[atom].append(from + points_[p], from + points_[p], false, false);
+            truth_[atom].append(at, at, false, false);
         if (values[2 * p + 1])
-            truth_[atom].append(from + points_[p], from + next, true, true);
+            truth_[atom].append(at, next, true, true);
     }
 }
 
@@ -427,19 +464,28 @@ private:
 // recorded run are of no concern: the run is only decided once every time
 // the formula looks at at time 0 has been recorded.
 //
-// With a limit, only the run before it is known: the atoms hold nowhere
-// from the limit on and no transition follows it. The formulas have no
-// negation but in their atoms, so what holds then holds whatever the rest
-// of the run is; release stays sound as the dual of until because its
-// complements are taken over all times, where they make the unknown true.
+// With a limit, only the run before it is known (up to it, included, when
+// the run is time-locked there). Either the atoms hold nowhere from the
+// limit on and no transition follows it, or, with restHolds, they hold
+// everywhere and a next transition is wherever one is looked for. The
+// formulas have no negation but in their atoms, so what holds in the first
+// reading holds whatever the rest of the run is, and what fails in the
+// second fails whatever it is; release stays sound as the dual of until
+// because its complements are taken over all times, where they turn the
+// one reading of the unknown into the other.
 class MitlSignalEvaluator final : public MitlVisitor
 {
 public:
-    explicit MitlSignalEvaluator(const MitlSignal& signal, double limit = IntervalSet::infinity)
-        : signal_(signal), limit_(limit)
+    explicit MitlSignalEvaluator(const MitlSignal& signal, double limit = IntervalSet::infinity,
+                                 bool restHolds = false)
+        : signal_(signal), limit_(limit), restHolds_(restHolds && limit != all)
     {
-        if (limit_ != all)
-            known_.append(0.0, limit_, false, true);
+        if (limit_ == all)
+            return;
+        const bool closed = signal.lastInstant_ && limit_ == signal.end_;
+        known_.append(0.0, limit_, false, !closed);
+        if (restHolds_)
+            rest_ = IntervalSet::complement(known_, all);
     }
 
     IntervalSet of(MitlExpr& formula)
@@ -476,7 +522,13 @@ public:
     void visitAtom(const base::ObjectRef<MitlAtom>& f) override
     {
         const IntervalSet& truth = signal_.truth_[std::size_t(signal_.atomIndex(*f))];
-        result_ = limit_ == all ? truth : IntervalSet::intersect(truth, known_);
+        if (limit_ == all) {
+            result_ = truth;
+            return;
+        }
+        result_ = IntervalSet::intersect(truth, known_);
+        if (restHolds_)
+            result_ = IntervalSet::unite(result_, rest_);
     }
     // From one transition up to the next, the operand at the next one.
     void visitNext(const base::ObjectRef<MitlNext>& f) override
@@ -491,6 +543,9 @@ public:
                 out.append(from, at, false, true);
             from = at;
         }
+        // After the last transition known, the next one is yet to come.
+        if (restHolds_)
+            out.append(from, all, false, true);
         result_ = std::move(out);
     }
     void visitTrue(const base::ObjectRef<MitlTrue>&) override
@@ -503,11 +558,35 @@ private:
     static constexpr double all = IntervalSet::infinity;
     const MitlSignal& signal_;
     const double limit_;
+    const bool restHolds_;
     IntervalSet known_;
+    // What lies after the known run, where restHolds makes atoms hold.
+    IntervalSet rest_;
     IntervalSet result_;
 };
 
 bool MitlSignal::decidable() const { return MitlCoverage(*this).covers(*formula_, 0.0); }
+
+MitlSignal::Verdict MitlSignal::decide() const
+{
+    if (end_ == IntervalSet::infinity)
+        return holds() ? Verdict::holds : Verdict::fails;
+    if (MitlSignalEvaluator(*this, end_).of(*formula_).contains(0.0))
+        return Verdict::holds;
+    if (!MitlSignalEvaluator(*this, end_, true).of(*formula_).contains(0.0))
+        return Verdict::fails;
+    return Verdict::open;
+}
+
+MitlSignal::Verdict MitlSignal::judge()
+{
+    if (decidable())
+        return holds() ? Verdict::holds : Verdict::fails;
+    if (++judged_ < nextCheck_)
+        return Verdict::open;
+    nextCheck_ = 2 * judged_;
+    return decide();
+}
 
 bool MitlSignal::holds() const { return holds(*formula_); }
 

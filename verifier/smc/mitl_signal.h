@@ -65,9 +65,16 @@ private:
 // One run as its atoms saw it. The recorder is told of every delay of the
 // run, with the state at its start and the clock rates along it, and of
 // every transition; the formula is then decided at time 0.
+//
+// The times of the signal are the run's global time, a clock like the
+// others: at every transition the signal's time and the clocks agree
+// exactly, so that a whole-number instant meets a whole-number window end.
 class MitlSignal
 {
 public:
+    // What the run recorded so far tells of the formula at time 0.
+    enum class Verdict : uint8_t { open, holds, fails };
+
     // The formula's distinct atoms are the ones recorded.
     explicit MitlSignal(const MitlExprRef& formula);
 
@@ -79,14 +86,34 @@ public:
     void observe(ConcreteState& start);
     // The run stays in the observed state for the delay (infinite when it
     // can do nothing more), its clocks running at the rates (one per clock
-    // of the state). A delay of 0 leaves nothing in the signal. Throws what
-    // an atom's evaluation throws.
-    void addDelay(const double* rates, double delay);
+    // of the state), up to the global time end, which the delay left in
+    // the run's state (not read for an infinite delay). A delay of 0
+    // leaves nothing in the signal. Throws what an atom's evaluation
+    // throws.
+    void addDelay(const double* rates, double delay, double end);
     // The run took transitions at the end of the last delay.
     void addTransition();
+    // The run stops for good in the observed state, at the end of the
+    // signal: it is time-locked there. That state is the signal's value at
+    // that instant, and nothing is known after it.
+    void addLastInstant();
 
     // The signal is long enough to decide the formula at time 0.
     bool decidable() const;
+    // Whether the run recorded so far decides the formula at time 0,
+    // whatever the rest of the run. With negation only inside atoms, the
+    // formula only gains from its atoms holding more and from more
+    // transitions: it holds for every rest of the run when it holds with
+    // its atoms false and no transition after the signal, and fails for
+    // every rest when it fails with its atoms true and a transition
+    // wherever one is looked for.
+    Verdict decide() const;
+    // Called before every step of a run: the verdict once the signal is
+    // long enough, or once it decides the formula, which is looked at
+    // after steps spaced ever wider (1, 3, 7, 15, ... of them). So a
+    // run costs a bounded number of judgements per recorded step, and is
+    // drawn at most about twice as far as the step that decided it.
+    Verdict judge();
     // For a run on which the formula holds: the start of the delay by the
     // end of which the run had shown that it does, whatever came after.
     double decisionTime() const;
@@ -108,14 +135,23 @@ private:
 
     // The index of the atom's proposition among the recorded ones.
     int32_t atomIndex(const MitlAtom& atom) const;
-    // The times of the delay at which an atom that reads clocks holds.
-    void recordTimed(std::size_t atom, const double* rates, double delay);
+    // The times of the delay, from end_ to end, at which an atom that
+    // reads clocks holds.
+    void recordTimed(std::size_t atom, const double* rates, double delay, double end);
+    // The observed state's value of a timed atom, at the start of its delay.
+    bool timedAtStart(std::size_t atom);
 
     MitlExprRef formula_;
     std::vector<ExpressionRef> atoms_;
     // Whether each atom reads no clock and keeps its value along a delay.
     std::vector<bool> constant_;
     std::vector<IntervalSet> truth_;
+    // The run is time-locked at end_ and its state there is recorded.
+    bool lastInstant_ = false;
+    // Judgements asked since the run started, and the one at which the
+    // next look at an early decision is due.
+    int64_t judged_ = 0;
+    int64_t nextCheck_ = 2;
     // The constant atoms' values in the observed state.
     std::vector<uint8_t> observed_;
     // The instants of transitions, increasing, all above 0.

@@ -41,6 +41,8 @@ ProbaMitl::ProbaMitl(const SearchContext& context, double epsilon,
     members.add(end);
     runEnd = end;
     delay->setDelaySink(&delayCell_);
+    delay->setTimeLockFlag(&timeLocked_);
+    trans->setTimeLockFlag(&timeLocked_);
 }
 
 void ProbaMitl::start()
@@ -72,32 +74,64 @@ ProbaMitl::Run ProbaMitl::generateMitlRun(const ConcreteState& initial)
 
     ZenoGuard zeno;
     auto globalTime = [&] { return concreteClockValue(nullptr, state); };
-    // A run that is stuck has an endless last delay, which decides every
-    // formula.
-    while (!signal_.decidable()) {
+    auto judged = [&](MitlSignal::Verdict verdict) {
+        const bool holds = verdict == MitlSignal::Verdict::holds;
+        return Run{Run::End::judged, holds, holds ? signal_.decisionTime() : 0.0};
+    };
+    // The run ends once it decides the formula (a stuck run, whose last
+    // delay is endless, decides every formula). The signal looks for an
+    // early decision only now and then, so the run may be drawn on past
+    // it, into what would end the check: a fault of the model, a Zeno
+    // stretch, an atom that cannot be evaluated. What comes after the
+    // decision is no part of the run.
+    for (;;) {
+        const MitlSignal::Verdict verdict = signal_.judge();
+        if (verdict != MitlSignal::Verdict::open)
+            return judged(verdict);
         if (stopRequested())
             return {Run::End::stopped, false, globalTime()};
-        signal_.observe(state);
-        delayCell_ = 0.0;
-        const int32_t steps = stepCount;
-        head->put(&state);
-        // A fault of the model ends the check at once: the report is its
-        // answer, and no run after it would be sound.
-        if (aborted)
-            return {Run::End::faulted, false, globalTime()};
-        // A step in which nobody moves still lets its time pass: up to an
-        // invariant's bound, where the next step finds who must move.
-        signal_.addDelay(delay->getRates(), delayCell_);
-        if (stepCount != steps)
-            signal_.addTransition();
+        timeLocked_ = false;
+        try {
+            signal_.observe(state);
+            delayCell_ = 0.0;
+            const int32_t steps = stepCount;
+            head->put(&state);
+            // A step in which nobody moves still lets its time pass: up to
+            // an invariant's bound, where the next step finds who must move.
+            if (!aborted) {
+                signal_.addDelay(delay->getRates(), delayCell_, globalTime());
+                if (stepCount != steps)
+                    signal_.addTransition();
+            }
+        } catch (const CannotEvaluateExpression&) {
+            const MitlSignal::Verdict before = signal_.decide();
+            if (before == MitlSignal::Verdict::open)
+                throw;
+            return judged(before);
+        }
+        if (aborted) {
+            // A time-locked run rests in its state at that instant.
+            if (timeLocked_)
+                signal_.addLastInstant();
+            const MitlSignal::Verdict last = signal_.decide();
+            // A fault of the model that the run had not come to ends the
+            // check at once: the report is its answer, and no run after it
+            // would be sound.
+            if (last == MitlSignal::Verdict::open)
+                return {Run::End::faulted, false, globalTime()};
+            aborted = false;
+            getResult().runs.clear();
+            return judged(last);
+        }
         if (!zeno.step(globalTime)) {
+            const MitlSignal::Verdict last = signal_.decide();
+            if (last != MitlSignal::Verdict::open)
+                return judged(last);
             writeZenoMessage(getResult());
             aborted = true;
             return {Run::End::faulted, false, globalTime()};
         }
     }
-    const bool holds = signal_.holds();
-    return {Run::End::judged, holds, holds ? signal_.decisionTime() : 0.0};
 }
 
 bool ProbaMitl::put(ConcreteState* initial)

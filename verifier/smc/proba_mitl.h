@@ -1,8 +1,8 @@
 // The probability that a random run satisfies a timed formula, estimated
 // over the number of runs the wanted precision calls for. Each run is
-// recorded as a signal as far as the formula looks and judged on it; the
-// model time at which each satisfying run had shown that it satisfies the
-// formula makes the check's histogram.
+// recorded as a signal until what it did decides the formula, whatever
+// its rest; the model time at which each satisfying run had shown that it
+// satisfies the formula makes the check's histogram.
 #ifndef KORVEN_VERIFIER_SMC_PROBA_MITL_H
 #define KORVEN_VERIFIER_SMC_PROBA_MITL_H
 
@@ -46,8 +46,9 @@ public:
         // shown it.
         double duration;
     };
-    // One run from a copy of initial, generated until the formula can be
-    // decided on it or nothing more can happen.
+    // One run from a copy of initial, generated until the formula is
+    // decided on it: by what the run did so far, whatever its rest, or
+    // because nothing more can happen.
     Run generateMitlRun(const ConcreteState& initial);
 
 private:
@@ -58,6 +59,8 @@ private:
     const double epsilon_;
     const double alpha_;
     double delayCell_ = 0.0;
+    // The delay or the transition of the last step reported a time-lock.
+    bool timeLocked_ = false;
 };
 
 // Kind 44: a timed formula on random runs.

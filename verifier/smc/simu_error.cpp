@@ -26,6 +26,8 @@ void SimuError::report(ConcreteState& state, int32_t process, Fault fault, Trans
 {
     if (aborted_)
         *aborted_ = true;
+    if (timeLocked_ && fault == Fault::timeLock)
+        *timeLocked_ = true;
     if (!result_)
         return;
     std::ostringstream out;

@@ -22,6 +22,10 @@ class SimuError
 public:
     // The checker's flag, set by every report.
     void setAborted(bool* aborted) { aborted_ = aborted; }
+    // Set, beside the aborted flag, by the report of a time-lock: the run
+    // stops in the state it is in, where neither time nor a process can
+    // move on.
+    void setTimeLockFlag(bool* timeLocked) { timeLocked_ = timeLocked; }
 
 protected:
     // Without a result only the flag is set.
@@ -34,6 +38,7 @@ protected:
     void reportModelSanity(ConcreteState& state, Transition transition, int32_t process);
 
     bool* aborted_ = nullptr;
+    bool* timeLocked_ = nullptr;
     System* system_;
     StatisticalResult* result_;
 

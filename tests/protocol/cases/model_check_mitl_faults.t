@@ -1,6 +1,7 @@
-Ends of a check on random runs of a timed formula. A time-lock answers E
-with its report as the only text, once time has run to it; a run in which
-time stops answers E with the Zeno message. A process that never moves is stuck in
+Ends of a check on random runs of a timed formula. A time-lock that a run
+meets before its formula is decided answers E with its report as the only
+text, once time has run to it; a run in which time stops answers E with
+the Zeno message. A process that never moves is stuck in
 its first step, whose infinite delay closes the window: every run is
 decided at time 0. Binary channels and priorities are refused; the next
 query answers.
@@ -17,7 +18,7 @@ newXMLSystem2
 </nta>
 .
 modelCheck
-MITL (true U[0;5] false)
+MITL (true U[0;8] (x > 6))
 .
 newXMLSystem2
 <nta>

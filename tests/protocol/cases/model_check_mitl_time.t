@@ -4,8 +4,9 @@ moves up to 5, and only then must the sender send, so n is 1 from 5 on, past
 the window [0,4] (estimate 0) and after a release that held through it,
 decided at 0. A window [5,7] lies inside the endless delay after the step
 at 2. Time stops for good at 100 in the last model: a run whose formula is
-decided before (at 4) is not a time-lock; a window from 100 on looks past
-it, and the time-lock is the answer.
+decided before (at 4) is not a time-lock, nor is one decided by the state
+it stops in (n == 1 at 100); a window from 101 on looks past it, and the
+time-lock is the answer.
 --- input
 newXMLSystem2
 <nta>
@@ -68,6 +69,9 @@ MITL ((n == 0) U[0;20] (n == 1))
 .
 modelCheck
 MITL ((n >= 0) U[100;200] (n == 1))
+.
+modelCheck
+MITL ((n >= 0) U[101;200] (n == 1))
 .
 --- output
 ok
@@ -201,6 +205,47 @@ H
 H
 .
 .
+ok
+T
+M (738 runs) Pr(MITL ) in [0..95,1]
+with confidence 0..95..
+\
+R [0..95,1]\
+P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+D 'density' b 0x0000FF 1 4 4..5036e+15 \
+D 'average' pl 0x00DD00 2 4 0 4 4..5036e+15 \
+C Runs: 738 in total, 738 displayed, 0 remaining..\
+C Probability sums: 1 displayed, 0 remaining..\
+C Minimum, maximum, average: 4, 4, 4..\
+P 'Probability Distribution' 'run duration in time' 'probability'\
+D 'probability' b 0x0000FF 1 4 1 \
+D 'average' pl 0x00DD00 2 4 0 4 1 \
+C Runs: 738 in total, 738 displayed, 0 remaining..\
+C Probability sums: 1 displayed, 0 remaining..\
+C Minimum, maximum, average: 4, 4, 4..\
+P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+D 'cumulative' l 0x000000 2 4 0 4 1 \
+D 'average' pl 0x00DD00 2 4 0 4 1 \
+C Runs: 738 in total, 738 displayed, 0 remaining..\
+C Probability sums: 1 displayed, 0 remaining..\
+C Minimum, maximum, average: 4, 4, 4..\
+P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+D 'upper limit' k 0x0000DD 2 4 0..00498601 4 1 \
+D 'cumulative probability' l 0x000000 2 4 0 4 1 \
+D 'lower limit' k 0xDD0000 2 4 0 4 0..995014 \
+D 'average' pl 0x00DD00 2 4 0 4 1 \
+C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
+C Runs: 738 in total, 738 displayed, 0 remaining..\
+C Probability sums: 1 displayed, 0 remaining..\
+C Minimum, maximum, average: 4, 4, 4..\
+P 'Frequency Histogram' 'run duration in time' 'count'\
+D 'count' b 0x0000FF 1 4 738 \
+D 'average' pl 0x00DD00 2 4 0 4 738 \
+C Runs: 738 in total, 738 displayed, 0 remaining..\
+C Probability sums: 1 displayed, 0 remaining..\
+C Minimum, maximum, average: 4, 4, 4..\
+.
+-1 0 
 ok
 T
 M (738 runs) Pr(MITL ) in [0..95,1]

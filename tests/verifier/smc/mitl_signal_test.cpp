@@ -138,7 +138,7 @@ struct SignalRuns
             const int32_t taken = steps;
             delay.put(&state);
             ASSERT_FALSE(aborted) << result.runs;
-            signal.addDelay(delay.getRates(), delayCell);
+            signal.addDelay(delay.getRates(), delayCell, concreteClockValue(nullptr, state));
             if (steps != taken) {
                 signal.addTransition();
                 visits.put(&state);

@@ -216,12 +216,12 @@ TEST(ProbaMitl, AFaultOfTheModelIsTheWholeAnswer)
         const char* query;
         const char* text;
     } cases[] = {
+        // The window looks past the time-lock, so no run can be judged.
         {"time-lock", "clock x;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
-         "MITL (true U[0;5] false)", "is time-locked."},
+         "MITL (true U[0;8] (x > 6))", "is time-locked."},
         {"time stops", "process P() { state A; urgent A; init A; trans A -> A {}; }\nsystem P;\n",
          "MITL (true U[0;5] false)", "Run exceeds 1000000 steps: probably Zeno behavior.\n"},
-        // The window looks past the time-lock, so no run can be judged.
-        {"window reaching a time-lock", lockAtHundred, "MITL ((n >= 0) U[100;200] (n == 1))",
+        {"window beyond a time-lock", lockAtHundred, "MITL ((n >= 0) U[101;200] (n == 1))",
          "is time-locked."},
     };
     for (const auto& c : cases) {
@@ -234,6 +234,113 @@ TEST(ProbaMitl, AFaultOfTheModelIsTheWholeAnswer)
         // Neither estimate nor histogram.
         EXPECT_LT(q.result().estimate, 0);
         EXPECT_TRUE(q.result().histogram.counts.empty());
+    }
+}
+
+// P waits under x <= 5 with no edge, so time stops at 5; Q sets m at
+// rate 1, at 5 at the latest, when it is the only one that can move.
+const char* const lockAtFive = "int m;\n"
+                               "process P() { clock x; state A { x <= 5 }; init A; }\n"
+                               "process Q() { state A [1], B; init A; trans A -> B { assign m = 1; }; }\n"
+                               "system P, Q;\n";
+// Three flags set at times drawn in [1, 3); time stops at 4.
+const char* const flagsThenLock = "int f1, f2, f3;\n"
+                                  "process F(int &f) { clock y; state A { y <= 3 }, B; init A;\n"
+                                  "  trans A -> B { guard y >= 1; assign f = 1; }; }\n"
+                                  "process L() { clock x; state A { x <= 4 }; init A; }\n"
+                                  "F1 = F(f1); F2 = F(f2); F3 = F(f3);\n"
+                                  "system F1, F2, F3, L;\n";
+
+// A run ends once what it did decides the formula, whatever its rest would
+// be: a time-lock, a Zeno stretch or an atom that cannot be evaluated
+// after that is no part of it, and a run that time-locks rests in its last
+// state at that instant. Every row is exact on every run.
+TEST(ProbaMitl, ARunEndsOnceItsFormulaIsDecided)
+{
+    const struct
+    {
+        const char* name;
+        const char* model;
+        const char* query;
+        double exact;
+    } rows[] = {
+        {"met before the time-lock, or in the state it stops in", lockAtFive,
+         "MITL ((true) U[0;8] (m == 1))", 1},
+        {"failed before the time-lock", lockAtFive, "MITL ((m == 0) U[0;8] (m == 2))", 0},
+        {"decided by the state time stops in", lockAtHundred,
+         "MITL ((n >= 0) U[100;200] (n == 1))", 1},
+        {"a window that cannot be met", "clock x;\nprocess P() { state A { x <= 5 }; init A; }\nsystem P;\n",
+         "MITL (true U[0;5] false)", 0},
+        {"three flags before the lock", flagsThenLock,
+         "MITL ((true) U[0;10] (f1 + f2 + f3 == 3))", 1},
+        {"a release broken before the lock", flagsThenLock,
+         "MITL ((false) R[0;10] (f1 == 0))", 0},
+        {"next before the lock", flagsThenLock,
+         "MITL ((true) U[0;10] ((f1 + f2 + f3 == 2) /\\ (X (f1 + f2 + f3 == 3))))", 1},
+        // n == 4 from 4 on; the atom divides by zero from 6 on.
+        {"an atom that fails after the decision", ticks,
+         "MITL ((true) U[0;9] (10 / (6 - n) >= 0 && n == 4))", 1},
+        {"a window far beyond the decision", ticks, "MITL ((true) U[0;10000] (n == 3))", 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        SmcQuery q(r.model);
+        const auto job = q.check(r.query);
+        EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        EXPECT_EQ(q.result().estimate, r.exact);
+    }
+}
+
+// Q moves at rate 10 and changes nothing, K ticks once per time unit and
+// toggles b; t is never reset. However the delays of Q add up, the
+// instants of K's ticks are whole numbers on the run's time as on its
+// clocks, and windows ending there see them; alone, or beside more
+// processes of both kinds.
+std::string tickedNetwork(int movers, int tickers)
+{
+    std::string text = "clock t; int[0,1] b;\n"
+                       "process Q() { state A [10]; init A; trans A -> A {}; }\n"
+                       "process K(const int toggles) { clock k; state A { k <= 1 }; init A;\n"
+                       "  trans A -> A { guard k >= 1; assign k = 0, b = toggles ? 1 - b : b; }; }\n";
+    std::string system = "system K0";
+    text += "K0 = K(1);\n";
+    for (int i = 1; i < tickers; ++i) {
+        text += "K" + std::to_string(i) + " = K(0);\n";
+        system += ", K" + std::to_string(i);
+    }
+    for (int i = 0; i < movers; ++i) {
+        text += "Q" + std::to_string(i) + " = Q();\n";
+        system += ", Q" + std::to_string(i);
+    }
+    return text + system + ";\n";
+}
+
+TEST(ProbaMitl, WholeNumberInstantsMeetWholeNumberWindowEnds)
+{
+    const struct
+    {
+        const char* query;
+        double exact;
+    } rows[] = {
+        {"MITL ((true) U[0;2] (t > 2))", 0},
+        {"MITL ((false) R[0;5] (t <= 5))", 1},
+        {"MITL ((t <= 2) U[2;4] (t >= 2))", 1},
+        {"MITL ((true) U[3;3] (b == 1))", 1},
+        {"MITL ((true) U[2;2] (b == 1))", 0},
+        {"MITL ((b == 0) U[1;1] (b == 1))", 1},
+        {"MITL ((true) U[0;4] ((b == 0) /\\ (t >= 4)))", 1},
+    };
+    const std::pair<int, int> networks[] = {{1, 1}, {2, 2}, {3, 1}};
+    for (const auto& [movers, tickers] : networks) {
+        const std::string model = tickedNetwork(movers, tickers);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.query) + " with " + std::to_string(movers) + " movers and " +
+                         std::to_string(tickers) + " tickers");
+            SmcQuery q(model.c_str());
+            const auto job = q.check(r.query);
+            EXPECT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+            EXPECT_EQ(q.result().estimate, r.exact);
+        }
     }
 }
 
