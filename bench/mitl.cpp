@@ -1,12 +1,14 @@
 // Steps of random runs checked against a timed formula, per second: the
 // delay, the transition and the recording of the step in the run's signal,
-// with the test whether the run is long enough and, once it is, the
-// judgement of the formula on it, on a model whose single process ticks
-// once per time unit. The formula nests untils to the given depth,
-// (n >= 0) U[0;5] (... U[0;5] (n >= goal)), so a run lasts 5 times the
-// depth; with no goal (-1, the atom n < 0) it never holds. Counters:
-// "judge" is the heap allocations of the judgements per step, "allocs"
-// those of the whole step, "runs" the runs judged.
+// with its judgement as the checker makes it after every step (the test
+// whether the run is long enough and, now and then, whether what it did
+// decides the formula), on a model whose single process ticks once per
+// time unit. The formula nests untils to the given depth,
+// (n >= 0) U[0;5] (... U[0;5] (n >= goal)); with a goal a run is decided
+// once n reaches it, with no goal (-1, the atom n < 0) it never holds and
+// lasts 5 times the depth. Counters: "judge" is the heap allocations of
+// the judgements per step, "allocs" those of the whole step, "runs" the
+// runs judged.
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/compiler/compiler.h"
@@ -101,10 +103,11 @@ void BM_MitlStep(benchmark::State& bench)
                         state.getClockValues()->values[state.getClockValues()->count - 1]);
         if (steps != taken)
             signal.addTransition();
-        if (signal.decidable()) {
-            const uint64_t start = allocations;
-            holding += signal.holds();
-            judging += allocations - start;
+        const uint64_t start = allocations;
+        const MitlSignal::Verdict verdict = signal.judge();
+        judging += allocations - start;
+        if (verdict != MitlSignal::Verdict::open) {
+            holding += verdict == MitlSignal::Verdict::holds;
             restart();
             ++runs;
         }

@@ -9,14 +9,58 @@
 
 // ---- IntervalSet -----------------------------------------------------------
 
+IntervalSet& IntervalSet::operator=(const IntervalSet& other)
+{
+    if (this == &other)
+        return *this;
+    size_ = 0;
+    if (other.size_ > capacity_) {
+        heap_ = std::make_unique<TimeInterval[]>(other.size_);
+        capacity_ = other.size_;
+    }
+    std::copy(other.begin(), other.end(), heap_ ? heap_.get() : local_);
+    size_ = other.size_;
+    return *this;
+}
+
+IntervalSet& IntervalSet::operator=(IntervalSet&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (other.heap_) {
+        heap_ = std::move(other.heap_);
+        capacity_ = other.capacity_;
+        other.capacity_ = inPlace;
+    } else if (heap_) {
+        std::copy(other.local_, other.local_ + other.size_, heap_.get());
+    } else {
+        std::copy(other.local_, other.local_ + other.size_, local_);
+    }
+    size_ = other.size_;
+    other.size_ = 0;
+    return *this;
+}
+
+void IntervalSet::push(const TimeInterval& part)
+{
+    if (size_ == capacity_) {
+        const uint32_t grown = 2 * capacity_;
+        auto bigger = std::make_unique<TimeInterval[]>(grown);
+        std::copy(begin(), end(), bigger.get());
+        heap_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    (heap_ ? heap_.get() : local_)[size_++] = part;
+}
+
 void IntervalSet::append(double low, double high, bool lowOpen, bool highOpen)
 {
     if (high == infinity)
         highOpen = true;
     if (low > high || (low == high && (lowOpen || highOpen)))
         return;
-    if (!parts_.empty()) {
-        TimeInterval& last = parts_.back();
+    if (size_ != 0) {
+        TimeInterval& last = back();
         if (low < last.high || (low == last.high && !(last.highOpen && lowOpen))) {
             if (low == last.low)
                 last.lowOpen = last.lowOpen && lowOpen;
@@ -29,12 +73,12 @@ void IntervalSet::append(double low, double high, bool lowOpen, bool highOpen)
             return;
         }
     }
-    parts_.push_back({low, high, lowOpen, highOpen});
+    push({low, high, lowOpen, highOpen});
 }
 
 bool IntervalSet::contains(double t) const
 {
-    for (const TimeInterval& part : parts_) {
+    for (const TimeInterval& part : parts()) {
         if (part.contains(t))
             return true;
         if (part.low > t)
@@ -46,14 +90,14 @@ bool IntervalSet::contains(double t) const
 IntervalSet IntervalSet::unite(const IntervalSet& a, const IntervalSet& b)
 {
     IntervalSet out;
-    auto i = a.parts_.begin();
-    auto j = b.parts_.begin();
+    const TimeInterval* i = a.begin();
+    const TimeInterval* j = b.begin();
     // Merged by their starts, a closed start before an open one at the same
     // time, each joined to what it touches.
-    while (i != a.parts_.end() || j != b.parts_.end()) {
+    while (i != a.end() || j != b.end()) {
         const bool fromA =
-            j == b.parts_.end() ||
-            (i != a.parts_.end() &&
+            j == b.end() ||
+            (i != a.end() &&
              (i->low < j->low || (i->low == j->low && !i->lowOpen)));
         const TimeInterval& next = fromA ? *i++ : *j++;
         out.append(next.low, next.high, next.lowOpen, next.highOpen);
@@ -64,9 +108,9 @@ IntervalSet IntervalSet::unite(const IntervalSet& a, const IntervalSet& b)
 IntervalSet IntervalSet::intersect(const IntervalSet& a, const IntervalSet& b)
 {
     IntervalSet out;
-    auto i = a.parts_.begin();
-    auto j = b.parts_.begin();
-    while (i != a.parts_.end() && j != b.parts_.end()) {
+    const TimeInterval* i = a.begin();
+    const TimeInterval* j = b.begin();
+    while (i != a.end() && j != b.end()) {
         double low = i->low;
         bool lowOpen = i->lowOpen;
         if (j->low > low || (j->low == low && j->lowOpen)) {
@@ -96,7 +140,7 @@ IntervalSet IntervalSet::complement(const IntervalSet& a, double end)
     IntervalSet out;
     double from = 0.0;
     bool fromOpen = false;
-    for (const TimeInterval& part : a.parts_) {
+    for (const TimeInterval& part : a.parts()) {
         if (part.low >= end)
             break;
         out.append(from, part.low, fromOpen, !part.lowOpen);
@@ -118,14 +162,14 @@ IntervalSet IntervalSet::until(const IntervalSet& left, const IntervalSet& right
                                double upper, double end)
 {
     IntervalSet found;
-    auto first = right.parts_.begin();
-    for (const TimeInterval& span : left.parts_) {
+    const TimeInterval* first = right.begin();
+    for (const TimeInterval& span : left.parts()) {
         if (span.low >= end)
             break;
         // Pieces of right that end before the span starts meet no later span.
-        while (first != right.parts_.end() && first->high < span.low)
+        while (first != right.end() && first->high < span.low)
             ++first;
-        for (auto r = first; r != right.parts_.end() && r->low <= span.high; ++r) {
+        for (const TimeInterval* r = first; r != right.end() && r->low <= span.high; ++r) {
             double low = r->low;
             bool lowOpen = r->lowOpen;
             if (low < span.low) {
@@ -199,6 +243,44 @@ private:
     std::vector<ExpressionRef>& atoms_;
 };
 
+// How far from now a formula looks, a next counting as no further than its
+// operand does from now.
+class FormulaHorizon final : public MitlVisitor
+{
+public:
+    double of(MitlExpr& formula)
+    {
+        formula.acceptMitl(*this);
+        return horizon_;
+    }
+
+    void visitConj(const base::ObjectRef<MitlConj>& f) override { both(*f, 0.0); }
+    void visitDisj(const base::ObjectRef<MitlDisj>& f) override { both(*f, 0.0); }
+    void visitUntil(const base::ObjectRef<MitlUntil>& f) override { both(*f, f->getUpper()); }
+    void visitRelease(const base::ObjectRef<MitlRelease>& f) override
+    {
+        both(*f, f->getUpper());
+    }
+    void visitAtom(const base::ObjectRef<MitlAtom>&) override { horizon_ = 0.0; }
+    void visitNext(const base::ObjectRef<MitlNext>& f) override { of(*f->getOperand()); }
+    void visitTrue(const base::ObjectRef<MitlTrue>&) override { horizon_ = 0.0; }
+    void visitFalse(const base::ObjectRef<MitlFalse>&) override { horizon_ = 0.0; }
+
+private:
+    void both(MitlBinary& f, double window)
+    {
+        const double left = of(*f.getLeft());
+        horizon_ = window + std::max(left, of(*f.getRight()));
+    }
+    double horizon_ = 0.0;
+};
+
+// The first look for an early decision comes after this many steps, the
+// next ones after twice as many as the last, while the run's time is less
+// than this fraction of its formula's horizon.
+constexpr int64_t firstLook = 17;
+constexpr double farFromHorizon = 8.0;
+
 // Evaluates an atom at the state it wraps while noting, for every clock
 // constraint the evaluation meets, the delay at which the constraint's two
 // sides cross: between two such delays the constraints it reads keep their
@@ -250,7 +332,8 @@ private:
 
 } // namespace
 
-MitlSignal::MitlSignal(const MitlExprRef& formula) : formula_(formula)
+MitlSignal::MitlSignal(const MitlExprRef& formula)
+    : formula_(formula), horizon_(FormulaHorizon().of(*formula))
 {
     AtomCollector collector(atoms_);
     formula_->acceptMitl(collector);
@@ -258,6 +341,7 @@ MitlSignal::MitlSignal(const MitlExprRef& formula) : formula_(formula)
         constant_.push_back(atom->isTrivial());
     truth_.resize(atoms_.size());
     observed_.resize(atoms_.size());
+    restart();
 }
 
 void MitlSignal::restart()
@@ -269,7 +353,7 @@ void MitlSignal::restart()
     end_ = 0.0;
     lastInstant_ = false;
     judged_ = 0;
-    nextCheck_ = 2;
+    nextCheck_ = firstLook;
 }
 
 void MitlSignal::observe(ConcreteState& start)
@@ -585,6 +669,11 @@ MitlSignal::Verdict MitlSignal::judge()
     if (++judged_ < nextCheck_)
         return Verdict::open;
     nextCheck_ = 2 * judged_;
+    // A look costs two judgements of the formula. It pays only while the
+    // run is far from the time the formula looks to: from nearer on, the
+    // run to that time is at most a few times as long as the run so far.
+    if (!(end_ * farFromHorizon < horizon_))
+        return Verdict::open;
     return decide();
 }
 

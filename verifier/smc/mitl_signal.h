@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "verifier/system/concrete_state.h"
@@ -35,19 +36,27 @@ struct TimeInterval
 };
 
 // A finite union of intervals: sorted, disjoint, and no two of them
-// touching, so that each interval is a maximal one.
+// touching, so that each interval is a maximal one. The few intervals most
+// sets hold are kept in place: a run's formula is judged on many sets,
+// made and dropped one operator after the other.
 class IntervalSet
 {
 public:
     static constexpr double infinity = std::numeric_limits<double>::infinity();
 
+    IntervalSet() = default;
+    IntervalSet(const IntervalSet& other) { *this = other; }
+    IntervalSet(IntervalSet&& other) noexcept { *this = std::move(other); }
+    IntervalSet& operator=(const IntervalSet& other);
+    IntervalSet& operator=(IntervalSet&& other) noexcept;
+
     // Adds an interval that starts at or after the end of the last one,
     // joining it to the last when they touch; an empty one is dropped.
     void append(double low, double high, bool lowOpen, bool highOpen);
     bool contains(double t) const;
-    bool empty() const { return parts_.empty(); }
-    const std::vector<TimeInterval>& parts() const { return parts_; }
-    void clear() { parts_.clear(); }
+    bool empty() const { return size_ == 0; }
+    std::span<const TimeInterval> parts() const { return {begin(), end()}; }
+    void clear() { size_ = 0; }
 
     static IntervalSet unite(const IntervalSet& a, const IntervalSet& b);
     static IntervalSet intersect(const IntervalSet& a, const IntervalSet& b);
@@ -59,7 +68,17 @@ public:
                              double upper, double end);
 
 private:
-    std::vector<TimeInterval> parts_;
+    static constexpr uint32_t inPlace = 3;
+
+    const TimeInterval* begin() const { return heap_ ? heap_.get() : local_; }
+    const TimeInterval* end() const { return begin() + size_; }
+    TimeInterval& back() { return (heap_ ? heap_.get() : local_)[size_ - 1]; }
+    void push(const TimeInterval& part);
+
+    TimeInterval local_[inPlace];
+    std::unique_ptr<TimeInterval[]> heap_;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = inPlace;
 };
 
 // One run as its atoms saw it. The recorder is told of every delay of the
@@ -110,9 +129,11 @@ public:
     Verdict decide() const;
     // Called before every step of a run: the verdict once the signal is
     // long enough, or once it decides the formula, which is looked at
-    // after steps spaced ever wider (1, 3, 7, 15, ... of them). So a
-    // run costs a bounded number of judgements per recorded step, and is
-    // drawn at most about twice as far as the step that decided it.
+    // after steps spaced ever wider (16, 32, 64, ... of them) while the
+    // run's time is short of an eighth of the time the formula looks to.
+    // So a run costs few judgements, and is drawn past the step that
+    // decided it by at most about as many steps as it took, or up to the
+    // time the formula looks to when that is near.
     Verdict judge();
     // For a run on which the formula holds: the start of the delay by the
     // end of which the run had shown that it does, whatever came after.
@@ -151,7 +172,9 @@ private:
     // Judgements asked since the run started, and the one at which the
     // next look at an early decision is due.
     int64_t judged_ = 0;
-    int64_t nextCheck_ = 2;
+    int64_t nextCheck_ = 0;
+    // How far from time 0 the formula looks, transitions aside.
+    double horizon_;
     // The constant atoms' values in the observed state.
     std::vector<uint8_t> observed_;
     // The instants of transitions, increasing, all above 0.
