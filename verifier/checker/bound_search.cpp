@@ -192,10 +192,13 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     const LocationTable& table = system.getLocationTable();
     for (int32_t n = 0, count = locationCount(table); n < count; ++n)
         compared.merge(locationAt(table, n).getExtrapolationInfo());
-    job.getExpression(0)->accept(compared);
-    differences_ = !compared.getDifferenceConstraints().empty() || !bounds.getDifferenceConstraints().empty();
+    job.getExpression(0)->accept(condition_);
+    compared.merge(condition_);
     for (int32_t clock : queried_)
         constant_ = std::max(constant_, extrapolation::largestBound(compared, uint32_t(clock)));
+    for (int32_t clock = 1; clock < system.getClockCount(); ++clock)
+        if (extrapolation::largestBound(compared, uint32_t(clock)) < ExtrapolationInfo::neverAbstracted)
+            largest_ = std::max(largest_, extrapolation::largestBound(compared, uint32_t(clock)));
     build();
 }
 
@@ -203,72 +206,35 @@ void BoundConstants::build()
 {
     bounds_ = ExtrapolationInfo();
     bounds_.mergeExcept(query_, queried_);
+    // Every constant the condition compares a clock with, the asked ones'
+    // too, keeps its side of the abstraction exact.
+    bounds_.merge(condition_);
+    // A sup reads the clock's upper bounds, which the lower/upper
+    // abstraction keeps up to the clock's lower constant; an inf its lower
+    // bounds, kept up to the upper constant. The other side adds zones
+    // the answer does not need.
     for (int32_t clock : queried_) {
-        bounds_.raiseLowerBound(clock, constant_);
-        bounds_.raiseUpperBound(clock, constant_);
+        if (sup_ || !lowerUpper_)
+            bounds_.raiseLowerBound(clock, constant_);
+        if (!sup_ || !lowerUpper_)
+            bounds_.raiseUpperBound(clock, constant_);
     }
 }
 
 bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded)
 {
-    gaveUp_ = false;
-    if (exact_)
-        return false;
-    const int64_t k = constant_;
-    int64_t wanted = k;
-    bool inexact = false;
+    // Every other bound is left to the exact queries that confirm it.
     bool unproven = false;
-    for (std::size_t i = 0; i < clocks_.size(); ++i) {
+    for (std::size_t i = 0; sup_ && i < clocks_.size(); ++i) {
         const BoundRecord& r = records[i];
-        if (!clocks_[i] || !r.seen)
-            continue;
-        if (sup_) {
-            // Up to the constant, every bound is one the model reaches.
-            if (r.lower <= dbm::boundLE(int32_t(k)) || (i < unbounded.size() && unbounded[i]))
-                continue;
-            inexact = true;
-            if (dbm::isInfinite(r.lower))
-                unproven = true;
-            else
-                wanted = std::max(wanted, int64_t(dbm::boundValue(r.lower)));
-        } else {
-            // x >= c and x > c below the constant, and x >= k, are decided
-            // by the abstraction; x > k and beyond are not.
-            const int64_t c = r.upper >> 1;
-            if (c < k || r.upper == dbm::boundLE(int32_t(k)))
-                continue;
-            inexact = true;
-            wanted = std::max(wanted, std::max(c + 1, 2 * k));
-        }
+        if (clocks_[i] && r.seen && dbm::isInfinite(r.lower) && !(i < unbounded.size() && unbounded[i]))
+            unproven = true;
     }
-    if (!inexact)
+    if (!unproven || !lowerUpper_)
         return false;
-    if (unproven && lowerUpper_) {
-        // Without lower/upper bounds a state that delays for ever may prove
-        // the growth.
-        lowerUpper_ = false;
-        build();
-        return true;
-    }
-    if (unproven && differences_)
-        wanted = std::max(wanted, 2 * k);
-    // Constants past any a model writes would overflow the zones' bounds.
-    const bool past = wanted > (int64_t(1) << 28);
-    if (past || (unproven && differences_ && 2 * k > limit) || (unproven && !differences_)) {
-        // Constraints between clocks let no search that keeps the clocks
-        // exact end: the bound stays what the abstraction reached.
-        if (differences_) {
-            gaveUp_ = true;
-            return false;
-        }
-        // The clocks grow by rounds, which no state proves: a last search
-        // keeps them exact and widens where they grow.
-        exact_ = true;
-        lowerUpper_ = false;
-        bounds_ = query_;
-        return true;
-    }
-    constant_ = int32_t(wanted);
+    // Without lower/upper bounds a state that delays for ever may prove
+    // the growth.
+    lowerUpper_ = false;
     build();
     return true;
 }

@@ -120,30 +120,27 @@ private:
     std::vector<uint8_t> none_;
 };
 
-// The constant a bound search gives the clocks it is asked about. Such a
-// clock is abstracted like any other beyond its constant, so the search ends
-// as a safety check does; a bound found below the constant is exact, as the
-// abstraction decides every constraint of the clock up to it. A finite bound
-// beyond the constant asks for another search with the constant raised to
-// it. An infinite one stands where a state that meets the condition lets
-// time pass for ever; otherwise the clock may grow by rounds, and a last
-// search keeps the asked clocks exact, widening them where they grow, which
-// makes its answer approximate. Constraints between clocks keep such a
-// search from ending: there the constant is doubled up to a limit, past
-// which the answer is approximate.
+// The constant a bound search gives the clocks it is asked about: the
+// largest its model and condition compare them with. Such a clock is
+// abstracted like any other beyond its constant, so the search ends as a
+// safety check does, and what it finds is a candidate that exact queries
+// confirm or correct (BoundConfirmation). A sup at infinity stands on a
+// state that meets the condition and lets time pass for ever, which the
+// lower/upper abstraction does not show: such a sup is searched again
+// without it.
 class BoundConstants
 {
 public:
-    // The largest constant a bound at infinity is doubled to.
-    static constexpr int32_t limit = 1 << 8;
-
     // For the job's sup or inf query over the system; inactive for any other
     // query, for one that asks for no clock and without a system.
     BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* system);
     bool active() const { return !queried_.empty(); }
-    // The query's bounds with the asked clocks at the current constant.
+    // The query's bounds with the asked clocks at the constant.
     const ExtrapolationInfo& bounds() const { return bounds_; }
     int32_t constant() const { return constant_; }
+    // The largest constant the model or the condition compares any clock
+    // with.
+    int32_t largestConstant() const { return largest_; }
     // Whether the search may use lower/upper bounds: they keep an asked
     // clock exact up to its constant as well and make far fewer zones, but
     // prove no growth, so a bound at infinity is searched again without.
@@ -151,24 +148,21 @@ public:
     // After a search with bounds(): true when the records need another
     // search with bounds(). unbounded: per record, proven to grow for ever.
     bool raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded);
-    // Whether the last search left a bound that is not known to be exact.
-    bool gaveUp() const { return gaveUp_; }
 
 private:
     void build();
 
     ExtrapolationInfo query_;
+    // What the query's condition compares clocks with.
+    ExtrapolationInfo condition_;
     ExtrapolationInfo bounds_;
     ClockSet queried_;
     // Per bounded expression: whether it is a clock's.
     std::vector<uint8_t> clocks_;
     bool sup_ = true;
     int32_t constant_ = 1;
+    int32_t largest_ = 1;
     bool lowerUpper_ = true;
-    // The last search keeps the asked clocks exact.
-    bool exact_ = false;
-    bool differences_ = false;
-    bool gaveUp_ = false;
 };
 
 #endif

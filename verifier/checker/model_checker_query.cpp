@@ -8,6 +8,7 @@
 
 #include "base/exceptions.h"
 #include "model/core/node_kind.h"
+#include "verifier/checker/bound_confirmation.h"
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
@@ -51,6 +52,26 @@ struct CurrentJob
         context.statistics = nullptr;
         context.boundFeedback = nullptr;
     }
+};
+
+// Puts an asked extrapolation "none" aside while a bound query's candidate
+// search runs, and back afterwards.
+class ExtrapolationChoice
+{
+public:
+    ExtrapolationChoice(Options& options, bool clocksAsked) : options_(options), asked_(options)
+    {
+        if (clocksAsked && options.extrapolation == Extrapolation::none)
+            options.extrapolation = Extrapolation::automatic;
+    }
+    ~ExtrapolationChoice() { options_.extrapolation = asked_.extrapolation; }
+    ExtrapolationChoice(const ExtrapolationChoice&) = delete;
+    ExtrapolationChoice& operator=(const ExtrapolationChoice&) = delete;
+    const Options& asked() const { return asked_; }
+
+private:
+    Options& options_;
+    const Options asked_;
 };
 
 // The threshold a hypothesis test was asked for.
@@ -364,11 +385,12 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     boundsGaveUp_ = false;
     try {
         const bool symbolic = !statistical(kind);
-        // Without extrapolation nothing abstracts an asked clock: the search
-        // keeps it exact and widens it where it grows.
         BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr);
-        const bool raising = constants.active() &&
-                             options_.extrapolation != Extrapolation::none;
+        // A search without extrapolation need not end where a clock grows;
+        // the candidate bounds come from the ordinary abstraction instead,
+        // and only the exact queries that confirm them give a letter.
+        const ExtrapolationChoice candidate(options_, constants.active());
+        const bool raising = constants.active();
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
             if (deadlock)
@@ -406,6 +428,11 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             return;
         }
 
+        const bool bound = kind == PropertyKind::SUP || kind == PropertyKind::INF;
+        // The records as they start: the ends of each expression's range.
+        std::vector<BoundRecord> ranges;
+        if (bound && boundFeedback_)
+            ranges.assign(boundFeedback_.get(), boundFeedback_.get() + (job->getExpressionCount() - 1));
         SearchResult found = createSearch();
         while (raising && !isStopRequested() &&
                constants.raise(boundFeedback_.get(), reachability_->boundsUnbounded())) {
@@ -413,7 +440,29 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             compileProperty(job);
             found = createSearch();
         }
-        boundsGaveUp_ = raising && constants.gaveUp();
+        boundsGaveUp_ = false;
+        bool confirmed = false;
+        if (bound && boundFeedback_ && !isStopRequested() && job->getResult() != JobResult::ERROR) {
+            const std::vector<uint8_t> none;
+            // The search decided the asked clocks' constraints up to their
+            // constant as a reachability query would: a list that keeps
+            // every state, the abstraction reachability chooses (or one
+            // kept as exact), and a model whose clocks none of the
+            // exceptions below makes it approximate.
+            const Options& asked = candidate.asked();
+            const bool decided =
+                constants.active() &&
+                (asked.representation == Representation::dbm ||
+                 asked.representation == Representation::compact) &&
+                (asked.extrapolation == Extrapolation::automatic ||
+                 asked.extrapolation == Extrapolation::difference) &&
+                !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
+                !system_->hasClockCopies();
+            BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
+                                           reachability_ ? reachability_->boundsUnbounded() : none,
+                                           constants.largestConstant(), decided ? constants.constant() : -1);
+            confirmed = confirmation.run();
+        }
         if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {
             // Only a deadlock stood against the property, and it may lie in
             // what the lower/upper abstraction added: the local one decides.
@@ -431,10 +480,12 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             job->setTraces(traceStore_->getTrace(found.first),
                            traceStore_->createTrace(found.first, found.second));
 
-        const Verdict verdict = verdictOf(outcomeOf(found.outcome, inexact, *job), kind);
+        Verdict verdict = verdictOf(outcomeOf(found.outcome, inexact, *job), kind);
         switch (kind) {
         case PropertyKind::SUP:
         case PropertyKind::INF:
+            // Definite only where exact queries confirmed every bound.
+            verdict = confirmed ? 0 : 1;
             writeBoundsText(job);
             break;
         default:

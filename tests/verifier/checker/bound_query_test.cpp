@@ -182,6 +182,28 @@ const BoundCase boundCases[] = {
     {"ExtrapolationDifference", stations, true, "n == 3", {"t"}, "t <= 8\n", JobResult::HOLDS, 2},
 };
 
+// Every bound of the reply tried with reachability queries at and past it,
+// under the given options' extrapolation.
+void expectConfirmedByReachability(const BoundCase& c, const std::string& text, int32_t result)
+{
+    Options options;
+    options.extrapolation = Extrapolation(c.extrapolation);
+    std::istringstream lines(text);
+    std::string line;
+    for (const std::string& e : c.expressions) {
+        ASSERT_TRUE(std::getline(lines, line));
+        const Probe probe = probesOf(c, e, line);
+        SCOPED_TRACE(line);
+        if (!probe.holds.empty()) {
+            EXPECT_EQ(run(c.model, probe.holds, options).result, JobResult::HOLDS) << probe.holds;
+        }
+        // An approximate bound is only known to be reached.
+        if (!probe.fails.empty() && result == JobResult::HOLDS) {
+            EXPECT_EQ(run(c.model, probe.fails, options).result, JobResult::DOES_NOT_HOLD) << probe.fails;
+        }
+    }
+}
+
 class BoundAgainstReachability : public ::testing::TestWithParam<BoundCase>
 {
 };
@@ -205,26 +227,142 @@ TEST_P(BoundAgainstReachability, AnswersTheExactBoundInEveryOrder)
             EXPECT_EQ(answer.text, c.bounds);
         }
     }
-    Options options;
-    options.extrapolation = Extrapolation(c.extrapolation);
-    std::istringstream lines(c.bounds);
-    std::string line;
-    for (const std::string& e : c.expressions) {
-        ASSERT_TRUE(std::getline(lines, line));
-        const Probe probe = probesOf(c, e, line);
-        SCOPED_TRACE(line);
-        if (!probe.holds.empty()) {
-            EXPECT_EQ(run(c.model, probe.holds, options).result, JobResult::HOLDS) << probe.holds;
-        }
-        // An approximate bound is only known to be reached.
-        if (!probe.fails.empty() && c.result == JobResult::HOLDS) {
-            EXPECT_EQ(run(c.model, probe.fails, options).result, JobResult::DOES_NOT_HOLD) << probe.fails;
-        }
-    }
+    expectConfirmedByReachability(c, c.bounds, c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundAgainstReachability, ::testing::ValuesIn(boundCases),
                          korven_test::namedBy(&BoundCase::name));
+
+// Shapes that answered T with a wrong bound, ran without end, or said a
+// condition is never met where it is: the engine's own reachability
+// queries answer each of them right.
+// y > 3 bounds y from below before the condition bounds it from above; x
+// follows y.
+const char* const guardThenCondition = "clock x, y;\n"
+                                       "process P() { state A, B; init A; trans A -> B { guard y > 3; }; }\n"
+                                       "system P;\n";
+const char* const loopGuardedFromBelow = "clock x, y;\n"
+                                         "process P() { state L; init L; trans L -> L { guard x >= 2; }; }\n"
+                                         "system P;\n";
+// y follows x until x is reset on leaving A, whose invariant bounds x.
+const char* const resetLeavingA = "clock x, y;\n"
+                                  "process P() { state A { x <= 5 }, B; init A; trans A -> B { assign x = 0; }; }\n"
+                                  "system P;\n";
+// B is entered only while y <= 2: y bounds x there.
+const char* const boundByAnotherClock = "clock x, y;\n"
+                                        "process P() { state A, B { y <= 2 }; init A;\n"
+                                        "  trans A -> B { }, B -> A { guard y >= 2; }; }\n"
+                                        "system P;\n";
+// C is entered while y < 3; the urgent channel then resets x and y at once.
+const char* const urgentReset = "clock x, y;\nurgent chan u;\n"
+                                "process P() { state A, B, C; init A;\n"
+                                "  trans A -> B { }, B -> C { guard y < 3; }, C -> A { sync u?; assign y = 0; }; }\n"
+                                "process Q() { state S; init S; trans S -> S { sync u!; assign x = 0; }; }\n"
+                                "system P, Q;\n";
+const char* const invariantOnAnother = "clock x, y;\n"
+                                       "process P() { state A, B { x < 5 }; init A; trans A -> B { }; }\n"
+                                       "system P;\n";
+// x2 is reset on entering L2, then every round; x3 grows by those rounds.
+const char* const roundsBeside = "clock x2, x3;\n"
+                                 "process P0() { state L0, L1, L2 { x2 < 3 }; init L0;\n"
+                                 "  trans L0 -> L1 { guard x2 > 1; }, L1 -> L2 { assign x2 = 0; },\n"
+                                 "        L2 -> L2 { guard x2 >= 1; assign x2 = 0; }; }\n"
+                                 "system P0;\n";
+// The search once ran for a minute and took 700 MB here.
+const char* const hang = "clock x, y, z;\n"
+                         "process P() { state A, B; init A;\n"
+                         "  trans A -> B { }, B -> A { guard y >= 3; }, B -> A { guard z > 1 && y < 4; assign y = 0; }; }\n"
+                         "system P;\n";
+// x grows for ever by rounds of one to two time units.
+const char* const rounds = "clock x, y;\n"
+                           "process P() { state A { y <= 2 }, B; init A;\n"
+                           "  trans A -> A { guard y >= 1; assign y = 0; }, A -> B { guard x <= 3; }; }\n"
+                           "system P;\n";
+
+const BoundCase reproducerCases[] = {
+    {"ConditionAfterAGuard", guardThenCondition, true, "y < 10", {"x"}, "x < 10\n"},
+    {"ConditionOnTheLoopClock", loopGuardedFromBelow, true, "x <= 3", {"y"}, "y <= 3\n"},
+    {"ConditionAfterAReset", resetLeavingA, true, "x < 1", {"y"}, "y < 6\n"},
+    {"LocationBoundByAnotherClock", boundByAnotherClock, true, "P.B", {"x"}, "x <= 2\n"},
+    {"LocationBoundByAnotherClockInf", boundByAnotherClock, false, "P.B", {"x"}, "x >= 0\n"},
+    {"UrgentReset", urgentReset, true, "P.C", {"x"}, "x < 3\n"},
+    {"InvariantOnAnotherClock", invariantOnAnother, true, "P.B", {"y"}, "y < 5\n"},
+    {"InvariantOnAnotherClockInf", invariantOnAnother, false, "P.B", {"y"}, "y >= 0\n"},
+    {"FiniteBesideGrowing", roundsBeside, true, "P0.L2", {"x3", "x2"}, "x3 < inf\nx2 < 3\n",
+     JobResult::MAY_HOLD},
+    {"FiniteAlone", roundsBeside, true, "P0.L2", {"x2"}, "x2 < 3\n"},
+    {"ConditionNeverMet", roundsBeside, true, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
+    {"ConditionNeverMetInf", roundsBeside, false, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
+    {"EndsAtOnce", hang, true, "x < 5", {"z"}, "z < 5\n"},
+    {"EndsAtOnceInf", hang, false, "P.A && y > 3", {"z"}, "z > 3\n"},
+    // No state proves growth by rounds: the sup at infinity is sound, not
+    // confirmed.
+    {"GrowingByRounds", rounds, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
+    {"GrowingByRoundsBeside", rounds, true, "P.A", {"x", "y"}, "x < inf\ny <= 2\n", JobResult::MAY_HOLD},
+};
+
+class BoundUnderEveryExtrapolation : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+// One letter and one reply under every order, exact representation and
+// extrapolation (none included), each bound confirmed by reachability.
+TEST_P(BoundUnderEveryExtrapolation, AnswersTheExactBoundEverywhere)
+{
+    const BoundCase& c = GetParam();
+    const std::string query = queryOf(c);
+    for (int32_t extrapolation : {0, 1, 2, 4}) {
+        for (int32_t representation : {0, 1}) {
+            for (int32_t order : {0, 1, 2}) {
+                SCOPED_TRACE(query + ", representation " + std::to_string(representation) + ", order " +
+                             std::to_string(order) + ", extrapolation " + std::to_string(extrapolation));
+                Options options;
+                options.representation = Representation(representation);
+                options.order = SearchOrder(order);
+                options.extrapolation = Extrapolation(extrapolation);
+                const Reply answer = run(c.model, query, options);
+                EXPECT_EQ(answer.result, c.result);
+                EXPECT_EQ(answer.text, c.bounds);
+            }
+        }
+    }
+    expectConfirmedByReachability(c, c.bounds, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundUnderEveryExtrapolation, ::testing::ValuesIn(reproducerCases),
+                         korven_test::namedBy(&BoundCase::name));
+
+// Three messages sent, received and delivered; a hash of two bits misses
+// most states.
+const char* const messages = "clock x;\nint[0,3] sent, rc, delivered;\nchan msg;\n"
+                             "process S() { state A { x <= 2 }; init A;\n"
+                             "  trans A -> A { guard sent < 3 && x >= 1; sync msg!; assign sent = sent + 1, x = 0; }; }\n"
+                             "process R() { clock y; state A, B { y <= 1 }; init A;\n"
+                             "  trans A -> B { sync msg?; assign rc = rc + 1, y = 0; },\n"
+                             "        B -> A { guard delivered < 3; assign delivered = delivered + 1; }; }\n"
+                             "system S, R;\n";
+
+// What bit-state hashing misses cannot lower a sup or hide a condition:
+// the exact queries put the bounds right.
+TEST(BoundUnderBitState, AnswersWhatTheHashMissed)
+{
+    const BoundCase cases[] = {
+        {"Sup", messages, true, "", {"delivered", "rc", "sent"}, "delivered <= 3\nrc <= 3\nsent <= 3\n"},
+        {"Inf", messages, false, "delivered == 3", {"R.y"}, "R.y >= 0\n"},
+    };
+    for (const BoundCase& c : cases) {
+        for (int32_t hashsize : {1, 5}) {
+            SCOPED_TRACE(std::string(c.name) + ", hashsize " + std::to_string(hashsize));
+            Options options;
+            options.representation = Representation::underApproximation;
+            options.hashsize = hashsize;
+            const Reply answer = run(c.model, queryOf(c), options);
+            EXPECT_EQ(answer.result, JobResult::HOLDS);
+            EXPECT_EQ(answer.text, c.bounds);
+        }
+        expectConfirmedByReachability(c, c.bounds, JobResult::HOLDS);
+    }
+}
 
 } // namespace bound_query_testing
 
@@ -237,19 +375,19 @@ struct FamilyCase
     const char* sup;
     int32_t order;
     int64_t safety;  // states A[] true explores
-    int64_t bound;   // states the sup query explores, every search it makes
+    int64_t bound;   // states the sup query's own search explores
     const char* bounds;
 };
 
 std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
 
 const FamilyCase familyCases[] = {
-    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 17576, "P[1].x <= 2\n"},
+    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11951, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
-     398, 644, "prodcell[1].x <= 5\n"},
+     398, 404, "prodcell[1].x <= 5\n"},
     {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 890,
      "Station[1].x <= 808\n"},
-    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 1151,
+    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 911,
      "Train[1].x <= 20\n"},
 };
 

@@ -359,12 +359,11 @@ TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 }
 
 // Bounds of sup and inf queries, with the text the reply carries after its
-// heading line. An asked clock is abstracted beyond a constant that grows
-// with the answer; a clock that grows for ever by rounds, which no state
-// shows, leaves the letter approximate wherever a state met the condition.
-// Without extrapolation the asked clocks are kept exact and widened where
-// they grow, also an approximate letter.
-enum class Guess { never, withoutExtrapolation, always };
+// heading line. Every finite bound is confirmed by exact queries, whatever
+// the extrapolation asked for; a clock that grows for ever by rounds, which
+// no state shows, leaves the letter approximate wherever a state met the
+// condition.
+enum class Guess { never, always };
 
 struct BoundCase
 {
@@ -429,13 +428,13 @@ const BoundCase boundCases[] = {
     {"GrowingSup", growing, "sup: y", "y < inf\n", Guess::always},
     {"GrowingSupNeverMet", growing, "sup{false}: y", "y ???\n"},
     {"GrowingInfNeverMet", growing, "inf{false}: y", "y ???\n"},
-    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n", Guess::withoutExtrapolation},
+    {"GrowingInfAboveAConstant", growing, "inf{y > 5}: y", "y > 5\n"},
     {"GrowingBesideBounded", growing, "sup: x, y", "x <= 1\ny < inf\n", Guess::always},
     {"GrowingInf", growing, "inf: y", "y >= 0\n"},
     {"BoundedAlone", growing, "sup: x", "x <= 1\n"},
     {"BeyondTheConstants", twoPhases, "sup: y", "y <= 6\n"},
     {"BeyondTheConstantsInf", twoPhases, "inf{P.B}: y", "y >= 3\n"},
-    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n", Guess::withoutExtrapolation},
+    {"ResetBeforeTheCondition", resetBeforeM, "sup{P.M}: y", "y <= 2\n"},
     {"GrowingWhereTheConditionHolds", resetBeforeM, "sup{P.L}: y", "y < inf\n", Guess::always},
     {"ManyRoundsThenNone", counted, "sup: y", "y <= 41\n"},
     {"FollowingABoundedClock", following, "sup: y", "y <= 3\n"},
@@ -446,8 +445,7 @@ const BoundCase boundCases[] = {
     {"GrowingOnceAlongALoop", growsOnce, "sup: y", "y <= 3\n"},
     // Rounds that force time to pass and reset no queried clock grow it
     // for ever, which no single state shows.
-    {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n",
-     Guess::withoutExtrapolation},
+    {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n"},
     {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n", Guess::always},
     {"GrowingInForcedRoundsInf", forcedRounds, "inf{P.M}: z, y", "z >= 0\ny >= 0\n"},
 };
@@ -471,11 +469,11 @@ TEST_P(BoundQueries, AnswerUnderEveryOrderAndExtrapolation)
                 options.extrapolation = Extrapolation(extrapolation);
                 Checker checker(c.model, options);
                 const base::ObjectRef<CountingJob> job = checker.run(c.query);
-                // The lower/upper extrapolation makes the letter approximate.
-                const bool guessed = c.guessed == Guess::always ||
-                                     (c.guessed == Guess::withoutExtrapolation && extrapolation == 1);
-                EXPECT_EQ(job->getResult(), extrapolation == 4 || guessed ? JobResult::MAY_HOLD
-                                                                          : JobResult::HOLDS);
+                // Exact queries confirm every finite bound, whatever the
+                // search's own abstraction; only a growth no state proves
+                // leaves the letter approximate.
+                EXPECT_EQ(job->getResult(),
+                          c.guessed == Guess::always ? JobResult::MAY_HOLD : JobResult::HOLDS);
                 const std::string text = checker.checker->getText();
                 EXPECT_EQ(text.substr(text.find('\n') + 1), c.bounds);
             }

@@ -1,0 +1,326 @@
+#include "verifier/checker/bound_confirmation.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "dbm/constraints.h"
+#include "model/core/node_kind.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+
+namespace {
+
+// A query asked on the way: nothing to report and no progress to show.
+class ProbeJob : public AbstractJob
+{
+public:
+    using AbstractJob::AbstractJob;
+    void tick() override { ++explored; }
+    void reportError(const std::string&) override { failed = true; }
+    bool failed = false;
+    int64_t explored = 0;
+};
+
+constexpr int32_t atInfinity = 2147483646; // a strict bound at infinity, encoded
+
+} // namespace
+
+BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
+                                     AbstractJob& job, BoundRecord* records,
+                                     const std::vector<BoundRecord>& ranges,
+                                     const std::vector<uint8_t>& grown, int32_t constant,
+                                     int32_t decidedUpTo)
+    : model_(model), options_(options), job_(job), records_(records), ranges_(ranges), grown_(grown),
+      constant_(std::max(constant, 1)), past_(4 * (int64_t(constant_) + 1)), decidedUpTo_(decidedUpTo),
+      sup_(job.getKind() == PropertyKind::SUP)
+{
+    // The queries are decided exactly whatever the bound search was asked
+    // to do: full zones, the abstraction reachability chooses, no trace.
+    options_.representation = Representation::compact;
+    options_.extrapolation = Extrapolation::automatic;
+    options_.traceKind = TraceKind::none;
+    options_.traceCriterion = TraceCriterion::none;
+    options_.reuse = false;
+    // Counted, so that a bound that grows by rounds ends its search.
+    options_.progressEnabled = true;
+    // Breadth first: the same queries, the same states and so the same
+    // answer in every order the bound search was asked for.
+    options_.order = SearchOrder::breadthFirst;
+}
+
+BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
+                                                    int64_t value)
+{
+    if (value < INT32_MIN || value > INT32_MAX)
+        return Reach::unknown;
+    return reachesGoal(ZEPH::expr_t::createBinary(
+        ZEPH::AND, job_.getSource(0),
+        ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))));
+}
+
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal)
+{
+    if (asked_ >= budget)
+        return Reach::unknown;
+    ++asked_;
+    PropertyRecord record;
+    record.kind = PropertyKind::EF;
+    record.expression = ZEPH::expr_t::createUnary(ZEPH::EF, goal);
+
+    const bool hadErrors = model_->hasErrors();
+    Reach answer = Reach::unknown;
+    {
+        const ModelCheckerRef checker = new ModelChecker(model_, options_);
+        if (!model_->hasErrors()) {
+            const PropertyBuilderRef builder = checker->createPropertyBuilder();
+            builder->typeCheck(record.expression);
+            if (!model_->hasErrors()) {
+                const base::ObjectRef<ProbeJob> probe = new ProbeJob(record);
+                checker->check(probe.get());
+                explored_ += probe->explored;
+                if (!probe->failed && probe->getResult() == JobResult::HOLDS)
+                    answer = Reach::yes;
+                else if (!probe->failed && probe->getResult() == JobResult::DOES_NOT_HOLD)
+                    answer = Reach::no;
+            }
+        }
+    }
+    // A query of its own making must leave no trace in the client's model.
+    if (!hadErrors && model_->hasErrors())
+        model_->clearErrors();
+    return answer;
+}
+
+BoundConfirmation::Reach BoundConfirmation::within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
+                                                   int64_t value)
+{
+    return explored_ > stateBudget ? Reach::unknown : reaches(relation, e, value);
+}
+
+BoundConfirmation::Reach BoundConfirmation::reachesCondition()
+{
+    if (condition_ < 0)
+        condition_ = int32_t(reachesGoal(job_.getSource(0)));
+    return Reach(condition_);
+}
+
+bool BoundConfirmation::run()
+{
+    bool exact = true;
+    for (int32_t i = 1; i < job_.getExpressionCount(); ++i) {
+        const std::size_t r = std::size_t(i - 1);
+        const bool clock = job_.getSource(i).getType().is(ZEPH::CLOCK);
+        const bool confirmed = sup_ ? confirmSup(r, clock) : confirmInf(r, clock);
+        exact = exact && confirmed;
+    }
+    return exact;
+}
+
+void BoundConfirmation::giveUp(std::size_t i, bool clock)
+{
+    BoundRecord& r = records_[i];
+    r.seen = true;
+    if (sup_)
+        r.lower = clock ? atInfinity : ranges_[i].upper;
+    else
+        r.upper = clock ? dbm::boundLE(0) : ranges_[i].lower;
+}
+
+bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
+{
+    BoundRecord& r = records_[i];
+    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
+    if (!r.seen) {
+        const Reach met = reachesCondition();
+        if (met == Reach::no)
+            return true;
+        if (met == Reach::unknown) {
+            giveUp(i, clock);
+            return false;
+        }
+        return searchSup(i, clock);
+    }
+    if (!clock) {
+        if (reaches(ZEPH::GE, e, r.lower) == Reach::yes && reaches(ZEPH::GT, e, r.lower) == Reach::no)
+            return true;
+        return searchSup(i, clock);
+    }
+    if (r.lower == atInfinity) {
+        // A proof of growth stands unless the clock stays below a value
+        // past every constant: a wrong proof is caught there.
+        if (i < grown_.size() && grown_[i] && reaches(ZEPH::GT, e, past_) == Reach::yes)
+            return true;
+        return searchSup(i, clock);
+    }
+    const int64_t v = dbm::boundValue(r.lower);
+    const bool strict = (r.lower & 1) == 0;
+    const bool reached =
+        strict ? reaches(ZEPH::GT, e, v - 1) == Reach::yes : reaches(ZEPH::GE, e, v) == Reach::yes;
+    if (reached && (v <= decidedUpTo_ || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
+        return true;
+    return searchSup(i, clock);
+}
+
+bool BoundConfirmation::searchSup(std::size_t i, bool clock)
+{
+    explored_ = 0;
+    BoundRecord& r = records_[i];
+    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
+    const Reach met = reachesCondition();
+    if (met == Reach::no) {
+        r = ranges_[i];
+        if (clock)
+            r = {dbm::boundLE(0), atInfinity, false};
+        r.seen = false;
+        return true;
+    }
+    if (met == Reach::unknown) {
+        giveUp(i, clock);
+        return false;
+    }
+    // Some value above lo is reached, none above hi.
+    int64_t lo = 0;
+    int64_t hi = 0;
+    if (clock) {
+        lo = -1;
+        hi = std::max<int64_t>(constant_, 1);
+        for (;;) {
+            const Reach above = within(ZEPH::GT, e, hi);
+            if (above == Reach::no)
+                break;
+            if (above == Reach::unknown || 2 * hi > limit) {
+                giveUp(i, clock);
+                return false;
+            }
+            lo = hi;
+            hi *= 2;
+        }
+    } else {
+        lo = int64_t(ranges_[i].lower) - 1;
+        hi = ranges_[i].upper;
+    }
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        const Reach above = within(ZEPH::GT, e, mid);
+        if (above == Reach::unknown) {
+            giveUp(i, clock);
+            return false;
+        }
+        (above == Reach::yes ? lo : hi) = mid;
+    }
+    r.seen = true;
+    if (!clock) {
+        r.lower = int32_t(hi);
+        return true;
+    }
+    // The bound is hi; whether it is reached decides its strictness.
+    const Reach at = within(ZEPH::GE, e, hi);
+    if (at == Reach::unknown) {
+        giveUp(i, clock);
+        return false;
+    }
+    r.lower = at == Reach::yes ? dbm::boundLE(int32_t(hi)) : dbm::boundLS(int32_t(hi));
+    return true;
+}
+
+bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
+{
+    BoundRecord& r = records_[i];
+    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
+    if (!r.seen) {
+        const Reach met = reachesCondition();
+        if (met == Reach::no)
+            return true;
+        if (met == Reach::unknown) {
+            giveUp(i, clock);
+            return false;
+        }
+        return searchInf(i, clock);
+    }
+    if (!clock) {
+        if (reaches(ZEPH::LE, e, r.upper) == Reach::yes && reaches(ZEPH::LT, e, r.upper) == Reach::no)
+            return true;
+        return searchInf(i, clock);
+    }
+    const int64_t v = dbm::boundValue(r.upper);
+    const bool strict = (r.upper & 1) == 0;
+    if (v < 0)
+        return searchInf(i, clock);
+    const bool reached =
+        strict ? reaches(ZEPH::LT, e, v + 1) == Reach::yes : reaches(ZEPH::LE, e, v) == Reach::yes;
+    // No clock is below 0: x < 0 needs no query.
+    const bool below = v <= decidedUpTo_ ? false
+                       : strict      ? reaches(ZEPH::LE, e, v) != Reach::no
+                                     : v > 0 && reaches(ZEPH::LT, e, v) != Reach::no;
+    if (reached && !below)
+        return true;
+    return searchInf(i, clock);
+}
+
+bool BoundConfirmation::searchInf(std::size_t i, bool clock)
+{
+    explored_ = 0;
+    BoundRecord& r = records_[i];
+    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
+    const Reach met = reachesCondition();
+    if (met == Reach::no) {
+        r = ranges_[i];
+        if (clock)
+            r = {dbm::boundLE(0), atInfinity, false};
+        r.seen = false;
+        return true;
+    }
+    if (met == Reach::unknown) {
+        giveUp(i, clock);
+        return false;
+    }
+    // Some value at or below hi is reached, none at or below lo.
+    int64_t lo = 0;
+    int64_t hi = 0;
+    if (clock) {
+        lo = -1;
+        hi = std::max<int64_t>(constant_, 1);
+        for (;;) {
+            const Reach below = within(ZEPH::LE, e, hi);
+            if (below == Reach::yes)
+                break;
+            if (below == Reach::unknown || 2 * hi > limit) {
+                giveUp(i, clock);
+                return false;
+            }
+            lo = hi;
+            hi *= 2;
+        }
+    } else {
+        lo = int64_t(ranges_[i].lower) - 1;
+        hi = ranges_[i].upper;
+    }
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        const Reach below = within(ZEPH::LE, e, mid);
+        if (below == Reach::unknown) {
+            giveUp(i, clock);
+            return false;
+        }
+        (below == Reach::yes ? hi : lo) = mid;
+    }
+    r.seen = true;
+    if (!clock) {
+        r.upper = int32_t(hi);
+        return true;
+    }
+    // Nothing at or below hi - 1 is reached, something at or below hi: the
+    // bound is hi, reached, or hi - 1 approached from above.
+    if (hi == 0) {
+        r.upper = dbm::boundLE(0);
+        return true;
+    }
+    const Reach under = within(ZEPH::LT, e, hi);
+    if (under == Reach::unknown) {
+        giveUp(i, clock);
+        return false;
+    }
+    r.upper = under == Reach::yes ? dbm::boundLS(int32_t(hi - 1)) : dbm::boundLE(int32_t(hi));
+    return true;
+}

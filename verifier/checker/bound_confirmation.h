@@ -1,0 +1,95 @@
+// The check that turns the bounds a sup or inf search found into definite
+// answers: each is tried with the engine's own reachability queries.
+#ifndef KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
+#define KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
+
+#include <cstdint>
+#include <vector>
+
+#include "model/core/expression.h"
+#include "model/core/system.h"
+#include "verifier/checker/common/options.h"
+#include "verifier/checker/job.h"
+#include "verifier/checker/result_text.h"
+
+// A bound search abstracts, may miss states (bit-state hashing) or add
+// some (the convex hull, forced lower/upper bounds), and guesses where a
+// clock seems to grow for ever. What it finds is only a candidate. A
+// finite bound b of a sup stands once E<> (p && e >= b) holds and
+// E<> (p && e > b) does not (for a strict bound, e > b - 1 and e >= b);
+// an inf likewise from below, and "never met" once E<> p fails. Those
+// queries run on a model checker of their own over the same model, with
+// full zones and the ordinary abstraction, which decides them exactly with
+// their constants among its bounds. A candidate they refute is replaced by
+// the value found by more such queries: doubling to a limit, then halving
+// the interval. A clock's sup at infinity stands only on a proof of
+// growth, which a query past every constant of the model may still refute.
+// Where the bound search itself ran as such a query would (the same
+// abstraction and list, the clock's constant at or past the bound), its
+// finding nothing beyond the bound stands for the query that fails, so the
+// common case costs one search and one query that stops at its witness.
+// What no query settles keeps a value that holds whatever the search
+// missed: a sup at infinity, an inf at 0, an integer at the end of its
+// range.
+class BoundConfirmation
+{
+public:
+    // The reachability queries one bound query may ask.
+    static constexpr int32_t budget = 64;
+    // The states the queries that search a refuted or unproven bound may
+    // explore together. Bounds that grow by rounds make every query cost
+    // more than the last; past this the bound is left open.
+    static constexpr int64_t stateBudget = int64_t(1) << 15;
+    // The largest value a clock's bound is searched for.
+    static constexpr int64_t limit = int64_t(1) << 16;
+
+    // ranges: per record, the expression's range as its record started
+    // (ignored for clocks). grown: per record, a clock proven to grow for
+    // ever. constant: the largest constant the model or the condition
+    // compares a clock with. decidedUpTo: the asked clocks' constant when
+    // the bound search decided every constraint on them up to it exactly,
+    // else -1.
+    BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options, AbstractJob& job,
+                      BoundRecord* records, const std::vector<BoundRecord>& ranges,
+                      const std::vector<uint8_t>& grown, int32_t constant, int32_t decidedUpTo);
+
+    // Confirms or corrects every record; true when each now holds an exact
+    // bound, false when some holds only a sound one.
+    bool run();
+
+private:
+    enum class Reach { yes, no, unknown };
+
+    // Whether E<> (condition && e relation value) holds.
+    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // Whether E<> goal holds.
+    Reach reachesGoal(const ZEPH::expr_t& goal);
+    // The same while searching a bound: unknown once the queries have
+    // explored stateBudget states.
+    Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    Reach reachesCondition();
+    bool confirmSup(std::size_t i, bool clock);
+    bool confirmInf(std::size_t i, bool clock);
+    // The exact bound by queries alone; false when they do not settle it,
+    // the record then holding a sound value.
+    bool searchSup(std::size_t i, bool clock);
+    bool searchInf(std::size_t i, bool clock);
+    void giveUp(std::size_t i, bool clock);
+
+    ZEPH::TimedAutomataSystem* model_;
+    Options options_;
+    AbstractJob& job_;
+    BoundRecord* records_;
+    const std::vector<BoundRecord>& ranges_;
+    const std::vector<uint8_t>& grown_;
+    int32_t constant_;
+    // Four times past every constant: a clock proven to grow must pass it.
+    int64_t past_;
+    int32_t decidedUpTo_;
+    bool sup_;
+    int32_t asked_ = 0;
+    int64_t explored_ = 0; // by the queries of the bound searched now
+    int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach
+};
+
+#endif
