@@ -273,6 +273,11 @@ const char* const hang = "clock x, y, z;\n"
                          "process P() { state A, B; init A;\n"
                          "  trans A -> B { }, B -> A { guard y >= 3; }, B -> A { guard z > 1 && y < 4; assign y = 0; }; }\n"
                          "system P;\n";
+// B is committed and entered at z == 5, where x takes y's value, 5.
+const char* const copied = "clock x, y, z;\n"
+                           "process P() { state A { z <= 5 }, B, C; commit B; init A;\n"
+                           "  trans A -> B { guard z >= 5; assign x = y; }, B -> C { }; }\n"
+                           "system P;\n";
 // x grows for ever by rounds of one to two time units.
 const char* const rounds = "clock x, y;\n"
                            "process P() { state A { y <= 2 }, B; init A;\n"
@@ -293,6 +298,8 @@ const BoundCase reproducerCases[] = {
     {"FiniteAlone", roundsBeside, true, "P0.L2", {"x2"}, "x2 < 3\n"},
     {"ConditionNeverMet", roundsBeside, true, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
     {"ConditionNeverMetInf", roundsBeside, false, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
+    {"ClockCopy", copied, true, "P.B", {"x"}, "x <= 5\n"},
+    {"ClockCopyInf", copied, false, "P.B", {"x"}, "x >= 5\n"},
     {"EndsAtOnce", hang, true, "x < 5", {"z"}, "z < 5\n"},
     {"EndsAtOnceInf", hang, false, "P.A && y > 3", {"z"}, "z > 3\n"},
     // No state proves growth by rounds: the sup at infinity is sound, not
