@@ -458,8 +458,14 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
                  asked.extrapolation == Extrapolation::difference) &&
                 !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
                 !system_->hasClockCopies();
+            // A state that delays for ever proves growth where it is one the
+            // model reaches: not where the list or the abstraction adds
+            // states.
+            const bool real = reachability_ &&
+                              asked.representation != Representation::overApproximation &&
+                              asked.extrapolation != Extrapolation::lowerUpper;
             BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
-                                           reachability_ ? reachability_->boundsUnbounded() : none,
+                                           real ? reachability_->boundsUnbounded() : none,
                                            constants.largestConstant(), decided ? constants.constant() : -1);
             confirmed = confirmation.run();
         }
