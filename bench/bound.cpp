@@ -1,5 +1,6 @@
 // A bound query beside the safety check of the same model and options:
-// the bound search should cost about what "A[] true" costs.
+// the bound search, with the exact queries that confirm its answer, should
+// cost at most three times what "A[] true" costs.
 //
 // Bound/F/Q: F the model (0 Fischer with 7 processes, 1 the critical region
 // with 3 cells, 2 CSMA/CD with 6 stations searched depth first, 3 the train
@@ -9,9 +10,12 @@
 // every search the query made, a count a loaded machine does not change.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
@@ -73,5 +77,94 @@ void Bound(benchmark::State& state)
     state.counters["explored"] = double(explored) / double(state.iterations());
 }
 BENCHMARK(Bound)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->ArgNames({"F", "Q"})->Unit(benchmark::kMillisecond);
+
+// Families/M/Q/O: M one of the models below, Q 1 its sup query, 2 its inf
+// query, O the search order (0 breadth first, 1 depth first, 2 random depth
+// first). Counter "ratio": the query's processor time over that of
+// "A[] true" on the same model and options, each the median of three runs
+// in the same process (the bound of the row is 3). Each query carries a
+// condition and asks for the first process's clock.
+struct Family
+{
+    std::string model;
+    const char* sup;
+    const char* inf;
+};
+
+Family family(int64_t m)
+{
+    using namespace bench_support;
+    const char* fischerSup = "sup{P(1).req}: P(1).x";
+    const char* fischerInf = "inf{P(1).cs}: P(1).x";
+    const char* regionSup = "sup{prodcell(1).critical}: prodcell(1).x";
+    const char* regionInf = "inf{prodcell(1).waiting}: prodcell(1).x";
+    const char* csmaSup = "sup{Station(1).start}: Station(1).x";
+    const char* csmaInf = "inf{Station(1).start}: Station(1).x";
+    const char* trainSup = "sup{Train(1).Appr}: Train(1).x";
+    const char* trainInf = "inf{Train(1).Stop}: Train(1).x";
+    if (m < 4)
+        return {fischer(int32_t(7 + m)), fischerSup, fischerInf};
+    if (m < 6)
+        return {criticalRegion(int32_t(m - 1)), regionSup, regionInf};
+    if (m < 13)
+        return {csma(int32_t(m)), csmaSup, csmaInf};
+    return {trainGate(int32_t(m - 8)), trainSup, trainInf};
+}
+
+// The processor time of one check of the query, in seconds; negative when
+// the answer is not definite.
+double timeQuery(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query)
+{
+    const PropertyBuilderRef builder = checker.createPropertyBuilder();
+    builder->parse(query);
+    if (model.hasErrors() || builder->getProperties().size() != 1)
+        return -1;
+    const base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+    const std::clock_t start = std::clock();
+    checker.check(job.get());
+    const std::clock_t end = std::clock();
+    return job->getResult() == JobResult::HOLDS ? double(end - start) / CLOCKS_PER_SEC : -1;
+}
+
+double medianOfThree(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i)
+        times.push_back(timeQuery(checker, model, query));
+    std::sort(times.begin(), times.end());
+    return times.front() < 0 ? -1 : times[1];
+}
+
+void Families(benchmark::State& state)
+{
+    const Family f = family(state.range(0));
+    const char* query = state.range(1) == 1 ? f.sup : f.inf;
+    Options options;
+    options.order = SearchOrder(state.range(2));
+    options.progressEnabled = true;
+    ZEPH::TimedAutomataSystem model;
+    if (!buildSystemFromTextBuffer(f.model.c_str(), &model, true) || model.hasErrors()) {
+        state.SkipWithError("model refused");
+        return;
+    }
+    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const double safety = medianOfThree(*checker, model, "A[] true");
+    const double bound = medianOfThree(*checker, model, query);
+    if (safety <= 0 || bound < 0) {
+        state.SkipWithError("no definite answer");
+        return;
+    }
+    for (auto _ : state)
+        if (timeQuery(*checker, model, query) < 0) {
+            state.SkipWithError("no definite answer");
+            return;
+        }
+    state.counters["ratio"] = bound / safety;
+}
+BENCHMARK(Families)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 14, 1), {1, 2}, {0, 1, 2}})
+    ->ArgNames({"M", "Q", "O"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
