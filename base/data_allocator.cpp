@@ -17,12 +17,12 @@ namespace {
 // heap would stay with the process, and the next search would fill pages a
 // fresh engine never touched. The blocks keep a few pools for the next
 // search and give the rest back to the system.
-uint32_t* newPool() { return static_cast<uint32_t*>(takePageBlock(DataAllocator::poolBytes)); }
+uint32_t* newPool(uint32_t words) { return static_cast<uint32_t*>(takePageBlock(std::size_t(words) * 4)); }
 
 // `used`: the words from the start of the pool that may have been touched.
-void dropPool(uint32_t* pool, std::size_t used = DataAllocator::poolWords) noexcept
+void dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept
 {
-    givePageBlock(pool, DataAllocator::poolBytes, used * 4);
+    givePageBlock(pool, std::size_t(words) * 4, used * 4);
 }
 
 bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const uint32_t*>()(a, b); }
@@ -32,7 +32,7 @@ bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const 
 // The first pool is mapped by the first allocation: a set a search never
 // stores into takes no address space from the memory budget.
 DataAllocator::DataAllocator()
-    : heads_(initialTableSize, endOfList), bump_(nullptr), end_(nullptr), top_(nullptr)
+    : heads_(initialTableSize, endOfList), bump_(nullptr), end_(nullptr), top_(nullptr), nextPoolWords_(firstPoolWords)
 {
 }
 
@@ -40,10 +40,9 @@ DataAllocator::~DataAllocator()
 {
     if (pools_.empty())
         return;
-    dropPool(pools_.back(), currentTouched());
-    pools_.pop_back();
-    for (uint32_t* pool : pools_)
-        dropPool(pool);
+    dropPool(pools_.back(), sizes_.back(), currentTouched());
+    for (std::size_t i = 0; i + 1 < pools_.size(); ++i)
+        dropPool(pools_[i], sizes_[i], sizes_[i]);
 }
 
 std::size_t DataAllocator::currentTouched() const
@@ -55,7 +54,7 @@ uint32_t DataAllocator::indexOf(const uint32_t* block) const
 {
     uint32_t number;
     const uint32_t* start = currentStart();
-    if (!addressLess(block, start) && addressLess(block, start + poolWords)) {
+    if (!addressLess(block, start) && addressLess(block, start + sizes_.back())) {
         number = uint32_t(pools_.size() - 1);
     } else {
         auto it = std::upper_bound(byAddress_.begin(), byAddress_.end(), block,
@@ -88,15 +87,19 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
 {
     if (n > poolWords || pools_.size() >= maxPools)
         throw std::bad_alloc();
-    uint32_t* pool = newPool();
+    uint32_t words = nextPoolWords_;
+    while (words < n)
+        words *= 2;
+    uint32_t* pool = newPool(words);
     try {
         pools_.reserve(pools_.size() + 1);
+        sizes_.reserve(sizes_.size() + 1);
         byAddress_.reserve(byAddress_.size() + 1);
         uint32_t remaining = uint32_t(end_ - bump_);
         if (remaining >= heads_.size())
             heads_.resize(remaining + 8, endOfList);
     } catch (...) {
-        dropPool(pool);
+        dropPool(pool, words, 0);
         throw;
     }
     // Nothing below throws: the rest of the old pool becomes a free block.
@@ -105,13 +108,15 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
         pushFree(bump_, remaining);
     }
     pools_.push_back(pool);
+    sizes_.push_back(words);
     std::pair<uint32_t*, uint32_t> entry(pool, uint32_t(pools_.size() - 1));
     byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), entry,
                                        [](const auto& a, const auto& b) { return addressLess(a.first, b.first); }),
                       entry);
     bump_ = pool + n;
-    end_ = pool + poolWords;
+    end_ = pool + words;
     top_ = bump_;
+    nextPoolWords_ = std::min(2 * words, poolWords);
     return pool;
 }
 
@@ -120,30 +125,23 @@ void DataAllocator::reset()
     std::fill(heads_.begin(), heads_.end(), endOfList);
     if (pools_.empty())
         return;
-    // A kept pool stands in for the current one, whose pages then go back
-    // to the system with the others'. Without one, the current pool stays,
-    // and gives back its pages beyond what a small search touches again.
-    // Nothing is mapped: a search that ran out of memory resets on its way
-    // out.
+    // The current pool stays and gives back its pages beyond what a small
+    // search touches again; the others go. Nothing is mapped: a search
+    // that ran out of memory resets on its way out.
     uint32_t* current = pools_.back();
+    const uint32_t words = sizes_.back();
     const std::size_t touched = currentTouched();
-    pools_.pop_back();
-    for (uint32_t* pool : pools_)
-        dropPool(pool);
-    if (void* kept = takeKeptPageBlock(poolBytes)) {
-        dropPool(current, touched);
-        current = static_cast<uint32_t*>(kept);
-        top_ = current;
-    } else {
-        const std::size_t resident = page_blocks::keptResident / 4;
-        if (touched > resident)
-            trimPageBlock(current + resident, (touched - resident) * 4);
-        top_ = current + std::min(touched, resident);
-    }
+    for (std::size_t i = 0; i + 1 < pools_.size(); ++i)
+        dropPool(pools_[i], sizes_[i], sizes_[i]);
+    const std::size_t resident = page_blocks::keptResident / 4;
+    if (touched > resident)
+        trimPageBlock(current + resident, (touched - resident) * 4);
+    top_ = current + std::min(touched, resident);
     pools_.assign(1, current);
+    sizes_.assign(1, words);
     byAddress_.assign(1, {current, 0});
     bump_ = current;
-    end_ = current + poolWords;
+    end_ = current + words;
 }
 
 bool DataAllocator::owns(const uint32_t* block, uint32_t n) const
@@ -153,7 +151,7 @@ bool DataAllocator::owns(const uint32_t* block, uint32_t n) const
     const uint32_t* start = currentStart();
     bool inside = !addressLess(block, start) && addressLess(block, bump_);
     for (std::size_t i = 0; !inside && i + 1 < pools_.size(); ++i)
-        inside = !addressLess(block, pools_[i]) && addressLess(block, pools_[i] + poolWords);
+        inside = !addressLess(block, pools_[i]) && addressLess(block, pools_[i] + sizes_[i]);
     if (!inside)
         return false;
     if (n < heads_.size())
@@ -188,8 +186,11 @@ std::ostream& DataAllocator::printStats(std::ostream& os) const
         }
         os << '\n';
     };
-    line("Total memory             ", pools * poolBytes);
-    line("Memory allocated         ", (pools * poolWords - freeWords - remaining) * 4);
+    uint64_t totalWords = 0;
+    for (uint32_t words : sizes_)
+        totalWords += words;
+    line("Total memory             ", totalWords * 4);
+    line("Memory allocated         ", (totalWords - freeWords - remaining) * 4);
     line("Available in current pool", remaining * 4);
     line("Deallocated available    ", freeWords * 4);
     os << "Details of deallocated memory:";

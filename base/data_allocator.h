@@ -13,9 +13,12 @@
 namespace base {
 
 // Pooled allocator of 32-bit words for the many small records of the passed
-// and waiting lists (packed states, encoded zones). Blocks come from 16 MiB
-// pools with a bump pointer, the first pool mapped by the first request;
-// freed blocks go on one free list per exact size.
+// and waiting lists (packed states, encoded zones). Blocks come from pools
+// with a bump pointer; freed blocks go on one free list per exact size. The
+// first pool is mapped by the first request, 1 MiB or the request's size,
+// and each next one twice the last up to 16 MiB: a search that stores little
+// takes little of the address space (and of the memory budget), one that
+// stores much few pools.
 // Blocks carry no header, so the caller gives the size back on release.
 //
 // Addresses on 64-bit hosts: a free block keeps the link to the next free
@@ -31,8 +34,9 @@ namespace base {
 class DataAllocator : public Object
 {
 public:
-    static constexpr uint32_t poolWords = 1u << 22; // 16 MiB of storage
+    static constexpr uint32_t poolWords = 1u << 22; // 16 MiB of storage, the largest pool
     static constexpr uint32_t poolBytes = poolWords * 4;
+    static constexpr uint32_t firstPoolWords = 1u << 18;
     static constexpr uint32_t initialTableSize = 145;
     static constexpr uint32_t maxPools = 1023;
 
@@ -132,11 +136,13 @@ private:
 
     std::vector<uint32_t> heads_;      // per size: index of the first free block
     std::vector<uint32_t*> pools_;     // storage of every pool, oldest first
+    std::vector<uint32_t> sizes_;      // words of every pool, oldest first
     std::vector<std::pair<uint32_t*, uint32_t>> byAddress_; // (storage, number) in address order
     uint32_t* bump_;
     uint32_t* end_;
     // The highest the bump pointer has been in the current pool.
     uint32_t* top_;
+    uint32_t nextPoolWords_;
 };
 
 } // namespace base

@@ -86,7 +86,9 @@ TEST_F(Fixture, BlocksOfManyPoolsStayOnTheirFreeLists)
         blocks.push_back(alloc.allocate(3));
         alloc.allocate(DataAllocator::poolWords - 3); // fill the pool
     }
-    EXPECT_EQ(alloc.poolCount(), 5u);
+    // The small first pool holds the first block only; the others, each
+    // at the end of a full pool, leave no room before the next one.
+    EXPECT_EQ(alloc.poolCount(), 6u);
     for (uint32_t* p : blocks)
         alloc.deallocate(p, 3);
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
@@ -111,6 +113,34 @@ TEST_F(Fixture, PoolIndexNamesEveryWordInEveryPool)
                           Case{third, 2u << 22}, Case{third + 2, (2u << 22) + 2}}) {
         EXPECT_EQ(alloc.indexOf(c.word), c.index);
         EXPECT_EQ(alloc.atIndex(c.index), c.word);
+    }
+}
+
+// Pools start at 1 MiB and double up to 16 MiB; a request larger than the
+// next pool gets a pool it fits in.
+TEST_F(Fixture, PoolsGrowFromASmallFirstOne)
+{
+    const auto totalMiB = [this] {
+        const std::string text = stats(alloc);
+        const std::size_t at = text.find("Total memory             : ");
+        return std::stoull(text.substr(at + 27)) >> 20;
+    };
+    const struct
+    {
+        uint32_t words;
+        uint64_t totalMiB;
+    } steps[] = {
+        {1, 1},
+        {DataAllocator::firstPoolWords, 3},
+        {DataAllocator::firstPoolWords + 1, 7},
+        {3 * DataAllocator::firstPoolWords, 15},
+        {1, 15},
+        {DataAllocator::poolWords, 31},
+        {1, 47},
+    };
+    for (const auto& step : steps) {
+        alloc.allocate(step.words);
+        EXPECT_EQ(totalMiB(), step.totalMiB) << "after " << step.words << " words";
     }
 }
 

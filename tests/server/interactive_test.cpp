@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -393,9 +394,11 @@ TEST(Interactive, ChecksEveryModelItTakesInWithinItsBudget)
         if (!c.loads)
             continue;
         // Every kind of search starts within what the model was taken in
-        // under.
-        for (const char* query : {"A[] k < 4", "Pr[<=1](<> k == 3)", "A<> k == 3", "E[] k < 4", "k == 1 --> k == 2"}) {
-            engine.send(std::string("modelCheck\n") + query + "\n.\nversion\n");
+        // under, the last one storing by bit-state hashing.
+        for (const char* query : {"A[] k < 4", "Pr[<=1](<> k == 3)", "A<> k == 3", "E[] k < 4",
+                                  "k == 1 --> k == 2", "setOptions\nrepresentation 2\n.\nmodelCheck\nA[] k < 4"}) {
+            const std::string command = std::strchr(query, '\n') ? query : std::string("modelCheck\n") + query;
+            engine.send(command + "\n.\nversion\n");
             const std::string checked = engine.receiveUntil("server...\n");
             EXPECT_EQ(checked.find("$memory_exhausted"), std::string::npos) << query;
             EXPECT_NE(checked.find("KORVEN"), std::string::npos) << query;
