@@ -4,7 +4,7 @@
 // constants up to the copy, whatever extrapolation and representation the
 // client chooses. Each row is a query with the answer the model really has;
 // every model is checked through the command loop as a client checks it.
-#include "../xml_text.h"
+#include "model_text.h"
 #include "query_letters.h"
 
 #include <gtest/gtest.h>
@@ -14,55 +14,8 @@
 
 namespace {
 
-using korven_test::xmlEscaped;
-
-// ---- writing models ---------------------------------------------------------------
-
-struct Place
-{
-    const char* name;
-    const char* invariant; // "" for none
-    bool committed = false;
-};
-
-struct Step
-{
-    const char* source;
-    const char* target;
-    const char* guard;
-    const char* update;
-};
-
-std::string label(const char* kind, const std::string& text)
-{
-    return text.empty() ? "" : "<label kind=\"" + std::string(kind) + "\">" + xmlEscaped(text) + "</label>";
-}
-
-// A template; its first place is its initial location.
-std::string automaton(const std::string& name, const std::string& parameters,
-                      const std::string& declarations, const std::vector<Place>& places,
-                      const std::vector<Step>& steps)
-{
-    std::string text = "<template><name>" + name + "</name>";
-    if (!parameters.empty())
-        text += "<parameter>" + xmlEscaped(parameters) + "</parameter>";
-    text += "<declaration>" + xmlEscaped(declarations) + "</declaration>\n";
-    for (const Place& p : places)
-        text += "<location id=\"" + std::string(p.name) + "\"><name>" + p.name + "</name>" +
-                label("invariant", p.invariant) + (p.committed ? "<committed/>" : "") + "</location>\n";
-    text += "<init ref=\"" + std::string(places.front().name) + "\"/>\n";
-    for (const Step& s : steps)
-        text += "<transition><source ref=\"" + std::string(s.source) + "\"/><target ref=\"" + s.target +
-                "\"/>" + label("guard", s.guard) + label("assignment", s.update) + "</transition>\n";
-    return text + "</template>\n";
-}
-
-std::string document(const std::string& declarations, const std::string& templates,
-                     const std::string& system)
-{
-    return "<nta><declaration>" + xmlEscaped(declarations) + "</declaration>\n" + templates +
-           "<system>" + xmlEscaped(system) + "</system></nta>\n";
-}
+using korven_test::automaton;
+using korven_test::document;
 
 // ---- the models ---------------------------------------------------------------------
 

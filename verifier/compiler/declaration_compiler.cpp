@@ -207,9 +207,10 @@ void Compiler::computeSize(Symbol* node)
         node->size = cellCount((int64_t(node->upper) - node->lower + 1) * element->size);
     } else if (type.is(PROCESS_SET)) {
         // One level of nodes per free parameter of the instantiation; the
-        // process layout sizes them.
+        // process layout sizes them. The free parameters come first; the
+        // template's, bound by the instantiation, follow and need no range.
         const auto* instance = static_cast<const instantiation_t*>(node->data);
-        const uint32_t count = instance != nullptr ? instance->parameters.getSize() : 0;
+        const uint32_t count = instance != nullptr ? uint32_t(instance->unbound) : 0;
         Symbol* level = node;
         for (uint32_t i = 0; i < count && level != nullptr; ++i) {
             const auto [lowerBound, upperBound] =
