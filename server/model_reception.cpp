@@ -23,8 +23,8 @@ namespace {
 void writeFailure(const ZEPH::TimedAutomataSystem& model)
 {
     std::cout << "ok\n";
-    writeDiagnostics("error", model.getErrors());
-    writeDiagnostics("warning", model.getWarnings());
+    writeDiagnostics("error", model.getErrors(), model.getTextEnd());
+    writeDiagnostics("warning", model.getWarnings(), model.getTextEnd());
     std::cout << ".\n0\n";
 }
 
@@ -89,7 +89,7 @@ void newXMLSystem(Session& session, int variant)
     session.installSystem(std::move(received), checker);
     checker = nullptr;
     std::cout << "ok\n";
-    writeDiagnostics("warning", model.getWarnings());
+    writeDiagnostics("warning", model.getWarnings(), model.getTextEnd());
     std::cout << ".\n1\n";
     writeSystemDescription(*compiled, variant);
     if (!servesOptions) session.dropModelChecker();

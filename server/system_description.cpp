@@ -6,6 +6,7 @@
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/variable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -24,13 +25,25 @@ int64_t column(uint32_t position, const ZEPH::textpos_t& entry)
 
 }  // namespace
 
-void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics)
+void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics,
+                      uint32_t textEnd)
 {
     for (const ZEPH::diagnostic_t& d : diagnostics) {
         std::cout << word << '\n';
         writeErrorBody(d.start.path);
-        std::cout << d.start.line << ' ' << column(d.startPosition, d.start) << ' '
-                  << d.end.line << ' ' << column(d.endPosition, d.end) << '\n';
+        // The start's entry is the last line that begins at or before it, or
+        // the first line of all; the end's, the last line that begins at or
+        // before it, which the end of all text is not before.
+        const uint32_t start = std::min(std::max(d.startPosition, d.start.position),
+                                        std::max(textEnd, d.start.position));
+        const ZEPH::textpos_t* endLine = &d.end;
+        uint32_t end = std::min(d.endPosition, std::max(textEnd, d.end.position));
+        if (d.end.path != d.start.path || end < start) {
+            endLine = &d.start;
+            end = start;
+        }
+        std::cout << d.start.line << ' ' << column(start, d.start) << ' ' << endLine->line << ' '
+                  << column(end, *endLine) << '\n';
         writeErrorBody(d.message);
     }
 }

@@ -3,6 +3,7 @@
 
 // The reply forms of model reception, written to standard output.
 
+#include <cstdint>
 #include <vector>
 
 #include "model/core/system.h"
@@ -12,8 +13,12 @@ namespace server {
 
 // One item per diagnostic, in list order: the word, the element path, the
 // start and end lines and columns (the first character of a line is column
-// 1), the message.
-void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics);
+// 1), the message. The range is the text's: one that reaches outside the text,
+// which ends at the running position textEnd (the range of something made
+// without one, say), is cut to it, and one that would end in another text
+// part than it starts in is shown as its start.
+void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics,
+                      uint32_t textEnd);
 
 // The variables (integer state variables, then meta variables not named
 // "#..."), the clocks (all but the model checker's "#tau") and the processes

@@ -378,8 +378,9 @@ namespace ZEPH
 
     void ExpressionBuilder::exprDouble(double value)
     {
-        // Floating constants carry no source range.
-        fragments.push(expr_t::createDouble(value));
+        // Its own range, as every other constant: a diagnostic about it
+        // (an integer initialised with 1.5) points at it.
+        fragments.push(expr_t::createDouble(value, start, end));
     }
 
     void ExpressionBuilder::exprId(const char* name)

@@ -51,8 +51,38 @@ TEST(WriteDiagnostics, Items)
     };
     for (const Case& c : cases) {
         IoCapture io("");
-        server::writeDiagnostics("warning", c.list);
+        server::writeDiagnostics("warning", c.list, 4294967295u);
         EXPECT_EQ(io.output(), c.written) << c.name;
+    }
+}
+
+// Whatever range a diagnostic was given, the reply's lines and columns are
+// the text's: here two parts, "/a" from running position 1 (lines at 1 and
+// 11) and "/b" from 30; all text ends at 40.
+TEST(WriteDiagnostics, PlacesEveryRangeInsideTheText)
+{
+    const struct
+    {
+        const char* name;
+        ZEPH::diagnostic_t d;
+        const char* lines;
+    } cases[] = {
+        {"a range inside is kept", diagnostic(11, 2, "/a", 12, 11, 15, "m"), "2 2 2 5"},
+        {"no particular place is the start of all text",
+         diagnostic(1, 1, "/a", 0, 30, 2147483647u, "m"), "1 1 1 1"},
+        {"an end beyond all text is its end", diagnostic(30, 1, "/b", 31, 30, 2147483647u, "m"),
+         "1 2 1 11"},
+        {"an end in another part is the start", diagnostic(11, 2, "/a", 13, 30, 33, "m"),
+         "2 3 2 3"},
+        {"an end before the start is the start", diagnostic(11, 2, "/a", 14, 11, 12, "m"),
+         "2 4 2 4"},
+    };
+    for (const auto& c : cases) {
+        ZEPH::diagnostic_t d = c.d;
+        d.end.path = c.d.end.position == 30 ? "/b" : "/a";
+        IoCapture io("");
+        server::writeDiagnostics("error", {d}, 40);
+        EXPECT_EQ(io.output(), "error\n" + d.start.path + ".\n" + c.lines + "\nm.\n") << c.name;
     }
 }
 

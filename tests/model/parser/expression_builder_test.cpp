@@ -218,8 +218,10 @@ namespace
 
     TEST_F(ExpressionBuilderTest, constantsAndTheirRanges)
     {
-        ASSERT_EQ(parse("1.5"), 0);
-        EXPECT_EQ(top().getPosition(), position_t());
+        ASSERT_EQ(parse(" 1.5"), 0);
+        position_t real = top().getPosition();
+        EXPECT_EQ(real.end - real.start, 3);
+        EXPECT_NE(real, position_t());
         ASSERT_EQ(parse("  7"), 0);
         position_t p = top().getPosition();
         EXPECT_EQ(p.end - p.start, 1);

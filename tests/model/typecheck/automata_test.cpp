@@ -531,8 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {}},
         ModelCase{"ganttOfWrongTypes", withDeclarations("", "gantt { G : k -> 1, true -> 1.5; }"),
-                  // Floating constants carry no source range.
-                  {"$Boolean_expected @ k", "$Integer_expected @ <none>"},
+                  {"$Boolean_expected @ k", "$Integer_expected @ 1.5"},
                   {}},
         ModelCase{"ganttOverVariableRanges",
                   withDeclarations("", "gantt { G(g : int[0,i]) : for (s : int[0,j]) true -> 1; }"),

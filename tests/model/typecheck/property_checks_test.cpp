@@ -183,22 +183,22 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 // Bounds and numbers of runs are whole numbers: a real one is refused,
-// whichever query holds it (a floating literal has no place in the text); a
-// bound that is not computable is reported once.
+// whichever query holds it, at the literal; a bound that is not computable
+// is reported once.
 INSTANTIATE_TEST_SUITE_P(
     WholeBounds, QueryDiagnostics,
-    ::testing::Values(QueryCase{"Pr[<=7.5](<> p)", {"$Integer_expected @ <none>"}},
-                      QueryCase{"Pr[x<=7.5](p U q)", {"$Integer_expected @ <none>"}},
-                      QueryCase{"Pr[<=7.5]([] p) >= 0.5", {"$Integer_expected @ <none>"}},
+    ::testing::Values(QueryCase{"Pr[<=7.5](<> p)", {"$Integer_expected @ 7.5"}},
+                      QueryCase{"Pr[x<=7.5](p U q)", {"$Integer_expected @ 7.5"}},
+                      QueryCase{"Pr[<=7.5]([] p) >= 0.5", {"$Integer_expected @ 7.5"}},
                       QueryCase{"Pr[#<=N / 2.0](<> p) >= 0.5", {"$Integer_expected @ N / 2.0"}},
-                      QueryCase{"Pr[<=7.5](<> p) >= Pr[<=10]([] q)", {"$Integer_expected @ <none>"}},
-                      QueryCase{"Pr[<=10](<> p) >= Pr[x<=2.5]([] q)", {"$Integer_expected @ <none>"}},
-                      QueryCase{"E[<=7.5; 10](max: i)", {"$Integer_expected @ <none>"}},
-                      QueryCase{"E[<=7; 2.5](max: i)", {"$Integer_expected @ <none>"}},
+                      QueryCase{"Pr[<=7.5](<> p) >= Pr[<=10]([] q)", {"$Integer_expected @ 7.5"}},
+                      QueryCase{"Pr[<=10](<> p) >= Pr[x<=2.5]([] q)", {"$Integer_expected @ 2.5"}},
+                      QueryCase{"E[<=7.5; 10](max: i)", {"$Integer_expected @ 7.5"}},
+                      QueryCase{"E[<=7; 2.5](max: i)", {"$Integer_expected @ 2.5"}},
                       QueryCase{"E[<=0.5; 2.5](min: x)",
-                                {"$Integer_expected @ <none>", "$Integer_expected @ <none>"}},
+                                {"$Integer_expected @ 0.5", "$Integer_expected @ 2.5"}},
                       QueryCase{"E[<=v; 2.5](max: i)",
-                                {"$Must_be_computable_at_compile_time @ v", "$Integer_expected @ <none>"}},
+                                {"$Must_be_computable_at_compile_time @ v", "$Integer_expected @ 2.5"}},
                       QueryCase{"Pr[<=N * 2](<> p) >= Pr[x<=N + 1]([] q)", {}},
                       QueryCase{"E[<=N; N - 2](max: i)", {}}),
     caseName);
