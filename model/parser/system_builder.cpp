@@ -327,8 +327,15 @@ namespace ZEPH
     void SystemBuilder::procSync(int32_t kind)
     {
         expr_t e = takeFragment();
-        if (currentEdge != nullptr)
-            currentEdge->sync = expr_t::createSync(e, kind, start, end);
+        if (currentEdge == nullptr)
+            return;
+        currentEdge->sync = expr_t::createSync(e, kind, start, end);
+        // A branchpoint is left at once, by one of its edges drawn by
+        // weight: no partner is asked, so the synchronisation would never
+        // happen. Refused like a weight where no weight is drawn is warned
+        // about.
+        if (currentEdge->srcb != nullptr)
+            handleError("$Synchronisation_is_not_allowed_on_an_edge_that_leaves_a_branchpoint");
     }
 
     void SystemBuilder::procUpdate()

@@ -196,4 +196,42 @@ TEST_P(DiagnosticPositions, LieInsideTheTextTheyAreAbout)
 INSTANTIATE_TEST_SUITE_P(Refused, DiagnosticPositions, ::testing::ValuesIn(refused),
                          korven_test::namedBy(&Refused::title));
 
+// Three dice roll at a branchpoint; a counter hears six. A branchpoint is
+// left at once by an edge drawn by weight, with no partner asked: the edge
+// that sends six! there is refused where its label is, not ignored.
+std::string dice(const char* sixAtBranch, const char* sixAfter)
+{
+    using korven_test::Place;
+    using korven_test::Step;
+    const std::vector<Place> places = {{"Roll"}, {"High"}, {"Low"}, {"Told"}, {"b", "", false, true}};
+    std::vector<Step> steps = {{"Roll", "b"}, {"b", "Low", "", "", "", "5"}, {"High", "Told", "", "", sixAfter}};
+    Step six{"b", "High"};
+    six.sync = sixAtBranch;
+    six.probability = "1";
+    steps.push_back(six);
+    return document("typedef int[0,2] id_t; broadcast chan six; int[0,3] sixes;",
+                    automaton("Die", "const id_t i", "", places, steps) +
+                        automaton("Counter", "", "", {{"W"}}, {{"W", "W", "sixes < 3", "sixes++", "six?"}}),
+                    "system Die, Counter;");
+}
+
+TEST(BranchpointSynchronisation, IsRefusedWhereItIsWritten)
+{
+    const std::string reply = korven_test::session("newXMLSystem3\n" + dice("six!", "") + ".\n");
+    const std::vector<Diagnostic> found = diagnostics(reply);
+    ASSERT_EQ(found.size(), 1u) << reply;
+    EXPECT_EQ(found[0].message, "$Synchronisation_is_not_allowed_on_an_edge_that_leaves_a_branchpoint");
+    EXPECT_EQ(found[0].path, "/nta/template[1]/transition[4]/label[1]");
+    EXPECT_EQ(covered("six!", found[0]), "six!");
+    EXPECT_EQ(reply.substr(reply.size() - 4), ".\n0\n") << reply;
+}
+
+TEST(BranchpointSynchronisation, AfterTheDrawIsKept)
+{
+    const std::vector<std::string> letters = korven_test::queryLetters(
+        "newXMLSystem3\n" + dice("", "six!") + ".\n",
+        {"E<> sixes == 3", "E<> Die(0).Told && Die(1).Low", "A[] sixes <= 3"});
+    EXPECT_EQ(letters, (std::vector<std::string>{"T", "T", "T"}));
+}
+
 }  // namespace

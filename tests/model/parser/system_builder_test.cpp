@@ -171,6 +171,19 @@ namespace
         EXPECT_EQ(p.edges[3].prob.toString(), "2");
     }
 
+    // A branchpoint is left at once by an edge drawn by weight, with no
+    // partner: a synchronisation there could never happen and is refused
+    // where it is written. On the edge into the branchpoint it is fine.
+    TEST_F(SystemBuilderTest, synchronisationLeavingABranchpointIsRefused)
+    {
+        model("chan c; process P() { state a, b, d; branch q; init a;\n"
+              "trans a -> q { sync c!; }, q -> b { sync c?; }, q -> d [2]; } system P;");
+        ASSERT_EQ(messages(), std::vector<std::string>{
+                                  "$Synchronisation_is_not_allowed_on_an_edge_that_leaves_a_branchpoint"});
+        EXPECT_EQ(located(0), "$Synchronisation_is_not_allowed_on_an_edge_that_leaves_a_branchpoint"
+                              " at line 2 column 41 to line 2 column 43");
+    }
+
     TEST_F(SystemBuilderTest, selectBindings)
     {
         ASSERT_EQ(model("int i; process P() { state a; init a; "
