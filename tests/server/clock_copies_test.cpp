@@ -131,8 +131,8 @@ struct Setting
 std::string owed(const char* query, bool holds, const Setting& s)
 {
     if (s.extrapolation == 4 && s.representation == 2)
-        return "error $Cannot_use_under-approximation_for_system_with_expressions_over_clock_"
-               "differences_and_non-zero_assignments_to_clocks.";
+        return "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_models_"
+               "with_priorities,_guarded_broadcast_receivers_or_clock_copies.";
     const bool universal = std::string(query).rfind("A[]", 0) == 0;
     const bool found = universal != holds;
     const std::string witness = found ? (s.extrapolation == 4 ? "M" : "T")

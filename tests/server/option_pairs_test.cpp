@@ -251,8 +251,7 @@ TEST_P(OptionPairs, EveryQueryIsAnsweredOrRefusedAndTheEngineGoesOn)
             // Lower and upper bounds forced on searches they do not keep
             // exact make no under-approximation.
             EXPECT_TRUE(q.symbolic && underApproximation &&
-                        message == "$Cannot_use_under-approximation_for_system_with_expressions_"
-                                   "over_clock_differences_and_non-zero_assignments_to_clocks.")
+                        message.starts_with("$Cannot_use_under-approximation_with_"))
                 << message;
             continue;
         }

@@ -410,21 +410,33 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         if (compiledAt != compilations_)
             compileProperty(job);
 
-        bool inexact = false;
+        // Why the search may find states that no run reaches, if it may:
+        // bit-state hashing, which must only miss states, refuses it so.
+        const char* inexactReason = nullptr;
         if (!symbolic) {
             // Random runs are concrete: no approximation concerns them.
         } else if (differenceConstraints_ && nonZeroClockReset_)
-            inexact = true;
-        else if (options_.extrapolation == Extrapolation::lowerUpper)
-            // Asked for, they are used also where the model refuses them,
-            // and may then find states that no run reaches.
-            inexact = !lowerUpper_ || differenceConstraints_ || modelRefusesLowerUpper();
-        else if (options_.extrapolation == Extrapolation::local)
-            inexact = differenceConstraints_;
+            inexactReason = "$Cannot_use_under-approximation_for_system_with_expressions_over_"
+                      "clock_differences_and_non-zero_assignments_to_clocks";
+        else if (options_.extrapolation == Extrapolation::lowerUpper) {
+            // Asked for, they are used also where the model or the query
+            // refuses them, and may then find states that no run reaches.
+            if (!lowerUpper_)
+                inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                          "E[],_A<>,_leads-to,_deadlock,_sup_or_inf_queries";
+            else if (differenceConstraints_)
+                inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                          "models_or_queries_that_compare_clocks_with_one_another";
+            else if (modelRefusesLowerUpper())
+                inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                          "models_with_priorities,_guarded_broadcast_receivers_or_clock_copies";
+        } else if (options_.extrapolation == Extrapolation::local && differenceConstraints_)
+            inexactReason = "$Cannot_use_under-approximation_with_local_extrapolation_for_"
+                      "models_or_queries_that_compare_clocks_with_one_another";
 
+        const bool inexact = inexactReason != nullptr;
         if (options_.representation == Representation::underApproximation && inexact) {
-            job->reportError("$Cannot_use_under-approximation_for_system_with_expressions_over_"
-                             "clock_differences_and_non-zero_assignments_to_clocks");
+            job->reportError(inexactReason);
             return;
         }
 

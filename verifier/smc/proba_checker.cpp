@@ -1,5 +1,7 @@
 #include "verifier/smc/proba_checker.h"
 
+#include "base/exceptions.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,8 +85,23 @@ bool ProbaChecker::put(ConcreteState* initial)
     std::optional<SequentialTest> test;
     if (estimate)
         targetRuns_ = chernoffRunCount(p.alpha, p.epsilon);
-    else
+    else {
+        // The indifference region must fit between the bound and 0 and 1.
+        // A "<=" test runs as the ">=" test of its complement, so the rule
+        // is given for both forms as written.
+        const auto refuse = [&p](const char* which, double value) {
+            throw RuntimeException(
+                "Invalid theta%sdelta = %g: a test's bound must lie above deltaMinus (%g) and "
+                "below 1 - deltaPlus (%g) for >=, above deltaPlus and below 1 - deltaMinus for "
+                "<=; deltaMinus and deltaPlus are the first two statistical values",
+                which, value, p.deltaMinus, 1 - p.deltaPlus);
+        };
+        if (!(p.theta + p.deltaPlus < 1.0))
+            refuse("+", p.theta + p.deltaPlus);
+        if (!(p.theta - p.deltaMinus > 0.0))
+            refuse("-", p.theta - p.deltaMinus);
         test.emplace(p.theta + p.deltaPlus, p.theta - p.deltaMinus, p.alpha, p.beta);
+    }
 
     bool result = false;
     const bool negate =

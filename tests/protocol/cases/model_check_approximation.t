@@ -5,9 +5,8 @@ their hull only) is dropped and the search goes on, while a real one keeps
 its trace. Having dropped states, the search can no longer rule D out, so
 it answers that D may not be reachable. An optimal trace is not checked,
 so its verdict stays approximate. Under-approximation (representation 2) answers a safety
-property only as 'may hold', and refuses a model that it cannot represent
-exactly (clock differences under the lower/upper extrapolation of a
-deadlock query).
+property only as 'may hold', and refuses a search that lower/upper
+extrapolation does not keep exact (a deadlock query), saying so.
 --- input
 setOptions
 representation 3
@@ -232,7 +231,7 @@ T
 ok
 .
 error
-$Cannot_use_under-approximation_for_system_with_expressions_over_clock_differences_and_non-zero_assignments_to_clocks.
+$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_E[],_A<>,_leads-to,_deadlock,_sup_or_inf_queries.
 ok
 T
 .

@@ -86,9 +86,9 @@ Overflow in the number of runs: 1..84444e+10.
 ok
 .
 error
-Invalid theta+delta = 1..005.
+Invalid theta+delta = 1..005: a test's bound must lie above deltaMinus (0..01) and below 1 - deltaPlus (0..99) for >=, above deltaPlus and below 1 - deltaMinus for <=; deltaMinus and deltaPlus are the first two statistical values.
 error
-Invalid theta-delta = -0..005.
+Invalid theta-delta = -0..005: a test's bound must lie above deltaMinus (0..01) and below 1 - deltaPlus (0..99) for >=, above deltaPlus and below 1 - deltaMinus for <=; deltaMinus and deltaPlus are the first two statistical values.
 ok
 F
 M (74 runs) H1: Pr(<> ......) <= 0..49

@@ -145,9 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"overflow", ticks, "Pr[<=10](<> n >= 5)", 1e-5,
                   "Overflow in the number of runs: 1.84444e+10"},
         ErrorCase{"thetaPlusDelta", ticks, "Pr[<=10](<> n >= 5) >= 0.995", 0.05,
-                  "Invalid theta+delta = 1.005"},
+                  "Invalid theta+delta = 1.005"
+         ": a test's bound must lie above deltaMinus (0.01) and below 1 - deltaPlus (0.99) for >=, above deltaPlus and below 1 - deltaMinus for <=; deltaMinus and deltaPlus are the first two statistical values"},
         ErrorCase{"thetaMinusDelta", ticks, "Pr[<=10](<> n >= 5) >= 0.005", 0.05,
-                  "Invalid theta-delta = -0.005"},
+                  "Invalid theta-delta = -0.005"
+         ": a test's bound must lie above deltaMinus (0.01) and below 1 - deltaPlus (0.99) for >=, above deltaPlus and below 1 - deltaMinus for <=; deltaMinus and deltaPlus are the first two statistical values"},
         ErrorCase{"noRate",
                   "clock x;\nint[0,100] n;\nprocess P() { state A, B; init A;\n"
                   "  trans A -> B { guard x >= 1; }; }\nsystem P;\n",
