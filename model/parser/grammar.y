@@ -100,6 +100,9 @@ static void zeph_error(const ParserLocation*, ZEPH::ParseState& state, const cha
     state.error(message);
 }
 
+static const char* const missingPathFormula =
+    "$syntax_error: Pr needs <> or [] before its condition, or the form p U q";
+
 static void setName(char* target, const char* name)
 {
     size_t length = strnlen(name, ZEPH_MAXLEN);
@@ -1055,6 +1058,25 @@ PropertyExpr:
                                             {
                                                 range(state, @$, @$);
                                                 CALL(exprProbaQuantitative($3, ZEPH::node_kind_t($6), false));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' Expression ')' CmpGLE T_FLOATING
+                                            {
+                                                // A condition alone is the commonest slip; the
+                                                // grammar would only say that ')' came unexpected.
+                                                range(state, @6, @6);
+                                                state.builder->reportError("%s", missingPathFormula);
+                                                range(state, @$, @$);
+                                                CALL(exprProbaQualitative($3, ZEPH::PATH_DIAMOND,
+                                                                          ZEPH::node_kind_t($8), $9));
+                                                CALL(property());
+                                            }
+  | T_PROBA '[' BoundType ']' '(' Expression ')'
+                                            {
+                                                range(state, @6, @6);
+                                                state.builder->reportError("%s", missingPathFormula);
+                                                range(state, @$, @$);
+                                                CALL(exprProbaQuantitative($3, ZEPH::PATH_DIAMOND, false));
                                                 CALL(property());
                                             }
   | T_PROBA '[' BoundType ']' '(' Expression 'U' Expression ')'

@@ -224,6 +224,31 @@ namespace ZEPH
         }
     }
 
+    namespace
+    {
+        // A comparison of a clock, or of a difference of clocks, with a
+        // number that may have a fraction.
+        bool comparesClockWithFraction(const expr_t& e)
+        {
+            switch (e.getKind())
+            {
+            case LT:
+            case LE:
+            case GE:
+            case GT:
+            case EQ:
+            case NEQ:
+                break;
+            default:
+                return false;
+            }
+            const expr_t& a = e.getChild(0);
+            const expr_t& b = e.getChild(1);
+            auto timed = [](const expr_t& side) { return clock(side) || diff(side); };
+            return (timed(a) && hasDoubleType(b)) || (hasDoubleType(a) && timed(b));
+        }
+    }
+
     bool TypeChecker::typeOperator(const expr_t& e)
     {
         node_kind_t kind = e.getKind();
@@ -329,6 +354,14 @@ namespace ZEPH
             break;
         default:
             break;
+        }
+        if (result.isUnknown() && comparesClockWithFraction(e))
+        {
+            // The commonest of the type errors, and the one whose reason a
+            // user cannot guess from the key alone.
+            reportError(e, "$Type_error: clocks are compared with integers only, not in " +
+                               messageText(e));
+            return false;
         }
         return finishTyping(e, result);
     }

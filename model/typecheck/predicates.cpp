@@ -1,5 +1,6 @@
 #include "model/typecheck/typechecker.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace ZEPH
@@ -311,5 +312,17 @@ namespace ZEPH
         if (target.isIntegral() && value.isIntegral())
             return true;
         return isEquivalentType(target, value);
+    }
+
+    std::string messageText(const expr_t& e)
+    {
+        try
+        {
+            return e.toQueryText();
+        }
+        catch (const std::runtime_error&)
+        {
+            return "";
+        }
     }
 }

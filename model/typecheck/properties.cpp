@@ -196,8 +196,12 @@ namespace ZEPH
                                        true))
                         return false;
                 }
-                else if (!tests.require(value, hasClockType(value), "$Type_error", true))
+                else if (!hasClockType(value))
+                {
+                    reportError(value, "$Type_error: sup and inf take integer expressions and single "
+                                       "clocks, not " + messageText(value));
                     return false;
+                }
             }
             result = primitive(FORMULA);
             break;

@@ -46,6 +46,11 @@ namespace ZEPH
     bool hasDoubleOrClockType(const expr_t& e);
     bool hasNumberType(const expr_t& e);
 
+    // The text of an expression as a message quotes it, so that a reply
+    // that carries the message alone still says where the fault is; empty
+    // for the kinds that have no text.
+    std::string messageText(const expr_t& e);
+
     // Tests of the shape of a typed expression.
     bool isProcessIdentifier(const expr_t& e);
     bool isProcessList(const expr_t& e);

@@ -13,10 +13,10 @@ using namespace ZEPH;
 
 namespace
 {
-    // b bool, i int, x clock, c chan, v a non-constant int; P and Q are
+    // b bool, i int, x and y clocks, c chan, v a non-constant int; P and Q are
     // processes, N a constant.
     const char* const declarations =
-        "clock x;\n"
+        "clock x, y;\n"
         "int i, v;\n"
         "bool b, p, q;\n"
         "chan c;\n"
@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"sup{b}: x, i", {}}, QueryCase{"inf: x", {}}, QueryCase{"sup: i + N, x", {}},
         QueryCase{"sup{b}: i++", {"$Expression_must_be_side-effect_free @ i++"}},
         QueryCase{"sup{x + 1}: i", {"$Boolean_expected @ x + 1"}},
-        QueryCase{"sup{b}: c", {"$Type_error @ c"}}, QueryCase{"inf{b}: i, c, 1.5", {"$Type_error @ c"}},
+        QueryCase{"sup{b}: c", {"$Type_error: sup and inf take integer expressions and single clocks, not c @ c"}},
+        QueryCase{"inf{b}: i, c, 1.5", {"$Type_error: sup and inf take integer expressions and single clocks, not c @ c"}},
+        QueryCase{"sup: x - y", {"$Type_error: sup and inf take integer expressions and single clocks, not x - y @ x - y"}},
         // probabilities: quantity, computable bound, conditions
         QueryCase{"Pr[x<=N](<> p) >= 0.5", {}}, QueryCase{"Pr[<=10]([] p) <= 0.25", {}},
         QueryCase{"Pr[#<=10]([] x < 3) >= 0.5", {}},
