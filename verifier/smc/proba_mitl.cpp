@@ -162,7 +162,8 @@ bool ProbaMitl::put(ConcreteState* initial)
     } else if (!aborted && runTarget_ >= 1) {
         result_.estimate = double(successes) / double(runTarget_);
         buildSampleHistogram(result_.histogram, true, uint32_t(histogramBars), histogramWidth,
-                             durations, uint32_t(runTarget_), "run duration in time");
+                             durations, uint32_t(runTarget_),
+                             "time of the step that decided the formula");
     }
     closeCheck(runsDone_);
     return sendResult(result);

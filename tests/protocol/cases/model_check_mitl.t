@@ -62,25 +62,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 3 4..5036e+15 \
 D 'average' pl 0x00DD00 2 3 0 3 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 3, 3, 3..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 3 1 \
 D 'average' pl 0x00DD00 2 3 0 3 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 3, 3, 3..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 3 0 3 1 \
 D 'average' pl 0x00DD00 2 3 0 3 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 3, 3, 3..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 3 0..00498601 3 1 \
 D 'cumulative probability' l 0x000000 2 3 0 3 1 \
 D 'lower limit' k 0xDD0000 2 3 0 3 0..995014 \
@@ -89,7 +89,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 3, 3, 3..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 3 738 \
 D 'average' pl 0x00DD00 2 3 0 3 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
@@ -111,25 +111,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 1 4..5036e+15 \
 D 'average' pl 0x00DD00 2 1 0 1 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 1 1 \
 D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 1 0 1 1 \
 D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 1 0..00498601 1 1 \
 D 'cumulative probability' l 0x000000 2 1 0 1 1 \
 D 'lower limit' k 0xDD0000 2 1 0 1 0..995014 \
@@ -138,7 +138,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 1 738 \
 D 'average' pl 0x00DD00 2 1 0 1 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
@@ -166,25 +166,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 1 4..5036e+15 \
 D 'average' pl 0x00DD00 2 1 0 1 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 1 1 \
 D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 1 0 1 1 \
 D 'average' pl 0x00DD00 2 1 0 1 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 1 0..00498601 1 1 \
 D 'cumulative probability' l 0x000000 2 1 0 1 1 \
 D 'lower limit' k 0xDD0000 2 1 0 1 0..995014 \
@@ -193,7 +193,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 1, 1, 1..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 1 738 \
 D 'average' pl 0x00DD00 2 1 0 1 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\

@@ -104,25 +104,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 0 4..5036e+15 \
 D 'average' pl 0x00DD00 2 0 0 0 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 0, 0, 0..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 0 1 \
 D 'average' pl 0x00DD00 2 0 0 0 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 0, 0, 0..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 0 0 2..22045e-16 1 \
 D 'average' pl 0x00DD00 2 0 0 0 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 0, 0, 0..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 0 0..00498601 2..22045e-16 1 \
 D 'cumulative probability' l 0x000000 2 0 0 2..22045e-16 1 \
 D 'lower limit' k 0xDD0000 2 0 0 2..22045e-16 0..995014 \
@@ -131,7 +131,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 0, 0, 0..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 0 738 \
 D 'average' pl 0x00DD00 2 0 0 0 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
@@ -156,25 +156,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 2 4..5036e+15 \
 D 'average' pl 0x00DD00 2 2 0 2 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 2, 2, 2..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 2 1 \
 D 'average' pl 0x00DD00 2 2 0 2 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 2, 2, 2..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 2 0 2 1 \
 D 'average' pl 0x00DD00 2 2 0 2 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 2, 2, 2..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 2 0..00498601 2 1 \
 D 'cumulative probability' l 0x000000 2 2 0 2 1 \
 D 'lower limit' k 0xDD0000 2 2 0 2 0..995014 \
@@ -183,7 +183,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 2, 2, 2..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 2 738 \
 D 'average' pl 0x00DD00 2 2 0 2 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
@@ -211,25 +211,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 4 4..5036e+15 \
 D 'average' pl 0x00DD00 2 4 0 4 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 4 1 \
 D 'average' pl 0x00DD00 2 4 0 4 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 4 0 4 1 \
 D 'average' pl 0x00DD00 2 4 0 4 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 4 0..00498601 4 1 \
 D 'cumulative probability' l 0x000000 2 4 0 4 1 \
 D 'lower limit' k 0xDD0000 2 4 0 4 0..995014 \
@@ -238,7 +238,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 4 738 \
 D 'average' pl 0x00DD00 2 4 0 4 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
@@ -252,25 +252,25 @@ M (738 runs) Pr(MITL ) in [0..95,1]
 with confidence 0..95..
 \
 R [0..95,1]\
-P 'Probability Density Distribution' 'run duration in time' 'probability density'\
+P 'Probability Density Distribution' 'time of the step that decided the formula' 'probability density'\
 D 'density' b 0x0000FF 1 4 4..5036e+15 \
 D 'average' pl 0x00DD00 2 4 0 4 4..5036e+15 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Probability Distribution' 'run duration in time' 'probability'\
+P 'Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'probability' b 0x0000FF 1 4 1 \
 D 'average' pl 0x00DD00 2 4 0 4 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\
+P 'Cumulative Probability Distribution' 'time of the step that decided the formula' 'probability'\
 D 'cumulative' l 0x000000 2 4 0 4 1 \
 D 'average' pl 0x00DD00 2 4 0 4 1 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\
+P 'Cumulative Probability Confidence Intervals' 'time of the step that decided the formula' 'probability'\
 D 'upper limit' k 0x0000DD 2 4 0..00498601 4 1 \
 D 'cumulative probability' l 0x000000 2 4 0 4 1 \
 D 'lower limit' k 0xDD0000 2 4 0 4 0..995014 \
@@ -279,7 +279,7 @@ C Parameters: α=0..05, ε=0..05, bucket width=2..22045e-16, bucket count=1..\
 C Runs: 738 in total, 738 displayed, 0 remaining..\
 C Probability sums: 1 displayed, 0 remaining..\
 C Minimum, maximum, average: 4, 4, 4..\
-P 'Frequency Histogram' 'run duration in time' 'count'\
+P 'Frequency Histogram' 'time of the step that decided the formula' 'count'\
 D 'count' b 0x0000FF 1 4 738 \
 D 'average' pl 0x00DD00 2 4 0 4 738 \
 C Runs: 738 in total, 738 displayed, 0 remaining..\

@@ -61,7 +61,7 @@ TEST(ProbaMitl, EstimatesTheFractionOfSatisfyingRuns)
         if (c.duration < 0) {
             EXPECT_TRUE(q.result().histogram.counts.empty());
         } else {
-            EXPECT_EQ(q.result().histogram.label, "run duration in time");
+            EXPECT_EQ(q.result().histogram.label, "time of the step that decided the formula");
             EXPECT_NEAR(onlyDuration(q.result().histogram), c.duration, 1e-9);
             EXPECT_EQ(q.result().histogram.runs, 738u);
             EXPECT_EQ(q.result().histogram.remaining, 0u);
