@@ -56,6 +56,10 @@ struct ChainEntry
     uint32_t spare;
 };
 
+// A link costs what a plain pointer does, and the header what a plain
+// chain's does.
+static_assert(sizeof(ChainLink) == sizeof(void*) && sizeof(ChainEntry) == 16);
+
 inline ChainLink::ChainLink(ChainEntry* entry)
     : word_(reinterpret_cast<uintptr_t>(entry) | uintptr_t(fingerprintOf(entry->hash)) << (addressBits + 1) |
             uintptr_t(entry->next ? 0 : 1) << addressBits)
