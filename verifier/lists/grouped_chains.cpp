@@ -28,11 +28,11 @@ void GroupedChains::insert(ChainEntry* entry)
         fresh = new ChainLink[std::size_t(bucketCount_) * 2]();
     const uint32_t hash = entry->hash;
     ChainLink* head = &buckets_[hash >> shift_];
-    // A hash new to the chain heads it; the entries of a known one get the
-    // new entry in front of them.
+    // A fingerprint new to the chain heads it; the entries of a known one
+    // get the new entry in front of them.
     ChainLink* link = head;
     for (ChainLink* at = head; *at; at = &at->entry()->next) {
-        if (at->mayHave(hash) && at->entry()->hash == hash) {
+        if (at->mayHave(hash)) {
             link = at;
             break;
         }
@@ -84,8 +84,8 @@ ChainEntry* GroupedChains::first(uint32_t hash) const
 }
 
 // Each chain is taken from its head and its entries pushed onto the heads
-// of the two new ones: the entries of a hash, side by side in the old chain,
-// are side by side in the new one, in turned order.
+// of the two new ones: the entries of a fingerprint, side by side in the old
+// chain, are side by side in each new one, in turned order.
 void GroupedChains::grow(ChainLink* fresh) noexcept
 {
     const int32_t newShift = shift_ - 1;

@@ -1,15 +1,17 @@
 // The hash table of the colour state set's nodes: chained, with the
-// entries of one hash side by side in their chain, and each link carrying a
-// fingerprint of the hash of the entry it leads to and whether that entry
-// ends the chain.
+// entries of one fingerprint side by side in their chain, and each link
+// carrying the fingerprint of the hash of the entry it leads to and whether
+// that entry ends the chain.
 //
 // A lookup is a walk over memory the table does not own: every entry read is
 // a likely cache miss. The fingerprint says, from the link already read,
-// whether the next entry can have the hash looked for; keeping each hash's
-// entries together lets the walk over them stop at the first link that
-// leads elsewhere, instead of reading the rest of the chain. Entries of one
-// hash keep the order they would have at the head of a plain chain: newest
-// first, turned round each time the table doubles.
+// whether the next entry can have the hash looked for; keeping the entries
+// of each fingerprint together lets the walk over a hash's entries stop at
+// the first link that leads elsewhere, instead of reading the rest of the
+// chain, and lets a new entry find its place from the links alone when its
+// fingerprint heads the chain. Entries of one hash keep the order they
+// would have at the head of a plain chain: newest first, turned round each
+// time the table doubles.
 #ifndef KORVEN_VERIFIER_LISTS_GROUPED_CHAINS_H
 #define KORVEN_VERIFIER_LISTS_GROUPED_CHAINS_H
 
@@ -78,8 +80,8 @@ public:
     // Frees the bucket array only.
     ~GroupedChains();
 
-    // First among the entries of its hash, which head their chain when
-    // there are none; may double the table. When the larger bucket array
+    // First among the entries of its fingerprint, which head their chain
+    // when there are none; may double the table. When the larger bucket array
     // cannot be had, std::bad_alloc leaves the table as it was, without the
     // entry. An entry at an address with its top bits set is a Bug.
     void insert(ChainEntry* entry);
@@ -92,15 +94,15 @@ public:
     // which the walk must pass, and no last entry its link rules out: a
     // chain of one entry of another hash costs the bucket's word alone.
     ChainEntry* first(uint32_t hash) const;
-    // The entry after this one when it has the same hash, or null; reads it
-    // only when its fingerprint matches.
+    // The next entry of the same hash after this one, or null; reads only
+    // the entries whose links do not rule them out.
     static ChainEntry* nextOfHash(const ChainEntry* entry)
     {
-        const ChainLink link = entry->next;
-        if (!link || !link.mayHave(entry->hash))
-            return nullptr;
-        ChainEntry* next = link.entry();
-        return next->hash == entry->hash ? next : nullptr;
+        const uint32_t hash = entry->hash;
+        for (ChainLink link = entry->next; link && link.mayHave(hash); link = link.entry()->next)
+            if (link.entry()->hash == hash)
+                return link.entry();
+        return nullptr;
     }
 
     int32_t bucketOf(uint32_t hash) const { return int32_t(hash >> shift_); }

@@ -33,7 +33,7 @@ std::vector<int32_t> walk(const GroupedChains& table, uint32_t hash)
     return out;
 }
 
-// Every chain holds the entries of each hash side by side, and every link
+// Every chain holds the entries of each fingerprint side by side, and every link
 // carries the fingerprint of the entry it leads to and whether it is the
 // last.
 void expectGrouped(const GroupedChains& table)
@@ -46,9 +46,10 @@ void expectGrouped(const GroupedChains& table)
             const ChainEntry* e = link.entry();
             ++count;
             ASSERT_EQ(table.bucketOf(e->hash), b);
-            ASSERT_FALSE(ended[e->hash]) << "hash " << e->hash << " is split in bucket " << b;
-            if (previous && previous->hash != e->hash)
-                ended[previous->hash] = true;
+            const uint32_t print = ChainLink::fingerprintOf(e->hash);
+            ASSERT_FALSE(ended[print]) << "fingerprint " << print << " is split in bucket " << b;
+            if (previous && ChainLink::fingerprintOf(previous->hash) != print)
+                ended[ChainLink::fingerprintOf(previous->hash)] = true;
             ASSERT_EQ(link.fingerprint(), ChainLink::fingerprintOf(e->hash));
             ASSERT_EQ(link.leadsToLast(), !e->next) << "bucket " << b;
             previous = e;
