@@ -54,19 +54,30 @@ struct CurrentJob
     }
 };
 
-// Puts an asked extrapolation "none" aside while a bound query's candidate
-// search runs, and back afterwards.
-class ExtrapolationChoice
+// Puts the options a bound query's candidate search does not follow aside
+// while it runs, and back afterwards. Without extrapolation the search need
+// not end where a clock grows. A depth-first order (random or not) only
+// changes which states the search meets first, as it explores them all,
+// but meets large zones late and explores more of the zones they cover:
+// breadth first costs less, and answers alike run after run.
+class BoundSearchOptions
 {
 public:
-    ExtrapolationChoice(Options& options, bool clocksAsked) : options_(options), asked_(options)
+    BoundSearchOptions(Options& options, bool bound, bool clocksAsked) : options_(options), asked_(options)
     {
         if (clocksAsked && options.extrapolation == Extrapolation::none)
             options.extrapolation = Extrapolation::automatic;
+        if (bound && (options.order == SearchOrder::depthFirst ||
+                      options.order == SearchOrder::randomDepthFirst))
+            options.order = SearchOrder::breadthFirst;
     }
-    ~ExtrapolationChoice() { options_.extrapolation = asked_.extrapolation; }
-    ExtrapolationChoice(const ExtrapolationChoice&) = delete;
-    ExtrapolationChoice& operator=(const ExtrapolationChoice&) = delete;
+    ~BoundSearchOptions()
+    {
+        options_.extrapolation = asked_.extrapolation;
+        options_.order = asked_.order;
+    }
+    BoundSearchOptions(const BoundSearchOptions&) = delete;
+    BoundSearchOptions& operator=(const BoundSearchOptions&) = delete;
     const Options& asked() const { return asked_; }
 
 private:
@@ -386,10 +397,11 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     try {
         const bool symbolic = !statistical(kind);
         BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr);
-        // A search without extrapolation need not end where a clock grows;
-        // the candidate bounds come from the ordinary abstraction instead,
-        // and only the exact queries that confirm them give a letter.
-        const ExtrapolationChoice candidate(options_, constants.active());
+        // Only the exact queries that confirm the candidate bounds give a
+        // letter, so the candidate search need not follow every option.
+        const BoundSearchOptions candidate(
+            options_, symbolic && (kind == PropertyKind::SUP || kind == PropertyKind::INF),
+            constants.active());
         const bool raising = constants.active();
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);

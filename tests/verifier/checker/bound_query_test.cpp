@@ -392,7 +392,7 @@ const FamilyCase familyCases[] = {
     {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11951, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
      398, 404, "prodcell[1].x <= 5\n"},
-    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 890,
+    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 768,
      "Station[1].x <= 808\n"},
     {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 911,
      "Train[1].x <= 20\n"},
@@ -403,7 +403,8 @@ class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
 };
 
 // A bound that stays below the asked clock's constant costs one search
-// over the same abstraction as the safety check, give or take the constant.
+// over the same abstraction as the safety check, give or take the constant,
+// breadth first whatever the order asked for.
 TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 {
     const FamilyCase& c = GetParam();
