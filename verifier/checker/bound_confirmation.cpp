@@ -15,11 +15,26 @@ namespace {
 class ProbeJob : public AbstractJob
 {
 public:
-    using AbstractJob::AbstractJob;
-    void tick() override { ++explored; }
+    ProbeJob(const PropertyRecord& property, ModelChecker& checker, int64_t cap)
+        : AbstractJob(property), checker_(checker), cap_(cap)
+    {
+    }
+    void tick() override
+    {
+        if (++explored > cap_ && !stopped) {
+            stopped = true;
+            checker_.stop();
+        }
+    }
     void reportError(const std::string&) override { failed = true; }
     bool failed = false;
+    // Stopped past its cap: its letter means nothing.
+    bool stopped = false;
     int64_t explored = 0;
+
+private:
+    ModelChecker& checker_;
+    int64_t cap_;
 };
 
 constexpr int32_t atInfinity = 2147483646; // a strict bound at infinity, encoded
@@ -32,7 +47,8 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
                                      const std::vector<uint8_t>& grown, int32_t constant,
                                      int32_t decidedUpTo)
     : model_(model), options_(options), job_(job), records_(records), ranges_(ranges), grown_(grown),
-      constant_(std::max(constant, 1)), past_(4 * (int64_t(constant_) + 1)), decidedUpTo_(decidedUpTo),
+      constant_(std::max(constant, 1)), past_(4 * (int64_t(constant_) + 1)),
+      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
       sup_(job.getKind() == PropertyKind::SUP)
 {
     // The queries are decided exactly whatever the bound search was asked
@@ -50,16 +66,17 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
-                                                    int64_t value)
+                                                    int64_t value, int64_t cap)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     return reachesGoal(ZEPH::expr_t::createBinary(
-        ZEPH::AND, job_.getSource(0),
-        ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))));
+                           ZEPH::AND, job_.getSource(0),
+                           ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))),
+                       cap);
 }
 
-BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal)
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t cap)
 {
     if (asked_ >= budget)
         return Reach::unknown;
@@ -76,12 +93,14 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
             const PropertyBuilderRef builder = checker->createPropertyBuilder();
             builder->typeCheck(record.expression);
             if (!model_->hasErrors()) {
-                const base::ObjectRef<ProbeJob> probe = new ProbeJob(record);
+                const base::ObjectRef<ProbeJob> probe = new ProbeJob(record, *checker, cap);
                 checker->check(probe.get());
                 explored_ += probe->explored;
-                if (!probe->failed && probe->getResult() == JobResult::HOLDS)
+                if (probe->failed || probe->stopped)
+                    answer = Reach::unknown;
+                else if (probe->getResult() == JobResult::HOLDS)
                     answer = Reach::yes;
-                else if (!probe->failed && probe->getResult() == JobResult::DOES_NOT_HOLD)
+                else if (probe->getResult() == JobResult::DOES_NOT_HOLD)
                     answer = Reach::no;
             }
         }
@@ -95,7 +114,9 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
 BoundConfirmation::Reach BoundConfirmation::within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
                                                    int64_t value)
 {
-    return explored_ > stateBudget ? Reach::unknown : reaches(relation, e, value);
+    if (explored_ >= stateBudget)
+        return Reach::unknown;
+    return reaches(relation, e, value, std::min(queryBudget, stateBudget - explored_));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reachesCondition()
@@ -189,7 +210,7 @@ bool BoundConfirmation::searchSup(std::size_t i, bool clock)
             const Reach above = within(ZEPH::GT, e, hi);
             if (above == Reach::no)
                 break;
-            if (above == Reach::unknown || 2 * hi > limit) {
+            if (above == Reach::unknown || 2 * hi > limit_) {
                 giveUp(i, clock);
                 return false;
             }
@@ -285,7 +306,7 @@ bool BoundConfirmation::searchInf(std::size_t i, bool clock)
             const Reach below = within(ZEPH::LE, e, hi);
             if (below == Reach::yes)
                 break;
-            if (below == Reach::unknown || 2 * hi > limit) {
+            if (below == Reach::unknown || 2 * hi > limit_) {
                 giveUp(i, clock);
                 return false;
             }

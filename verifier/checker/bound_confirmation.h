@@ -4,6 +4,7 @@
 #define KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "model/core/expression.h"
@@ -39,9 +40,11 @@ public:
     // The states the queries that search a refuted or unproven bound may
     // explore together. Bounds that grow by rounds make every query cost
     // more than the last; past this the bound is left open.
-    static constexpr int64_t stateBudget = int64_t(1) << 15;
-    // The largest value a clock's bound is searched for.
-    static constexpr int64_t limit = int64_t(1) << 16;
+    static constexpr int64_t stateBudget = int64_t(1) << 14;
+    // The states one such query may explore: the zones of a clock that
+    // grows by rounds meet in one discrete state, where each new zone is
+    // compared with all before it.
+    static constexpr int64_t queryBudget = int64_t(1) << 11;
 
     // ranges: per record, the expression's range as its record started
     // (ignored for clocks). grown: per record, a clock proven to grow for
@@ -60,12 +63,14 @@ public:
 private:
     enum class Reach { yes, no, unknown };
 
-    // Whether E<> (condition && e relation value) holds.
-    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // Whether E<> (condition && e relation value) holds; unknown when the
+    // query would explore more than cap states.
+    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value,
+                  int64_t cap = INT64_MAX);
     // Whether E<> goal holds.
-    Reach reachesGoal(const ZEPH::expr_t& goal);
+    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t cap = INT64_MAX);
     // The same while searching a bound: unknown once the queries have
-    // explored stateBudget states.
+    // explored stateBudget states together.
     Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     Reach reachesCondition();
     bool confirmSup(std::size_t i, bool clock);
@@ -85,6 +90,10 @@ private:
     int32_t constant_;
     // Four times past every constant: a clock proven to grow must pass it.
     int64_t past_;
+    // The largest value a clock's bound is searched for: sixteen times
+    // past every constant, and at least 64. Queries with larger constants
+    // split the zones of a clock that grows by rounds ever finer.
+    int64_t limit_;
     int32_t decidedUpTo_;
     bool sup_;
     int32_t asked_ = 0;
