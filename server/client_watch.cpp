@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "base/page_blocks.h"
 #include "verifier/checker/common/stop_token.h"
 
 namespace server {
@@ -59,18 +60,26 @@ StopWhenClientGoes::StopWhenClientGoes(StopToken& stop)
         return;
     }
     const int wake = wake_[0];
+    const auto watch = [wake, &stop] {
+        if (!waitForTheClientToGo(wake)) return;
+        // A query resets its token when it starts, which may come after
+        // the client went: the request is made again until the watch ends.
+        pollfd woken{wake, POLLIN, 0};
+        for (;;) {
+            stop.request();
+            const int ready = ::poll(&woken, 1, askAgainEvery);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+        }
+    };
     try {
-        watcher_ = std::thread([wake, &stop] {
-            if (!waitForTheClientToGo(wake)) return;
-            // A query resets its token when it starts, which may come after
-            // the client went: the request is made again until the watch ends.
-            pollfd woken{wake, POLLIN, 0};
-            for (;;) {
-                stop.request();
-                const int ready = ::poll(&woken, 1, askAgainEvery);
-                if (ready > 0 || (ready < 0 && errno != EINTR)) return;
-            }
-        });
+        try {
+            watcher_ = std::thread(watch);
+        } catch (const std::system_error&) {
+            // The pools kept for the next search may hold the room its
+            // stack needs.
+            if (!base::dropKeptPageBlocks()) throw;
+            watcher_ = std::thread(watch);
+        }
     } catch (const std::system_error&) {
         // No thread could start: the room for its stack is not there. The
         // destructor does not run after a constructor that throws, so the

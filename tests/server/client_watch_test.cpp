@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "verifier/checker/common/stop_token.h"
 
 namespace {
@@ -72,6 +73,48 @@ TEST(ClientWatch, WithoutRoomForItsThreadRunsOutOfMemoryAndClosesItsPipe)
     EXPECT_FALSE(otherFault);
     EXPECT_EQ(exhausted, 3);
     EXPECT_EQ(openDescriptors(), descriptors);
+#endif
+}
+
+// The page blocks kept for the next search are the engine's own idle
+// reservation: a watch whose thread finds no room for its stack takes it
+// from them before the check answers $memory_exhausted.
+TEST(ClientWatch, TakesTheRoomForItsThreadFromTheBlocksKeptForSearches)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#else
+    constexpr std::size_t block = std::size_t(16) << 20;
+    base::dropKeptPageBlocks();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks.push_back(base::takePageBlock(block));
+    for (void* b : blocks)
+        base::givePageBlock(b, block, 0);
+    ASSERT_EQ(base::keptPageBlockCount(), 3u);
+
+    StopToken stop;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
+    std::vector<std::unique_ptr<server::StopWhenClientGoes>> watches;
+    watches.reserve(64);
+    rlimit tight = before;
+    tight.rlim_cur = addressSpace() + (rlim_t(1) << 20);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    bool exhausted = false;
+    while (watches.size() < 64 && !exhausted) {
+        try {
+            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop));
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        }
+    }
+    ::setrlimit(RLIMIT_AS, &before);
+    const std::size_t started = watches.size();
+    watches.clear();
+    EXPECT_EQ(base::keptPageBlockCount(), 0u);
+    // Three blocks hold the stacks of several threads.
+    EXPECT_GE(started, 4u);
 #endif
 }
 
