@@ -69,20 +69,6 @@ void GroupedChains::clear()
     count_ = 0;
 }
 
-ChainEntry* GroupedChains::first(uint32_t hash) const
-{
-    for (ChainLink link = buckets_[hash >> shift_]; link; link = link.entry()->next) {
-        if (!link.mayHave(hash)) {
-            if (link.leadsToLast())
-                return nullptr;
-            continue;
-        }
-        if (link.entry()->hash == hash)
-            return link.entry();
-    }
-    return nullptr;
-}
-
 // Each chain is taken from its head and its entries pushed onto the heads
 // of the two new ones: the entries of a fingerprint, side by side in the old
 // chain, are side by side in each new one, in turned order.

@@ -93,7 +93,19 @@ public:
     // The first entry of the hash, or null. Reads the entries ahead of it,
     // which the walk must pass, and no last entry its link rules out: a
     // chain of one entry of another hash costs the bucket's word alone.
-    ChainEntry* first(uint32_t hash) const;
+    ChainEntry* first(uint32_t hash) const
+    {
+        for (ChainLink link = buckets_[hash >> shift_]; link; link = link.entry()->next) {
+            if (!link.mayHave(hash)) {
+                if (link.leadsToLast())
+                    return nullptr;
+                continue;
+            }
+            if (link.entry()->hash == hash)
+                return link.entry();
+        }
+        return nullptr;
+    }
     // The next entry of the same hash after this one, or null; reads only
     // the entries whose links do not rule them out.
     static ChainEntry* nextOfHash(const ChainEntry* entry)
