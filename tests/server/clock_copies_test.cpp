@@ -97,6 +97,10 @@ const std::vector<Row> rows = {
     {&copy, "A[] P.B imply x == 5", true},
     {&copy, "A[] P.C imply x >= 5", true},
     {&copy, "E<> P.C && x > 9", true},
+    // Liveness searches extrapolate and free clocks as reachability does.
+    {&copy, "A<> P.B && x == 5", true},
+    {&copy, "E[] !(P.B && x == 5)", false},
+    {&copy, "P.A --> (P.B && x == 5)", true},
     {&offset, "E<> P.B && x < 3", false},
     {&offset, "A[] P.B imply x == 3", true},
     {&offset, "E<> P.B && x == 3", true},
@@ -130,10 +134,16 @@ struct Setting
 // bit-state hashing (2) a miss, and both together are refused.
 std::string owed(const char* query, bool holds, const Setting& s)
 {
+    const std::string text = query;
+    const bool liveness = text.rfind("E[]", 0) == 0 || text.rfind("A<>", 0) == 0 ||
+                          text.find("-->") != std::string::npos;
     if (s.extrapolation == 4 && s.representation == 2)
-        return "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_models_"
-               "with_priorities,_guarded_broadcast_receivers_or_clock_copies.";
-    const bool universal = std::string(query).rfind("A[]", 0) == 0;
+        return liveness ? "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                          "E[],_A<>,_leads-to,_deadlock,_sup_or_inf_queries."
+                        : "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                          "models_with_priorities,_guarded_broadcast_receivers_or_clock_copies.";
+    // The universal kinds look for a counter-example.
+    const bool universal = (liveness && text.rfind("E[]", 0) != 0) || text.rfind("A[]", 0) == 0;
     const bool found = universal != holds;
     const std::string witness = found ? (s.extrapolation == 4 ? "M" : "T")
                                       : (s.representation == 2 ? "N" : "F");
