@@ -147,7 +147,7 @@ bool BoundSearch::prepare()
         drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
     if (bound_)
         bound_->proveGrowth(!queried.empty() && !exact && system && !system->hasStopWatches() &&
-                            !context_.differenceConstraints && !context_.lowerUpper);
+                            !context_.lowerUpper);
     return bound_ != nullptr;
 }
 

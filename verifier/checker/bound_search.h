@@ -30,7 +30,8 @@ public:
     // Whether a state that lets time pass for ever proves that a clock
     // grows without bound: only where its zone is one the model reaches, up
     // to regions, which the widening of growing clocks breaks and clocks
-    // that stop or constraints between clocks leave unproven.
+    // that stop leave unproven. A delay keeps every difference of clocks,
+    // so constraints between clocks hold all along it.
     void proveGrowth(bool on) { proves_ = on; }
     // Per bounded expression of the last search: a state met the condition
     // and let the expression's clock grow without bound.

@@ -152,6 +152,13 @@ const char* const stations = "clock t, w;\nint[0,6] n;\n"
                              "S0 = S(0); S1 = S(0); S2 = S(1);\n"
                              "system S0, S1, S2, N;\n";
 
+// x - y >= 0 guards the way into B, where time passes for ever; in A, x
+// grows by rounds.
+const char* const diagonalInto = "clock x, y, z;\n"
+                                 "process P() { state A { z <= 3 }, B; init A;\n"
+                                 "  trans A -> A { guard z >= 1; assign z = 0; },\n"
+                                 "        A -> B { guard x - y >= 0 && x <= 300; }; }\n"
+                                 "system P;\n";
 const BoundCase boundCases[] = {
     {"ClockConditionNarrowsTheZone", equalClocks, true, "y < 3", {"x"}, "x < 3\n"},
     {"ClockConditionNarrowsTheZoneInf", equalClocks, false, "y > 3", {"x"}, "x > 3\n"},
@@ -180,6 +187,8 @@ const BoundCase boundCases[] = {
     {"ResetByOneStationInf", stations, false, "S2.A && S0.B", {"w", "n"}, "w >= 0\nn >= 0\n"},
     {"ExtrapolationLocal", stations, true, "n == 3", {"t", "n"}, "t <= 8\nn <= 3\n", JobResult::HOLDS, 3},
     {"ExtrapolationDifference", stations, true, "n == 3", {"t"}, "t <= 8\n", JobResult::HOLDS, 2},
+    {"DelayForEverBesideADiagonal", diagonalInto, true, "P.B", {"x"}, "x < inf\n"},
+    {"GrowingByRoundsBesideADiagonal", diagonalInto, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
 };
 
 // Every bound of the reply tried with reachability queries at and past it,
