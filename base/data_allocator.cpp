@@ -125,18 +125,14 @@ void DataAllocator::reset()
     std::fill(heads_.begin(), heads_.end(), endOfList);
     if (pools_.empty())
         return;
-    // The current pool stays and gives back its pages beyond what a small
-    // search touches again; the others go. Nothing is mapped: a search
-    // that ran out of memory resets on its way out.
+    // The current pool stays, its pages touched, for the set that starts
+    // again; the others go. Nothing is mapped: a search that ran out of
+    // memory resets on its way out.
     uint32_t* current = pools_.back();
     const uint32_t words = sizes_.back();
-    const std::size_t touched = currentTouched();
+    top_ = current + currentTouched();
     for (std::size_t i = 0; i + 1 < pools_.size(); ++i)
         dropPool(pools_[i], sizes_[i], sizes_[i]);
-    const std::size_t resident = page_blocks::keptResident / 4;
-    if (touched > resident)
-        trimPageBlock(current + resident, (touched - resident) * 4);
-    top_ = current + std::min(touched, resident);
     pools_.assign(1, current);
     sizes_.assign(1, words);
     byAddress_.assign(1, {current, 0});

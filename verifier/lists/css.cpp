@@ -753,7 +753,11 @@ void unmapBlock(char* memory, std::size_t bytes, std::size_t used) noexcept
 
 CSS::NodePool::NodePool() : nextBlockBytes_(firstNodeBlock) {}
 
-CSS::NodePool::~NodePool() { reset(); }
+CSS::NodePool::~NodePool()
+{
+    for (const Block& block : blocks_)
+        unmapBlock(block.memory, block.bytes, block.bytes);
+}
 
 void* CSS::NodePool::allocate(bool payload)
 {
@@ -795,16 +799,15 @@ void CSS::NodePool::reset() noexcept
     free_[0] = free_[1] = nullptr;
     if (blocks_.empty())
         return;
+    // The newest block stays, its pages touched, for the set that starts
+    // again; the others go.
     const Block newest = blocks_.back();
     blocks_.pop_back();
-    unmapBlock(newest.memory, newest.bytes, std::size_t(bump_ - newest.memory));
     for (const Block& block : blocks_)
         unmapBlock(block.memory, block.bytes, block.bytes);
-    // The next nodes start again from a small block, most likely one kept
-    // from an earlier search.
-    blocks_.clear();
-    bump_ = end_ = nullptr;
-    nextBlockBytes_ = firstNodeBlock;
+    blocks_.assign(1, newest);
+    bump_ = newest.memory;
+    end_ = newest.memory + newest.bytes;
 }
 
 CSS::Node* CSS::allocateNode(std::size_t payloadBytes)

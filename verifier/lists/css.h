@@ -324,7 +324,8 @@ private:
         void* allocate(bool payload);
         // Never allocates.
         void deallocate(void* node, bool payload) noexcept;
-        // Forgets every node and gives every block back.
+        // Forgets every node: keeps the newest block, empty, and gives the
+        // others back.
         void reset() noexcept;
         std::size_t blockCount() const { return blocks_.size(); }
 
