@@ -183,13 +183,12 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     return searchSup(i, clock);
 }
 
-bool BoundConfirmation::searchSup(std::size_t i, bool clock)
+std::optional<bool> BoundConfirmation::settleUnmet(std::size_t i, bool clock)
 {
     explored_ = 0;
-    BoundRecord& r = records_[i];
-    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
     const Reach met = reachesCondition();
     if (met == Reach::no) {
+        BoundRecord& r = records_[i];
         r = ranges_[i];
         if (clock)
             r = {dbm::boundLE(0), atInfinity, false};
@@ -200,19 +199,27 @@ bool BoundConfirmation::searchSup(std::size_t i, bool clock)
         giveUp(i, clock);
         return false;
     }
-    // Some value above lo is reached, none above hi.
+    return std::nullopt;
+}
+
+std::optional<int64_t> BoundConfirmation::leastCrossing(
+    std::size_t i, bool clock, ZEPH::node_kind_t relation, Reach crossed)
+{
+    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
+    // The probe does not cross at lo and crosses at hi; it only ever turns
+    // from not crossing to crossing as the value grows.
     int64_t lo = 0;
     int64_t hi = 0;
     if (clock) {
         lo = -1;
         hi = std::max<int64_t>(constant_, 1);
         for (;;) {
-            const Reach above = within(ZEPH::GT, e, hi);
-            if (above == Reach::no)
+            const Reach at = within(relation, e, hi);
+            if (at == crossed)
                 break;
-            if (above == Reach::unknown || 2 * hi > limit_) {
+            if (at == Reach::unknown || 2 * hi > limit_) {
                 giveUp(i, clock);
-                return false;
+                return std::nullopt;
             }
             lo = hi;
             hi *= 2;
@@ -223,20 +230,33 @@ bool BoundConfirmation::searchSup(std::size_t i, bool clock)
     }
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
-        const Reach above = within(ZEPH::GT, e, mid);
-        if (above == Reach::unknown) {
+        const Reach at = within(relation, e, mid);
+        if (at == Reach::unknown) {
             giveUp(i, clock);
-            return false;
+            return std::nullopt;
         }
-        (above == Reach::yes ? lo : hi) = mid;
+        (at == crossed ? hi : lo) = mid;
     }
+    return hi;
+}
+
+bool BoundConfirmation::searchSup(std::size_t i, bool clock)
+{
+    if (const auto settled = settleUnmet(i, clock))
+        return *settled;
+    // The least value nothing is reached above.
+    const auto found = leastCrossing(i, clock, ZEPH::GT, Reach::no);
+    if (!found)
+        return false;
+    const int64_t hi = *found;
+    BoundRecord& r = records_[i];
     r.seen = true;
     if (!clock) {
         r.lower = int32_t(hi);
         return true;
     }
     // The bound is hi; whether it is reached decides its strictness.
-    const Reach at = within(ZEPH::GE, e, hi);
+    const Reach at = within(ZEPH::GE, job_.getSource(int32_t(i) + 1), hi);
     if (at == Reach::unknown) {
         giveUp(i, clock);
         return false;
@@ -281,51 +301,14 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
 
 bool BoundConfirmation::searchInf(std::size_t i, bool clock)
 {
-    explored_ = 0;
-    BoundRecord& r = records_[i];
-    const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
-    const Reach met = reachesCondition();
-    if (met == Reach::no) {
-        r = ranges_[i];
-        if (clock)
-            r = {dbm::boundLE(0), atInfinity, false};
-        r.seen = false;
-        return true;
-    }
-    if (met == Reach::unknown) {
-        giveUp(i, clock);
+    if (const auto settled = settleUnmet(i, clock))
+        return *settled;
+    // The least value something is reached at or below.
+    const auto found = leastCrossing(i, clock, ZEPH::LE, Reach::yes);
+    if (!found)
         return false;
-    }
-    // Some value at or below hi is reached, none at or below lo.
-    int64_t lo = 0;
-    int64_t hi = 0;
-    if (clock) {
-        lo = -1;
-        hi = std::max<int64_t>(constant_, 1);
-        for (;;) {
-            const Reach below = within(ZEPH::LE, e, hi);
-            if (below == Reach::yes)
-                break;
-            if (below == Reach::unknown || 2 * hi > limit_) {
-                giveUp(i, clock);
-                return false;
-            }
-            lo = hi;
-            hi *= 2;
-        }
-    } else {
-        lo = int64_t(ranges_[i].lower) - 1;
-        hi = ranges_[i].upper;
-    }
-    while (hi - lo > 1) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        const Reach below = within(ZEPH::LE, e, mid);
-        if (below == Reach::unknown) {
-            giveUp(i, clock);
-            return false;
-        }
-        (below == Reach::yes ? hi : lo) = mid;
-    }
+    const int64_t hi = *found;
+    BoundRecord& r = records_[i];
     r.seen = true;
     if (!clock) {
         r.upper = int32_t(hi);
@@ -337,7 +320,7 @@ bool BoundConfirmation::searchInf(std::size_t i, bool clock)
         r.upper = dbm::boundLE(0);
         return true;
     }
-    const Reach under = within(ZEPH::LT, e, hi);
+    const Reach under = within(ZEPH::LT, job_.getSource(int32_t(i) + 1), hi);
     if (under == Reach::unknown) {
         giveUp(i, clock);
         return false;

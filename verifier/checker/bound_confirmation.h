@@ -3,8 +3,9 @@
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/core/expression.h"
@@ -79,6 +80,14 @@ private:
     // the record then holding a sound value.
     bool searchSup(std::size_t i, bool clock);
     bool searchInf(std::size_t i, bool clock);
+    // Settles a search whose condition is never met (true) or cannot be
+    // decided (false, given up); nothing when the condition is met.
+    std::optional<bool> settleUnmet(std::size_t i, bool clock);
+    // The least value at which `within(relation, e, value)` answers
+    // `crossed`, by doubling from the constant for a clock, then halving;
+    // nothing when a query could not decide (given up).
+    std::optional<int64_t> leastCrossing(std::size_t i, bool clock, ZEPH::node_kind_t relation,
+                                         Reach crossed);
     void giveUp(std::size_t i, bool clock);
 
     ZEPH::TimedAutomataSystem* model_;
