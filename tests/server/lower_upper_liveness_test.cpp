@@ -15,13 +15,13 @@
 #include "verifier/checker/model_checker.h"
 
 #include "io_capture.h"
+#include "query_letters.h"
 #include "tests/generated_model.h"
 #include "tests/model_count.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,22 +66,7 @@ std::vector<std::string> letters(const GeneratedNetwork& net, const std::vector<
     const std::string output = run(input);
     if (output.compare(0, head.size(), head) != 0)
         return {};
-    std::istringstream out(output.substr(head.size()));
-    std::vector<std::string> found;
-    for (std::string line; std::getline(out, line);) {
-        if (line == "error") {
-            std::getline(out, line);
-            found.push_back("error: " + line);
-            continue;
-        }
-        if (line != "ok" || !std::getline(out, line))
-            break;
-        found.push_back(line);
-        while (std::getline(out, line) && line != ".") {
-        }
-        std::getline(out, line); // the trace line
-    }
-    return found;
+    return korven_test::replyLetters(output.substr(head.size()), "error: ");
 }
 
 // The letter of each query under the automatic choice, each in a session

@@ -22,6 +22,29 @@ inline std::string session(const std::string& input)
     return io.output();
 }
 
+// The first line of each modelCheck reply in `replies`: the letter, or
+// `errorMark` and the message; it stops at the first reply of another form.
+inline std::vector<std::string> replyLetters(const std::string& replies,
+                                             const std::string& errorMark = "error ")
+{
+    std::istringstream out(replies);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(out, line);) {
+        if (line == "error") {
+            std::getline(out, line);
+            found.push_back(errorMark + line);
+            continue;
+        }
+        if (line != "ok" || !std::getline(out, line))
+            break;
+        found.push_back(line);
+        while (std::getline(out, line) && line != ".") {
+        }
+        std::getline(out, line); // the trace line
+    }
+    return found;
+}
+
 // The prelude (options, a model) and then each query checked: the first
 // line of each query's reply, the letter, or "error " and the message. Empty
 // when the prelude was answered otherwise than alone.
@@ -35,22 +58,7 @@ inline std::vector<std::string> queryLetters(const std::string& prelude,
     const std::string output = session(input);
     if (output.compare(0, head.size(), head) != 0)
         return {};
-    std::istringstream out(output.substr(head.size()));
-    std::vector<std::string> found;
-    for (std::string line; std::getline(out, line);) {
-        if (line == "error") {
-            std::getline(out, line);
-            found.push_back("error " + line);
-            continue;
-        }
-        if (line != "ok" || !std::getline(out, line))
-            break;
-        found.push_back(line);
-        while (std::getline(out, line) && line != ".") {
-        }
-        std::getline(out, line); // the trace line
-    }
-    return found;
+    return replyLetters(output.substr(head.size()));
 }
 
 }  // namespace korven_test
