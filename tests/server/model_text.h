@@ -27,6 +27,7 @@ struct Step
     const char* update = "";
     const char* sync = "";
     const char* probability = "";
+    const char* select = "";
 };
 
 inline std::string label(const char* kind, const std::string& text)
@@ -55,8 +56,9 @@ inline std::string automaton(const std::string& name, const std::string& paramet
     text += "<init ref=\"" + std::string(places.front().name) + "\"/>\n";
     for (const Step& s : steps)
         text += "<transition><source ref=\"" + std::string(s.source) + "\"/><target ref=\"" +
-                s.target + "\"/>" + label("guard", s.guard) + label("synchronisation", s.sync) +
-                label("assignment", s.update) + label("probability", s.probability) +
+                s.target + "\"/>" + label("select", s.select) + label("guard", s.guard) +
+                label("synchronisation", s.sync) + label("assignment", s.update) +
+                label("probability", s.probability) +
                 "</transition>\n";
     return text + "</template>\n";
 }

@@ -247,9 +247,10 @@ public:
     // expanded; labels the model leaves out are neutral (true, no update,
     // weight 1, no synchronisation).
     EdgeRef compileEdge(Process& process, const ZEPH::edgerec_t& edge);
-    // The edge into a branchpoint merged with one edge out of it.
+    // The edge into a branchpoint merged with one edge out of it; the
+    // edges of one move share its branch `group`.
     EdgeRef compileBranchEdge(Process& process, const ZEPH::edgerec_t& in,
-                              const ZEPH::edgerec_t& out);
+                              const ZEPH::edgerec_t& out, int32_t group);
     // The conjuncts of the guard that are clock conditions; empty when
     // there is none.
     ZEPH::expr_t extractClockGuard(const ZEPH::expr_t& guard);

@@ -366,6 +366,12 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
     }
 
     std::vector<EdgeRef> edges;
+    // Each selected value of an edge into a branchpoint is a move of its
+    // own, with its own guard and synchronisation: a random run picks among
+    // the moves and only then draws a branch. The first value keeps the
+    // group of the incoming edge, the others take numbers past the
+    // template's edges.
+    int32_t nextGroup = int32_t(templ.edges.size()) + 1;
     for (const edgerec_t& record : templ.edges) {
         if (record.srcb != nullptr)
             continue; // compiled with the edges into its branchpoint
@@ -384,9 +390,11 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
         for (const edgerec_t& out : templ.edges)
             if (out.srcb == record.dstb)
                 expandSelect(out, outgoing);
-        for (const edgerec_t& in : expanded)
+        for (std::size_t k = 0; k < expanded.size(); ++k) {
+            const int32_t group = k == 0 ? record.nr + 1 : nextGroup++;
             for (const edgerec_t& out : outgoing)
-                edges.push_back(compileBranchEdge(*process, in, out));
+                edges.push_back(compileBranchEdge(*process, expanded[k], out, group));
+        }
     }
     process->setEdges(edges);
     const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
@@ -479,7 +487,8 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     return edge;
 }
 
-EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const edgerec_t& out)
+EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const edgerec_t& out,
+                                    int32_t group)
 {
     edgerec_t merged = in;
     merged.dst = out.dst;
@@ -493,7 +502,7 @@ EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const
     // Kept most recent first: the outgoing edge's number, then the incoming.
     edge->addModelEdgeNumber(in.nr);
     edge->addModelEdgeNumber(out.nr);
-    edge->setBranchNumber(in.nr + 1);
+    edge->setBranchNumber(group);
     return edge;
 }
 

@@ -3,6 +3,7 @@
 // edges, and what the scalarset record learns on the way.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -525,6 +526,38 @@ TEST(Processes, AnEdgeIntoABranchpointBecomesOneEdgePerWayOut)
         EXPECT_EQ(e.getModelEdgeNumbers(), expected[k].numbers) << k;
         EXPECT_EQ(e.getBranchNumber(), k == 0 ? 0 : 2) << k;
     }
+}
+
+// Each value of a select on the edge into a branchpoint is a move of its
+// own: its edges out share one group, and no two values share a group.
+TEST(Processes, EachSelectedValueIntoABranchpointIsAMoveOfItsOwn)
+{
+    LaidOutModel m(R"(<nta><declaration>int[0,9] v; broadcast chan c[3];</declaration>
+<template><name>P</name>
+  <location id="a"><name>a</name></location>
+  <location id="b"><name>b</name></location>
+  <branchpoint id="bp"/>
+  <init ref="a"/>
+  <transition><source ref="a"/><target ref="bp"/><label kind="select">i : int[0,2]</label>
+    <label kind="synchronisation">c[i]!</label><label kind="assignment">v = i</label></transition>
+  <transition><source ref="bp"/><target ref="a"/></transition>
+  <transition><source ref="bp"/><target ref="b"/></transition>
+</template>
+<system>system P;</system></nta>)",
+                   true);
+    m.layOut();
+    const auto& edges = m.system->getProcess(0)->getEdges();
+    ASSERT_EQ(edges.size(), 6u);
+    std::set<int32_t> groups;
+    for (std::size_t k = 0; k < 6; k += 2) {
+        EXPECT_EQ(edges[k]->getBranchNumber(), edges[k + 1]->getBranchNumber()) << k;
+        EXPECT_NE(edges[k]->getBranchNumber(), 0) << k;
+        EXPECT_EQ(edges[k]->getSyncText(), "c[" + std::to_string(k / 2) + "]!") << k;
+        groups.insert(edges[k]->getBranchNumber());
+    }
+    EXPECT_EQ(groups.size(), 3u);
+    // The first value keeps the incoming edge's group.
+    EXPECT_EQ(edges[0]->getBranchNumber(), 1);
 }
 
 // The fields of each line of text, split at ':'.
