@@ -49,7 +49,7 @@ bool ReachabilitySup::meetsCondition(Successor* successor)
     return condition_->evaluate(successor->state.get()) != 0;
 }
 
-void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool upper)
+void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
 {
     for (std::size_t i = 0; i < bounded_.size(); ++i) {
         BoundRecord& r = feedback_[i];
@@ -62,10 +62,6 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool u
             if (proves_ && bounded_[i].clock && !unbounded_[i] && dbm::isInfinite(v) &&
                 delaysForever(*successor->state))
                 unbounded_[i] = 1;
-            // An upper bound at infinity that nothing proved may come of the
-            // abstraction: the search goes on to find a proof.
-            if (proves_ && bounded_[i].clock && !unbounded_[i])
-                settled = false;
         } else {
             // A clock's lower bounds are encoded: at equal values the
             // non-strict one (odd) is the lower, which flipping the
@@ -76,13 +72,7 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool& settled, bool u
                 r.seen = true;
             }
         }
-        settled = settled && r.lower == r.upper;
     }
-}
-
-bool ReachabilitySup::passWhenSettled(Successor* successor, bool settled)
-{
-    return settled && next->put(successor);
 }
 
 bool ReachabilitySup::put(Successor* successor)
@@ -91,9 +81,8 @@ bool ReachabilitySup::put(Successor* successor)
         return false;
     if (bounded_.empty())
         return next->put(successor);
-    bool settled = true;
-    evaluateBounds(successor, settled, false);
-    return passWhenSettled(successor, settled);
+    evaluateBounds(successor, false);
+    return false;
 }
 
 bool ReachabilityInf::put(Successor* successor)
@@ -102,9 +91,8 @@ bool ReachabilityInf::put(Successor* successor)
         return false;
     if (bounded_.empty())
         return next->put(successor);
-    bool settled = true;
-    evaluateBounds(successor, settled, true);
-    return passWhenSettled(successor, settled);
+    evaluateBounds(successor, true);
+    return false;
 }
 
 // ---- choosing the stages -----------------------------------------------------

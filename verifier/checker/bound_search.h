@@ -15,10 +15,10 @@
 #include "verifier/system/expression.h"
 #include "verifier/system/successor.h"
 
-// Passes on a state that meets the query's condition once it has settled
-// every bound of a sup query: each bounded expression has reached the top
-// of its range, so no later state can raise it. Every state that meets the
-// condition raises the bounds it beats.
+// Raises the bounds of a sup query by every state that meets its condition.
+// It passes none on, even once every bound has reached the end of its
+// range: the search explores every state, so that it meets the model's
+// errors as any other search does.
 class ReachabilitySup : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
@@ -40,13 +40,9 @@ public:
 protected:
     // Whether the condition holds.
     bool meetsCondition(Successor* successor);
-    // Passes the successor on when every record is settled. False when it
-    // was not passed on.
-    bool passWhenSettled(Successor* successor, bool settled);
     // Records the state's values in the feedback, raising the lower ends
-    // (sup) or lowering the upper ends (inf); settled stays true while every
-    // bound is met at both ends.
-    void evaluateBounds(Successor* successor, bool& settled, bool upper);
+    // (sup) or lowering the upper ends (inf).
+    void evaluateBounds(Successor* successor, bool upper);
     // Whether the state, its zone narrowed to the condition, may let time
     // pass for ever without leaving that zone.
     static bool delaysForever(SymbolicState& state);

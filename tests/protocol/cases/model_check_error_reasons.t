@@ -100,10 +100,8 @@ M Assignment is out of range in /nta/template[1]/transition[1]/label[1] at line 
 .
 -1 0 
 ok
-T
-M sup{true}:
-n <= 2
-\
+E
+M Assignment is out of range in /nta/template[1]/transition[1]/label[1] at line 1 column 0 to line 1 column 9\
 .
 -1 0 
 ok

@@ -380,6 +380,27 @@ TEST(BoundUnderBitState, AnswersWhatTheHashMissed)
     }
 }
 
+// n reaches the top of its range in the second state, where a search for
+// its sup could stop; the third step takes it out of range.
+const char* const outOfRange = "int[0,1] n;\n"
+                               "process P() { state A; init A; trans A -> A { assign n++; }; }\n"
+                               "process Q() { clock x; state A { x <= 3 }; init A; trans A -> A { guard x >= 1; assign x = 0; }; }\n"
+                               "system P, Q;\n";
+
+// A bound query meets the model's errors as a safety check does: E, not a
+// bound of the states it saw before the error.
+TEST(BoundMeetsModelErrors, AnswersEAsASafetyCheckDoes)
+{
+    for (const char* query : {"sup: n", "inf: n", "sup{P.A}: n, Q.x", "inf{n == 1}: Q.x", "A[] n <= 1"}) {
+        for (int32_t order : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(query) + ", order " + std::to_string(order));
+            Options options;
+            options.order = SearchOrder(order);
+            EXPECT_EQ(run(outOfRange, query, options).result, JobResult::ERROR);
+        }
+    }
+}
+
 } // namespace bound_query_testing
 
 namespace bound_query_testing {
