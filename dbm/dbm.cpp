@@ -66,11 +66,39 @@ struct Tightening {
     }
 };
 
+#if defined(__SSE2__)
+// Lanes where a[x..x+3] is above b[x..x+3].
+inline __m128i aboveLanes(const entry_t* a, const entry_t* b, size_t x)
+{
+    return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+}
+
+// Any lane set.
+inline bool anyLane(__m128i v) { return _mm_movemask_epi8(v) != 0; }
+#endif
+
 // True when a[x] <= b[x] for every x in [from, to). Scans in blocks without
-// branches inside a block, leaving early between blocks.
+// branches inside a block, leaving early between blocks. Four entries a
+// step where the range has four; the last group of four may overlap the one
+// before, which a test of every entry allows.
 inline bool allAtMost(const entry_t* a, const entry_t* b, size_t from, size_t to)
 {
     constexpr size_t block = 16;
+#if defined(__SSE2__)
+    if (to - from >= 4) {
+        size_t x = from;
+        for (; x + block <= to; x += block) {
+            const __m128i bad = _mm_or_si128(_mm_or_si128(aboveLanes(a, b, x), aboveLanes(a, b, x + 4)),
+                                             _mm_or_si128(aboveLanes(a, b, x + 8), aboveLanes(a, b, x + 12)));
+            if (anyLane(bad)) return false;
+        }
+        __m128i bad = _mm_setzero_si128();
+        for (; x + 4 <= to; x += 4) bad = _mm_or_si128(bad, aboveLanes(a, b, x));
+        if (x < to) bad = _mm_or_si128(bad, aboveLanes(a, b, to - 4));
+        return !anyLane(bad);
+    }
+#endif
     size_t x = from;
     for (; x + block <= to; x += block) {
         int bad = 0;
@@ -705,8 +733,29 @@ relation_t dbm_compare(const entry_t* a, const entry_t* b, uint32_t n)
     // the whole range, which runs in blocks without branches.
     const size_t last = size_t(n) * n - 1;
     constexpr size_t block = 16;
-    int less = 0, greater = 0;
     size_t x = 1;
+#if defined(__SSE2__)
+    if (last - x >= 4) {
+        __m128i less = _mm_setzero_si128(), greater = _mm_setzero_si128();
+        for (; x + block <= last; x += block) {
+            for (size_t y = x; y < x + block; y += 4) {
+                less = _mm_or_si128(less, aboveLanes(b, a, y));
+                greater = _mm_or_si128(greater, aboveLanes(a, b, y));
+            }
+            if (anyLane(less) && anyLane(greater)) return dbm::DIFFERENT;
+        }
+        for (; x + 4 <= last; x += 4) {
+            less = _mm_or_si128(less, aboveLanes(b, a, x));
+            greater = _mm_or_si128(greater, aboveLanes(a, b, x));
+        }
+        if (x < last) {
+            less = _mm_or_si128(less, aboveLanes(b, a, last - 4));
+            greater = _mm_or_si128(greater, aboveLanes(a, b, last - 4));
+        }
+        return (anyLane(less) ? 0 : dbm::SUPERSET) | (anyLane(greater) ? 0 : dbm::SUBSET);
+    }
+#endif
+    int less = 0, greater = 0;
     for (; x + block <= last; x += block) {
         for (size_t y = 0; y < block; ++y) {
             less |= a[x + y] < b[x + y];

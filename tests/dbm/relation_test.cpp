@@ -56,6 +56,38 @@ TEST(Relation, CompareAndInclusionMatchPointwiseMeaning)
     for (int r = 0; r < 4; ++r) EXPECT_GT(counts[r], 20) << "relation " << r;
 }
 
+// The scans take several bounds at a time: one bound looser or tighter, at
+// any place of the matrix and at widths whose bound counts leave every
+// remainder, decides the relation alone.
+TEST(Relation, OneDifferingBoundDecidesAtEveryPlaceAndWidth)
+{
+    std::mt19937 rng(31);
+    for (uint32_t n : {2u, 3u, 4u, 5u, 6u, 7u, 9u, 17u}) {
+        const Matrix a = randomZone(rng, n, 6, n);
+        for (uint32_t x = 1; x + 1 < n * n; ++x) {
+            if (x % (n + 1) == 0) continue;  // a diagonal bound
+            for (const int32_t step : {-1, 1}) {
+                Matrix b = a;
+                b[x] += step;
+                const dbm::relation_t r = step > 0 ? dbm::SUBSET : dbm::SUPERSET;
+                ASSERT_EQ(dbm_compare(a.data(), b.data(), n), r) << "n " << n << " at " << x;
+                ASSERT_EQ(dbm_includedIn(a.data(), b.data(), n), step > 0) << "n " << n << " at " << x;
+                ASSERT_EQ(dbm_includedIn(b.data(), a.data(), n), step < 0) << "n " << n << " at " << x;
+                // One more bound the other way at the far end makes them
+                // unrelated, whichever block each lies in.
+                const uint32_t y = x == n * n - 2 ? 1 : n * n - 2;
+                b[y] -= step;
+                ASSERT_EQ(dbm_compare(a.data(), b.data(), n), dbm::DIFFERENT) << "n " << n << " at " << x;
+                ASSERT_FALSE(dbm_includedIn(a.data(), b.data(), n) || dbm_includedIn(b.data(), a.data(), n));
+            }
+        }
+        ASSERT_EQ(dbm_compare(a.data(), a.data(), n), dbm::EQUAL);
+        const Matrix copy = a;
+        ASSERT_EQ(dbm_compare(a.data(), copy.data(), n), dbm::EQUAL);
+        ASSERT_TRUE(dbm_includedIn(a.data(), copy.data(), n));
+    }
+}
+
 TEST(Relation, CompareEdgeCases)
 {
     const Matrix one = {1};
