@@ -161,22 +161,22 @@ int32_t syncValue(const Edge& edge, PublicState* state)
 
 bool DiscreteState::inUrgentLocation(int32_t group)
 {
-    return anyLocation(group, nullptr, urgentOrCommitted);
+    return system_->getLocationTable().anyUrgentOrCommitted() && anyLocation(group, nullptr, urgentOrCommitted);
 }
 
 bool DiscreteState::inUrgentLocationMasked(const char* mask)
 {
-    return anyLocation(-1, mask, urgentOrCommitted);
+    return system_->getLocationTable().anyUrgentOrCommitted() && anyLocation(-1, mask, urgentOrCommitted);
 }
 
 bool DiscreteState::inCommittedLocation(int32_t group)
 {
-    return anyLocation(group, nullptr, committed);
+    return system_->getLocationTable().anyCommitted() && anyLocation(group, nullptr, committed);
 }
 
 bool DiscreteState::inCommittedLocationMasked(const char* mask)
 {
-    return anyLocation(-1, mask, committed);
+    return system_->getLocationTable().anyCommitted() && anyLocation(-1, mask, committed);
 }
 
 bool DiscreteState::hasEnabledUrgentSync(int32_t group, const char* mask)

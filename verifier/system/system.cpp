@@ -20,8 +20,11 @@ Location* appendLocation(LocationTable& table, int32_t processIndex, int32_t tem
     if (table.records_.size() >= table.reserved_)
         throw Bug("More locations appended than were reserved");
     const int32_t number = int32_t(table.records_.size());
-    return &table.records_.emplace_back(number, processIndex, templateNumber, name, committed,
-                                        urgent);
+    Location* location = &table.records_.emplace_back(number, processIndex, templateNumber, name,
+                                                      committed, urgent);
+    table.urgentOrCommitted_ += committed || urgent ? 1 : 0;
+    table.committed_ += committed ? 1 : 0;
+    return location;
 }
 
 int32_t locationCount(const LocationTable& table) { return int32_t(table.records_.size()); }

@@ -66,6 +66,12 @@ public:
 
     static constexpr uint32_t maxLocations = 16777216;
 
+    // Whether some location is urgent or committed, and whether some is
+    // committed: without one, no state of the system is in one, which spares
+    // asking every process of every successor.
+    bool anyUrgentOrCommitted() const { return urgentOrCommitted_ != 0; }
+    bool anyCommitted() const { return committed_ != 0; }
+
 private:
     friend Location* appendLocation(LocationTable&, int32_t, int32_t, const std::string&, bool,
                                     bool);
@@ -75,6 +81,8 @@ private:
 
     std::deque<Location> records_;
     uint32_t reserved_ = 0;
+    uint32_t urgentOrCommitted_ = 0;
+    uint32_t committed_ = 0;
 };
 
 // Appends a location numbered by its position; throws Bug when the
