@@ -239,7 +239,7 @@ namespace ZEPH
     {
         type_t type = takeType();
         if (ref)
-            type = limitDepth(type_t::createPrefix(type, REF, position_t()));
+            type = limitDepth(type_t::createPrefix(type, REF, start, end));
         parameterFrame.addSymbol(name, type);
     }
 

@@ -116,6 +116,12 @@ const std::vector<Refused> refused = {
      "$Incompatible_argument", "1.5"},
     {"realInSystemLine", instantiating("", "system P, 1.5;"),
      "$syntax_error: $unexpected real number", "1.5"},
+    {"clockReferenceLeftFree", instantiating("clock &y", "system P;"),
+     "$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar", "clock &y"},
+    {"broadcastReferenceLeftFree", instantiating("const int[0,1] k, broadcast chan &c", "system P;"),
+     "$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar", "broadcast chan &c"},
+    {"arrayReferenceLeftFree", instantiating("int &a[2], const bool b", "system P;"),
+     "$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar", "int &a[2]"},
 };
 
 // The diagnostics of the load's reply: path, the four numbers, message.

@@ -93,4 +93,117 @@ TEST(PartialInstantiationRefused, NamesTheUnboundedParameterAndGoesOn)
     EXPECT_EQ(reply.substr(reply.size() - answer.size()), answer) << reply;
 }
 
+
+// ---- every kind of template parameter, bound fully and partly --------------------
+
+// T(const int[0,2] id, <parameter>) and T2(<parameter>, const int[0,2] id)
+// take one step A -> B that uses the parameter; R receives on every
+// channel. Every system line makes the three processes with ids 0, 1 and 2
+// and R, by full instantiations, partial ones, partial ones of partial
+// ones, or both, so the answers about the globals are the same for each.
+struct ParameterKind
+{
+    const char* name;
+    const char* parameter;
+    const char* argument;
+    const char* invariant;
+    const char* guard;
+    const char* update;
+    const char* sync;
+    std::vector<std::pair<const char*, const char*>> answers; // query, letter
+};
+
+void PrintTo(const ParameterKind& kind, std::ostream* out) { *out << kind.name; }
+
+const char* const kindGlobals =
+    "clock x; chan ch; urgent chan uc; broadcast chan bc; int v; int[0,63] n; int[0,20] got; "
+    "bool bb; int arr[3]; typedef int[0,5] small; small sv; "
+    "typedef struct { int a; bool b; } S; S st; const S cs = {2, true};";
+
+const std::vector<ParameterKind> kinds = {
+    {"IntReference", "int &p", "v", "", "", "p = p + id + 1", "",
+     {{"E<> v == 6", "T"}, {"E<> v == 2", "T"}, {"E<> v == 7", "F"}, {"A[] v <= 6", "T"}}},
+    {"BoundedIntReference", "int[0,63] &p", "n", "", "", "p = p + (id + 1) * (id + 1)", "",
+     {{"E<> n == 14", "T"}, {"E<> n == 13", "T"}, {"E<> n == 12", "F"}, {"A[] n <= 14", "T"}}},
+    {"BoundedConstInt", "const int[1,3] p", "2", "", "", "n = n + p * (id + 1)", "",
+     {{"E<> n == 12", "T"}, {"E<> n == 8", "T"}, {"E<> n == 3", "F"}, {"A[] n <= 12", "T"}}},
+    {"ConstInt", "const int p", "5", "", "", "n = n + p + id", "",
+     {{"E<> n == 18", "T"}, {"E<> n == 11", "T"}, {"E<> n == 10", "F"}, {"A[] n <= 18", "T"}}},
+    {"ConstBool", "const bool p", "true", "", "p == (id != 1)", "n = n + id + 1", "",
+     {{"E<> n == 4", "T"}, {"E<> n == 2", "F"}, {"A[] n <= 4", "T"}}},
+    {"BoolReference", "bool &p", "bb", "", "!p", "p = true, n = n + id + 1", "",
+     {{"E<> n == 3", "T"}, {"E<> n == 4", "F"}, {"E<> bb && n == 0", "F"}, {"A[] n <= 3", "T"}}},
+    // Each process must leave at x == id + 1 exactly, so the order is fixed.
+    {"ClockReference", "clock &p", "x", "p <= id + 1", "p >= id + 1", "n = n * 4 + id + 1", "",
+     {{"E<> n == 27", "T"}, {"E<> n == 2", "F"}, {"E<> n == 1 && x > 2", "F"}, {"E<> n == 6 && x > 2", "T"},
+      {"A[] n <= 27", "T"}}},
+    {"ChannelReference", "chan &p", "ch", "", "", "n = n + id + 1", "p!",
+     {{"E<> n == 6 && got == 3", "T"}, {"E<> got == 3 && n != 6", "F"}, {"A[] got <= n", "T"}}},
+    // Time waits for every urgent synchronisation R is ready for.
+    {"UrgentChannelReference", "urgent chan &p", "uc", "", "", "n = n + id + 1", "p!",
+     {{"E<> x > 0 && got < 3", "F"}, {"E<> x > 0 && n == 6", "T"}, {"A[] got <= n", "T"}}},
+    {"BroadcastChannelReference", "broadcast chan &p", "bc", "", "", "n = n + id + 1", "p!",
+     {{"E<> n == 6 && got == 3", "T"}, {"E<> got == 3 && n != 6", "F"}, {"A[] got <= n", "T"}}},
+    {"ArrayReference", "int &p[3]", "arr", "", "", "p[id] = id + 1", "",
+     {{"E<> arr[0] == 1 && arr[1] == 2 && arr[2] == 3", "T"}, {"E<> arr[0] == 2", "F"},
+      {"A[] arr[2] == 0 || arr[2] == 3", "T"}}},
+    {"TypedefConstInt", "const small p", "4", "", "", "n = n + p - id", "",
+     {{"E<> n == 9", "T"}, {"E<> n == 5", "T"}, {"E<> n == 8", "F"}}},
+    {"TypedefReference", "small &p", "sv", "", "", "p = id + 3", "",
+     {{"E<> sv == 5", "T"}, {"E<> sv == 2", "F"}, {"A[] sv == 0 || sv >= 3", "T"}}},
+    {"StructReference", "S &p", "st", "", "", "p.a = p.a + id + 1, p.b = true", "",
+     {{"E<> st.a == 6 && st.b", "T"}, {"E<> st.a == 1 && !st.b", "F"}, {"A[] st.b == (st.a > 0)", "T"}}},
+    {"ConstStruct", "const S p", "cs", "", "p.b", "n = n + p.a * (id + 1)", "",
+     {{"E<> n == 12", "T"}, {"E<> n == 10", "T"}, {"E<> n == 5", "F"}}},
+};
+
+std::string kindModel(const ParameterKind& kind, const std::string& system)
+{
+    const std::vector<korven_test::Place> places = {{"A", kind.invariant}, {"B"}};
+    const std::vector<korven_test::Step> step = {{"A", "B", kind.guard, kind.update, kind.sync}};
+    const std::string receiver =
+        automaton("R", "", "", {{"A"}},
+                  {{"A", "A", "", "got++", "ch?"}, {"A", "A", "", "got++", "uc?"}, {"A", "A", "", "got++", "bc?"}});
+    return document(kindGlobals,
+                    automaton("T", std::string("const int[0,2] id, ") + kind.parameter, "", places, step) +
+                        automaton("T2", std::string(kind.parameter) + ", const int[0,2] id", "", places, step) +
+                        receiver,
+                    system);
+}
+
+// The system lines, with @ for the argument.
+const char* const kindLines[] = {
+    "C(const int[0,2] i) = T(i, @); system C, R;",
+    "P0 = T(0, @); P1 = T(1, @); P2 = T(2, @); system P0, P1, P2, R;",
+    "C(const int[0,1] i) = T(i, @); P = T2(@, 2); system C, P, R;",
+    "C(const int[0,2] i) = T2(@, i); system R, C;",
+    "C(const int[0,2] i) = T(i, @); D(const int[0,1] j) = C(j); P = C(2); system D, P, R;",
+};
+
+class PartialInstantiationKinds : public ::testing::TestWithParam<ParameterKind>
+{
+};
+
+TEST_P(PartialInstantiationKinds, LoadAndAnswerAlikeOnEverySystemLine)
+{
+    const ParameterKind& kind = GetParam();
+    std::vector<std::string> queries;
+    std::vector<std::string> expected;
+    for (const auto& [query, letter] : kind.answers) {
+        queries.push_back(query);
+        expected.push_back(letter);
+    }
+    for (std::string line : kindLines) {
+        for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@'))
+            line.replace(at, 1, kind.argument);
+        const std::string load = "newXMLSystem3\n" + kindModel(kind, line) + ".\n";
+        const std::string reply = korven_test::session(load);
+        ASSERT_EQ(reply.substr(0, 7), "ok\n.\n1\n") << line << "\n" << reply;
+        EXPECT_EQ(korven_test::queryLetters(load, queries), expected) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PartialInstantiationKinds, ::testing::ValuesIn(kinds),
+                         korven_test::namedBy(&ParameterKind::name));
+
 }  // namespace
