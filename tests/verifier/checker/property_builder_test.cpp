@@ -179,6 +179,9 @@ struct RestrictionCase
 const std::string priorities = model("", "guard x > 2;", "system P < Q;\n");
 const std::string guardedReceiver =
     model("broadcast chan b;\n", "guard x > 2; sync b?;", "S = T();\nsystem P, Q;\n");
+// A guard over integers alone leaves every receiver's zone whole.
+const std::string integerGuardedReceiver =
+    model("broadcast chan b;\n", "guard n < 2; sync b?;", "S = T();\nsystem P, Q;\n");
 const std::string handshake = model("chan c;\n", "sync c!;");
 const std::string broadcast = model("broadcast chan b;\n", "sync b!;");
 const char* const formula =
@@ -202,6 +205,8 @@ TEST(PropertyBuilder, WhatTheVerifierCannotHandleIsAnErrorOfTheModel)
         {"robust E<> with guarded receivers", guardedReceiver, "E<>* P.B", formula},
         {"robust A[] with guarded receivers", guardedReceiver, "A[]* n <= 1", formula},
         {"deadlock with guarded receivers", guardedReceiver, "A[] not deadlock", deadlockHere},
+        {"deadlock with integer-guarded receivers", integerGuardedReceiver, "A[] not deadlock", ""},
+        {"robust E<> with integer-guarded receivers", integerGuardedReceiver, "E<>* P.B", ""},
         {"handshake channel", handshake, "Pr[<=10](<> true)", "All channels must be broadcast"},
         {"handshake channel in MITL", handshake, "MITL (P.A U[0;5] P.B)",
          "All channels must be broadcast"},
