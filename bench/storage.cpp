@@ -259,7 +259,7 @@ std::pair<uint32_t, uint32_t> slotSharingPair(storage::DBMStorage& s, const Zone
     std::map<uint32_t, uint32_t> bySlot;
     for (uint32_t k = 0; k < zs.zones.size(); ++k) {
         const uint32_t h = s.store(&zs.zones[k], zs.hashes[k]);
-        auto [it, added] = bySlot.emplace(h % storage::DBMStorage::cacheSlots, k);
+        auto [it, added] = bySlot.emplace(s.cacheSlotOf(h), k);
         if (!added) {
             *first = it->second;
             *second = k;

@@ -48,9 +48,11 @@ struct Storage
     base::ObjectRef<DBMStorage> s;
     int32_t filler = 1000;
 
+    // The fewest cache slots, which few zones fill.
     explicit Storage(int kind)
         : s(static_cast<DBMStorage*>(storage::createZoneStorage(nullptr, 0, kind).get()))
     {
+        s->setCacheBudget(0);
     }
 
     uint32_t store(const zone_t& z) { return s->store(&z, z.hash(0)); }
@@ -72,7 +74,7 @@ struct Storage
     {
         for (int k = 0; k < 4000; ++k) {
             const uint32_t f = store(zoneOf(z.dimension(), {le(1, 0, filler++)}));
-            if (f % DBMStorage::cacheSlots == a % DBMStorage::cacheSlots) {
+            if (s->cacheSlotOf(f) == s->cacheSlotOf(a)) {
                 s->release(f);
                 const uint32_t h = store(z);
                 EXPECT_EQ(h, f);
@@ -585,7 +587,7 @@ TEST(MinimalStorage, RepeatedRelationsAnswerAsTheMatrices)
         Storage st(kind);
         std::vector<std::pair<zone_t, uint32_t>> stored;
         // More zones than cache slots, so that most are asked decoded.
-        for (int k = 0; k < 3 * int(DBMStorage::cacheSlots); ++k) {
+        for (int k = 0; k < 3 * int(DBMStorage::fewestCacheSlots); ++k) {
             const zone_t z = randomZone();
             stored.emplace_back(z, st.store(z));
         }
@@ -756,6 +758,42 @@ TEST_P(ZoneKinds, ClearForgetsZonesAndTheCache)
     const uint32_t again = st.store(a);
     EXPECT_NE(again, h) << "the old words stay in the allocator";
     EXPECT_EQ(s.referenceCount(again), 1u);
+}
+
+// The cache takes as many slots as blocks of its first zone's dimension fit
+// its budget, and may take another count only once emptied; zones of
+// another dimension meanwhile are cached and related all the same.
+TEST_P(ZoneKinds, CacheSlotsFollowTheFirstZoneWithinTheBudget)
+{
+    const auto chain = [](uint32_t n) {
+        std::vector<difference_t> c{le(1, 0, 9)};
+        for (uint32_t i = 2; i < n; ++i) c.push_back(le(i, i - 1, 1));
+        return zoneOf(n, c);
+    };
+    const struct
+    {
+        uint32_t n;
+        uint32_t slots;
+    } cases[] = {{3, 4093}, {5, 4093}, {10, 2039}, {15, 1021}, {20, 373}, {40, 373}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dimension " + std::to_string(c.n));
+        base::ObjectRef<DBMStorage> fresh(
+            static_cast<DBMStorage*>(storage::createZoneStorage(nullptr, 0, GetParam().kind).get()));
+        const zone_t first = chain(c.n);
+        const uint32_t h = fresh->store(&first, first.hash(0));
+        EXPECT_EQ(fresh->cacheSlotCount(), c.slots);
+        EXPECT_TRUE(fresh->isCached(h));
+        // Another dimension while the cache holds blocks keeps the slots.
+        const zone_t other = chain(c.n == 5 ? 20 : 5);
+        const uint32_t o = fresh->store(&other, other.hash(0));
+        EXPECT_EQ(fresh->cacheSlotCount(), c.slots);
+        EXPECT_EQ(fresh->relation(&other, o), dbm::EQUAL);
+        EXPECT_EQ(fresh->relation(&first, h), dbm::EQUAL);
+        fresh->clear();
+        const uint32_t again = fresh->store(&other, other.hash(0));
+        EXPECT_EQ(fresh->cacheSlotCount(), c.n == 5 ? 373u : 4093u);
+        EXPECT_TRUE(fresh->isCached(again));
+    }
 }
 
 TEST_P(ZoneKinds, TableDoublesAndKeepsEveryZone)

@@ -122,6 +122,8 @@ DBMStorage::DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int1
       int16_(int16),
       scratch_(new entry_t[initialScratchCapacity * initialScratchCapacity])
 {
+    cache_.assign(fewestCacheSlots, nullptr);
+    slotMagic_ = ~uint64_t(0) / fewestCacheSlots + 1;
 }
 
 DBMStorage::~DBMStorage() { freeCache(); }
@@ -454,24 +456,63 @@ const entry_t* DBMStorage::bounds(uint32_t handle, uint32_t n)
     return s;
 }
 
-uint32_t DBMStorage::cachedDimension(uint32_t handle) const { return cache_[handle % cacheSlots][1]; }
+uint32_t DBMStorage::cachedDimension(uint32_t handle) const { return cache_[cacheSlotOf(handle)][1]; }
+
+// A slot holds one block of n x n bounds and its head. Small zones get many
+// slots: in a search of few clocks most relations then find the stored zone
+// cached and need not read its encoding.
+void DBMStorage::sizeCache(uint32_t n)
+{
+    static constexpr uint32_t primes[] = {mostCacheSlots, 2039, 1021, fewestCacheSlots};
+    const std::size_t block = (std::size_t(n) * n + blockHead) * sizeof(uint32_t);
+    uint32_t slots = fewestCacheSlots;
+    for (uint32_t p : primes) {
+        if (p * block <= cacheBudget_) {
+            slots = p;
+            break;
+        }
+    }
+    if (slots != cache_.size()) {
+        cache_.assign(slots, nullptr);
+        slotMagic_ = ~uint64_t(0) / slots + 1;
+    }
+    cacheSized_ = true;
+}
 
 entry_t* DBMStorage::cacheBlock(uint32_t handle, uint32_t n)
 {
-    uint32_t*& slot = cache_[handle % cacheSlots];
-    if (!slot || slot[1] != n) {
-        delete[] slot;
-        slot = nullptr;
-        slot = new uint32_t[size_t(n) * n + 2];
-        slot[1] = n;
+    // Only an empty cache may change its slots: a block left in a slot its
+    // handle no longer maps to could outlive the zone.
+    if (!cacheSized_)
+        sizeCache(n);
+    uint32_t*& slot = cache_[cacheSlotOf(handle)];
+    if (!slot || slot[2] < n) {
+        slot = cacheMemory(std::size_t(n) * n + blockHead);
+        slot[2] = n;
     }
     slot[0] = handle;
-    return reinterpret_cast<entry_t*>(slot + 2);
+    slot[1] = n;
+    return reinterpret_cast<entry_t*>(slot + blockHead);
+}
+
+uint32_t* DBMStorage::cacheMemory(std::size_t words)
+{
+    if (cacheLeft_ < words) {
+        const std::size_t chunk = std::max(cacheChunkWords, words);
+        cacheChunks_.reserve(cacheChunks_.size() + 1);
+        cacheChunks_.emplace_back(new uint32_t[chunk]);
+        cacheNext_ = cacheChunks_.back().get();
+        cacheLeft_ = chunk;
+    }
+    uint32_t* block = cacheNext_;
+    cacheNext_ += words;
+    cacheLeft_ -= words;
+    return block;
 }
 
 void DBMStorage::cacheMatrix(uint32_t handle, const entry_t* m, uint32_t n)
 {
-    const uint32_t* slot = cache_[handle % cacheSlots];
+    const uint32_t* slot = cache_[cacheSlotOf(handle)];
     if (slot && slot[0] == handle)
         return;
     dbm::copyMatrixWords(cacheBlock(handle, n), m, n * n);
@@ -479,19 +520,18 @@ void DBMStorage::cacheMatrix(uint32_t handle, const entry_t* m, uint32_t n)
 
 void DBMStorage::uncache(uint32_t handle)
 {
-    uint32_t*& slot = cache_[handle % cacheSlots];
-    if (slot && slot[0] == handle) {
-        delete[] slot;
-        slot = nullptr;
-    }
+    uint32_t* slot = cache_[cacheSlotOf(handle)];
+    if (slot && slot[0] == handle)
+        slot[0] = 0;
 }
 
 void DBMStorage::freeCache()
 {
-    for (uint32_t*& slot : cache_) {
-        delete[] slot;
-        slot = nullptr;
-    }
+    std::fill(cache_.begin(), cache_.end(), nullptr);
+    cacheChunks_.clear();
+    cacheNext_ = nullptr;
+    cacheLeft_ = 0;
+    cacheSized_ = false;
 }
 
 entry_t* DBMStorage::scratch(uint32_t n)

@@ -132,7 +132,11 @@ private:
 class DBMStorage : public AbstractZoneStorage
 {
 public:
-    static constexpr uint32_t cacheSlots = 373;
+    // The cache of full matrices has as many slots as blocks of the first
+    // zone it takes fit a budget, a prime between the fewest and the most.
+    static constexpr uint32_t fewestCacheSlots = 373;
+    static constexpr uint32_t mostCacheSlots = 4093;
+    static constexpr std::size_t cacheBudgetBytes = std::size_t(1) << 20;
     static constexpr uint32_t initialScratchCapacity = 13;
     // A reference count that stays for good.
     static constexpr uint32_t saturatedCount = 0xFFFF;
@@ -141,6 +145,8 @@ public:
     ~DBMStorage() override;
 
     void setExactRelation(bool exact) override;
+    // The bytes the cache's blocks may take, from when it is next empty.
+    void setCacheBudget(std::size_t bytes) { cacheBudget_ = bytes; }
     uint32_t retrieve(dbm::zone_t* zone, uint32_t handle) override;
     bool hasZeroLowerBounds(uint32_t handle) const override;
     uint32_t store(const dbm::zone_t* zone, uint32_t hash) override;
@@ -161,6 +167,14 @@ public:
     uint32_t referenceCount(uint32_t handle) const;
     bool isCached(uint32_t handle) const { return cached(handle) != nullptr; }
     uint32_t scratchCapacity() const { return scratchCapacity_; }
+    // The cache slot of a handle, and the slots there are.
+    uint32_t cacheSlotOf(uint32_t handle) const
+    {
+        // handle % slots by multiplying: the slot is read for every relation.
+        const uint64_t fraction = slotMagic_ * handle;
+        return uint32_t((static_cast<unsigned __int128>(fraction) * cache_.size()) >> 64);
+    }
+    uint32_t cacheSlotCount() const { return uint32_t(cache_.size()); }
 
 protected:
     const uint32_t* encoded(uint32_t handle) const { return allocator_->atIndex(handle); }
@@ -193,8 +207,8 @@ private:
     // The cached bounds of a handle, or null.
     const dbm::entry_t* cached(uint32_t handle) const
     {
-        const uint32_t* block = cache_[handle % cacheSlots];
-        return block && block[0] == handle ? reinterpret_cast<const dbm::entry_t*>(block + 2) : nullptr;
+        const uint32_t* block = cache_[cacheSlotOf(handle)];
+        return block && block[0] == handle ? reinterpret_cast<const dbm::entry_t*>(block + blockHead) : nullptr;
     }
     uint32_t cachedDimension(uint32_t handle) const;
     // The slot's block made ready to hold the handle's n x n bounds.
@@ -204,6 +218,10 @@ private:
     void cacheQuietly(uint32_t handle, const dbm::entry_t* m, uint32_t n) noexcept;
     void uncache(uint32_t handle);
     void freeCache();
+    // Sizes the empty cache for zones of dimension n.
+    void sizeCache(uint32_t n);
+    // Words for a block, from the cache's chunks.
+    uint32_t* cacheMemory(std::size_t words);
     // Scratch for n x n bounds; grows, dropping its contents.
     dbm::entry_t* scratch(uint32_t n);
     // The stored bounds, from the cache or decoded into it.
@@ -220,7 +238,20 @@ private:
     bool exact_ = true;
     uint32_t scratchCapacity_ = initialScratchCapacity;
     std::unique_ptr<dbm::entry_t[]> scratch_;
-    std::array<uint32_t*, cacheSlots> cache_{};
+    // A slot's block: the handle (0: none), the dimension, the dimension it
+    // has room for, then the bounds. Blocks are cut from chunks that go only
+    // with the whole cache, and a slot keeps its block for the zones after.
+    static constexpr uint32_t blockHead = 3;
+    static constexpr std::size_t cacheChunkWords = std::size_t(16) << 10;
+    std::vector<uint32_t*> cache_;
+    std::vector<std::unique_ptr<uint32_t[]>> cacheChunks_;
+    uint32_t* cacheNext_ = nullptr;
+    std::size_t cacheLeft_ = 0;
+    // 2^64 / slots, rounded up.
+    uint64_t slotMagic_ = 0;
+    std::size_t cacheBudget_ = cacheBudgetBytes;
+    // Whether a block was made since the cache was last freed.
+    bool cacheSized_ = false;
     std::vector<dbm::entry_t> hull_;
 
 protected:
