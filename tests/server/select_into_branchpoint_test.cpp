@@ -152,4 +152,21 @@ TEST(SelectIntoBranchpointSimulated, ListsEachValueWithItsReceiver)
     EXPECT_EQ(moves.find(" 0 2 0 1 1 0 "), std::string::npos) << moves;
 }
 
+// A receiver whose select into a branchpoint gives two edges on the one
+// channel sent could receive it twice over, as without the branchpoint:
+// the run stops and names its location.
+TEST(SelectIntoBranchpointSimulated, TwoValuesOnOneChannelViolateInputDeterminism)
+{
+    const std::string model = document(
+        "clock x; int[0,2] q; broadcast chan b;",
+        automaton("P", "", "", {{"A", "x <= 1"}, {"B"}}, {{"A", "B", "x >= 1", "", "b!"}}) +
+            automaton("Q", "", "", {{"A"}, {"B"}, {"bp", "", false, true}},
+                      {{"A", "bp", "", "q = j + 1", "b?", "", "j : int[0,1]"}, {"bp", "B"}}),
+        "system P, Q;");
+    const std::string reply =
+        korven_test::session("newXMLSystem3\n" + model + ".\nmodelCheck\nPr[<=3](<> q == 2)\n.\n");
+    EXPECT_NE(reply.find("ok\nE\nM Location Q..A\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("violates input determinism"), std::string::npos) << reply;
+}
+
 }  // namespace
