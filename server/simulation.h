@@ -99,6 +99,7 @@ public:
     bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { return true; }
     void updateValue(uint32_t, int32_t) override {}
     void updateClock(uint32_t, uint32_t) override {}
+    bool updateClockOffset(uint32_t, uint32_t, int32_t) override { return true; }
     Location* getLocation(int32_t process) const override { return inner_->getLocation(process); }
     System* getSystem() const override { return inner_->getSystem(); }
     void setClockValue(uint32_t, double) override {}

@@ -31,6 +31,7 @@ public:
     bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { refuse(); }
     void updateValue(uint32_t, int32_t) override { refuse(); }
     void updateClock(uint32_t, uint32_t) override { refuse(); }
+    bool updateClockOffset(uint32_t, uint32_t, int32_t) override { refuse(); }
     Location* getLocation(int32_t) const override { refuse(); }
     System* getSystem() const override { refuse(); }
     void setClockValue(uint32_t, double) override { refuse(); }
@@ -372,6 +373,22 @@ bool isClockArithmetic(const expr_t& expression)
     return type.is(DOUBLE_VALUE);
 }
 
+bool splitClockOffset(const expr_t& value, ClockOffset& parts)
+{
+    const node_kind_t kind = value.getKind();
+    if (!isClockType(value.getType()) || (kind != PLUS && kind != MINUS) || value.getSize() != 2)
+        return false;
+    const expr_t& a = value.getChild(0);
+    const expr_t& b = value.getChild(1);
+    if (isClockReference(a) && b.getType().isIntegral())
+        parts = {a, b, kind == MINUS};
+    else if (kind == PLUS && a.getType().isIntegral() && isClockReference(b))
+        parts = {b, a, false};
+    else
+        return false;
+    return true;
+}
+
 bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
 {
     if (expression.empty())
@@ -381,6 +398,17 @@ bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
         const type_t type = value.getType();
         if (isDoubleType(type) || type.is(DOUBLE_VALUE))
             return true;
+        // A copy that adds to the clock it reads sets a value of its own.
+        ClockOffset parts;
+        if (splitClockOffset(value, parts)) {
+            try {
+                const interval_t range = compiler.getAnalyser().getRange(parts.offset);
+                if (range.lower != 0 || range.upper != 0)
+                    return true;
+            } catch (const UndefinedRangeException&) {
+                return true;
+            }
+        }
         if (!isClockType(type)) {
             // The analyser knows no range for some checked values (a
             // quantifier, a comparison of channels); such a value may be

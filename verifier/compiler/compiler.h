@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "verifier/compiler/program.h"
 #include "verifier/compiler/symbol.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
+#include "verifier/system/copy_offsets.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/mitl.h"
 #include "verifier/system/system.h"
@@ -54,6 +57,15 @@ struct CompilerSwitches
     // The bytes the engine may take for its work (its memory budget); 0:
     // what the host allows. A model whose cells would take more is refused.
     uint64_t memoryBudget = 0;
+};
+
+// A clock plus or minus an integer (y + c, c + y, y - c): the one clock
+// arithmetic a zone can assign.
+struct ClockOffset
+{
+    ZEPH::expr_t clock;
+    ZEPH::expr_t offset;
+    bool subtracted = false;
 };
 
 class Compiler : public base::Object, public CompilerServices,
@@ -410,12 +422,22 @@ private:
     ExpressionRef compileClockRate(const ZEPH::expr_t& comparison);
     // checkClockConstant for the value assigned to a clock.
     void checkClockValue(const ZEPH::expr_t& value, const ZEPH::expr_t& at);
+    // The values the offset of a clock copy may take, checked as a clock
+    // constant.
+    CopyOffsets copyOffsetRange(const ClockOffset& parts, const ZEPH::expr_t& at);
+    void compileClockOffset(const ZEPH::expr_t& e, const ClockOffset& parts);
     // The handle of the code from the entry, with the reads and writes of
     // the expression and, when it is a value, the cells it designates.
     ExpressionRef finishProgramExpression(const ZEPH::expr_t& expression, int32_t entry,
                                           bool readsDesignated);
 
     Location* currentLocation_ = nullptr;
+    // The copies that add to the clock they read of the update being
+    // compiled, and the offsets of those in the functions it calls; the
+    // offsets of each function's own.
+    std::vector<OffsetCopy> offsetCopies_;
+    std::optional<CopyOffsets> calledOffsets_;
+    std::map<const Symbol*, CopyOffsets> functionCopyOffsets_;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
@@ -447,6 +469,8 @@ bool isClockReference(const ZEPH::expr_t& expression);
 // Arithmetic over clocks, or a floating-point value the type checker made:
 // its code leaves a double.
 bool isClockArithmetic(const ZEPH::expr_t& expression);
+// Fills the parts when the value is a clock plus or minus an integer.
+bool splitClockOffset(const ZEPH::expr_t& value, ClockOffset& parts);
 // Whether the expression holds an assignment that may give a clock a value
 // other than 0, judged by the value ranges in the compiler's current scope.
 bool containsNonZeroClockReset(Compiler& compiler, const ZEPH::expr_t& expression);

@@ -312,6 +312,45 @@ void Compiler::compileLogical(const expr_t& e)
 
 // ------------------------------------------------------------ assignments
 
+CopyOffsets Compiler::copyOffsetRange(const ClockOffset& parts, const expr_t& at)
+{
+    // A value without a known range is a truth value.
+    interval_t range(0, 1);
+    try {
+        range = analyser_->getRange(parts.offset);
+    } catch (const UndefinedRangeException&) {
+    }
+    checkClockConstant(range, at);
+    CopyOffsets offsets;
+    if (parts.subtracted)
+        offsets.add(-range.upper, -range.lower);
+    else
+        offsets.add(range.lower, range.upper);
+    return offsets;
+}
+
+// [a j d]: clock a takes clock j's value plus d. The edge keeps the range
+// of d, by which the searches carry a's constants back to j.
+void Compiler::compileClockOffset(const expr_t& e, const ClockOffset& parts)
+{
+    OffsetCopy copy;
+    copy.offsets = copyOffsetRange(parts, e);
+    const auto cellsOf = [this](const expr_t& storage, VariableSet& cells) {
+        PlaceSet places;
+        analyser_->collectPossibleIndex(storage, places);
+        ExpressionAnalyser::addCells(places, cells);
+    };
+    cellsOf(e.getChild(0), copy.targets);
+    cellsOf(parts.clock, copy.sources);
+    offsetCopies_.push_back(std::move(copy));
+    system_->setClockCopies(true);
+    compileValue(parts.clock);
+    compileValue(parts.offset);
+    if (parts.subtracted)
+        emit(e, Opcode::uminus);
+    emit(e, Opcode::clockCopyOffset);
+}
+
 Symbol* Compiler::compileAssignment(const expr_t& e)
 {
     const expr_t& target = e.getChild(0);
@@ -324,6 +363,8 @@ Symbol* Compiler::compileAssignment(const expr_t& e)
             const position_t& at = value.getPosition();
             program_->emitDouble({at.start, at.end}, value.getDouble());
             emit(e, Opcode::opDoubleStore);
+        } else if (ClockOffset parts; type.is(CLOCK) && splitClockOffset(value, parts)) {
+            compileClockOffset(e, parts);
         } else if (isClockArithmetic(value)) {
             system_->setSymbolic(false);
             compileValue(value);

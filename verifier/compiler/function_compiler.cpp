@@ -85,7 +85,19 @@ void Compiler::compileFunction(Symbol* function)
     const auto* record = static_cast<const funrec_t*>(function->data);
     if (record != nullptr && record->body != nullptr) {
         ScopeGuard scope(*this, function);
+        std::vector<OffsetCopy> outside;
+        outside.swap(offsetCopies_);
+        const std::optional<CopyOffsets> calledOutside = std::exchange(calledOffsets_, std::nullopt);
         record->body->accept(*this);
+        if (!offsetCopies_.empty() || calledOffsets_) {
+            CopyOffsets& own = functionCopyOffsets_[function];
+            for (const OffsetCopy& copy : offsetCopies_)
+                own.add(copy.offsets);
+            if (calledOffsets_)
+                own.add(*calledOffsets_);
+        }
+        offsetCopies_.swap(outside);
+        calledOffsets_ = calledOutside;
     }
     if (isVoid(result))
         program_->emit(noText, Opcode::return_);
@@ -101,6 +113,11 @@ Symbol* Compiler::compileCall(const expr_t& e)
 {
     const expr_t& callee = e.getChild(0);
     Symbol* function = compileReference(callee);
+    if (const auto own = functionCopyOffsets_.find(function); own != functionCopyOffsets_.end()) {
+        if (!calledOffsets_)
+            calledOffsets_ = CopyOffsets();
+        calledOffsets_->add(own->second);
+    }
     Symbol* result = function->firstChild.get();
     if (result == nullptr)
         throw Bug("Function without a result node");

@@ -43,7 +43,7 @@
     X(return_) X(assert) X(opDoublePush) X(opDoubleStore) X(opDoublePlus) X(opDoubleMinus)    \
     X(opDoubleMul) X(opDoubleDiv) X(opDoubleNeg) X(opDoubleLoad) X(opInt2Double)              \
     X(opDoubleRet) X(opRational2Double) X(opDoubleCos) X(opDoubleSin) X(opDoubleExp)          \
-    X(opDoubleLog) X(opDoubleSqrt) X(opDoubleRandom) X(nop)
+    X(opDoubleLog) X(opDoubleSqrt) X(opDoubleRandom) X(clockCopyOffset) X(nop)
 
 namespace {
 
@@ -326,6 +326,17 @@ dispatch_base:
         const int32_t j = tos;
         POP();
         state->updateClock(uint32_t(value(tos)), uint32_t(j));
+        NEXT(1);
+    }
+    HANDLER(clockCopyOffset)
+    {
+        // [a j d]: the clock of cell a takes clock j's value plus d.
+        const int32_t d = tos;
+        POP();
+        const int32_t j = tos;
+        POP();
+        if (!state->updateClockOffset(uint32_t(value(tos)), uint32_t(j), d))
+            fail("Assignment is out of range", pc);
         NEXT(1);
     }
     HANDLER(clockCopyN)

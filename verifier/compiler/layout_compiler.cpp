@@ -454,8 +454,14 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     edge->setGuard(integerGuard, buildPredicate(clockGuard, ExpressionRef()), record.guard.toString(true));
 
     const int32_t updateAddress = program_->beginBlock();
+    offsetCopies_.clear();
+    calledOffsets_.reset();
     edge->setAssignment(buildUpdateExpression(orConstant(record.assign, one)),
                         record.assign.toString(true));
+    if (calledOffsets_)
+        offsetCopies_.push_back({edge->getWrites(), edge->getReads(), *calledOffsets_});
+    edge->setOffsetCopies(std::move(offsetCopies_));
+    offsetCopies_.clear();
 
     const int32_t syncAddress = program_->beginBlock();
     if (record.sync.empty()) {

@@ -22,7 +22,7 @@ const char* const mnemonics[Program::opcodeCount] = {
     "return",        "assert",        "opDoublePush ", "opDoubleStore", "opDoublePlus",
     "opDoubleMinus", "opDoubleMul",   "opDoubleDiv",   "opDoubleNeg",   "opDoubleLoad",
     "opInt2Double",  "opDoubleRet",   "opRational2Double", "opDoubleCos", "opDoubleSin",
-    "opDoubleExp",   "opDoubleLog",   "opDoubleSqrt",  "opDoubleRandom", "nop",
+    "opDoubleExp",   "opDoubleLog",   "opDoubleSqrt",  "opDoubleRandom", "clockCopyOffset", "nop",
 };
 
 constexpr std::size_t textColumn = 23;

@@ -18,7 +18,7 @@ constexpr int8_t operandCounts[Program::opcodeCount] = {
     1, 2, 2, 1, 0, 1, 0, 0, 0, 0, // storeN .. pop
     0, 0, 1, 1, 3, 2, 1, 1, 0, 0, // swap .. return
     0, 0, 2, 0, 0, 0, 0, 0, 0, 0, // assert, ..
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
 static_assert(operandCounts[int32_t(Opcode::push)] == 1);

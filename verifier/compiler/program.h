@@ -76,6 +76,7 @@ enum class Opcode : int32_t {
     opDoubleLog,
     opDoubleSqrt,
     opDoubleRandom,
+    clockCopyOffset,
     nop,
 };
 
@@ -100,7 +101,7 @@ enum class Opcode : int32_t {
 class Program : public base::Object
 {
 public:
-    static constexpr int32_t opcodeCount = 60;
+    static constexpr int32_t opcodeCount = 61;
 
     // Without `optimise` the peephole rules are left out and the code stays
     // as emitted.

@@ -100,6 +100,15 @@ void ConcreteState::updateClock(uint32_t i, uint32_t j)
     clockValues_.values[i] = clockValues_.values[j];
 }
 
+bool ConcreteState::updateClockOffset(uint32_t i, uint32_t j, int32_t offset)
+{
+    const double value = clockValues_.values[j] + double(offset);
+    if (value < 0.0)
+        return false;
+    clockValues_.values[i] = value;
+    return true;
+}
+
 void ConcreteState::setClockValue(uint32_t clock, double value) { clockValues_.values[clock] = value; }
 
 void ConcreteState::getClockValue(uint32_t clock, double& value) { value = clockValues_.values[clock]; }

@@ -48,6 +48,14 @@ VariableSet Edge::getWrites() const
     return assignment_ ? assignment_->getWrites() : VariableSet();
 }
 
+CopyOffsets Edge::getCopyOffsets() const
+{
+    CopyOffsets all;
+    for (const OffsetCopy& copy : offsetCopies_)
+        all.add(copy.offsets);
+    return all;
+}
+
 void Edge::computeClockUse(const System& system)
 {
     clockUse_.assign(std::size_t(system.getClockCount() + 31) / 32, 0);

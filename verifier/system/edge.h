@@ -6,10 +6,12 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/object.h"
 #include "verifier/system/clock_expression.h"
+#include "verifier/system/copy_offsets.h"
 #include "verifier/system/expression.h"
 
 class Location;
@@ -45,6 +47,8 @@ public:
     // Numbers are kept most recent first.
     void addModelEdgeNumber(int32_t number) { modelEdgeNumbers_.push_front(number); }
     void setBranchNumber(int32_t number) { branchNumber_ = number; }
+    // The update's copies that add to the clocks they read.
+    void setOffsetCopies(std::vector<OffsetCopy> copies) { offsetCopies_ = std::move(copies); }
 
     // Whether the whole guard holds; clock comparisons only test the state.
     // Every exception of the evaluation reaches the caller.
@@ -85,6 +89,9 @@ public:
     int32_t getBranchNumber() const { return branchNumber_; }
     const ChannelValues& getChannelValues() const { return channelValues_; }
     const std::vector<uint32_t>& getClockUse() const { return clockUse_; }
+    const std::vector<OffsetCopy>& getOffsetCopies() const { return offsetCopies_; }
+    // The offsets of all of them.
+    CopyOffsets getCopyOffsets() const;
 
     // Owned by the distance analysis of the searches.
     int32_t getDistance() const { return distance_; }
@@ -111,6 +118,7 @@ private:
     int32_t branchNumber_ = 0;
     ChannelValues channelValues_;
     std::vector<uint32_t> clockUse_;
+    std::vector<OffsetCopy> offsetCopies_;
     int32_t distance_ = 0;
     int32_t visitCount_ = 0;
 };

@@ -130,6 +130,68 @@ ExtrapolationInfo ExtrapolationInfo::transfer(const ClockSet& from, const ClockS
     return result;
 }
 
+ExtrapolationInfo ExtrapolationInfo::shiftThrough(const ClockSet& targets, const ClockSet& sources,
+                                                  const CopyOffsets& offsets) const
+{
+    // The least offset moves a bound furthest up; a larger bound than the
+    // copy needs is only coarser.
+    const auto moved = [&](int32_t bound) -> int32_t {
+        if (bound == neverAbstracted || bound == noBound)
+            return bound;
+        return int32_t(std::min<int64_t>(int64_t(bound) - offsets.lowest, neverAbstracted - 1));
+    };
+    ExtrapolationInfo result;
+    for (const auto& [clock, bound] : lowerBounds_)
+        if (targets.count(clock) != 0)
+            for (int32_t s : sources)
+                result.raiseLowerBound(s, moved(bound));
+    for (const auto& [clock, bound] : upperBounds_)
+        if (targets.count(clock) != 0)
+            for (int32_t s : sources)
+                result.raiseUpperBound(s, moved(bound));
+    // x - w < b where x = y + d is y - w < b - d, and w - x < b is w - y <
+    // b + d. A difference is split exactly at its constants, so every value
+    // the offset may take gets its constraint.
+    int64_t made = 0;
+    const auto add = [&](uint32_t i, uint32_t j, dbm::entry_t bound, int64_t low, int64_t high) {
+        made += high - low + 1;
+        if (made > enumerationLimit)
+            throw UnboundedCopyConstants();
+        const int64_t value = dbm::boundValue(bound);
+        for (int64_t d = low; d <= high; ++d)
+            result.differenceConstraints_.insert({i, j, encode(value + d, dbm::isStrict(bound))});
+    };
+    const int64_t width = int64_t(offsets.highest) - offsets.lowest;
+    for (const dbm::difference_t& c : differenceConstraints_) {
+        const bool iCopied = contains(targets, c.i);
+        const bool jCopied = contains(targets, c.j);
+        for (int32_t s : sources) {
+            const uint32_t source = uint32_t(s);
+            if (iCopied && !jCopied && source != c.j)
+                add(source, c.j, c.bound, -int64_t(offsets.highest), -int64_t(offsets.lowest));
+            else if (!iCopied && jCopied && source != c.i)
+                add(c.i, source, c.bound, offsets.lowest, offsets.highest);
+            else if (iCopied && jCopied)
+                for (int32_t f : sources)
+                    if (f != s)
+                        add(source, uint32_t(f), c.bound, -width, width);
+        }
+    }
+    return result;
+}
+
+int64_t ExtrapolationInfo::largestConstant() const
+{
+    int64_t largest = 0;
+    for (const BoundMap* bounds : {&lowerBounds_, &upperBounds_})
+        for (const auto& [clock, bound] : *bounds)
+            if (bound != neverAbstracted && bound != noBound)
+                largest = std::max(largest, std::abs(int64_t(bound)));
+    for (const dbm::difference_t& c : differenceConstraints_)
+        largest = std::max(largest, std::abs(int64_t(dbm::boundValue(c.bound))));
+    return largest;
+}
+
 bool ExtrapolationInfo::equals(const ExtrapolationInfo& other) const
 {
     auto same = [](const dbm::difference_t& a, const dbm::difference_t& b) {

@@ -6,8 +6,10 @@
 #include <ostream>
 #include <set>
 
+#include "base/exceptions.h"
 #include "dbm/constraints.h"
 #include "verifier/system/clock_expression.h"
+#include "verifier/system/copy_offsets.h"
 #include "verifier/system/expression.h"
 
 // Orders constraints by i, then j, then the signed bound.
@@ -58,6 +60,14 @@ public:
     // A new info that carries the bounds and constraints of the clocks in
     // from over to the clocks in to.
     ExtrapolationInfo transfer(const ClockSet& from, const ClockSet& to) const;
+    // A new info for the moment before the targets took the value of one of
+    // the sources plus an offset of the range: a bound b of a target is b -
+    // d of the sources. Throws UnboundedCopyConstants when the constraints so
+    // made would be more than enumerationLimit.
+    ExtrapolationInfo shiftThrough(const ClockSet& targets, const ClockSet& sources,
+                                   const CopyOffsets& offsets) const;
+    // The largest magnitude of a finite bound or constraint constant.
+    int64_t largestConstant() const;
 
     bool equals(const ExtrapolationInfo& other) const;
     bool operator==(const ExtrapolationInfo& other) const { return equals(other); }
@@ -91,5 +101,14 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& os, const ExtrapolationInfo& info);
+
+// Copies that add to the clock they read along a cycle (x = x - 1 on a loop,
+// or any offset where a difference of clocks is compared) need ever larger
+// constants: no extrapolation is exact for them.
+class UnboundedCopyConstants : public SystemException
+{
+public:
+    UnboundedCopyConstants() : SystemException("$Property_cannot_be_checked_on_this_system") {}
+};
 
 #endif

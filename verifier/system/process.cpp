@@ -152,8 +152,16 @@ void Process::markLoopEntries()
     }
 }
 
+int64_t Process::copyOffsetSpan() const
+{
+    int64_t span = 0;
+    for (const EdgeRef& edge : edges_)
+        span = std::max(span, edge->getCopyOffsets().span());
+    return span;
+}
+
 bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
-                              const ExtrapolationInfo* elsewhere)
+                              const ExtrapolationInfo* elsewhere, int64_t ceiling)
 {
     bool grown = false;
     PassMarks marks(locations_.size());
@@ -174,7 +182,16 @@ bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& 
                     if (elsewhere && !written.empty())
                         changed |= source.merge(elsewhere->transfer(written, read));
                 }
+                for (const OffsetCopy& copy : edge->getOffsetCopies()) {
+                    const ClockSet targets = system.getClockIndices(copy.targets);
+                    const ClockSet sources = system.getClockIndices(copy.sources);
+                    changed |= source.merge(target.shiftThrough(targets, sources, copy.offsets));
+                    if (elsewhere)
+                        changed |= source.merge(elsewhere->shiftThrough(targets, sources, copy.offsets));
+                }
             }
+            if (changed && ceiling >= 0 && source.largestConstant() > ceiling)
+                throw UnboundedCopyConstants();
             if (changed) {
                 marks.current[std::size_t(edge->getSource()->getTemplateNumber())] = 1;
                 stable = false;
@@ -238,15 +255,33 @@ void Process::analyse(System& system, bool clockCopies)
             continue;
         ExtrapolationInfo local;
         location->accept(local);
-        for (const EdgeRef& edge : outgoing_[std::size_t(location->getTemplateNumber())])
+        for (const EdgeRef& edge : outgoing_[std::size_t(location->getTemplateNumber())]) {
             edge->accept(local);
+            // A copy that takes d from a clock is out of range where the
+            // clock is below d: the clock is compared with d.
+            for (const OffsetCopy& copy : edge->getOffsetCopies())
+                if (copy.offsets.lowest < 0)
+                    for (int32_t clock : system.getClockIndices(copy.sources)) {
+                        local.raiseLowerBound(clock, -copy.offsets.lowest);
+                        local.raiseUpperBound(clock, -copy.offsets.lowest);
+                    }
+        }
         location->getExtrapolationInfo().merge(local);
     }
-    propagateBounds(system, clockCopies,
-                    [](Location& location) -> ExtrapolationInfo& {
-                        return location.getExtrapolationInfo();
-                    },
-                    nullptr);
+    int64_t largest = 0;
+    for (Location* location : locations_)
+        if (location)
+            largest = std::max(largest, location->getExtrapolationInfo().largestConstant());
+    try {
+        propagateBounds(system, clockCopies,
+                        [](Location& location) -> ExtrapolationInfo& {
+                            return location.getExtrapolationInfo();
+                        },
+                        nullptr, system.copyConstantCeiling(largest));
+    } catch (const UnboundedCopyConstants&) {
+        // Random runs need no bounds; a zone would need infinitely many.
+        system.setSymbolic(false);
+    }
     propagateReads(system);
     for (const EdgeRef& edge : edges_)
         edge->computeClockUse(system);

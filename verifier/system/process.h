@@ -64,9 +64,13 @@ public:
     // source for every clock the edge does not write. With clock copies, the
     // bounds of the clocks an edge writes, as the target and elsewhere (what
     // the other processes and the query compare, when given) hold them, hold
-    // at the source for the clocks the edge reads.
+    // at the source for the clocks the edge reads, moved by the offsets the
+    // edge's copies add. A constant beyond the ceiling (when not negative)
+    // throws UnboundedCopyConstants.
     bool propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
-                         const ExtrapolationInfo* elsewhere);
+                         const ExtrapolationInfo* elsewhere, int64_t ceiling = -1);
+    // The most that one of the edges' copies adds to or takes from a clock.
+    int64_t copyOffsetSpan() const;
 
     // Locations in template order, loop entries between plus signs, each
     // with its invariant, then the edges.

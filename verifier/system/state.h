@@ -36,6 +36,9 @@ public:
     virtual void updateValue(uint32_t clock, int32_t value) = 0;
     // Clock i takes the value of clock j.
     virtual void updateClock(uint32_t i, uint32_t j) = 0;
+    // Clock i takes the value of clock j plus the offset; false, with the
+    // clocks as they were, when that value may be negative.
+    virtual bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) = 0;
     virtual Location* getLocation(int32_t process) const = 0;
     virtual System* getSystem() const = 0;
     virtual void setClockValue(uint32_t clock, double value) = 0;
@@ -46,6 +49,18 @@ public:
     // Where an evaluation that yields a floating-point value leaves it; the
     // caller reads it right after the evaluation.
     double doubleResult = 0.0;
+};
+
+// One change of a clock that a transition's update made, as the backward step
+// over it reads it: a reset to value, or (value negative) a copy of clock
+// -value plus the offset.
+struct ClockReset
+{
+    int32_t clock;
+    int32_t value;
+    int32_t offset = 0;
+
+    bool operator==(const ClockReset&) const = default;
 };
 
 // A fixed-size array of 32-bit values. All arrays of one kind in the states

@@ -42,7 +42,7 @@ bool StepBackRecorder::constrain(const dbm::difference_t* constraints, uint32_t 
 
 void StepBackRecorder::updateValue(uint32_t clock, int32_t value)
 {
-    resets_.emplace_back(int32_t(clock), value);
+    resets_.push_back({int32_t(clock), value});
 }
 
 void StepBackRecorder::updateClock(uint32_t i, uint32_t j)
@@ -51,7 +51,19 @@ void StepBackRecorder::updateClock(uint32_t i, uint32_t j)
         record(int32_t(i), int32_t(j));
 }
 
-void StepBackRecorder::record(int32_t a, int32_t b) { resets_.emplace_back(a, -b); }
+bool StepBackRecorder::updateClockOffset(uint32_t i, uint32_t j, int32_t offset)
+{
+    if (j == 0) {
+        if (offset < 0)
+            return false;
+        resets_.push_back({int32_t(i), offset});
+    } else {
+        resets_.push_back({int32_t(i), -int32_t(j), offset});
+    }
+    return true;
+}
+
+void StepBackRecorder::record(int32_t a, int32_t b) { resets_.push_back({a, -b}); }
 
 ResetIndicator::ResetIndicator(DiscreteState& state, int32_t* variables, int32_t* metaVariables,
                                ClockValues* clocks)
@@ -67,6 +79,15 @@ void ResetIndicator::updateValue(uint32_t clock, int32_t value)
 void ResetIndicator::updateClock(uint32_t i, uint32_t j)
 {
     clocks_->values[i] = clocks_->values[j];
+}
+
+bool ResetIndicator::updateClockOffset(uint32_t i, uint32_t j, int32_t offset)
+{
+    const double value = clocks_->values[j] + double(offset);
+    if (value < 0.0)
+        return false;
+    clocks_->values[i] = value;
+    return true;
 }
 
 ConstraintRecorder::ConstraintRecorder(DiscreteState& state,

@@ -36,6 +36,10 @@ public:
     }
     void updateValue(uint32_t clock, int32_t value) override { inner_->updateValue(clock, value); }
     void updateClock(uint32_t i, uint32_t j) override { inner_->updateClock(i, j); }
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override
+    {
+        return inner_->updateClockOffset(i, j, offset);
+    }
     Location* getLocation(int32_t process) const override { return inner_->getLocation(process); }
     System* getSystem() const override { return inner_->getSystem(); }
     void setClockValue(uint32_t clock, double value) override { inner_->setClockValue(clock, value); }
@@ -62,6 +66,7 @@ public:
     bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { return true; }
     void updateValue(uint32_t, int32_t) override {}
     void updateClock(uint32_t, uint32_t) override {}
+    bool updateClockOffset(uint32_t, uint32_t, int32_t) override { return true; }
     Location* getLocation(int32_t process) const override { return inner_->getLocation(process); }
     System* getSystem() const override { return inner_->getSystem(); }
     void setClockValue(uint32_t, double) override {}
@@ -134,19 +139,20 @@ private:
 
 // Records the clock constraints and clock changes of an evaluation so that a
 // transition can be stepped over backwards. A reset to a value v is (clock,
-// v); a copy of clock b into clock a is (a, -b). Clock values are never
-// negative, so the sign tells the two apart, and a copy of the reference
-// clock, (a, 0), is the reset to 0 it amounts to.
+// v); a copy of clock b into clock a, plus d, is (a, -b, d). Clock values are
+// never negative, so the sign tells the two apart, and a copy of the
+// reference clock, (a, 0), is the reset to d it amounts to.
 class StepBackRecorder : public SimulatingStateDecorator
 {
 public:
-    using Reset = std::pair<int32_t, int32_t>;
+    using Reset = ClockReset;
 
     using SimulatingStateDecorator::SimulatingStateDecorator;
 
     bool constrain(const dbm::difference_t* constraints, uint32_t n) override;
     void updateValue(uint32_t clock, int32_t value) override;
     void updateClock(uint32_t i, uint32_t j) override;
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override;
     // Appends (a, -b).
     virtual void record(int32_t a, int32_t b);
 
@@ -172,6 +178,7 @@ public:
 
     void updateValue(uint32_t clock, int32_t value) override;
     void updateClock(uint32_t i, uint32_t j) override;
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override;
 
 private:
     ClockValues* clocks_;

@@ -161,6 +161,15 @@ void SymbolicState::updateClock(uint32_t i, uint32_t j)
         zone_.copyClock(i, j);
 }
 
+bool SymbolicState::updateClockOffset(uint32_t i, uint32_t j, int32_t offset)
+{
+    // One valuation below -offset would give clock i a negative value.
+    if (offset < 0 && zone_.meetsConstraint(j, 0, dbm::makeBound(-offset, true)))
+        return false;
+    zone_.updateClock(i, j, offset);
+    return true;
+}
+
 void SymbolicState::setClockValue(uint32_t, double) { throw Bug("SymbolicState: clock <- double"); }
 
 void SymbolicState::getClockValue(uint32_t, double&) { throw Bug("SymbolicState: clock -> double"); }

@@ -89,6 +89,7 @@ public:
     bool satisfies(uint32_t i, uint32_t j, dbm::entry_t bound) override;
     void updateValue(uint32_t clock, int32_t value) override;
     void updateClock(uint32_t i, uint32_t j) override;
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override;
     // A federation has no single clock value: both throw Bug.
     void setClockValue(uint32_t clock, double value) override;
     void getClockValue(uint32_t clock, double& value) override;

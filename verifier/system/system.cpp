@@ -456,11 +456,31 @@ void System::analyseProcesses()
     for (const ProcessRef& process : processes_)
         process->analyse(*this, clockCopies_);
     // A clock copied in one process may be compared in another only.
-    closeOverClockCopies([](Location& location) -> ExtrapolationInfo& {
-        return location.getExtrapolationInfo();
-    });
+    if (symbolic_) {
+        try {
+            closeOverClockCopies([](Location& location) -> ExtrapolationInfo& {
+                return location.getExtrapolationInfo();
+            });
+        } catch (const UnboundedCopyConstants&) {
+            symbolic_ = false;
+        }
+    }
     for (int32_t n = 0, count = locationCount(locations_); n < count; ++n)
         locationAt(locations_, n).computeActiveClocks(getClockCount());
+}
+
+int64_t System::copyConstantCeiling(int64_t largest) const
+{
+    int64_t span = 0;
+    for (const ProcessRef& process : processes_)
+        span = std::max(span, process->copyOffsetSpan());
+    if (span == 0)
+        return -1;
+    // A constant moves at most by twice the span at each copy (a difference
+    // of two copied clocks), and without a cycle it passes each pair of
+    // clocks once.
+    const int64_t clocks = getClockCount();
+    return largest + 2 * (clocks * clocks + 1) * span;
 }
 
 void System::closeOverClockCopies(const BoundsAt& at)
@@ -468,6 +488,12 @@ void System::closeOverClockCopies(const BoundsAt& at)
     if (!clockCopies_)
         return;
     const std::size_t count = processes_.size();
+    int64_t largest = 0;
+    for (const ProcessRef& process : processes_)
+        for (int32_t t = 0; t < process->getLocationCount(); ++t)
+            if (Location* location = process->getLocation(t))
+                largest = std::max(largest, at(*location).largestConstant());
+    const int64_t ceiling = copyConstantCeiling(largest);
     for (;;) {
         // What the locations of each process compare, and of the processes
         // before and after each one, so that every process sees the others'.
@@ -489,7 +515,7 @@ void System::closeOverClockCopies(const BoundsAt& at)
         for (std::size_t p = 0; p < count; ++p) {
             ExtrapolationInfo elsewhere = before[p];
             elsewhere.merge(after[p + 1]);
-            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere);
+            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere, ceiling);
         }
         if (!grown)
             return;

@@ -283,6 +283,10 @@ public:
     // from there back to where that clock was last written. Nothing without
     // clock copies.
     void closeOverClockCopies(const BoundsAt& at);
+    // Where the largest constant compared is the one given, the largest that
+    // copies can carry a constant to without a cycle that moves it for ever;
+    // -1 when no copy adds to the clock it reads.
+    int64_t copyConstantCeiling(int64_t largest) const;
 
     // Readable texts. A mask selects process i when mask[i] is not 0; a null
     // mask selects every process.
@@ -394,7 +398,7 @@ private:
     {
         std::vector<int32_t> cells;
         std::vector<dbm::difference_t> constraints;
-        std::vector<std::pair<int32_t, int32_t>> resets;
+        std::vector<ClockReset> resets;
     };
 
     // Declared in reverse order of destruction: the location table, then the

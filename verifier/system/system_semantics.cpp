@@ -232,14 +232,22 @@ void System::stepBack(DiscreteState& source, Transition transition, dbm::fed_t& 
 
     const std::vector<StepBackRecorder::Reset>& resets = recorder.getResets();
     for (auto it = resets.rbegin(); it != resets.rend(); ++it) {
-        const uint32_t clock = uint32_t(it->first);
-        if (it->second >= 0) {
-            zone.restrictClockValue(clock, it->second);
+        const uint32_t clock = uint32_t(it->clock);
+        if (it->value >= 0) {
+            zone.restrictClockValue(clock, it->value);
         } else {
-            // Before the copy the two clocks were equal after it.
-            const uint32_t other = uint32_t(-int64_t(it->second));
-            const dbm::difference_t equal[2] = {{clock, other, dbm::LE_ZERO},
-                                                {other, clock, dbm::LE_ZERO}};
+            const uint32_t other = uint32_t(-int64_t(it->value));
+            const int32_t d = it->offset;
+            if (other == clock) {
+                // A shift: the clock was d less, and never negative.
+                const dbm::difference_t atLeast = {0, clock, dbm::makeBound(-d, false)};
+                zone.restrictAll(&atLeast, 1);
+                zone.updateClock(clock, clock, -d);
+                continue;
+            }
+            // Right after the copy the clock was the other one plus d.
+            const dbm::difference_t equal[2] = {{clock, other, dbm::makeBound(d, false)},
+                                                {other, clock, dbm::makeBound(-d, false)}};
             zone.restrictAll(equal, 2);
         }
         zone.unconstrainClock(clock);

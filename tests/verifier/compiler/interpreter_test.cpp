@@ -279,6 +279,30 @@ TEST(ClockInstructions, ClockCopyNCopiesEachClockOfTheBlock)
     EXPECT_EQ(leftValues(*program, top), (std::vector<int32_t>{1}));
 }
 
+TEST(ClockInstructions, ClockCopyOffsetFailsWhereTheStateRefusesANegativeClock)
+{
+    Machine machine;
+    VmState state(machine.system.get());
+    // x := t0 + 3, then x := t0 - 1
+    const int32_t entry = emitPlain(*machine.program,
+                                    {push(Machine::clockX), push(0), push(3),
+                                     op(Opcode::clockCopyOffset), op(Opcode::halt)});
+    const int32_t top = machine.program->execute(&state, entry);
+    EXPECT_EQ(leftValues(*machine.program, top), (std::vector<int32_t>{Machine::clockX}));
+    state.offsetAnswer = false;
+    const int32_t refused = emitPlain(*machine.program,
+                                      {push(Machine::clockX), push(0), push(-1),
+                                       op(Opcode::clockCopyOffset), op(Opcode::halt)});
+    try {
+        machine.program->execute(&state, refused);
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const CannotEvaluateExpression& e) {
+        EXPECT_STREQ(e.what(), "Assignment is out of range");
+    }
+    using Asked = std::vector<std::tuple<uint32_t, uint32_t, int32_t>>;
+    EXPECT_EQ(state.offsetCopies, (Asked{{1, 0, 3}, {1, 0, -1}}));
+}
+
 TEST(ClockInstructions, StoreToAClockResetsIt)
 {
     Machine machine;

@@ -134,6 +134,7 @@ TEST(Listing, NamesEveryInstruction)
         {{Opcode::opDoubleLog}, "opDoubleLog"},
         {{Opcode::opDoubleSqrt}, "opDoubleSqrt"},
         {{Opcode::opDoubleRandom}, "opDoubleRandom"},
+        {{Opcode::clockCopyOffset}, "clockCopyOffset"},
         {{Opcode::nop}, "nop"},
     };
     ASSERT_EQ(cases.size(), std::size_t(Program::opcodeCount));

@@ -45,7 +45,7 @@ TEST(OperandCounts, FollowTheInstructionSet)
 
 TEST(OperandCounts, RefuseOpcodesOutsideTheSet)
 {
-    for (int32_t k : {60, 61, -1}) {
+    for (int32_t k : {61, 62, -1}) {
         try {
             Program::getOperandCount(Opcode(k));
             ADD_FAILURE() << "opcode " << k << " accepted";
@@ -59,7 +59,7 @@ TEST(Emit, RefusesAnUnknownOpcodeBeforeAppending)
 {
     Bare bare;
     bare.program->emit(noText, Opcode::push, 1);
-    EXPECT_THROW(bare.program->emit(noText, Opcode(60), 1), Bug);
+    EXPECT_THROW(bare.program->emit(noText, Opcode(61), 1), Bug);
     EXPECT_EQ(bare.program->getCodeSize(), 2);
     EXPECT_EQ(bare.program->getWindow().size(), 1u);
 }

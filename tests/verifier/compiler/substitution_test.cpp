@@ -140,7 +140,7 @@ TEST(ClockResets, OnlyAValueThatMayBeAboveZeroCounts)
     const std::vector<ResetCase> cases = {
         {"x = 0", false},      {"x = y", false},    {"x = n", true},
         {"x = N - 3", false},  {"x = N - 2", true}, {"x = 1.5", true},
-        {"x = y + 1", false},  {"a = 5", false},    {"xs[1] = ys[0]", false},
+        {"x = y + 1", true},   {"x = y - 1", true}, {"x = y - (N - 3)", false}, {"x = 0 + y", false}, {"a = 5", false},    {"xs[1] = ys[0]", false},
         {"xs[n % 2] = n", true}, {"x = -a", true},  {"x = a <? 0", false},
         // Values the range analysis has no range for count as non-zero.
         {"x = cs[1] == ch", true}, {"x = (forall (k : int[0,2]) p[k] > 0)", true},

@@ -44,6 +44,11 @@ public:
     }
     void updateValue(uint32_t clock, int32_t value) override { resets.emplace_back(clock, value); }
     void updateClock(uint32_t i, uint32_t j) override { copies.emplace_back(i, j); }
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override
+    {
+        offsetCopies.emplace_back(i, j, offset);
+        return offsetAnswer;
+    }
     Location* getLocation(int32_t) const override { return nullptr; }
     System* getSystem() const override { return system_; }
     void setClockValue(uint32_t clock, double value) override { written.emplace_back(clock, value); }
@@ -55,6 +60,8 @@ public:
     bool answer = true;
     std::vector<std::pair<uint32_t, int32_t>> resets;
     std::vector<std::pair<uint32_t, uint32_t>> copies;
+    std::vector<std::tuple<uint32_t, uint32_t, int32_t>> offsetCopies;
+    bool offsetAnswer = true;
     std::vector<std::pair<uint32_t, double>> written;
     std::map<uint32_t, double> clockValues;
 

@@ -90,6 +90,20 @@ TEST(ConcreteState, UpdatesClocks)
     EXPECT_EQ(state.getSymbolicState(), nullptr);
 }
 
+TEST(ConcreteState, CopiesAClockPlusAnOffsetNeverBelowZero)
+{
+    StateModel model({1}, {"x", "y"});
+    model.finish();
+    ConcreteState state(model.system.get());
+    state.setClockValue(y, 2.5);
+    EXPECT_TRUE(state.updateClockOffset(x, y, -2));
+    EXPECT_EQ(state.getClockValues()->values[x], 0.5);
+    EXPECT_FALSE(state.updateClockOffset(x, y, -3));
+    EXPECT_EQ(state.getClockValues()->values[x], 0.5);
+    EXPECT_TRUE(state.updateClockOffset(y, y, 4));
+    EXPECT_EQ(state.getClockValues()->values[y], 6.5);
+}
+
 TEST(ConcreteState, CopiesAreIndependent)
 {
     StateModel model({2}, {"x"});

@@ -27,6 +27,7 @@ public:
     bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { return true; }
     void updateValue(uint32_t clock, int32_t value) override { resets.emplace_back(clock, value); }
     void updateClock(uint32_t, uint32_t) override {}
+    bool updateClockOffset(uint32_t, uint32_t, int32_t) override { return true; }
     void setClockValue(uint32_t, double) override {}
     void getClockValue(uint32_t, double& value) override { value = 0.0; }
 

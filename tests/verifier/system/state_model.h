@@ -62,18 +62,23 @@ private:
 class CopyClock : public TrivialExpression
 {
 public:
-    CopyClock(int32_t i, int32_t j) : i_(i), j_(j) {}
+    // Clock i takes clock j's value plus the offset.
+    CopyClock(int32_t i, int32_t j, int32_t offset = 0) : i_(i), j_(j), offset_(offset) {}
 
     void accept(ExpressionVisitor&) override {}
     int32_t evaluate(PublicState* state) override
     {
-        state->updateClock(uint32_t(i_), uint32_t(j_));
+        if (offset_ == 0)
+            state->updateClock(uint32_t(i_), uint32_t(j_));
+        else
+            state->updateClockOffset(uint32_t(i_), uint32_t(j_), offset_);
         return 0;
     }
 
 private:
     int32_t i_;
     int32_t j_;
+    int32_t offset_;
 };
 
 // Leaves a floating-point value in the state, as a rate's byte code does.

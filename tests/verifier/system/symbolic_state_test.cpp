@@ -282,6 +282,25 @@ TEST(SymbolicStateClocks, ResetsAndCopiesClocks)
     EXPECT_EQ(state->getZone().largestEntry(x), dbm::boundLE(-7));
 }
 
+// y lies in [2, 5]: taking 2 from it keeps every value, taking 3 would make
+// some negative and leaves the zone as it was.
+TEST(SymbolicStateClocks, CopiesAClockPlusAnOffsetNeverBelowZero)
+{
+    StateModel model({1}, {"x", "y"});
+    model.finish();
+    Pooled state(stateAt(model, {0}, {lower(y, 2), upper(y, 5)}));
+    EXPECT_TRUE(state->updateClockOffset(x, y, 4));
+    EXPECT_EQ(state->getZone().largestUpperEntry(x), dbm::boundLE(9));
+    EXPECT_EQ(state->getZone().largestEntry(x), dbm::boundLE(-6));
+    EXPECT_TRUE(state->updateClockOffset(x, y, -2));
+    EXPECT_EQ(state->getZone().largestUpperEntry(x), dbm::boundLE(3));
+    EXPECT_EQ(state->getZone().largestEntry(x), dbm::boundLE(0));
+    EXPECT_FALSE(state->updateClockOffset(x, y, -3));
+    EXPECT_EQ(state->getZone().largestUpperEntry(x), dbm::boundLE(3));
+    EXPECT_TRUE(state->updateClockOffset(y, y, 1));
+    EXPECT_EQ(state->getZone().largestUpperEntry(y), dbm::boundLE(6));
+}
+
 TEST(SymbolicStateClocks, HasNoSingleClockValue)
 {
     StateModel model({1}, {"x"});

@@ -480,6 +480,36 @@ TEST_F(StepBack, UndoesAClockCopy)
     expectZone(zone, {upper(y, 3), upper(x, 5)});
 }
 
+TEST_F(StepBack, UndoesAClockCopyWithAnOffset)
+{
+    build({}, new CopyClock(x, y, 2));
+    dbm::fed_t zone = zoneOf(3, {upper(x, 3)});
+    model.system->stepBack(*source, transition, zone, nullptr, -1, nullptr);
+    // Before x := y + 2, y was 2 less than x is after it.
+    expectZone(zone, {upper(y, 1), upper(x, 5)});
+}
+
+TEST_F(StepBack, UndoesAShiftOfAClock)
+{
+    build({}, new CopyClock(x, x, 2));
+    dbm::fed_t zone = zoneOf(3, {upper(x, 3), upper(y, 4)});
+    model.system->stepBack(*source, transition, zone, nullptr, -1, nullptr);
+    expectZone(zone, {upper(x, 1), upper(y, 4)});
+    // x := x + 2 never leaves x below 2.
+    dbm::fed_t low = zoneOf(3, {upper(x, 1)});
+    model.system->stepBack(*source, transition, low, nullptr, -1, nullptr);
+    EXPECT_TRUE(low.isEmpty());
+}
+
+TEST_F(StepBack, UndoesAShiftDownOfAClock)
+{
+    build({}, new CopyClock(x, x, -1));
+    dbm::fed_t zone = zoneOf(3, {upper(x, 3)});
+    model.system->stepBack(*source, transition, zone, nullptr, -1, nullptr);
+    // x was 1 more, so at least 1: x := x - 1 refuses a smaller x.
+    expectZone(zone, {lower(x, 1), upper(x, 4), upper(y, 9)});
+}
+
 TEST_F(StepBack, UndoesClockChangesFromTheLastToTheFirst)
 {
     build({}, new CommaExpression(new CopyClock(x, y), new Assign(clock(y), new Constant(0))));

@@ -162,6 +162,25 @@ TEST_F(Emitted, ClocksAreCopiedResetOrSetToADouble)
     EXPECT_FALSE(m.system->isSymbolic());
 }
 
+// A clock plus or minus an integer, either side of +, is a copy with an
+// offset that a zone can take; anything else over clocks stays floating.
+TEST_F(Emitted, AClockPlusAnIntegerIsACopyWithAnOffset)
+{
+    const int32_t x = m.at("x");
+    const Code y = value(m.at("y"));
+    const Code n = value(m.at("n"));
+    EXPECT_EQ(m.emitted("x = y + 2"),
+              (Code{push(x)} + y + Code{push(2), op(Opcode::clockCopyOffset)}));
+    EXPECT_EQ(m.emitted("x = 2 + y"),
+              (Code{push(x)} + y + Code{push(2), op(Opcode::clockCopyOffset)}));
+    EXPECT_EQ(m.emitted("x = y - n"),
+              (Code{push(x)} + y + n + Code{op(Opcode::uminus), op(Opcode::clockCopyOffset)}));
+    EXPECT_TRUE(m.system->hasClockCopies());
+    EXPECT_TRUE(m.system->isSymbolic());
+    m.emitted("x = y + y");
+    EXPECT_FALSE(m.system->isSymbolic());
+}
+
 TEST_F(Emitted, ABoolTargetGetsTheValueReducedToZeroOrOne)
 {
     const int32_t flag = m.at("flag");
