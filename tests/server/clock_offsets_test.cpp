@@ -84,6 +84,13 @@ const std::string up = document(
     automaton("P", "", "", {{"A", "z <= 1"}}, {{"A", "A", "z >= 1", "z = 0, x = x + 1"}}),
     "system P;");
 
+// The same, where the model itself compares the difference.
+const std::string upCompared = document(
+    "clock x, z;",
+    automaton("P", "", "", {{"A", "z <= 1"}, {"B", ""}},
+              {{"A", "A", "z >= 1", "z = 0, x = x + 1"}, {"A", "B", "x - z > 3", ""}}),
+    "system P;");
+
 // A copy inside a function, through reference parameters.
 const std::string inFunction = document(
     "clock x, y, z; void take(clock &to, clock &from, int d) { to = from - d; }",
@@ -289,6 +296,9 @@ TEST(ClockOffsetsWithoutBound, LeaveOnlyRandomRuns)
     const std::vector<std::string> upLetters = korven_test::queryLetters(
         "newXMLSystem3\n" + up + ".\n", {"E<> x > 7", "E<> x - z > 3", "A[] x <= 3"});
     EXPECT_EQ(upLetters, (std::vector<std::string>{"T", refused, "F"}));
+    const std::vector<std::string> comparedLetters = korven_test::queryLetters(
+        "newXMLSystem3\n" + upCompared + ".\n", {"E<> P.B", "Pr[<=10](<> P.B)"});
+    EXPECT_EQ(comparedLetters, (std::vector<std::string>{refused, "T"}));
 }
 
 std::vector<Setting> settings()
