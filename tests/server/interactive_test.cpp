@@ -291,13 +291,15 @@ TEST(Interactive, GivesBackTheMemoryAQueryRanOutOf)
         engine.send(c.model + "modelCheck\n" + c.query + "\n.\n");
         const std::string replies = engine.receiveUntil("\n$memory_exhausted\n.\n");
         ASSERT_NE(replies.find("$memory_exhausted"), std::string::npos) << replies;
+        // The memory goes back once the reply is out, so it is surely back
+        // when the next command is answered.
+        engine.send("version\n");
+        EXPECT_NE(engine.receiveUntil("server...\n").find("KORVEN"), std::string::npos);
         // The engine now waits for a command.
         const uint64_t peak = statusKiB(engine.pid, "VmHWM");
         const uint64_t resident = statusKiB(engine.pid, "VmRSS");
         EXPECT_GT(peak, 24u * 1024);
         EXPECT_LT(resident, peak / 2) << "peak " << peak << " KiB";
-        engine.send("version\n");
-        EXPECT_NE(engine.receiveUntil("server...\n").find("KORVEN"), std::string::npos);
     }
 }
 
