@@ -128,28 +128,34 @@ struct Setting
     int representation;
 };
 
-// The letter the engine owes a query of the given truth: a search that
-// looks for a witness finds one exactly when an existential query holds;
-// lower and upper bounds forced on a copying model (4) make a find uncertain,
-// bit-state hashing (2) a miss, and both together are refused.
-std::string owed(const char* query, bool holds, const Setting& s)
+// Whether a query's letter is one the engine may give where the query has
+// the given truth. A search that looks for a witness finds one exactly when
+// an existential query holds. Lower and upper bounds (4) answer E<> and A[]
+// without deadlock exactly; for the other kinds they may add states, so
+// that a find is uncertain (M, or N for a universal kind) and may be one
+// where the model has none. Bit-state hashing (2) answers a miss as such,
+// and refuses where the abstraction may add states.
+bool allowed(const std::string& letter, const char* query, bool holds, const Setting& s)
 {
     const std::string text = query;
     const bool liveness = text.rfind("E[]", 0) == 0 || text.rfind("A<>", 0) == 0 ||
                           text.find("-->") != std::string::npos;
-    if (s.extrapolation == 4 && s.representation == 2)
-        return liveness ? "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
-                          "E[],_A<>,_leads-to,_deadlock,_sup_or_inf_queries."
-                        : "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
-                          "models_with_priorities,_guarded_broadcast_receivers_or_clock_copies.";
+    const bool inexact =
+        s.extrapolation == 4 && (liveness || text.find("deadlock") != std::string::npos);
+    if (inexact && s.representation == 2)
+        return letter == "error $Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
+                         "E[],_A<>,_leads-to,_deadlock,_sup_or_inf_queries.";
     // The universal kinds look for a counter-example.
     const bool universal = (liveness && text.rfind("E[]", 0) != 0) || text.rfind("A[]", 0) == 0;
     const bool found = universal != holds;
-    const std::string witness = found ? (s.extrapolation == 4 ? "M" : "T")
-                                      : (s.representation == 2 ? "N" : "F");
+    const std::string uncertain = universal ? "N" : "M";
+    if (inexact && letter == uncertain)
+        return true;
+    const bool missed = s.representation == 2;
+    const std::string witness = found ? (inexact ? "M" : "T") : (missed ? "N" : "F");
     if (!universal)
-        return witness;
-    return witness == "T" ? "F" : witness == "F" ? "T" : witness == "M" ? "N" : "M";
+        return letter == witness;
+    return letter == (witness == "T" ? "F" : witness == "F" ? "T" : witness == "M" ? "N" : "M");
 }
 
 // The first line of each query's reply.
@@ -172,16 +178,17 @@ TEST_P(ClockCopies, AnswerEveryQueryExactly)
     for (const std::string* model :
          {&copy, &offset, &chain, &instances, &acrossProcesses, &chainAcrossProcesses}) {
         std::vector<std::string> queries;
-        std::vector<std::string> expected;
+        std::vector<bool> holds;
         for (const Row& r : rows)
             if (r.model == model) {
                 queries.push_back(r.query);
-                expected.push_back(owed(r.query, r.holds, s));
+                holds.push_back(r.holds);
             }
         const std::vector<std::string> found = letters(*model, queries, s);
         ASSERT_EQ(found.size(), queries.size()) << *model;
         for (std::size_t q = 0; q < queries.size(); ++q)
-            EXPECT_EQ(found[q], expected[q]) << queries[q] << "\n" << *model;
+            EXPECT_TRUE(allowed(found[q], queries[q].c_str(), holds[q], s))
+                << queries[q] << " answers " << found[q] << "\n" << *model;
     }
 }
 

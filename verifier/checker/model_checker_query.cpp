@@ -439,9 +439,12 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             else if (differenceConstraints_)
                 inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
                           "models_or_queries_that_compare_clocks_with_one_another";
-            else if (modelRefusesLowerUpper())
+            else if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers())
+                // A clock copy passes its bounds back to the clock it reads,
+                // lower to lower and upper to upper, which keeps reachability
+                // exact; a priority or a guarded receiver does not.
                 inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
-                          "models_with_priorities,_guarded_broadcast_receivers_or_clock_copies";
+                          "models_with_priorities_or_guarded_broadcast_receivers";
         } else if (options_.extrapolation == Extrapolation::local && differenceConstraints_)
             inexactReason = "$Cannot_use_under-approximation_with_local_extrapolation_for_"
                       "models_or_queries_that_compare_clocks_with_one_another";
