@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -206,5 +208,244 @@ INSTANTIATE_TEST_SUITE_P(Settings, ClockCopies, ::testing::ValuesIn(settings()),
                              return "extrapolation" + std::to_string(info.param.extrapolation) +
                                     "_representation" + std::to_string(info.param.representation);
                          });
+
+// ---- every query kind, the copy written three ways -----------------------------------
+
+namespace shapes {
+
+// How a model writes the copy of c[to] from c[from]: as it is, through the
+// reference parameters of a function, or through indices whose range holds
+// every clock. Only the first names the clock it writes.
+enum class Writing { plain, call, index };
+
+std::string copied(Writing w, int to, int from)
+{
+    const std::string t = std::to_string(to), f = std::to_string(from);
+    switch (w) {
+    case Writing::plain: return "c[" + t + "] = c[" + f + "]";
+    case Writing::call: return "copy(c[" + t + "], c[" + f + "])";
+    case Writing::index: return "c[at[" + t + "]] = c[at[" + f + "]]";
+    }
+    return "";
+}
+
+std::string model(Writing w, const std::string& templates)
+{
+    return document(std::string("clock c[3]; int[0,2] at[3] = {0, 1, 2}; chan a;") +
+                        (w == Writing::call ? " void copy(clock &to, clock &from) { to = from; }" : ""),
+                    templates, "P0 = T0(); P1 = T1(); system P0, P1;");
+}
+
+// P0 leaves its urgent L0 only once c[0] reaches 5, which P1 copies from
+// c[1]: time never passes, every clock stays 0.
+std::string otherGuard(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0", "", false, false, true}, {"L1"}}, {{"L0", "L1", "c[0] >= 5"}}) +
+                        automaton("T1", "", "", {{"L0"}, {"L1"}}, {{"L0", "L1", "", copied(w, 0, 1).c_str()}}));
+}
+
+// P0's invariant bounds c[1], which P1 copies from c[0]: time stops at 2,
+// P1 moves before and then the network is deadlocked at 2.
+std::string otherInvariant(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0", "c[1] <= 2"}}, {}) +
+                        automaton("T1", "", "", {{"L0"}, {"L1"}}, {{"L0", "L1", "", copied(w, 1, 0).c_str()}}));
+}
+
+// Only the query compares the clocks: all three stay equal.
+std::string queryAlone(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0"}}, {}) +
+                        automaton("T1", "", "", {{"L0"}, {"L1"}}, {{"L0", "L1", "", copied(w, 1, 2).c_str()}}));
+}
+
+// c[1] takes c[2] after c[2] passed 2; only the query compares c[1].
+std::string queryAfterGuard(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0"}, {"L1"}, {"L2"}, {"L3"}},
+                              {{"L0", "L1"}, {"L1", "L2", "c[2] > 2"}, {"L2", "L3", "", copied(w, 1, 2).c_str()}}) +
+                        automaton("T1", "", "", {{"L0"}}, {}));
+}
+
+// Through a committed location c[0] takes c[1] again and again beside its
+// invariant: all clocks stay equal, so time stops at 4.
+std::string committedLoop(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0", "c[0] <= 4"}, {"L1", "", true}},
+                              {{"L0", "L1", "", copied(w, 0, 1).c_str()}, {"L1", "L0"}}) +
+                        automaton("T1", "", "", {{"L0"}}, {}));
+}
+
+// The sender copies c[0] into c[1], which bounds the receiver's target.
+std::string copyBySender(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0"}, {"L1"}}, {{"L0", "L1", "", copied(w, 1, 0).c_str(), "a!"}}) +
+                        automaton("T1", "", "", {{"L0"}, {"L1", "c[1] <= 1"}}, {{"L0", "L1", "", "", "a?"}}));
+}
+
+// The receiver copies c[0] into c[1], which bounds the sender's target.
+std::string copyByReceiver(Writing w)
+{
+    return model(w, automaton("T0", "", "", {{"L0"}, {"L1", "c[1] <= 1"}}, {{"L0", "L1", "", "", "a!"}}) +
+                        automaton("T1", "", "", {{"L0"}, {"L1"}}, {{"L0", "L1", "", copied(w, 1, 0).c_str(), "a?"}}));
+}
+
+using Model = std::string (*)(Writing);
+
+struct Row
+{
+    Model model;
+    const char* query;
+    bool holds;
+    // A bound's lines, joined by "; ".
+    const char* bounds = nullptr;
+};
+
+const std::vector<Row> rows = {
+    {otherGuard, "E<> P0.L1", false},
+    {otherGuard, "A[] P0.L0", true},
+    {otherGuard, "A[] P1.L1 imply deadlock", true},
+    {otherGuard, "sup: c[0], c[1], c[2]", true, "c[0] <= 0; c[1] <= 0; c[2] <= 0"},
+    {otherInvariant, "A<> P1.L1", true},
+    {otherInvariant, "E[] P1.L0", false},
+    {otherInvariant, "P1.L0 --> P1.L1", true},
+    {otherInvariant, "E<> deadlock && P1.L0", false},
+    {otherInvariant, "A[] c[0] <= 2", true},
+    {otherInvariant, "E<> c[2] > 2", false},
+    {otherInvariant, "sup: c[0], c[2]", true, "c[0] <= 2; c[2] <= 2"},
+    {otherInvariant, "E<> P1.L1 && c[2] - c[1] > 0", false},
+    {queryAlone, "E<> c[1] - c[0] > 0", false},
+    {queryAlone, "E<> P1.L1 && c[1] < c[0]", false},
+    {queryAlone, "A[] c[1] - c[0] <= 0", true},
+    {queryAfterGuard, "E<> P0.L3 && c[1] <= 2", false},
+    {queryAfterGuard, "A[] P0.L3 imply c[1] > 2", true},
+    {queryAfterGuard, "inf{P0.L3}: c[1]", true, "c[1] > 2"},
+    {committedLoop, "A[] P0.L0 imply c[2] <= 6", true},
+    {committedLoop, "E<> P0.L0 && c[2] > 4", false},
+    {committedLoop, "sup{P0.L0}: c[2]", true, "c[2] <= 4"},
+    {copyBySender, "E<> P1.L1 && c[2] > 1", false},
+    {copyBySender, "A[] P1.L1 imply c[2] <= 1", true},
+    {copyBySender, "sup{P1.L1}: c[2]", true, "c[2] <= 1"},
+    {copyByReceiver, "E<> P0.L1 && c[2] > 1", false},
+    {copyByReceiver, "A[] P0.L1 imply c[2] <= 1", true},
+    {copyByReceiver, "E<> P0.L1 && c[2] == 1", true},
+};
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool isBound(const Row& r) { return r.bounds != nullptr; }
+
+// Constraints between clocks refuse the local extrapolations.
+bool comparesClocks(const Row& r)
+{
+    const std::string q = r.query;
+    return q.find(" - ") != std::string::npos || q.find("] < c[") != std::string::npos;
+}
+
+// Whether the engine may give the reply to a row: its letter, or the
+// error, and for a bound its lines.
+bool allowed(const std::string& reply, const Row& r, const Setting& s)
+{
+    return isBound(r) ? reply == std::string("T ") + r.bounds : allowed(reply, r.query, r.holds, s);
+}
+
+// Each reply: its letter (or "error " and the message), then for a bound
+// its lines, each after a blank and joined by "; ".
+std::vector<std::string> replies(const std::string& output)
+{
+    std::istringstream in(output);
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "error") {
+            std::getline(in, line);
+            found.push_back("error " + line);
+            continue;
+        }
+        std::string reply;
+        if (line != "ok" || !std::getline(in, reply))
+            break;
+        bool bounds = false, first = true;
+        while (std::getline(in, line) && line != ".") {
+            if (line == "\\")
+                bounds = false;
+            else if (bounds) {
+                reply += (first ? " " : "; ") + line;
+                first = false;
+            } else if (startsWith(line, "M sup{") || startsWith(line, "M inf{"))
+                bounds = true;
+        }
+        std::getline(in, line); // the trace line
+        found.push_back(reply);
+    }
+    return found;
+}
+
+struct Case
+{
+    Writing writing;
+    Setting setting;
+};
+
+class CopyShapes : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CopyShapes, AnswerEveryQueryKindAsByHand)
+{
+    const Case c = GetParam();
+    const Setting s = c.setting;
+    std::vector<Model> models;
+    for (const Row& r : rows)
+        if (std::find(models.begin(), models.end(), r.model) == models.end())
+            models.push_back(r.model);
+    for (Model m : models) {
+        const std::string prelude = "setOptions\nextrapolation " + std::to_string(s.extrapolation) +
+                                    "\nrepresentation " + std::to_string(s.representation) +
+                                    "\n.\nnewXMLSystem3\n" + m(c.writing) + ".\n";
+        const std::string head = korven_test::session(prelude);
+        std::vector<const Row*> asked;
+        std::string input = prelude;
+        for (const Row& r : rows) {
+            // Where the query kind allows: the local extrapolations refuse
+            // constraints between clocks, and a bound under bit-state
+            // hashing is a guess.
+            if (r.model != m || (comparesClocks(r) && s.extrapolation >= 3) ||
+                (isBound(r) && s.representation == 2))
+                continue;
+            asked.push_back(&r);
+            input += "modelCheck\n" + std::string(r.query) + "\n.\n";
+        }
+        const std::string output = korven_test::session(input);
+        ASSERT_EQ(output.compare(0, head.size(), head), 0) << m(c.writing);
+        const std::vector<std::string> found = replies(output.substr(head.size()));
+        ASSERT_EQ(found.size(), asked.size()) << m(c.writing);
+        for (std::size_t k = 0; k < asked.size(); ++k)
+            EXPECT_TRUE(allowed(found[k], *asked[k], s))
+                << asked[k]->query << " answers " << found[k] << "\n" << m(c.writing);
+    }
+}
+
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (Writing w : {Writing::plain, Writing::call, Writing::index})
+        for (const Setting& s : settings())
+            all.push_back({w, s});
+    return all;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    const Case& c = info.param;
+    const std::string writing = c.writing == Writing::plain ? "plain"
+                                : c.writing == Writing::call ? "call"
+                                                             : "index";
+    return writing + "_extrapolation" + std::to_string(c.setting.extrapolation) + "_representation" +
+           std::to_string(c.setting.representation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writings, CopyShapes, ::testing::ValuesIn(cases()), caseName);
+
+}  // namespace shapes
 
 }  // namespace

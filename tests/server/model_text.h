@@ -17,6 +17,7 @@ struct Place
     bool committed = false;
     // A branchpoint: left at once by one of its steps, drawn by weight.
     bool branch = false;
+    bool urgent = false;
 };
 
 struct Step
@@ -48,7 +49,8 @@ inline std::string automaton(const std::string& name, const std::string& paramet
     for (const Place& p : places)
         if (!p.branch)
             text += "<location id=\"" + std::string(p.name) + "\"><name>" + p.name + "</name>" +
-                    label("invariant", p.invariant) + (p.committed ? "<committed/>" : "") +
+                    label("invariant", p.invariant) + (p.urgent ? "<urgent/>" : "") +
+                    (p.committed ? "<committed/>" : "") +
                     "</location>\n";
     for (const Place& p : places)
         if (p.branch)

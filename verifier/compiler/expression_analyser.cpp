@@ -93,6 +93,14 @@ node_kind_t operatorOf(node_kind_t assignment)
 
 bool isAssignment(node_kind_t kind) { return kind >= ASSIGN && kind <= ASSIGN_RSHIFT; }
 
+// A clock, or an array of them.
+bool holdsClocks(type_t type)
+{
+    while (type.is(ARRAY))
+        type = type.getSub();
+    return type.is(CLOCK);
+}
+
 [[noreturn]] void unsupported(node_kind_t kind)
 {
     throw Bug(boost::format("Expression not supported (%1%)") % int(kind));
@@ -548,24 +556,25 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
     unsupported(kind);
 }
 
-void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& reads)
+template <typename Walk>
+void ExpressionAnalyser::collectFunction(Symbol* function, FunctionSets& known, VariableSet& found,
+                                         Walk walk)
 {
     if (function == nullptr || function->data == nullptr)
         return;
     auto* record = static_cast<funrec_t*>(function->data);
     if (!record->body)
         return;
-    // A body's reads resolve in the function's own scope, whatever the call,
-    // so each body is walked once; a chain of functions that call the one
-    // before twice would otherwise be walked exponentially often.
+    // A body's entries resolve in the function's own scope, whatever the
+    // call, so each body is walked once; a chain of functions that call the
+    // one before twice would otherwise be walked exponentially often.
     const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
-    FunctionReads& known = *functions_;
-    if (auto found = known.done.find(key); found != known.done.end()) {
-        reads.insert(found->second.begin(), found->second.end());
+    if (auto done = known.done.find(key); done != known.done.end()) {
+        found.insert(done->second.begin(), done->second.end());
         return;
     }
     if (known.running.count(key) != 0) {
-        // A recursive call: what it reads is being collected already; the
+        // A recursive call: what it reaches is being collected already; the
         // bodies between here and there see only part of it.
         known.recursion = true;
         return;
@@ -577,8 +586,7 @@ void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& rea
     try {
         ExpressionAnalyser inner(*compiler_, functions_);
         inner.setScope(function);
-        FunctionAnalyserRead visitor(inner, body);
-        record->body->accept(visitor);
+        walk(inner, *record->body, body);
     } catch (...) {
         known.running.erase(key);
         known.recursion = outer;
@@ -588,7 +596,25 @@ void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& rea
     if (!known.recursion)
         known.done.emplace(key, body);
     known.recursion = outer || known.recursion;
-    reads.insert(body.begin(), body.end());
+    found.insert(body.begin(), body.end());
+}
+
+void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& reads)
+{
+    collectFunction(function, functions_->reads, reads,
+                    [](ExpressionAnalyser& inner, auto& body, VariableSet& found) {
+                        FunctionAnalyserRead visitor(inner, found);
+                        body.accept(visitor);
+                    });
+}
+
+void ExpressionAnalyser::collectFunctionClockWrites(Symbol* function, VariableSet& writes)
+{
+    collectFunction(function, functions_->clockWrites, writes,
+                    [](ExpressionAnalyser& inner, auto& body, VariableSet& found) {
+                        FunctionAnalyserClockWrite visitor(inner, found);
+                        body.accept(visitor);
+                    });
 }
 
 void FunctionAnalyserRead::visitExpression(expr_t expression)
@@ -691,4 +717,34 @@ void ExpressionAnalyser::collectWrites(const expr_t& e, VariableSet& writes)
         return;
     }
     unsupported(kind);
+}
+
+void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes)
+{
+    if (e.empty())
+        return;
+    const node_kind_t kind = e.getKind();
+    const auto target = [&](const expr_t& place) {
+        if (!holdsClocks(place.getType()))
+            return;
+        PlaceSet places;
+        collectPossibleIndex(place, places);
+        addCells(places, writes);
+    };
+    if (kind == FUNCALL) {
+        // An argument may be a reference the body assigns.
+        for (uint32_t i = 1; i < e.getSize(); ++i) {
+            collectClockWrites(e.getChild(i), writes);
+            target(e.getChild(i));
+        }
+        const expr_t& function = e.getChild(0);
+        if (function.getKind() != DOT)
+            collectFunctionClockWrites(resolveSymbol(function), writes);
+        return;
+    }
+    for (uint32_t i = 0; i < e.getSize(); ++i)
+        collectClockWrites(e.getChild(i), writes);
+    if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
+        kind == POST_DECREMENT || kind == PRE_DECREMENT)
+        target(e.getChild(0));
 }

@@ -66,23 +66,39 @@ public:
     // The entries every evaluation writes whichever branch it takes; writes
     // inside called functions are left out.
     void collectWrites(const ZEPH::expr_t& expression, VariableSet& writes);
+    // Every clock an evaluation may write: each clock an assignment can
+    // denote, those called functions may write, and the clocks a call may
+    // write through a reference argument.
+    void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes);
     // The place of the expression when it has exactly one.
     std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
     static void addCells(const PlaceSet& places, VariableSet& cells);
     // What the body of the function the node stands for reads.
     void collectFunctionReads(Symbol* function, VariableSet& reads);
+    // The clocks the body of the function the node stands for may write.
+    void collectFunctionClockWrites(Symbol* function, VariableSet& writes);
 
 private:
-    // Read sets of function bodies by node and laid-out position (the nodes
-    // of a process's functions are laid out again for every instance).
-    struct FunctionReads
+    // Sets of function bodies by node and laid-out position (the nodes of a
+    // process's functions are laid out again for every instance).
+    struct FunctionSets
     {
         std::map<std::pair<Symbol*, int32_t>, VariableSet> done;
         std::set<std::pair<Symbol*, int32_t>> running;
         bool recursion = false;
     };
+    struct FunctionReads
+    {
+        FunctionSets reads;
+        FunctionSets clockWrites;
+    };
 
     ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionReads> functions);
+
+    // Walks the body of the function once per node and position: walk(an
+    // analyser in the function's scope, the set to fill).
+    template <typename Walk>
+    void collectFunction(Symbol* function, FunctionSets& known, VariableSet& found, Walk walk);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
     void placesOfBinding(Symbol* reference, PlaceSet& places);
@@ -94,6 +110,26 @@ private:
 };
 
 using ExpressionAnalyserRef = base::ObjectRef<ExpressionAnalyser>;
+
+// Hands every expression of a function body to the analyser's collection
+// of the clocks it may write.
+class FunctionAnalyserClockWrite : public ZEPH::ExpressionVisitor
+{
+public:
+    FunctionAnalyserClockWrite(ExpressionAnalyser& analyser, VariableSet& writes)
+        : analyser_(&analyser), writes_(&writes)
+    {
+    }
+
+    void visitExpression(ZEPH::expr_t expression) override
+    {
+        analyser_->collectClockWrites(expression, *writes_);
+    }
+
+private:
+    ExpressionAnalyser* analyser_;
+    VariableSet* writes_;
+};
 
 // Hands every expression of a function body to the analyser's read
 // collection, the entries of a bare name included.

@@ -462,6 +462,9 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
         offsetCopies_.push_back({edge->getWrites(), edge->getReads(), *calledOffsets_});
     edge->setOffsetCopies(std::move(offsetCopies_));
     offsetCopies_.clear();
+    VariableSet clockWrites;
+    analyser_->collectClockWrites(record.assign, clockWrites);
+    edge->setClockWrites(std::move(clockWrites));
 
     const int32_t syncAddress = program_->beginBlock();
     if (record.sync.empty()) {

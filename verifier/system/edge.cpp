@@ -56,6 +56,13 @@ CopyOffsets Edge::getCopyOffsets() const
     return all;
 }
 
+VariableSet Edge::getClockWrites() const
+{
+    VariableSet writes = getWrites();
+    writes.insert(clockWrites_.begin(), clockWrites_.end());
+    return writes;
+}
+
 void Edge::computeClockUse(const System& system)
 {
     clockUse_.assign(std::size_t(system.getClockCount() + 31) / 32, 0);

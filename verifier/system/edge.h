@@ -61,6 +61,12 @@ public:
     // probability weight is not part of the edge's behaviour in a search.
     VariableSet getReads() const;
     VariableSet getWrites() const;
+    // The clocks the update may write: those of getWrites, which it writes
+    // whatever happens, and those it may reach besides, inside called
+    // functions and through indices that name no one clock. The result may
+    // hold other variables of getWrites too.
+    VariableSet getClockWrites() const;
+    void setClockWrites(VariableSet clocks) { clockWrites_ = std::move(clocks); }
     // One bit per clock of the system for every clock the edge reads or
     // writes.
     void computeClockUse(const System& system);
@@ -115,6 +121,7 @@ private:
     ExpressionRef integerGuard_;
     ExpressionRef assignment_;
     ExpressionRef probability_;
+    VariableSet clockWrites_;
     int32_t branchNumber_ = 0;
     ChannelValues channelValues_;
     std::vector<uint32_t> clockUse_;

@@ -176,11 +176,15 @@ bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& 
             const ClockSet written = system.getClockIndices(edge->getWrites());
             changed |= source.mergeExcept(target, written);
             if (clockCopies) {
+                // A copy passes on the bounds of every clock it may write,
+                // also one written inside a function or through an index
+                // that names no one clock.
                 const ClockSet read = system.getClockIndices(edge->getReads());
-                if (!read.empty()) {
-                    changed |= source.merge(target.transfer(written, read));
-                    if (elsewhere && !written.empty())
-                        changed |= source.merge(elsewhere->transfer(written, read));
+                const ClockSet copied = system.getClockIndices(edge->getClockWrites());
+                if (!read.empty() && !copied.empty()) {
+                    changed |= source.merge(target.transfer(copied, read));
+                    if (elsewhere)
+                        changed |= source.merge(elsewhere->transfer(copied, read));
                 }
                 for (const OffsetCopy& copy : edge->getOffsetCopies()) {
                     const ClockSet targets = system.getClockIndices(copy.targets);

@@ -62,7 +62,7 @@ public:
     // Carries the bounds kept by at backwards over the edges until nothing
     // changes; true when a location gained any. A target's bounds hold at the
     // source for every clock the edge does not write. With clock copies, the
-    // bounds of the clocks an edge writes, as the target and elsewhere (what
+    // bounds of the clocks an edge may write, as the target and elsewhere (what
     // the other processes and the query compare, when given) hold them, hold
     // at the source for the clocks the edge reads, moved by the offsets the
     // edge's copies add. A constant beyond the ceiling (when not negative)
