@@ -36,12 +36,12 @@ namespace korven_reference
 
     inline const std::vector<std::string>& plainNames()
     {
-        static const std::vector<std::string> names = {"P0", "P1", "P2", "P3", "P4"};
+        static const std::vector<std::string> names = {"P0", "P1", "P2", "P3", "P4", "P5"};
         return names;
     }
     inline const std::vector<std::string>& otherNames()
     {
-        static const std::vector<std::string> names = {"zeta", "Yak_2", "mid", "B", "Anteater"};
+        static const std::vector<std::string> names = {"zeta", "Yak_2", "mid", "B", "Anteater", "omega"};
         return names;
     }
 
@@ -90,6 +90,23 @@ namespace korven_reference
         return io.output();
     }
 
+    inline bool hasDeadlock(const Formula& f)
+    {
+        if (f.kind == Formula::deadlock)
+            return true;
+        for (const Formula& o : f.operands)
+            if (hasDeadlock(o))
+                return true;
+        return false;
+    }
+
+    // E<> and A[] without the deadlock predicate: what lower and upper
+    // bounds answer exactly.
+    inline bool isReachability(const Query& q)
+    {
+        return (q.kind == Query::possibly || q.kind == Query::invariantly) && !hasDeadlock(q.formula);
+    }
+
     inline bool isBound(const Query& q) { return q.kind == Query::supremum || q.kind == Query::infimum; }
 
     struct Tally
@@ -100,9 +117,11 @@ namespace korven_reference
 
     // The engine's answers to `asked` under each setting against `expected`
     // and the explorer's bounds; false after a mismatch, which is reported.
+    // With `lowerUpperExact` the lower/upper extrapolation must answer
+    // reachability and safety exactly.
     inline bool answersAsReference(const Network& net, const Explorer& reference, const std::vector<Query>& asked,
                                    const std::vector<std::string>& expected, const std::vector<Setting>& chosen,
-                                   Tally& tally)
+                                   Tally& tally, bool lowerUpperExact = false)
     {
         bool failed = false;
         std::string heads[2];
@@ -137,17 +156,24 @@ namespace korven_reference
                 const Reply r = k < found.size() ? found[k] : Reply{"no reply", ""};
                 const std::string where = "seed " + std::to_string(net.seed) + ", " + setting.text() + ": " +
                                           net.queryText(query, plainNames()) + " ";
-                if (r.letter.rfind("error: $Local_extrapolation_is_used_with_diagonal", 0) == 0 &&
-                    setting.extrapolation >= 3) {
+                if ((r.letter.rfind("error: $Local_extrapolation_is_used_with_diagonal", 0) == 0 &&
+                     setting.extrapolation >= 3) ||
+                    (r.letter.rfind("error: $Cannot_use_under-approximation_with_local_extrapolation_for_models_or_"
+                                    "queries_that_compare_clocks",
+                                    0) == 0 &&
+                     setting.representation == 2)) {
                     ++tally.refused;
                     continue;
                 }
                 if (expected[q].empty())
                     continue;   // a graph beyond the limit
                 ++tally.queries;
-                // The convex hull and the lower/upper extrapolation may
-                // answer approximately: there only a definite letter is held.
-                const bool approximate = setting.representation == 3 || setting.extrapolation == 4;
+                // The convex hull, bit-state hashing and the lower/upper
+                // extrapolation may answer approximately: there only a
+                // definite letter is held.
+                const bool approximate =
+                    setting.representation == 2 || setting.representation == 3 ||
+                    (setting.extrapolation == 4 && !(lowerUpperExact && isReachability(query)));
                 const bool definite = r.letter == "T" || r.letter == "F";
                 if (approximate ? (definite && r.letter != expected[q]) ||
                                       (!definite && r.letter != "M" && r.letter != "N")
@@ -156,7 +182,8 @@ namespace korven_reference
                                   << expected[q];
                     failed = true;
                 }
-                if (isBound(query) && setting.representation != 3 && r.bounds != reference.bounds(query)) {
+                if (isBound(query) && (setting.representation == 0 || setting.representation == 1) &&
+                    r.bounds != reference.bounds(query)) {
                     ADD_FAILURE() << where << "gives\n"
                                   << r.bounds << "where the zone graph gives\n"
                                   << reference.bounds(query);

@@ -1,18 +1,20 @@
 #pragma once
 
 // A plain exact explorer of the networks of model.h: explicit discrete
-// states, one zone per node, no extrapolation (every clock is bounded by the
-// invariants, so the exact zone graph is finite), no inclusion between
-// nodes, only equality. It answers the networks' queries: reachability and
-// safety over locations, integers, clocks and the deadlock predicate, sup
-// and inf of every clock and integer under a condition, and E[] and A<> by
-// cycle detection on the graph of the states where the formula holds.
+// states, one zone per node, no extrapolation (every clock is bounded, by
+// the invariants or by staying below a clock they bound, so the exact zone
+// graph is finite), no inclusion between nodes, only equality. It answers
+// the networks' queries: reachability and safety over locations, integers,
+// clocks and the deadlock predicate, sup and inf of every clock and integer
+// under a condition, and E[] and A<> by cycle detection on the graph of the
+// states where the formula holds.
 //
 // The semantics:
 // - A transition is an edge without synchronisation, a sender with one
 //   receiver of another process on a binary channel, or a broadcast sender
 //   with one enabled receiver of each other process that has one. The
-//   sender's updates come first, then the receivers' in process order.
+//   sender's updates come first, then the receivers' in process order;
+//   within an edge the resets come first, then the copies x = y in order.
 // - Where a process is in a committed location only transitions with an
 //   edge leaving a committed location are taken; time passes only where no
 //   process is in an urgent or committed location.
@@ -546,27 +548,33 @@ namespace korven_reference
             return next;
         }
 
-        std::vector<int> resets(const Transition& t) const
+        // t's clock updates in the order they happen, each a pair (x, y)
+        // of zone indices for x := y; a reset reads index 0, the constant 0.
+        std::vector<std::pair<int, int>> clockUpdates(const Transition& t) const
         {
-            std::vector<int> out;
-            for (const auto& e : t)
+            std::vector<std::pair<int, int>> out;
+            for (const auto& e : t) {
                 for (int x : edge(e).resets)
-                    out.push_back(x + 1);
+                    out.emplace_back(x + 1, 0);
+                for (const auto& [x, y] : edge(e).copies)
+                    out.emplace_back(x + 1, y + 1);
+            }
             return out;
         }
 
-        // The valuations whose image under t's resets meets the target's
-        // invariants.
+        // The valuations whose image under t's clock updates meets the
+        // target's invariants: the updates undone from the last, each
+        // x := y as x == y with x then free.
         Zone arrival(const Discrete& s, const Transition& t) const
         {
             Zone z = invariant(target(s, t));
-            for (int x : resets(t)) {
-                z.tighten({x, 0, zeroWeak});
-                z.tighten({0, x, zeroWeak});
+            const std::vector<std::pair<int, int>> updates = clockUpdates(t);
+            for (auto u = updates.rbegin(); u != updates.rend(); ++u) {
+                z.tighten({u->first, u->second, zeroWeak});
+                z.tighten({u->second, u->first, zeroWeak});
+                z.close();
+                z.release(u->first);
             }
-            z.close();
-            for (int x : resets(t))
-                z.release(x);
             return z;
         }
 
@@ -692,8 +700,8 @@ namespace korven_reference
                     const Discrete s = target(n.state, t);
                     const Federation fired = fires(n.state, n.zone, t, all);
                     for (Zone z : fired.zones()) {
-                        for (int x : resets(t))
-                            z.reset(x);
+                        for (const auto& [x, y] : clockUpdates(t))
+                            z.assign(x, y);
                         reach(s, settle(s, z, within), &next);
                     }
                 }

@@ -11,13 +11,15 @@
 // channels, urgent and committed locations and now and then diagonal guards
 // and invariants, process levels and channel priorities. Broadcast
 // receivers are guarded by integers only, so that who receives is a matter
-// of the discrete state.
+// of the discrete state. The networks that copy clocks (generateCopying)
+// bound their clocks otherwise; they say how.
 
 #include "tests/generated_model.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korven_reference
@@ -84,6 +86,12 @@ namespace korven_reference
         int channel = -1;
         bool sends = false;
         std::vector<int> resets;
+        // After the resets, in order: clock first takes the value of clock
+        // second.
+        std::vector<std::pair<int, int>> copies;
+        // The copies are written as calls of a function that copies through
+        // its reference parameters.
+        bool copiesCalled = false;
         std::vector<IntUpdate> updates;
     };
 
@@ -140,6 +148,15 @@ namespace korven_reference
             for (bool b : broadcast)
                 if (b)
                     return true;
+            return false;
+        }
+
+        bool callsCopy() const
+        {
+            for (const Process& p : processes)
+                for (const Edge& e : p.edges)
+                    if (e.copiesCalled && !e.copies.empty())
+                        return true;
             return false;
         }
 
@@ -227,6 +244,8 @@ namespace korven_reference
             for (int x = 0; x < clocks; ++x)
                 decl += (x ? ", " : "") + clockName(x);
             decl += ";\n";
+            if (callsCopy())
+                decl += "void copy(clock &to, clock &from) { to = from; }\n";
             for (std::size_t v = 0; v < integers.size(); ++v)
                 decl += "int[0," + std::to_string(integers[v].max) + "] " + intName(int(v)) + " = " +
                         std::to_string(integers[v].initial) + ";\n";
@@ -309,6 +328,10 @@ namespace korven_reference
                     guard += (guard.empty() ? "" : " && ") + atomText(a);
                 for (int x : e.resets)
                     update += (update.empty() ? "" : ", ") + clockName(x) + " = 0";
+                for (const auto& [x, y] : e.copies)
+                    update += (update.empty() ? "" : ", ") +
+                              (e.copiesCalled ? "copy(" + clockName(x) + ", " + clockName(y) + ")"
+                                              : clockName(x) + " = " + clockName(y));
                 for (const IntUpdate& u : e.updates)
                     update += (update.empty() ? "" : ", ") + updateText(u);
                 const std::string sync = e.channel < 0 ? "" : channelName(e.channel) + (e.sends ? "!" : "?");
@@ -412,6 +435,57 @@ namespace korven_reference
         // elsewhere.
         bool timedLoop = false;
     };
+
+    // The queries of a network, in a random order: reachability, safety,
+    // liveness, deadlock where there are no priorities, and bounds of every
+    // clock and integer.
+    inline void addQueries(Draw& d, Network& net, const Shape& shape)
+    {
+        using namespace generation;
+        auto f = [&] { return formula(d, net, shape.diagonal); };
+        std::vector<Query>& q = net.queries;
+        for (int i = 0; i < 3; ++i)
+            q.push_back({Query::possibly, f(), {}, {}});
+        for (int i = 0; i < 2; ++i)
+            q.push_back({Query::invariantly, f(), {}, {}});
+        for (int i = 0; i < 2; ++i)
+            q.push_back({Query::potentiallyAlways, f(), {}, {}});
+        for (int i = 0; i < 2; ++i)
+            q.push_back({Query::eventually, f(), {}, {}});
+        if (shape.timedLoop) {
+            // Staying in the loop, alone and with another condition.
+            Formula inLoop{};
+            inLoop.kind = Formula::location;
+            inLoop.index = 0;
+            q.push_back({Query::potentiallyAlways, inLoop, {}, {}});
+            q.push_back({Query::potentiallyAlways, Formula{Formula::disjunction, 0, 0, {}, {}, {inLoop, f()}}, {}, {}});
+            q.push_back({Query::eventually, Formula{Formula::negation, 0, 0, {}, {}, {inLoop}}, {}, {}});
+        }
+        if (!net.priorities()) {
+            Formula deadlock{};
+            deadlock.kind = Formula::deadlock;
+            q.push_back({Query::possibly, deadlock, {}, {}});
+        }
+        for (Query::Kind kind : {Query::supremum, Query::infimum}) {
+            // A single atom now and then, else a formula.
+            Query bound{kind, d.chance(40) ? atom(d, net, false) : f(), {}, {}};
+            for (int x = 0; x < net.clocks; ++x)
+                bound.clocks.push_back(x);
+            for (std::size_t v = 0; v < net.integers.size(); ++v)
+                bound.integers.push_back(int(v));
+            q.push_back(bound);
+        }
+        // The bounds once more over every state.
+        Query everywhere{Query::supremum, {}, {}, {}};
+        everywhere.formula.kind = Formula::disjunction;
+        everywhere.formula.operands = {atom(d, net, false), Formula{}};
+        everywhere.formula.operands[1].kind = Formula::negation;
+        everywhere.formula.operands[1].operands = {everywhere.formula.operands[0]};
+        for (int x = 0; x < net.clocks; ++x)
+            everywhere.clocks.push_back(x);
+        q.push_back(everywhere);
+        d.shuffle(q);
+    }
 
     inline Network generate(uint64_t seed, Shape shape = {})
     {
@@ -561,49 +635,120 @@ namespace korven_reference
             }
         }
 
-        auto f = [&] { return formula(d, net, shape.diagonal); };
-        std::vector<Query>& q = net.queries;
-        for (int i = 0; i < 3; ++i)
-            q.push_back({Query::possibly, f(), {}, {}});
-        for (int i = 0; i < 2; ++i)
-            q.push_back({Query::invariantly, f(), {}, {}});
-        for (int i = 0; i < 2; ++i)
-            q.push_back({Query::potentiallyAlways, f(), {}, {}});
-        for (int i = 0; i < 2; ++i)
-            q.push_back({Query::eventually, f(), {}, {}});
-        if (shape.timedLoop) {
-            // Staying in the loop, alone and with another condition.
-            Formula inLoop{};
-            inLoop.kind = Formula::location;
-            inLoop.index = 0;
-            q.push_back({Query::potentiallyAlways, inLoop, {}, {}});
-            q.push_back({Query::potentiallyAlways, Formula{Formula::disjunction, 0, 0, {}, {}, {inLoop, f()}}, {}, {}});
-            q.push_back({Query::eventually, Formula{Formula::negation, 0, 0, {}, {}, {inLoop}}, {}, {}});
+        addQueries(d, net, shape);
+        return net;
+    }
+
+    // A network that copies clocks into clocks (x = y) on its edges, on
+    // senders and receivers alike, where most locations bound no clock:
+    // what a copy reads matters only through the clocks it is copied into,
+    // which another process, another location or only a query compares.
+    // The zone graph stays finite all the same: the last clock, the
+    // horizon, is never reset or copied into, so no clock outgrows it, and
+    // process 0 bounds it in its one location; now and then that process
+    // starts a new round at the bound, resetting every clock.
+    inline Network generateCopying(uint64_t seed)
+    {
+        using namespace generation;
+        Draw d(seed * 0x9e3779b97f4a7c15ULL + 11);
+        Network net;
+        net.seed = seed;
+        Shape shape;
+        shape.priorities = false;
+        shape.diagonal = d.chance(25);
+        const int shared = d.between(3, 5);
+        const int horizon = shared;
+        net.clocks = shared + 1;
+        for (int v = d.between(1, 2); v > 0; --v) {
+            const int max = d.between(1, 3);
+            net.integers.push_back({max, 0});
         }
-        if (!net.priorities()) {
-            Formula deadlock{};
-            deadlock.kind = Formula::deadlock;
-            q.push_back({Query::possibly, deadlock, {}, {}});
-        }
-        for (Query::Kind kind : {Query::supremum, Query::infimum}) {
-            // A single atom now and then, else a formula.
-            Query bound{kind, d.chance(40) ? atom(d, net, false) : f(), {}, {}};
+        for (int c = d.between(1, 2); c > 0; --c)
+            net.broadcast.push_back(d.chance(40));
+        const auto sharedClock = [&] { return d.below(std::size_t(shared)); };
+        // A process compares one or two clocks of its own choice, so that
+        // most clocks are compared by few processes, or by none but through
+        // the clocks they are copied into.
+        std::vector<int> watched;
+        const auto watchedClock = [&] { return watched[std::size_t(d.below(watched.size()))]; };
+        const auto watchedAtom = [&](bool diagonal) {
+            ClockAtom a{watchedClock(), -1, clockRelation(d), d.between(0, 4)};
+            if (diagonal && d.chance(25)) {
+                a.y = (a.x + 1 + d.below(std::size_t(shared - 1))) % shared;
+                a.constant = d.between(-2, 2);
+            }
+            return a;
+        };
+
+        const int processes = d.between(3, 6);
+        Process& keeper = net.processes.emplace_back();
+        const int round = d.between(5, 9);
+        keeper.locations.push_back({Location::normal, {{horizon, -1, Relation::lessEqual, round}}});
+        if (d.chance(50)) {
+            Edge again;
+            again.source = again.target = 0;
+            again.clockGuard.push_back({horizon, -1, Relation::equal, round});
             for (int x = 0; x < net.clocks; ++x)
-                bound.clocks.push_back(x);
-            for (std::size_t v = 0; v < net.integers.size(); ++v)
-                bound.integers.push_back(int(v));
-            q.push_back(bound);
+                again.resets.push_back(x);
+            keeper.edges.push_back(again);
         }
-        // The bounds once more over every state.
-        Query everywhere{Query::supremum, {}, {}, {}};
-        everywhere.formula.kind = Formula::disjunction;
-        everywhere.formula.operands = {atom(d, net, false), Formula{}};
-        everywhere.formula.operands[1].kind = Formula::negation;
-        everywhere.formula.operands[1].operands = {everywhere.formula.operands[0]};
-        for (int x = 0; x < net.clocks; ++x)
-            everywhere.clocks.push_back(x);
-        q.push_back(everywhere);
-        d.shuffle(q);
+        for (int p = 1; p < processes; ++p) {
+            Process& process = net.processes.emplace_back();
+            watched = {sharedClock()};
+            if (d.chance(30))
+                watched.push_back(sharedClock());
+            const int locations = d.between(2, 3);
+            for (int l = 0; l < locations; ++l) {
+                Location& location = process.locations.emplace_back();
+                const int kind = d.below(10);
+                location.kind = kind == 8 ? Location::urgent : kind == 9 ? Location::committed : Location::normal;
+                if (d.chance(25))
+                    location.invariant.push_back({watchedClock(), -1,
+                                                  d.chance(85) ? Relation::lessEqual : Relation::less, d.between(1, 4)});
+                if (shape.diagonal && d.chance(15)) {
+                    const int x = watchedClock();
+                    location.invariant.push_back({x, (x + 1) % shared, Relation::lessEqual, d.between(0, 2)});
+                }
+            }
+            for (int l = 0; l < locations; ++l) {
+                for (int e = d.between(1, 3); e > 0; --e) {
+                    Edge edge;
+                    edge.source = l;
+                    edge.target = d.below(std::size_t(locations));
+                    if (d.chance(40)) {
+                        edge.channel = d.below(net.broadcast.size());
+                        edge.sends = d.chance(50);
+                    }
+                    const bool receivesBroadcast =
+                        edge.channel >= 0 && !edge.sends && net.broadcast[std::size_t(edge.channel)];
+                    if (!receivesBroadcast && d.chance(40))
+                        edge.clockGuard.push_back(watchedAtom(shape.diagonal));
+                    if (!receivesBroadcast && d.chance(10))
+                        edge.clockGuard.push_back(watchedAtom(false));
+                    if (d.chance(25))
+                        edge.intGuard.push_back(intAtom(d, net));
+                    for (int x = 0; x < shared; ++x)
+                        if (d.chance(15))
+                            edge.resets.push_back(x);
+                    for (int k = d.chance(50) ? (d.chance(25) ? 2 : 1) : 0; k > 0; --k) {
+                        const int x = sharedClock();
+                        int y = d.below(std::size_t(net.clocks));
+                        if (y == x)
+                            y = horizon;
+                        edge.copies.emplace_back(x, y);
+                    }
+                    edge.copiesCalled = d.chance(30);
+                    if (d.chance(40)) {
+                        IntUpdate u{IntUpdate::Kind(d.below(3)), d.below(net.integers.size()), 0};
+                        u.constant = d.between(0, net.integers[std::size_t(u.variable)].max);
+                        edge.updates.push_back(u);
+                    }
+                    process.edges.push_back(edge);
+                }
+            }
+        }
+        net.level.assign(std::size_t(processes), 0);
+        addQueries(d, net, shape);
         return net;
     }
 }

@@ -124,13 +124,18 @@ namespace korven_reference
             close();
         }
 
-        void reset(int x)
+        // x takes y's value (y = 0: x is reset).
+        void assign(int x, int y)
         {
-            for (int j = 0; j < n_; ++j) {
-                at(x, j) = get(0, j);
-                at(j, x) = get(j, 0);
-            }
+            if (x == y)
+                return;
+            for (int j = 0; j < n_; ++j)
+                if (j != x) {
+                    at(x, j) = get(y, j);
+                    at(j, x) = get(j, y);
+                }
             at(x, x) = zeroWeak;
+            at(x, y) = at(y, x) = zeroWeak;
         }
 
         // x takes any value.
