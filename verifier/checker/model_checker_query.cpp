@@ -19,7 +19,9 @@
 #include "verifier/checker/search_frame.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/checker/verdict.h"
+#include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/process.h"
 #include "verifier/system/symbolic_state.h"
 
 namespace {
@@ -32,6 +34,15 @@ bool statistical(int32_t kind)
            kind == PropertyKind::MITL;
 }
 
+
+bool copiesWithOffset(const System& system)
+{
+    for (const ProcessRef& process : system.getProcesses())
+        for (const EdgeRef& edge : process->getEdges())
+            if (!edge->getOffsetCopies().empty())
+                return true;
+    return false;
+}
 
 // The statistical search of a kind, once its library has handed it in.
 ModelChecker::SearchResult runStatistical(ModelChecker::SearchBuilder build, ModelChecker& checker)
@@ -439,12 +450,14 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             else if (differenceConstraints_)
                 inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
                           "models_or_queries_that_compare_clocks_with_one_another";
-            else if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers())
-                // A clock copy passes its bounds back to the clock it reads,
-                // lower to lower and upper to upper, which keeps reachability
-                // exact; a priority or a guarded receiver does not.
+            else if (system_->hasPriorities() || system_->hasGuardedBroadcastReceivers() ||
+                     copiesWithOffset(*system_))
+                // A plain clock copy passes its bounds back to the clock it
+                // reads, lower to lower and upper to upper, which keeps
+                // reachability exact; a priority or a guarded receiver does
+                // not, and a copy with an offset is not held to it.
                 inexactReason = "$Cannot_use_under-approximation_with_lower/upper_extrapolation_for_"
-                          "models_with_priorities_or_guarded_broadcast_receivers";
+                          "models_with_priorities,_guarded_broadcast_receivers_or_clock_copies";
         } else if (options_.extrapolation == Extrapolation::local && differenceConstraints_)
             inexactReason = "$Cannot_use_under-approximation_with_local_extrapolation_for_"
                       "models_or_queries_that_compare_clocks_with_one_another";
