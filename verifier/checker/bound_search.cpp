@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "verifier/checker/common/options.h"
 #include "verifier/filters/extrapolation_bounds.h"
+#include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/location.h"
 
 #include "verifier/system/constraint_expression.h"
@@ -99,12 +101,11 @@ bool ReachabilityInf::put(Successor* successor)
 
 BoundSearch::BoundSearch(const SearchContext& context, pipeline::ConnectableCollection& members)
     : context_(context), sup_(new ReachabilitySup(context)), inf_(new ReachabilityInf(context)),
-      widen_(new BoundDriftStage(drift_, true)), count_(new BoundDriftStage(drift_, false))
+      record_(new GrowthCycleStage(cycles_))
 {
     members.add(sup_);
     members.add(inf_);
-    members.add(widen_);
-    members.add(count_);
+    members.add(record_);
 }
 
 bool BoundSearch::prepare()
@@ -114,43 +115,62 @@ bool BoundSearch::prepare()
     const int32_t kind = job ? job->getKind() : -1;
     bound_ = kind == PropertyKind::SUP ? sup_ : kind == PropertyKind::INF ? inf_ : nullptr;
 
-    // The clocks whose bounds the query asks for.
-    std::vector<uint32_t> queried;
+    // The clocks each bounded expression reads.
+    std::vector<ClockSet> asked;
+    bool clocks = false;
     if (bound_ && system) {
-        for (int32_t i = 1; i < job->getExpressionCount(); ++i)
+        for (int32_t i = 1; i < job->getExpressionCount(); ++i) {
+            asked.emplace_back();
             if (auto* e = dynamic_cast<ClockSupExpr*>(job->getExpression(i).get()))
                 for (int32_t clock : e->getClocks())
-                    if (clock > 0 && clock < system->getClockCount())
-                        queried.push_back(uint32_t(clock));
+                    if (clock > 0 && clock < system->getClockCount()) {
+                        asked.back().insert(clock);
+                        clocks = true;
+                    }
+        }
     }
-    // Clocks the extrapolation abstracts beyond a constant need no
-    // widening: only a search that keeps them exact does.
-    bool exact = false;
-    for (uint32_t clock : queried)
-        exact = exact || !context_.bounds ||
-                extrapolation::largestBound(*context_.bounds, clock) >= ExtrapolationInfo::neverAbstracted;
-    if (!exact)
-        drift_.deactivate();
-    else
-        drift_.prepare(*system, context_.bounds, queried, kind == PropertyKind::SUP);
     if (bound_)
-        bound_->proveGrowth(!queried.empty() && !exact && system && !system->hasStopWatches() &&
-                            !context_.lowerUpper);
+        bound_->proveGrowth(clocks && !context_.lowerUpper && !system->hasStopWatches());
+    // The graph's paths are followed by runs where its zones are the
+    // model's up to an extrapolation that keeps the runs of the regions: not
+    // where clocks stop or are copied, where zones compare clocks with one
+    // another, where lower and upper bounds are forced on priorities or
+    // guarded broadcast receivers, where symmetry swaps processes or where
+    // the list merges zones.
+    const Options* options = context_.options;
+    if (clocks && kind == PropertyKind::SUP && context_.boundGrowth && !system->hasStopWatches() &&
+        !system->hasStoppedClocks() && !system->hasClockCopies() && !context_.differenceConstraints &&
+        !(context_.lowerUpper && (system->hasPriorities() || system->hasGuardedBroadcastReceivers())) &&
+        (!context_.scalarsets || context_.scalarsets->isEmpty()) && options &&
+        options->representation != Representation::overApproximation)
+        cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
+    else
+        cycles_.deactivate();
     return bound_ != nullptr;
 }
 
 pipeline::Filter<Successor, Successor>* BoundSearch::beforeList() const
 {
-    return bound_ && drift_.active() ? widen_ : nullptr;
+    return bound_ && cycles_.active() ? record_ : nullptr;
 }
 
 pipeline::Sink<Successor>* BoundSearch::connect(pipeline::Sink<Successor>* next)
 {
     bound_->connect(next);
-    if (!drift_.active())
-        return bound_;
-    count_->connect(bound_);
-    return count_;
+    if (cycles_.active())
+        record_->connect(bound_);
+    return bound_;
+}
+
+void BoundSearch::finish()
+{
+    if (cycles_.active() && bound_ == sup_ && !context_.stop.requested()) {
+        const std::vector<uint8_t>& grown = cycles_.proven();
+        for (std::size_t i = 0; i < grown.size(); ++i)
+            if (grown[i])
+                sup_->markUnbounded(i);
+    }
+    cycles_.finish();
 }
 
 // ---- the constants of the asked clocks ---------------------------------------
@@ -182,8 +202,11 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
         compared.merge(locationAt(table, n).getExtrapolationInfo());
     job.getExpression(0)->accept(condition_);
     compared.merge(condition_);
-    for (int32_t clock : queried_)
-        constant_ = std::max(constant_, extrapolation::largestBound(compared, uint32_t(clock)));
+    for (int32_t clock : queried_) {
+        const int32_t own = extrapolation::largestBound(compared, uint32_t(clock));
+        constant_ = std::max(constant_, own);
+        own_.emplace_back(clock, std::max(own, 0));
+    }
     for (int32_t clock = 1; clock < system.getClockCount(); ++clock)
         if (extrapolation::largestBound(compared, uint32_t(clock)) < ExtrapolationInfo::neverAbstracted)
             largest_ = std::max(largest_, extrapolation::largestBound(compared, uint32_t(clock)));
@@ -201,11 +224,15 @@ void BoundConstants::build()
     // abstraction keeps up to the clock's lower constant; an inf its lower
     // bounds, kept up to the upper constant. The other side adds zones
     // the answer does not need.
-    for (int32_t clock : queried_) {
+    for (const auto& [clock, own] : own_) {
+        // The graph that proves growth by rounds needs no asked clock exact
+        // beyond what the model compares it with, and each further
+        // constant splits its zones.
+        const int32_t constant = cycles_ ? own : constant_;
         if (sup_ || !lowerUpper_)
-            bounds_.raiseLowerBound(clock, constant_);
+            bounds_.raiseLowerBound(clock, constant);
         if (!sup_ || !lowerUpper_)
-            bounds_.raiseUpperBound(clock, constant_);
+            bounds_.raiseUpperBound(clock, constant);
     }
 }
 
@@ -218,10 +245,11 @@ bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t
         if (clocks_[i] && r.seen && dbm::isInfinite(r.lower) && !(i < unbounded.size() && unbounded[i]))
             unproven = true;
     }
-    if (!unproven || !lowerUpper_)
+    if (!unproven || cycles_)
         return false;
     // Without lower/upper bounds a state that delays for ever may prove
-    // the growth.
+    // the growth, and the graph of the search a growth by rounds.
+    cycles_ = true;
     lowerUpper_ = false;
     build();
     return true;

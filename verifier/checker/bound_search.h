@@ -1,6 +1,6 @@
 // The sup and inf part of a reachability search: the stages that record the
-// bounds in place of the property stage, and the widening of queried clocks
-// that grow for ever.
+// bounds in place of the property stage, and the proof that asked clocks
+// grow for ever.
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/pipeline.h"
-#include "verifier/checker/bound_drift.h"
+#include "verifier/checker/bound_cycles.h"
 #include "verifier/checker/common/search_context.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
@@ -36,6 +36,9 @@ public:
     // Per bounded expression of the last search: a state met the condition
     // and let the expression's clock grow without bound.
     const std::vector<uint8_t>& unbounded() const { return unbounded_; }
+    // A proof found after the search: the i-th expression grows without
+    // bound.
+    void markUnbounded(std::size_t i) { unbounded_.at(i) = 1; }
 
 protected:
     // Whether the condition holds.
@@ -72,8 +75,9 @@ public:
 };
 
 // The stages of a bound query, made once with the search and chosen per
-// query: the list's states go through the widening's count into the sup or
-// inf stage, and the stored states of an earlier query straight into it.
+// query: the list's states go into the sup or inf stage, and so do the
+// stored states of an earlier query. A sup search asked to prove growth
+// by rounds records its graph on the way to the list.
 class BoundSearch
 {
 public:
@@ -85,24 +89,18 @@ public:
     // Chooses the stages for the query in the context; false when it is no
     // bound query.
     bool prepare();
-    // The widening before the list; null when nothing is widened.
+    // The recording of the graph in place of the list, which connect()
+    // then follows; null when nothing is recorded.
     pipeline::Filter<Successor, Successor>* beforeList() const;
+    // Of a search that records its graph: the next of its own states to
+    // expand, in the order they were found; none once every one was.
+    PooledState nextOwnState() { return cycles_.active() ? cycles_.next() : PooledState(); }
     // Connects the bound stage to next; answers where the list's states go.
-    // Stored states of an earlier query go to bound().
     pipeline::Sink<Successor>* connect(pipeline::Sink<Successor>* next);
     pipeline::Sink<Successor>* bound() const { return bound_; }
-    // The successors that follow descend from this stored state, or from
-    // none (the initial state).
-    void expanding(const SymbolicState* state)
-    {
-        if (drift_.active())
-            drift_.expanding(state);
-    }
-    void finish() { drift_.finish(); }
-    // Whether the last search gave up a queried clock's upper bound, which
-    // makes its answer approximate: a search that keeps the clocks exact
-    // proves growth from the model's text, which the zones may deny.
-    bool widened() const { return drift_.active() && (drift_.widened() || drift_.provenWidened()); }
+    // After the search: marks the sup's clocks the recorded graph proves
+    // to grow for ever, then lets the graph go.
+    void finish();
     // Per bounded expression: proven to grow without bound (sup only).
     const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
 
@@ -110,9 +108,8 @@ private:
     const SearchContext& context_;
     ReachabilitySup* sup_;
     ReachabilityInf* inf_;
-    BoundDrift drift_;
-    BoundDriftStage* widen_;
-    BoundDriftStage* count_;
+    GrowthCycles cycles_;
+    GrowthCycleStage* record_;
     ReachabilitySup* bound_ = nullptr; // of the query
     std::vector<uint8_t> none_;
 };
@@ -123,8 +120,9 @@ private:
 // safety check does, and what it finds is a candidate that exact queries
 // confirm or correct (BoundConfirmation). A sup at infinity stands on a
 // state that meets the condition and lets time pass for ever, which the
-// lower/upper abstraction does not show: such a sup is searched again
-// without it.
+// lower/upper abstraction does not show, or on a cycle of the search's
+// states that grows the clock by rounds: such a sup is searched again
+// without lower/upper bounds, recording the graph of the search.
 class BoundConstants
 {
 public:
@@ -143,7 +141,8 @@ public:
     // prove no growth, so a bound at infinity is searched again without.
     bool lowerUpper() const { return lowerUpper_; }
     // After a search with bounds(): true when the records need another
-    // search with bounds(). unbounded: per record, proven to grow for ever.
+    // search with bounds(), which records its graph to prove growth by
+    // rounds. unbounded: per record, proven to grow for ever.
     bool raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded);
 
 private:
@@ -154,12 +153,16 @@ private:
     ExtrapolationInfo condition_;
     ExtrapolationInfo bounds_;
     ClockSet queried_;
+    // Per asked clock: the largest constant the model or the condition
+    // compares it with, 0 for none.
+    std::vector<std::pair<int32_t, int32_t>> own_;
     // Per bounded expression: whether it is a clock's.
     std::vector<uint8_t> clocks_;
     bool sup_ = true;
     int32_t constant_ = 1;
     int32_t largest_ = 1;
     bool lowerUpper_ = true;
+    bool cycles_ = false;
 };
 
 #endif

@@ -238,8 +238,6 @@ private:
     std::string text_;
     StatisticalResult statistical_;
     int32_t lastCompiledKind_ = -1;
-    // The last bound search left a bound it could not show exact.
-    bool boundsGaveUp_ = false;
     // Counts the compilations of the system, so that a query knows whether
     // its property was compiled against the one it runs on.
     int64_t compilations_ = 0;

@@ -3,6 +3,7 @@
 // job's result code and the result text.
 #include "verifier/checker/model_checker.h"
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -62,22 +63,28 @@ struct CurrentJob
         context.job = nullptr;
         context.statistics = nullptr;
         context.boundFeedback = nullptr;
+        context.boundGrowth = nullptr;
     }
 };
 
 // Puts the options a bound query's candidate search does not follow aside
 // while it runs, and back afterwards. Without extrapolation the search need
-// not end where a clock grows. A depth-first order (random or not) only
+// not end where a clock grows, whether or not the query asks for a clock:
+// the abstraction changes no discrete value, and every clock's bound is
+// confirmed by exact queries. A depth-first order (random or not) only
 // changes which states the search meets first, as it explores them all,
 // but meets large zones late and explores more of the zones they cover:
-// breadth first costs less, and answers alike run after run.
+// breadth first costs less, and answers alike run after run. A bound
+// carries no trace, so none is recorded.
 class BoundSearchOptions
 {
 public:
-    BoundSearchOptions(Options& options, bool bound, bool clocksAsked) : options_(options), asked_(options)
+    BoundSearchOptions(Options& options, bool bound) : options_(options), asked_(options)
     {
-        if (clocksAsked && options.extrapolation == Extrapolation::none)
+        if (bound && options.extrapolation == Extrapolation::none)
             options.extrapolation = Extrapolation::automatic;
+        if (bound)
+            options.traceKind = TraceKind::none;
         if (bound && (options.order == SearchOrder::depthFirst ||
                       options.order == SearchOrder::randomDepthFirst))
             options.order = SearchOrder::breadthFirst;
@@ -85,6 +92,7 @@ public:
     ~BoundSearchOptions()
     {
         options_.extrapolation = asked_.extrapolation;
+        options_.traceKind = asked_.traceKind;
         options_.order = asked_.order;
     }
     BoundSearchOptions(const BoundSearchOptions&) = delete;
@@ -404,15 +412,13 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     }
     setCurrentJob(job);
     job->setResult(JobResult::STARTED);
-    boundsGaveUp_ = false;
     try {
         const bool symbolic = !statistical(kind);
         BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr);
         // Only the exact queries that confirm the candidate bounds give a
         // letter, so the candidate search need not follow every option.
-        const BoundSearchOptions candidate(
-            options_, symbolic && (kind == PropertyKind::SUP || kind == PropertyKind::INF),
-            constants.active());
+        const bool boundQuery = symbolic && (kind == PropertyKind::SUP || kind == PropertyKind::INF);
+        const BoundSearchOptions candidate(options_, boundQuery);
         const bool raising = constants.active();
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
@@ -476,11 +482,23 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         SearchResult found = createSearch();
         while (raising && !isStopRequested() &&
                constants.raise(boundFeedback_.get(), reachability_->boundsUnbounded())) {
+            // The search that records its graph keeps states apart that a
+            // larger one covers and ends once its proofs are made: the
+            // bounds are those of the search before it, which covers them.
+            const std::size_t records = std::size_t(job->getExpressionCount() - 1);
+            const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + records);
+            std::vector<uint8_t> wanted(records, 0);
+            const std::vector<uint8_t>& proven = reachability_->boundsUnbounded();
+            for (std::size_t i = 0; i < records; ++i)
+                wanted[i] = job->getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
+                            dbm::isInfinite(before[i].lower) && !(i < proven.size() && proven[i]);
             compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
             compileProperty(job);
+            context_.boundGrowth = &wanted;
             found = createSearch();
+            context_.boundGrowth = nullptr;
+            std::copy(before.begin(), before.end(), boundFeedback_.get());
         }
-        boundsGaveUp_ = false;
         bool confirmed = false;
         if (bound && boundFeedback_ && !isStopRequested() && job->getResult() != JobResult::ERROR) {
             const std::vector<uint8_t> none;
@@ -498,12 +516,14 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
                  asked.extrapolation == Extrapolation::difference) &&
                 !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
                 !system_->hasClockCopies();
-            // A state that delays for ever proves growth where it is one the
+            // A proof of growth holds where the search's states are ones the
             // model reaches: not where the list or the abstraction adds
-            // states.
+            // states. Forced lower and upper bounds only add states to a
+            // model that refuses them (a search under them proves no
+            // growth by a delay).
             const bool real = reachability_ &&
                               asked.representation != Representation::overApproximation &&
-                              asked.extrapolation != Extrapolation::lowerUpper;
+                              (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
             BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
                                            real ? reachability_->boundsUnbounded() : none,
                                            constants.largestConstant(), decided ? constants.constant() : -1);
@@ -563,15 +583,7 @@ SearchOutcome ModelChecker::outcomeOf(bool found, bool inexact, const AbstractJo
     if (statistical(kind))
         return outcome;
     const ReachabilityFilter* search = reachability_.get();
-    // A bound search that gave up an upper bound on a guess may have wrong
-    // bounds. What it explored still covers every reachable state, so a
-    // condition it never met is never met.
-    bool guessed = false;
-    if ((kind == PropertyKind::SUP || kind == PropertyKind::INF) && search &&
-        (search->boundsWidened() || boundsGaveUp_))
-        for (int32_t i = 1; i < job.getExpressionCount(); ++i)
-            guessed = guessed || boundFeedback_[i - 1].seen;
-    outcome.exact = !inexact && !system_->hasStoppedClocks() && !guessed;
+    outcome.exact = !inexact && !system_->hasStoppedClocks();
     switch (options_.representation) {
     case Representation::underApproximation:
         outcome.approximation = Approximation::under;

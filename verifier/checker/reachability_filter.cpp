@@ -169,7 +169,9 @@ void ReachabilityFilter::wire(bool targetOrder, bool hasTraceStore)
     chain.then(symmetry_);
     chain.then(extrapolation_);
     chain.then(bounds_.beforeList());
-    chain.tail->connect(list_);
+    // A search that records its graph keeps its own states: the list would
+    // drop one that a larger one covers.
+    chain.tail->connect(bounds_.beforeList() ? bounds_.bound() : list_);
 }
 
 bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& source,
@@ -183,8 +185,6 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
     // A state kept from an earlier query stays stored; a waiting one
     // stays when its passed mark says so.
     reference->release(fromReuse ? false : state->getTraceFlag() == 0);
-    if (!fromReuse)
-        bounds_.expanding(state.get());
     into->put(state.release());
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(!fromReuse, next);
@@ -218,7 +218,6 @@ bool ReachabilityFilter::put(Successor* initial)
     }
 
     start->setTraceFlag(1);
-    bounds_.expanding(nullptr);
     initial->state = std::move(start);
     delay_->put(initial);
     // The initial state is a state of the model, though no step leads to it:
@@ -226,6 +225,12 @@ bool ReachabilityFilter::put(Successor* initial)
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(true, next);
     while (!found_ && !stopToken_.requested() && takeState(*list_, entry_, false)) {
+    }
+    while (!found_ && !stopToken_.requested()) {
+        PooledState next = bounds_.nextOwnState();
+        if (!next)
+            break;
+        entry_->put(next.release());
     }
     bounds_.finish();
     return true;

@@ -54,9 +54,6 @@ public:
     // Runs the whole search from the initial successor, whose state it
     // takes; always true. What it found is in the sink.
     bool put(Successor* initial) override;
-    // Whether the last sup or inf search gave up a queried clock's upper
-    // bound on a guess, which makes its answer approximate.
-    bool boundsWidened() const { return bounds_.widened(); }
     // Per bounded expression of the last sup search: proven to grow
     // without bound.
     const std::vector<uint8_t>& boundsUnbounded() const { return bounds_.unbounded(); }

@@ -159,6 +159,11 @@ const char* const diagonalInto = "clock x, y, z;\n"
                                  "  trans A -> A { guard z >= 1; assign z = 0; },\n"
                                  "        A -> B { guard x - y >= 0 && x <= 300; }; }\n"
                                  "system P;\n";
+// x grows for ever by rounds of one to two time units.
+const char* const rounds = "clock x, y;\n"
+                           "process P() { state A { y <= 2 }, B; init A;\n"
+                           "  trans A -> A { guard y >= 1; assign y = 0; }, A -> B { guard x <= 3; }; }\n"
+                           "system P;\n";
 const BoundCase boundCases[] = {
     {"ClockConditionNarrowsTheZone", equalClocks, true, "y < 3", {"x"}, "x < 3\n"},
     {"ClockConditionNarrowsTheZoneInf", equalClocks, false, "y > 3", {"x"}, "x > 3\n"},
@@ -176,7 +181,7 @@ const BoundCase boundCases[] = {
     {"DiagonalGuardBounded", diagonal, true, "P.B", {"z"}, "z < 3\n"},
     {"DiagonalGuardGrowing", diagonal, true, "", {"x", "z"}, "x < inf\nz < 7\n", JobResult::MAY_HOLD},
     {"DiagonalGuardInf", diagonal, false, "P.B", {"x", "y"}, "x >= 0\ny >= 0\n"},
-    {"NeverResetGrowing", neverReset, true, "", {"y"}, "y < inf\n", JobResult::MAY_HOLD},
+    {"NeverResetGrowing", neverReset, true, "", {"y"}, "y < inf\n"},
     {"NeverResetBoundBeside", neverReset, true, "P.B", {"x"}, "x <= 4\n"},
     {"UnreachableCondition", neverReset, false, "P.C", {"x"}, "x ???\n"},
     {"UnreachableConditionSup", neverReset, true, "P.C", {"y", "x"}, "y ???\nx ???\n"},
@@ -189,6 +194,8 @@ const BoundCase boundCases[] = {
     {"ExtrapolationDifference", stations, true, "n == 3", {"t"}, "t <= 8\n", JobResult::HOLDS, 2},
     {"DelayForEverBesideADiagonal", diagonalInto, true, "P.B", {"x"}, "x < inf\n"},
     {"GrowingByRoundsBesideADiagonal", diagonalInto, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
+    // y <= 2 holds in every state of the rounds that grow x.
+    {"GrowingByRoundsWhereAClockHolds", rounds, true, "y <= 2", {"x"}, "x < inf\n"},
 };
 
 // Every bound of the reply tried with reachability queries at and past it,
@@ -287,11 +294,45 @@ const char* const copied = "clock x, y, z;\n"
                            "process P() { state A { z <= 5 }, B, C; commit B; init A;\n"
                            "  trans A -> B { guard z >= 5; assign x = y; }, B -> C { }; }\n"
                            "system P;\n";
-// x grows for ever by rounds of one to two time units.
-const char* const rounds = "clock x, y;\n"
-                           "process P() { state A { y <= 2 }, B; init A;\n"
-                           "  trans A -> A { guard y >= 1; assign y = 0; }, A -> B { guard x <= 3; }; }\n"
-                           "system P;\n";
+
+// The round resets x as well: x follows y.
+const char* const roundsResetting = "clock x, y;\n"
+                                    "process P() { state A { y <= 2 }, B; init A;\n"
+                                    "  trans A -> A { guard y >= 1; assign y = 0, x = 0; }, A -> B { guard x <= 3; }; }\n"
+                                    "system P;\n";
+// Rounds that take no time, and x bounded by A's invariant.
+const char* const zenoRounds = "clock x, y;\n"
+                               "process P() { state A { x <= 5 }, B; init A;\n"
+                               "  trans A -> A { assign y = 0; }, A -> B { guard y >= 1; }; }\n"
+                               "system P;\n";
+// The round resets y without a guard: it may go round without time passing.
+const char* const zenoUnbounded = "clock x, y;\n"
+                                  "process P() { state A { y <= 2 }, B; init A;\n"
+                                  "  trans A -> A { assign y = 0; }, A -> B { guard x <= 3; }; }\n"
+                                  "system P;\n";
+// Fischer's protocol for three processes, each at most 3 time units in its
+// critical section; t is reset by none.
+const char* const fischerObserver =
+    "clock t;\nint[0,3] id;\n"
+    "process P(const int[1,3] pid) { clock x; state A, req { x <= 2 }, wait, cs { x <= 3 }; init A;\n"
+    "  trans A -> req { guard id == 0; assign x = 0; },\n"
+    "        req -> wait { guard x <= 2; assign x = 0, id = pid; },\n"
+    "        wait -> req { guard id == 0; assign x = 0; },\n"
+    "        wait -> cs { guard x > 2 && id == pid; },\n"
+    "        cs -> A { assign id = 0; }; }\n"
+    "P1 = P(1); P2 = P(2); P3 = P(3);\n"
+    "system P1, P2, P3;\n";
+// Three trains and a gate that lets one cross at a time; t is reset by none.
+const char* const gateObserver =
+    "clock t;\nchan appr, leave;\n"
+    "process T() { clock x; state Safe, Appr { x <= 20 }, Cross { x <= 5 }; init Safe;\n"
+    "  trans Safe -> Appr { sync appr!; assign x = 0; },\n"
+    "        Appr -> Cross { guard x >= 10; assign x = 0; },\n"
+    "        Cross -> Safe { guard x >= 3; sync leave!; }; }\n"
+    "process Gate() { state Free, Occ; init Free;\n"
+    "  trans Free -> Occ { sync appr?; }, Occ -> Free { sync leave?; }; }\n"
+    "T1 = T(); T2 = T(); T3 = T();\n"
+    "system T1, T2, T3, Gate;\n";
 
 const BoundCase reproducerCases[] = {
     {"ConditionAfterAGuard", guardThenCondition, true, "y < 10", {"x"}, "x < 10\n"},
@@ -302,8 +343,7 @@ const BoundCase reproducerCases[] = {
     {"UrgentReset", urgentReset, true, "P.C", {"x"}, "x < 3\n"},
     {"InvariantOnAnotherClock", invariantOnAnother, true, "P.B", {"y"}, "y < 5\n"},
     {"InvariantOnAnotherClockInf", invariantOnAnother, false, "P.B", {"y"}, "y >= 0\n"},
-    {"FiniteBesideGrowing", roundsBeside, true, "P0.L2", {"x3", "x2"}, "x3 < inf\nx2 < 3\n",
-     JobResult::MAY_HOLD},
+    {"FiniteBesideGrowing", roundsBeside, true, "P0.L2", {"x3", "x2"}, "x3 < inf\nx2 < 3\n"},
     {"FiniteAlone", roundsBeside, true, "P0.L2", {"x2"}, "x2 < 3\n"},
     {"ConditionNeverMet", roundsBeside, true, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
     {"ConditionNeverMetInf", roundsBeside, false, "P0.L1 && x2 <= 1", {"x2"}, "x2 ???\n"},
@@ -311,10 +351,25 @@ const BoundCase reproducerCases[] = {
     {"ClockCopyInf", copied, false, "P.B", {"x"}, "x >= 5\n"},
     {"EndsAtOnce", hang, true, "x < 5", {"z"}, "z < 5\n"},
     {"EndsAtOnceInf", hang, false, "P.A && y > 3", {"z"}, "z > 3\n"},
-    // No state proves growth by rounds: the sup at infinity is sound, not
-    // confirmed.
-    {"GrowingByRounds", rounds, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
-    {"GrowingByRoundsBeside", rounds, true, "P.A", {"x", "y"}, "x < inf\ny <= 2\n", JobResult::MAY_HOLD},
+    // No state proves growth by rounds; their cycle does.
+    {"GrowingByRounds", rounds, true, "P.A", {"x"}, "x < inf\n"},
+    {"GrowingByRoundsBeside", rounds, true, "P.A", {"x", "y"}, "x < inf\ny <= 2\n"},
+    {"GrowingByRoundsBoundedByTheCondition", rounds, true, "P.A && x < 5", {"x"}, "x < 5\n"},
+    // The rounds also reset x, or need no time, or x is bounded all along.
+    {"RoundsThatResetTheClock", roundsResetting, true, "P.A", {"x"}, "x <= 2\n"},
+    {"ZenoRoundsUnderABound", zenoRounds, true, "P.A", {"x"}, "x <= 5\n"},
+    // y < 1 holds after each reset, but not in the whole zone of any state
+    // of the cycle: the sup at infinity is sound, not proven.
+    {"GrowingByRoundsWhereTheConditionComesAndGoes", rounds, true, "y < 1", {"x"}, "x < inf\n",
+     JobResult::MAY_HOLD},
+    // A rounds of resets that need no time proves nothing.
+    {"ZenoRounds", zenoUnbounded, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
+    // Networks: a clock nobody resets grows by the rounds of the others.
+    {"FischerObserver", fischerObserver, true, "P1.cs", {"t"}, "t < inf\n"},
+    {"FischerObserverBeside", fischerObserver, true, "P2.cs", {"t", "P2.x"}, "t < inf\nP2.x <= 3\n"},
+    {"FischerClockInCriticalSection", fischerObserver, true, "P1.cs", {"P1.x"}, "P1.x <= 3\n"},
+    {"GateObserver", gateObserver, true, "Gate.Occ", {"t"}, "t < inf\n"},
+    {"GateCrossingTrain", gateObserver, true, "T1.Cross", {"T1.x", "t"}, "T1.x <= 5\nt < inf\n"},
 };
 
 class BoundUnderEveryExtrapolation : public ::testing::TestWithParam<BoundCase>

@@ -360,9 +360,9 @@ TEST(PropertyCompilationBounds, RecordsStartAtTheEndsOfTheRanges)
 
 // Bounds of sup and inf queries, with the text the reply carries after its
 // heading line. Every finite bound is confirmed by exact queries, whatever
-// the extrapolation asked for; a clock that grows for ever by rounds, which
-// no state shows, leaves the letter approximate wherever a state met the
-// condition.
+// the extrapolation asked for; a clock that grows for ever by rounds that
+// need no time, which no state or cycle proves, leaves the letter
+// approximate wherever a state met the condition.
 enum class Guess { never, always };
 
 struct BoundCase
@@ -444,9 +444,9 @@ const BoundCase boundCases[] = {
     {"ManyPathsAlikeInf", steps, "inf{P.D}: y", "y >= 100\n"},
     {"GrowingOnceAlongALoop", growsOnce, "sup: y", "y <= 3\n"},
     // Rounds that force time to pass and reset no queried clock grow it
-    // for ever, which no single state shows.
+    // for ever, which no single state shows but their cycle does.
     {"ResetBeforeTheConditionAfterForcedRounds", forcedRounds, "sup{P.M}: z", "z <= 3\n"},
-    {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n", Guess::always},
+    {"GrowingInForcedRounds", forcedRounds, "sup{P.L}: z", "z < inf\n"},
     {"GrowingInForcedRoundsInf", forcedRounds, "inf{P.M}: z, y", "z >= 0\ny >= 0\n"},
 };
 

@@ -6,6 +6,9 @@
 #ifndef KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 #define KORVEN_VERIFIER_CHECKER_COMMON_SEARCH_CONTEXT_H
 
+#include <cstdint>
+#include <vector>
+
 #include "verifier/checker/common/cost_function.h"
 #include "verifier/checker/common/stop_token.h"
 
@@ -61,6 +64,10 @@ struct SearchContext
     DefaultStatisticsCollector* statistics = nullptr;
     // One record per bounded expression of a sup or inf query.
     BoundRecord* boundFeedback = nullptr;
+    // Per bounded expression of a sup query: whether the search is to
+    // record the graph of its states to prove that the expression's clock
+    // grows by rounds. Null: no graph.
+    const std::vector<uint8_t>* boundGrowth = nullptr;
 };
 
 #endif

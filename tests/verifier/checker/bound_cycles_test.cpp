@@ -1,4 +1,3 @@
-#include "verifier/checker/bound_drift.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/bound_answer.h"
 #include "tests/verifier/checker/liveness_model.h"
+#include "verifier/checker/bound_cycles.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
@@ -32,10 +32,10 @@ std::string copies(int32_t n)
 
 // A bound query on a clock that grows for ever by rounds costs a small
 // multiple of the safety check of the same model, in either order: a search
-// with t abstracted finds it beyond every constant, then one that keeps it
-// exact widens it. No single state shows the growth, so the letter is
-// approximate. With a second, bounded clock the search cannot stop at the
-// first unbounded t.
+// with t abstracted finds it beyond every constant, then one that records
+// its graph proves the growth by a cycle of rounds, which no single state
+// shows. With a second, bounded clock the search cannot stop at the first
+// unbounded t.
 TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
 {
     struct Query
@@ -52,7 +52,7 @@ TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
                 SCOPED_TRACE(std::to_string(n) + " processes, order " + std::to_string(order) + ", " +
                              q.text);
                 const korven_test::BoundAnswer answer = korven_test::answerBoundQuery(model, q.text, order);
-                EXPECT_EQ(answer.result, JobResult::MAY_HOLD);
+                EXPECT_EQ(answer.result, JobResult::HOLDS);
                 EXPECT_EQ(answer.bounds, q.bounds);
                 EXPECT_LE(answer.explored, 12 * safety) << "A[] true explored " << safety;
             }
@@ -92,19 +92,20 @@ const char* const resetOnOneRound =
     "P0 = P(); P1 = P(); R0 = R();\n"
     "system P0, P1, R0;\n";
 
-// Each grows a clock by rounds, which leaves the letter approximate.
+// Each grows a clock by rounds that take a time unit each, which a cycle of
+// the search's states proves.
 const LetterCase letterCases[] = {
     // P0.y is reset every round, t never.
-    {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::MAY_HOLD, "t < inf\nP0.y <= 2\n"},
+    {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::HOLDS, "t < inf\nP0.y <= 2\n"},
     {"GrowingBesideAResetClockInf", copies(3), "inf{P0.y >= 1}: t, P0.y", JobResult::HOLDS,
      "t >= 1\nP0.y >= 1\n"},
     // States of one abstraction with different exact y: proving that z
     // grows in D proves nothing about y.
-    {"SiblingsBesideAProvenGrowth", siblingsBesideGrowth, "sup: y, z", JobResult::MAY_HOLD,
+    {"SiblingsBesideAProvenGrowth", siblingsBesideGrowth, "sup: y, z", JobResult::HOLDS,
      "y <= 41\nz < inf\n"},
     {"SiblingsBesideAProvenGrowthInD", siblingsBesideGrowth, "sup{P.D}: y", JobResult::HOLDS, "y <= 41\n"},
-    {"ResetOnOneRoundOnly", resetOnOneRound, "sup: x3", JobResult::MAY_HOLD, "x3 < inf\n"},
-    {"ResetOnOneRoundOnlyBesideBounded", resetOnOneRound, "sup: x3, R0.w", JobResult::MAY_HOLD,
+    {"ResetOnOneRoundOnly", resetOnOneRound, "sup: x3", JobResult::HOLDS, "x3 < inf\n"},
+    {"ResetOnOneRoundOnlyBesideBounded", resetOnOneRound, "sup: x3, R0.w", JobResult::HOLDS,
      "x3 < inf\nR0.w <= 2\n"},
 };
 
@@ -127,46 +128,68 @@ INSTANTIATE_TEST_SUITE_P(Table, BoundLetter, ::testing::ValuesIn(letterCases),
                          korven_test::namedBy(&LetterCase::name));
 
 // Every state hashes alike here, so only comparing the states themselves
-// tells paths apart.
-uint64_t oneHash(const SymbolicState&, const dbm::fed_t&, std::vector<int32_t>&) { return 0; }
+// tells nodes apart.
+uint64_t oneHash(const SymbolicState&, std::vector<int32_t>&) { return 0; }
 
-// x is reset every time unit; y never: each round grows y by one.
+// x is reset every time unit; y never.
 const char* const forcedLoop = "clock x, y;\n"
                                "process P() { state L { x <= 1 }; init L;\n"
                                "  trans L -> L { guard x == 1; assign x = 0; }; }\n"
                                "system P;\n";
 
-// The widening follows a state's own path, never that of another state with
-// its hash: R's successor C has R's bounds of y, which is no growth, though
-// the unrelated Q, stored last, had y far lower. R's successor D, one round
-// on, does prove that y grows.
-TEST(BoundDriftPaths, ComeFromTheStateNotItsHash)
+// A step into a state that only shares a hash with its source closes no
+// cycle; a step back into the state itself does, and its guard x == 1
+// after the reset of x makes every round take a time unit.
+TEST(GrowthCyclePaths, CloseOnTheStateNotItsHash)
 {
     liveness_testing::LivenessModel m(forcedLoop);
     ASSERT_TRUE(m.system);
-    const uint32_t y = 2;
-    BoundDrift drift(oneHash);
-    drift.prepare(*m.system, nullptr, {y}, true);
+    const int32_t y = 2;
+    GrowthCycles cycles(oneHash);
+    cycles.prepare(*m.system, {{y}}, {1}, m.predicate("true"));
 
-    auto offer = [&](const SymbolicState* parent, const char* zone) {
+    auto offer = [&](const char* zone, Transition transition) {
         PooledState state(m.state({"L"}, zone));
-        drift.expanding(parent);
-        drift.widen(state.get());
-        drift.stored(*state);
-        return state;
+        return cycles.offered(Successor{PooledState::lend(state.get()), transition, {}});
     };
-    const PooledState r = offer(nullptr, "x <= 1 && y - x == 10");
-    offer(nullptr, "x <= 1 && y - x == 0");
-    const PooledState c = offer(r.get(), "x <= 1 && y <= 11 && y - x >= 10");
-    EXPECT_EQ(c->getZone().largestUpperEntry(y), dbm::boundLE(11));
-    EXPECT_FALSE(drift.widened());
-    EXPECT_FALSE(drift.provenWidened());
+    EXPECT_TRUE(offer("x <= 1 && y - x == 0", emptyTransition()));
+    PooledState first = cycles.next();
+    ASSERT_TRUE(first);
+    // One round later y - x is 1, and then larger still: new states.
+    EXPECT_TRUE(offer("x <= 1 && y - x == 1", m.edge(0)));
+    PooledState second = cycles.next();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(offer("x <= 1 && y - x >= 1", m.edge(0)));
+    EXPECT_EQ(cycles.proven(), std::vector<uint8_t>{0});
 
-    const PooledState d = offer(r.get(), "x <= 1 && y - x == 11");
-    EXPECT_EQ(d->getZone().largestUpperEntry(y), dbm::INF);
-    EXPECT_FALSE(drift.widened());
-    EXPECT_TRUE(drift.provenWidened());
-    drift.finish();
+    PooledState third = cycles.next();
+    ASSERT_TRUE(third);
+    EXPECT_FALSE(offer("x <= 1 && y - x >= 1", m.edge(0)));
+    EXPECT_EQ(cycles.proven(), std::vector<uint8_t>{1});
+    EXPECT_FALSE(cycles.next());
+    cycles.finish();
+}
+
+// The same loop without its guard may go round without time passing: no
+// proof, though the cycle is there.
+TEST(GrowthCyclePaths, NeedATimeUnitEachRound)
+{
+    liveness_testing::LivenessModel m("clock x, y;\n"
+                                      "process P() { state L { x <= 1 }; init L;\n"
+                                      "  trans L -> L { assign x = 0; }; }\n"
+                                      "system P;\n");
+    ASSERT_TRUE(m.system);
+    GrowthCycles cycles;
+    cycles.prepare(*m.system, {{2}}, {1}, m.predicate("true"));
+    auto offer = [&](const char* zone, Transition transition) {
+        PooledState state(m.state({"L"}, zone));
+        return cycles.offered(Successor{PooledState::lend(state.get()), transition, {}});
+    };
+    EXPECT_TRUE(offer("x <= 1 && y - x >= 0", emptyTransition()));
+    PooledState first = cycles.next();
+    EXPECT_FALSE(offer("x <= 1 && y - x >= 0", m.edge(0)));
+    EXPECT_EQ(cycles.proven(), std::vector<uint8_t>{0});
+    cycles.finish();
 }
 
 } // namespace
