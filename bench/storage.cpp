@@ -217,6 +217,9 @@ struct Zones
 };
 
 constexpr uint32_t ZONE_SET = 1024;
+// Enough zones that two of them share a cache slot however many slots the
+// cache has.
+constexpr uint32_t SLOT_SHARING_SET = 2 * storage::DBMStorage::mostCacheSlots;
 
 base::ObjectRef<storage::DBMStorage> zoneStorage(int kind)
 {
@@ -275,10 +278,14 @@ void BM_ZoneRelation(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     const bool hit = state.range(2) != 0;
-    const Zones zs(n, ZONE_SET);
+    const Zones zs(n, SLOT_SHARING_SET);
     auto s = zoneStorage(int(state.range(1)));
     uint32_t a = 0, b = 0;
     auto [ha, hb] = slotSharingPair(*s, zs, &a, &b);
+    if (ha == 0) {
+        state.SkipWithError("no two zones share a cache slot");
+        return;
+    }
     if (hit)
         hb = ha, b = a;
     const dbm::zone_t* z[2] = {&zs.zones[a], &zs.zones[b]};
@@ -294,10 +301,14 @@ void BM_ZoneRetrieve(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     const bool hit = state.range(2) != 0;
-    const Zones zs(n, ZONE_SET);
+    const Zones zs(n, SLOT_SHARING_SET);
     auto s = zoneStorage(int(state.range(1)));
     uint32_t a = 0, b = 0;
     auto [ha, hb] = slotSharingPair(*s, zs, &a, &b);
+    if (ha == 0) {
+        state.SkipWithError("no two zones share a cache slot");
+        return;
+    }
     if (hit)
         hb = ha;
     const uint32_t h[2] = {ha, hb};
