@@ -152,6 +152,10 @@ inline bool closeThroughPivot(entry_t* m, uint32_t n, uint32_t k)
     return true;
 }
 
+// dbm_shortestPathsActive eight bounds at a time, for n >= 8 where the
+// processor allows; false when it did nothing.
+bool shortestPathsActiveWide(entry_t* m, uint32_t n, const int32_t* first, const int32_t* second);
+
 // (i, j) := t, which must be below it and not contradict (j, i), and the
 // closure of a matrix that was closed before. dbm_propagateEntry with the
 // entry not yet written.

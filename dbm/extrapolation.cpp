@@ -26,6 +26,7 @@ inline entry_t widenedLowerBound(int32_t c) { return c < 0 ? dbm::LE_ZERO : -2 *
 
 void dbm_shortestPathsActive(entry_t* m, uint32_t n, const int32_t* first, const int32_t* second)
 {
+    if (n >= 8 && dbm::detail::shortestPathsActiveWide(m, n, first, second)) return;
     for (uint32_t k = 0; k < n; ++k) {
         if (first[k] == UNUSED_CLOCK && second[k] == UNUSED_CLOCK) continue;
         const entry_t* rk = m + size_t(k) * n;

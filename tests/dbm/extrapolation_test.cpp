@@ -300,6 +300,38 @@ TEST(Extrapolation, ActiveClosureSkipsUnusedPivots)
     EXPECT_EQ(closed[2 * 3 + 0], le(3));
 }
 
+// Wide zones close eight bounds at a time where the processor allows, with a
+// last group that overlaps the one before unless the width is a multiple of
+// eight: a closed zone with bounds loosened comes out as the textbook
+// closure over the same pivots makes it, and a closed zone as it was.
+TEST(Extrapolation, ActiveClosureOfWideZonesMatchesTheTextbook)
+{
+    std::mt19937 rng(41);
+    for (uint32_t n : {8u, 9u, 12u, 15u, 16u, 17u, 24u, 38u}) {
+        for (int round = 0; round < 20; ++round) {
+            const Matrix z = randomZone(rng, n, 9, int(3 * n));
+            Matrix loose = z;
+            for (uint32_t k = 0; k < n; ++k) {
+                const uint32_t x = uint32_t(rng() % (n * n));
+                if (x % (n + 1) != 0) loose[x] = INF;
+            }
+            Constants first(n), second(n);
+            for (uint32_t k = 0; k < n; ++k) {
+                first[k] = rng() % 4 == 0 ? UNUSED : int32_t(rng() % 10);
+                second[k] = rng() % 4 == 0 ? UNUSED : first[k];
+            }
+            Matrix got = loose, want = loose;
+            dbm_shortestPathsActive(got.data(), n, first.data(), second.data());
+            reference::closeActive(want, n, first, second);
+            ASSERT_EQ(got, want) << "n " << n << " round " << round << "\n" << show(loose, n);
+            const Constants all(n, 0);
+            Matrix closed = z;
+            dbm_shortestPathsActive(closed.data(), n, all.data(), all.data());
+            ASSERT_EQ(closed, z) << "n " << n << " round " << round;
+        }
+    }
+}
+
 TEST(Extrapolation, NothingBelowTwoClocks)
 {
     Matrix one = {1};
