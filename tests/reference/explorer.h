@@ -6,8 +6,9 @@
 // graph is finite), no inclusion between nodes, only equality. It answers
 // the networks' queries: reachability and safety over locations, integers,
 // clocks and the deadlock predicate, sup and inf of every clock and integer
-// under a condition, and E[] and A<> by cycle detection on the graph of the
-// states where the formula holds.
+// under a condition, E[] and A<> by cycle detection on the graph of the
+// states where the formula holds, and p --> q as no such path of not q from
+// a valuation where p holds.
 //
 // The semantics:
 // - A transition is an edge without synchronisation, a sender with one
@@ -196,6 +197,7 @@ namespace korven_reference
             }
             case Query::supremum:
             case Query::infimum: return "T";
+            case Query::leadsTo: return leadsTo(q.formula, q.target);
             }
             return "";
         }
@@ -673,7 +675,7 @@ namespace korven_reference
 
         // The graph from the initial state; with `within`, of the states
         // where it holds, each node marked when it holds an end of a path.
-        bool explore(const Formula* within, Graph& g) const
+        bool explore(const Formula* within, Graph& g, const std::vector<Node>* starts = nullptr) const
         {
             Discrete initial;
             initial.locations.assign(net_.processes.size(), 0);
@@ -689,7 +691,11 @@ namespace korven_reference
                         from->push_back(it->second);
                 }
             };
-            reach(initial, settle(initial, Zone(net_.clocks), within), nullptr);
+            if (!starts)
+                reach(initial, settle(initial, Zone(net_.clocks), within), nullptr);
+            else
+                for (const Node& start : *starts)
+                    reach(start.state, settle(start.state, start.zone, within), nullptr);
             for (std::size_t k = 0; k < g.nodes.size(); ++k) {
                 if (g.nodes.size() > limit_)
                     return false;
@@ -727,10 +733,27 @@ namespace korven_reference
             return !Federation(n.zone).minus(live).empty();
         }
 
-        std::string potentiallyAlways(const Formula& f)
+        // p --> q: from every reachable valuation where p holds and q does
+        // not, no path keeps q false for ever.
+        std::string leadsTo(const Formula& p, const Formula& q)
+        {
+            const Formula notQ = negation(q);
+            std::vector<Node> starts;
+            for (const Node& n : reachable_.nodes) {
+                const Federation from =
+                    formula(p, n).intersected(formula(notQ, n)).intersected(Federation(n.zone));
+                for (const Zone& z : from.zones())
+                    starts.push_back({n.state, z});
+            }
+            const std::string v = potentiallyAlways(notQ, &starts);
+            return v.empty() ? v : v == "T" ? "F" : "T";
+        }
+
+        // E[] f, from the initial state or from `starts`.
+        std::string potentiallyAlways(const Formula& f, const std::vector<Node>* starts = nullptr)
         {
             Graph g;
-            if (!explore(&f, g))
+            if (!explore(&f, g, starts))
                 return "";
             // Peel off the nodes without successors left; what remains
             // holds a cycle.

@@ -119,10 +119,11 @@ namespace korven_reference
 
     struct Query
     {
-        enum Kind { possibly, invariantly, potentiallyAlways, eventually, supremum, infimum } kind;
-        Formula formula;   // the condition of a bound
+        enum Kind { possibly, invariantly, potentiallyAlways, eventually, supremum, infimum, leadsTo } kind;
+        Formula formula;   // the condition of a bound; what leads to target
         // A bound's expressions: clocks, then integers.
         std::vector<int> clocks, integers;
+        Formula target{};
     };
 
     struct Network
@@ -221,6 +222,7 @@ namespace korven_reference
             case Query::invariantly: return "A[] " + f;
             case Query::potentiallyAlways: return "E[] " + f;
             case Query::eventually: return "A<> " + f;
+            case Query::leadsTo: return f + " --> " + formulaText(q.target, names);
             case Query::supremum:
             case Query::infimum: {
                 std::string list;
@@ -749,6 +751,11 @@ namespace korven_reference
         }
         net.level.assign(std::size_t(processes), 0);
         addQueries(d, net, shape);
+        for (int i = 0; i < 2; ++i) {
+            Query q{Query::leadsTo, formula(d, net, shape.diagonal), {}, {}};
+            q.target = formula(d, net, shape.diagonal);
+            net.queries.push_back(q);
+        }
         return net;
     }
 }
