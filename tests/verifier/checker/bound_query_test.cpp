@@ -506,4 +506,23 @@ TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 INSTANTIATE_TEST_SUITE_P(Table, BoundOnFamilies, ::testing::ValuesIn(familyCases),
                          korven_test::namedBy(&FamilyCase::name));
 
+// Train 0 waits in Safe, its clock never reset, while the others go round
+// the gate, each round taking time: the gate is occupied again and again
+// for ever, which no single state shows, as crossing takes at most 5.
+TEST(BoundGrowthOnFamilies, ProvenByTheRoundsOfTheOtherProcesses)
+{
+    for (int32_t trains : {3, 5}) {
+        const std::string model = bench_support::trainGate(trains);
+        for (int32_t order : {0, 1}) {
+            SCOPED_TRACE(std::to_string(trains) + " trains, order " + std::to_string(order));
+            const korven_test::BoundAnswer safety = korven_test::answerBoundQuery(model, "A[] true", order);
+            const korven_test::BoundAnswer bound =
+                korven_test::answerBoundQuery(model, "sup{Gate.Occ && Train(0).Safe}: Train(0).x", order);
+            EXPECT_EQ(bound.result, JobResult::HOLDS);
+            EXPECT_EQ(bound.bounds, "Train[0].x < inf\n");
+            EXPECT_LE(bound.explored, 12 * safety.explored) << "A[] true explored " << safety.explored;
+        }
+    }
+}
+
 } // namespace bound_query_testing
