@@ -33,6 +33,11 @@ CSS::~CSS() = default;
 
 const int32_t* CSS::locationNumbers(const SymbolicState* state)
 {
+    return state == numbersOf_ ? scratch_.data() : readLocationNumbers(state);
+}
+
+const int32_t* CSS::readLocationNumbers(const SymbolicState* state)
+{
     // A symbolic state reads its locations as a discrete state does: the
     // qualified call spares a virtual one per process on every lookup. An
     // override in SymbolicState would give the member another class.
@@ -42,21 +47,12 @@ const int32_t* CSS::locationNumbers(const SymbolicState* state)
     const uint32_t n = processCount_;
     for (uint32_t p = 0; p < n; ++p)
         numbers[p] = state->DiscreteState::getLocation(int32_t(p))->getNumber();
+    numbersOf_ = state;
     return numbers;
 }
 
-CSS::DiscreteKey CSS::makeKey(SymbolicState* state)
-{
-    const int32_t* numbers = locationNumbers(state);
-    DiscreteKey key{base::hashBytes(numbers, processCount_ * 4, 0),
-                    base::hashBytes(state->getVariables(), variableCount_ * 4, 0), state};
-    // Mixed once here: the lookup and every store of the state read it.
-    key.hash = nodeHash(key.locationsHash, key.variablesHash);
-    return key;
-}
-
 // The mix step of the lookup2 hash over the two halves of the key.
-uint32_t CSS::nodeHash(uint32_t locationsHash, uint32_t variablesHash)
+[[gnu::always_inline]] inline uint32_t CSS::nodeHash(uint32_t locationsHash, uint32_t variablesHash)
 {
     uint32_t a = locationsHash;
     uint32_t b = variablesHash;
@@ -71,6 +67,17 @@ uint32_t CSS::nodeHash(uint32_t locationsHash, uint32_t variablesHash)
     b = (b - c - a) ^ (a << 10);
     c = (c - a - b) ^ (b >> 15);
     return c;
+}
+
+CSS::DiscreteKey CSS::makeKey(SymbolicState* state)
+{
+    // A pooled state may come back as another state: its numbers are read.
+    const int32_t* numbers = readLocationNumbers(state);
+    DiscreteKey key{base::hashBytes(numbers, processCount_ * 4, 0),
+                    base::hashBytes(state->getVariables(), variableCount_ * 4, 0), state};
+    // Mixed once here: the lookup and every store of the state read it.
+    key.hash = nodeHash(key.locationsHash, key.variablesHash);
+    return key;
 }
 
 bool CSS::matches(const ColourSet& search, const Node* node)
@@ -295,6 +302,7 @@ void CSS::retune(ZoneIndex& index)
 
 void CSS::retrieveDiscrete(const Node* node, SymbolicState* state)
 {
+    numbersOf_ = nullptr;
     discreteStorage_->retrieve(scratch_.data(), node->locations);
     LocationTable& locations = system_->getLocationTable();
     for (uint32_t p = 0; p < processCount_; ++p)

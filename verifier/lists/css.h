@@ -268,8 +268,12 @@ public:
     storage::ZoneStorage& zoneStorage() const { return *zoneStorage_; }
 
 private:
-    // The state's location numbers, in scratch memory.
+    // The state's location numbers, in scratch memory: read from the state,
+    // or, for the state whose numbers the scratch holds since its key was
+    // made, the numbers read then. A key's state does not change while the
+    // key is used.
     const int32_t* locationNumbers(const SymbolicState* state);
+    const int32_t* readLocationNumbers(const SymbolicState* state);
     void retrieveDiscrete(const Node* node, SymbolicState* state);
     static uint32_t nodeHash(uint32_t locationsHash, uint32_t variablesHash);
     static bool matches(const ColourSet& search, const Node* node);
@@ -356,6 +360,8 @@ private:
     base::ObjectRef<storage::DiscreteStorage> discreteStorage_;
     base::ObjectRef<storage::ZoneStorage> zoneStorage_;
     std::vector<int32_t> scratch_;
+    // The state whose location numbers scratch_ holds, or null.
+    const SymbolicState* numbersOf_ = nullptr;
     // Zone indexes of the discrete states with many nodes, by the handles
     // of their locations and variables.
     std::unordered_map<uint64_t, std::unique_ptr<ZoneIndex>> indexes_;
