@@ -224,6 +224,14 @@ void releaseDeferredMemory() noexcept
     heapTrimWanted = false;
 }
 
+void releaseDeferredMemoryAside() noexcept
+{
+    releaseDeferredPageBlocksAside();
+    if (heapTrimWanted)
+        trimHeap();
+    heapTrimWanted = false;
+}
+
 uint64_t freedSinceGivenBack() noexcept
 {
 #ifdef __GLIBC__

@@ -75,6 +75,10 @@ void giveBackFreedMemory() noexcept;
 // at once.
 void deferMemoryRelease(bool on) noexcept;
 void releaseDeferredMemory() noexcept;
+// The same, with the page blocks given back beside the next command, not
+// ahead of it: the heap's pages here and now, the blocks by a thread of
+// their own.
+void releaseDeferredMemoryAside() noexcept;
 // How much more the heap holds free than after memory was last given
 // back: what was freed since and may still be resident. 0 where the heap
 // cannot tell. Takes a walk over the heap's free lists; a caller gives the

@@ -1,5 +1,7 @@
 #include "base/page_blocks.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -8,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -39,14 +44,16 @@ void trim(const Block& block) noexcept
 class Kept
 {
 public:
-    // A kept block of exactly that size, or null.
-    char* take(std::size_t bytes) noexcept
+    // A kept block of exactly that size, or null; `touched`: the bytes
+    // from its start that may hold data.
+    char* take(std::size_t bytes, std::size_t& touched) noexcept
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         for (std::size_t i = count_; i-- > 0;) {
             if (blocks_[i].bytes != bytes)
                 continue;
             char* memory = blocks_[i].memory;
+            touched = blocks_[i].used;
             std::copy(blocks_.begin() + std::ptrdiff_t(i) + 1, blocks_.begin() + std::ptrdiff_t(count_),
                       blocks_.begin() + std::ptrdiff_t(i));
             --count_;
@@ -155,21 +162,54 @@ public:
         return true;
     }
 
+    // A waiting block of exactly that size, or null; `touched`: the bytes
+    // from its start that may hold data.
+    char* take(std::size_t bytes, std::size_t& touched) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = count_; i-- > 0;) {
+            if (jobs_[i].block.bytes != bytes)
+                continue;
+            const Block block = jobs_[i].block;
+            std::copy(jobs_.begin() + std::ptrdiff_t(i) + 1, jobs_.begin() + std::ptrdiff_t(count_),
+                      jobs_.begin() + std::ptrdiff_t(i));
+            --count_;
+            touched = block.used;
+            return block.memory;
+        }
+        return nullptr;
+    }
+
+    // Gives back every waiting block, and waits for those the releasing
+    // thread is giving back: the room is the caller's once this returns.
     // Whether there was anything to release.
     bool release() noexcept
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        const bool any = count_ != 0;
-        while (count_ != 0) {
-            const Job job = jobs_[--count_];
-            lock.unlock();
-            if (job.keeping)
-                keep(job.block);
-            else
-                unmap(job.block);
-            lock.lock();
-        }
+        const bool any = count_ != 0 || inFlight_ != 0;
+        drain(lock);
+        done_.wait(lock, [this] { return inFlight_ == 0; });
         return any;
+    }
+
+    // Has the waiting blocks given back by a thread of their own while the
+    // engine reads and runs the next command; here and now when no thread
+    // can be had.
+    void releaseAside() noexcept
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (count_ == 0)
+            return;
+        if (!threadStarted_ && !threadRefused_) {
+            threadRefused_ = !startThread();
+            threadStarted_ = !threadRefused_;
+        }
+        if (threadRefused_) {
+            drain(lock);
+            return;
+        }
+        wanted_ = true;
+        wake_.notify_one();
     }
 
 private:
@@ -179,10 +219,66 @@ private:
         bool keeping;
     };
 
+    // Gives back the waiting blocks, each outside the lock.
+    void drain(std::unique_lock<std::mutex>& lock) noexcept
+    {
+        while (count_ != 0) {
+            const Job job = jobs_[--count_];
+            ++inFlight_;
+            lock.unlock();
+            if (job.keeping)
+                keep(job.block);
+            else
+                unmap(job.block);
+            lock.lock();
+            if (--inFlight_ == 0)
+                done_.notify_all();
+        }
+    }
+
+    // The releasing thread: a small stack, no signals, and no allocation
+    // once it runs.
+    bool startThread() noexcept
+    {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0)
+            return false;
+        pthread_attr_setstacksize(&attributes, releaserStack);
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        sigset_t all, old;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old);
+        pthread_t thread;
+        const bool started = pthread_create(&thread, &attributes, &Deferred::run, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        pthread_attr_destroy(&attributes);
+        return started;
+    }
+
+    static void* run(void* self) noexcept
+    {
+        Deferred& d = *static_cast<Deferred*>(self);
+        std::unique_lock<std::mutex> lock(d.mutex_);
+        for (;;) {
+            d.wake_.wait(lock, [&d] { return d.wanted_; });
+            d.wanted_ = false;
+            d.drain(lock);
+        }
+    }
+
+    static constexpr std::size_t releaserStack = std::size_t(256) << 10;
+
     std::atomic<bool> on_{false};
     std::mutex mutex_;
-    std::array<Job, 64> jobs_{};
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::array<Job, 256> jobs_{};
     std::size_t count_ = 0;
+    // Blocks being given back outside the lock.
+    std::size_t inFlight_ = 0;
+    bool wanted_ = false;
+    bool threadStarted_ = false;
+    bool threadRefused_ = false;
 };
 
 Deferred& deferred()
@@ -191,22 +287,15 @@ Deferred& deferred()
     return *d;
 }
 
-// Blocks with more touched pages than this cost a reply time when given
-// back at once.
-constexpr std::size_t deferredFrom = std::size_t(2) << 20;
-
 void* mapBlock(std::size_t bytes) noexcept
 {
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
 }
 
-} // namespace
-
-void* takePageBlock(std::size_t bytes)
+// A new mapping, read as zeros.
+void* mapPageBlock(std::size_t bytes)
 {
-    if (char* memory = kept().take(bytes))
-        return memory;
     void* block = mapBlock(bytes);
     // Blocks kept or waiting to be given back, and free pages of the heap,
     // may stand in the way of this one.
@@ -222,17 +311,42 @@ void* takePageBlock(std::size_t bytes)
     return block;
 }
 
+// A block given back before, or null: a kept one first, which holds few
+// resident pages, then one waiting for its release.
+char* reuse(std::size_t bytes, std::size_t& touched) noexcept
+{
+    if (char* memory = kept().take(bytes, touched))
+        return memory;
+    return deferred().take(bytes, touched);
+}
+
+} // namespace
+
+void* takePageBlock(std::size_t bytes)
+{
+    std::size_t touched;
+    if (char* memory = reuse(bytes, touched))
+        return memory;
+    return mapPageBlock(bytes);
+}
+
 void trimPageBlock(void* from, std::size_t bytes) noexcept { madvise(from, bytes, MADV_DONTNEED); }
 
-void* takeKeptPageBlock(std::size_t bytes) noexcept { return kept().take(bytes); }
+void* takeKeptPageBlock(std::size_t bytes) noexcept
+{
+    std::size_t touched;
+    return kept().take(bytes, touched);
+}
 
-void givePageBlock(void* memory, std::size_t bytes, std::size_t used) noexcept
+void givePageBlock(void* memory, std::size_t bytes, std::size_t used, bool mayWait) noexcept
 {
     if (!memory)
         return;
     const Block block{static_cast<char*>(memory), bytes, std::min(used, bytes)};
     const bool keeping = kept().wouldKeep(bytes);
-    if (block.used > deferredFrom && deferred().hand(block, keeping))
+    // Only a block with no more touched pages than a kept one has costs
+    // nothing to give back.
+    if (mayWait && block.used > page_blocks::keptResident && deferred().hand(block, keeping))
         return;
     if (keeping)
         keep(block);
@@ -240,9 +354,39 @@ void givePageBlock(void* memory, std::size_t bytes, std::size_t used) noexcept
         unmap(block);
 }
 
+void* takeTableArray(std::size_t bytes)
+{
+    if (bytes >= page_blocks::tableBlocksFrom) {
+        std::size_t touched;
+        if (char* memory = reuse(bytes, touched)) {
+            // Pages never touched, or given back, read as zeros.
+            std::memset(memory, 0, touched);
+            return memory;
+        }
+        return mapPageBlock(bytes);
+    }
+    void* array = std::calloc(bytes, 1);
+    // The blocks kept for the next search may stand in its way.
+    if (!array && dropKeptPageBlocks())
+        array = std::calloc(bytes, 1);
+    if (!array)
+        throw std::bad_alloc();
+    return array;
+}
+
+void giveTableArray(void* array, std::size_t bytes, bool mayWait) noexcept
+{
+    if (bytes >= page_blocks::tableBlocksFrom)
+        givePageBlock(array, bytes, bytes, mayWait);
+    else
+        std::free(array);
+}
+
 void deferPageBlockRelease(bool on) noexcept { deferred().defer(on); }
 
 bool releaseDeferredPageBlocks() noexcept { return deferred().release(); }
+
+void releaseDeferredPageBlocksAside() noexcept { deferred().releaseAside(); }
 
 bool dropKeptPageBlocks() noexcept
 {

@@ -134,7 +134,9 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
             session.dropModelChecker();
         }
         std::cout.flush();
-        base::releaseDeferredMemory();
+        // A client may send its next command as soon as it has the reply:
+        // the pages of a large search go back while that command runs.
+        base::releaseDeferredMemoryAside();
         // Nobody reads the replies any more: as at the end of input.
         if (clientGone()) {
             session.dropModelChecker();

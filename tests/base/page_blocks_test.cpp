@@ -111,4 +111,57 @@ TEST_F(PageBlocks, DeferredReleaseWaitsForItsTurn)
     EXPECT_EQ(keptPageBlockCount(), 0u);
 }
 
+// A block waiting for its release serves the next request of its size as
+// it is; a table's array taken from a block given back, waiting or kept,
+// reads as zeros all the same.
+TEST_F(PageBlocks, ABlockGivenBackServesAgainAndATableReadsAsZeros)
+{
+    const std::size_t bytes = 2 * mib;
+    for (const bool deferred : {true, false}) {
+        SCOPED_TRACE(deferred ? "waiting for its release" : "kept");
+        deferPageBlockRelease(deferred);
+        auto* block = static_cast<unsigned char*>(takePageBlock(bytes));
+        std::memset(block, 0xAB, bytes);
+        givePageBlock(block, bytes, bytes);
+        EXPECT_EQ(keptPageBlockCount(), deferred ? 0u : 1u);
+        auto* again = static_cast<unsigned char*>(takePageBlock(bytes));
+        ASSERT_EQ(again, block);
+        if (deferred) {
+            EXPECT_EQ(again[bytes - 1], 0xAB) << "a waiting block keeps its pages";
+        }
+        givePageBlock(again, bytes, bytes);
+
+        auto* table = static_cast<unsigned char*>(takeTableArray(bytes));
+        ASSERT_EQ(table, block);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            nonZero += table[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        giveTableArray(table, bytes, true);
+        EXPECT_EQ(releaseDeferredPageBlocks(), deferred);
+        dropKeptPageBlocks();
+    }
+}
+
+// Released aside, the deferred blocks end as a release here would leave
+// them; whoever releases meanwhile waits for them.
+TEST_F(PageBlocks, BlocksReleasedAsideEndAsIfReleasedHere)
+{
+    deferPageBlockRelease(true);
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < 3; ++i) {
+        blocks.push_back(takePageBlock(4 * mib));
+        std::memset(blocks.back(), 1, 4 * mib);
+    }
+    for (void* block : blocks)
+        givePageBlock(block, 4 * mib, 4 * mib);
+    EXPECT_EQ(keptPageBlockCount(), 0u);
+    releaseDeferredPageBlocksAside();
+    releaseDeferredPageBlocks();
+    EXPECT_EQ(keptPageBlockCount(), 3u);
+    EXPECT_FALSE(releaseDeferredPageBlocks());
+    for (void* block : blocks)
+        EXPECT_EQ(static_cast<unsigned char*>(block)[page_blocks::keptResident], 0) << "trimmed when kept";
+}
+
 } // namespace

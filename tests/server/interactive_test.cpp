@@ -265,6 +265,19 @@ uint64_t statusKiB(pid_t pid, const std::string& name)
     return 0;
 }
 
+// The engine's resident memory once it is below the bound, or as it is
+// after five seconds: the pages of dropped states go back beside the
+// commands that follow, not before their replies.
+uint64_t residentOnceBelow(pid_t pid, uint64_t bound)
+{
+    uint64_t resident = statusKiB(pid, "VmRSS");
+    for (int wait = 0; wait < 500 && resident >= bound; ++wait) {
+        usleep(10000);
+        resident = statusKiB(pid, "VmRSS");
+    }
+    return resident;
+}
+
 // What a query took before memory ran out goes back to the system before
 // the error reply, not only to the engine's allocator: the engine waits for
 // the next command at about the size it started with, not at its peak.
@@ -321,7 +334,8 @@ std::string smallerCounters()
 // not only to the engine's allocator: with the model, when another model
 // arrives or an option drops the model checker, and when the next query
 // needs a compilation of its own. The engine then waits at about the size
-// it started with, not at its peak.
+// it started with, not at its peak, once it has given them back beside the
+// command that dropped them.
 TEST(Interactive, GivesBackTheMemoryOfDroppedStates)
 {
 #ifdef KORVEN_ADDRESS_SANITIZER
@@ -348,7 +362,7 @@ TEST(Interactive, GivesBackTheMemoryOfDroppedStates)
         const std::string dropped = engine.receiveUntil("server...\n");
         ASSERT_NE(dropped.find("KORVEN"), std::string::npos) << dropped;
         const uint64_t peak = statusKiB(engine.pid, "VmHWM");
-        const uint64_t resident = statusKiB(engine.pid, "VmRSS");
+        const uint64_t resident = residentOnceBelow(engine.pid, peak / 4);
         EXPECT_GT(peak, 40u * 1024);
         EXPECT_LT(resident, peak / 4) << "peak " << peak << " KiB";
     }

@@ -11,8 +11,9 @@
 // set keeps its memory; the holder frees it when it lets go (endHold).
 //
 // A set that is dropped, or emptied while no list holds a node, gives back
-// its nodes, vectors and zones pool by pool: a large search ends without a
-// walk over what it stored.
+// its nodes, vectors and zones pool by pool, and its large tables whole: a
+// large search ends without a walk over what it stored, or a store into
+// its tables.
 #ifndef KORVEN_VERIFIER_LISTS_CSS_H
 #define KORVEN_VERIFIER_LISTS_CSS_H
 

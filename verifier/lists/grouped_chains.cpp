@@ -1,13 +1,24 @@
 #include "verifier/lists/grouped_chains.h"
 
+#include "base/page_blocks.h"
 #include "verifier/system/exceptions.h"
 
 #include <cstddef>
+#include <cstring>
 
-GroupedChains::GroupedChains() : GroupedChains(12) {}
+namespace {
+
+// The buckets of a vacant table: two, which no insert writes, so that a
+// lookup finds every chain empty.
+ChainLink noBuckets[2];
+constexpr int32_t vacantShift = 31;
+
+} // namespace
+
+GroupedChains::GroupedChains() : GroupedChains(firstBits) {}
 
 GroupedChains::GroupedChains(int32_t bits)
-    : buckets_(new ChainLink[std::size_t(1) << bits]()),
+    : buckets_(takeArray(int32_t(1) << bits)),
       bucketCount_(int32_t(1) << bits),
       threshold_(uint32_t(2) << bits),
       shift_(32 - bits),
@@ -15,7 +26,41 @@ GroupedChains::GroupedChains(int32_t bits)
 {
 }
 
-GroupedChains::~GroupedChains() { delete[] buckets_; }
+GroupedChains::~GroupedChains()
+{
+    if (buckets_ != noBuckets)
+        giveArray(buckets_, bucketCount_, true);
+}
+
+ChainLink* GroupedChains::takeArray(int32_t buckets)
+{
+    return static_cast<ChainLink*>(base::takeTableArray(std::size_t(buckets) * sizeof(ChainLink)));
+}
+
+void GroupedChains::giveArray(ChainLink* array, int32_t buckets, bool mayWait) noexcept
+{
+    base::giveTableArray(array, std::size_t(buckets) * sizeof(ChainLink), mayWait);
+}
+
+void GroupedChains::vacate() noexcept
+{
+    buckets_ = noBuckets;
+    bucketCount_ = 2;
+    // The next insert passes it and takes an array.
+    threshold_ = 0;
+    shift_ = vacantShift;
+}
+
+ChainLink* GroupedChains::makeRoom()
+{
+    if (buckets_ != noBuckets)
+        return takeArray(bucketCount_ * 2);
+    buckets_ = takeArray(int32_t(1) << firstBits);
+    bucketCount_ = int32_t(1) << firstBits;
+    threshold_ = uint32_t(2) << firstBits;
+    shift_ = 32 - firstBits;
+    return nullptr;
+}
 
 void GroupedChains::insert(ChainEntry* entry)
 {
@@ -25,7 +70,7 @@ void GroupedChains::insert(ChainEntry* entry)
     // the entry is not in the table and its owner may free it.
     ChainLink* fresh = nullptr;
     if (uint32_t(count_) + 1 > threshold_)
-        fresh = new ChainLink[std::size_t(bucketCount_) * 2]();
+        fresh = makeRoom();
     const uint32_t hash = entry->hash;
     ChainLink* head = &buckets_[hash >> shift_];
     // A fingerprint new to the chain heads it; the entries of a known one
@@ -62,11 +107,18 @@ void GroupedChains::remove(ChainEntry* entry)
     --count_;
 }
 
-void GroupedChains::clear()
+void GroupedChains::clear() noexcept
 {
-    for (int32_t i = 0; i < bucketCount_; ++i)
-        buckets_[i] = ChainLink();
     count_ = 0;
+    if (buckets_ == noBuckets)
+        return;
+    const std::size_t bytes = std::size_t(bucketCount_) * sizeof(ChainLink);
+    if (bytes >= base::page_blocks::tableBlocksFrom) {
+        giveArray(buckets_, bucketCount_, true);
+        vacate();
+        return;
+    }
+    std::memset(static_cast<void*>(buckets_), 0, bytes);
 }
 
 // Each chain is taken from its head and its entries pushed onto the heads
@@ -86,7 +138,8 @@ void GroupedChains::grow(ChainLink* fresh) noexcept
             head = ChainLink(e);
         }
     }
-    delete[] buckets_;
+    // The search goes on: the old array goes back now, not after its reply.
+    giveArray(buckets_, bucketCount_, false);
     buckets_ = fresh;
     bucketCount_ *= 2;
     threshold_ *= 2;

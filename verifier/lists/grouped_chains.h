@@ -71,13 +71,14 @@ inline ChainLink::ChainLink(ChainEntry* entry)
 class GroupedChains
 {
 public:
-    // 4096 buckets; doubles when the count exceeds 8192.
+    // 2^firstBits buckets; doubles when the count exceeds twice that.
+    static constexpr int32_t firstBits = 12;
     GroupedChains();
     // 2^bits buckets; doubles when the count exceeds twice that.
     explicit GroupedChains(int32_t bits);
     GroupedChains(const GroupedChains&) = delete;
     GroupedChains& operator=(const GroupedChains&) = delete;
-    // Frees the bucket array only.
+    // Gives back the bucket array only.
     ~GroupedChains();
 
     // First among the entries of its fingerprint, which head their chain
@@ -87,8 +88,10 @@ public:
     void insert(ChainEntry* entry);
     // The entry must be in the table; its link is cleared.
     void remove(ChainEntry* entry);
-    // Empties every bucket without touching the entries.
-    void clear();
+    // Empties every bucket without touching the entries, and never
+    // allocates. A large bucket array goes back whole, its words left as
+    // they are; the next insert starts again from 2^firstBits buckets.
+    void clear() noexcept;
 
     // The first entry of the hash, or null. Reads the entries ahead of it,
     // which the walk must pass, and no last entry its link rules out: a
@@ -126,6 +129,13 @@ public:
 private:
     // Moves every chain into the fresh array of twice the buckets.
     void grow(ChainLink* fresh) noexcept;
+    // The array of twice the buckets for the entry to come, or, in a vacant
+    // table, the array of 2^firstBits buckets, taken at once (null).
+    ChainLink* makeRoom();
+    // Vacant: no array of its own, and the next insert takes one.
+    void vacate() noexcept;
+    static ChainLink* takeArray(int32_t buckets);
+    static void giveArray(ChainLink* array, int32_t buckets, bool mayWait) noexcept;
 
     ChainLink* buckets_;
     int32_t bucketCount_;

@@ -1,9 +1,13 @@
 #include "verifier/lists/grouped_chains.h"
 
+#include "base/page_blocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <cstddef>
+#include <fstream>
 #include <map>
 #include <random>
 #include <vector>
@@ -165,6 +169,47 @@ TEST(GroupedChains, TheWalkReadsNoEntryItsLinkRulesOut)
     EXPECT_EQ(table.first(0x10000001u), nullptr);
     older.hash = 0x10000001u;
     EXPECT_EQ(table.first(0x10000001u), &older);
+}
+
+// Resident memory of the process, in pages.
+long residentPages()
+{
+    long size = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident;
+}
+
+// Emptying a large table, as a set dropped whole does, stores nothing into
+// its buckets. The entries of a table grown to 2 MiB all share its first
+// bucket, so that the rest of its pages were never touched: emptying it
+// leaves the process no larger. It is usable at once, from its first size.
+TEST(GroupedChains, EmptyingALargeTableTouchesNoneOfItsBuckets)
+{
+    GroupedChains table;
+    const int32_t firstBuckets = table.getBucketCount();
+    std::vector<Record> records((std::size_t(1) << 19) + 1);
+    for (uint32_t i = 0; i < records.size(); ++i) {
+        records[i].hash = 0;
+        records[i].tag = int32_t(i);
+        table.insert(&records[i]);
+    }
+    const std::size_t bytes = std::size_t(table.getBucketCount()) * sizeof(ChainLink);
+    ASSERT_GE(bytes, 2 * base::page_blocks::tableBlocksFrom);
+    const long before = residentPages();
+    table.clear();
+    const long after = residentPages();
+    EXPECT_LT(after - before, long(bytes / 4096 / 8)) << "pages made resident by emptying the table";
+    EXPECT_EQ(table.getCount(), 0);
+    EXPECT_EQ(table.first(0), nullptr);
+
+    Record again{};
+    again.hash = 0x12345678u;
+    again.tag = -1;
+    table.insert(&again);
+    EXPECT_EQ(table.getBucketCount(), firstBuckets);
+    EXPECT_EQ(walk(table, again.hash), std::vector<int32_t>{-1});
+    EXPECT_EQ(table.first(0), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "base/page_blocks.h"
 
 using storage::CompressIntStorage;
 using storage::CopyIntStorage;
@@ -155,6 +156,23 @@ TEST_P(Discrete, ClearForgetsStoredVectors)
     const uint32_t again = store(a);
     EXPECT_NE(again, h);
     EXPECT_EQ(retrieve(again), a);
+    EXPECT_EQ(s->entryCount(), 1u);
+}
+
+// A table grown large goes back whole when cleared, without a store into
+// its buckets, and the next vector starts it again at its first size.
+TEST_P(Discrete, ClearGivesALargeTableBack)
+{
+    int32_t k = 0;
+    while (s->bucketCount() * sizeof(uint32_t) < base::page_blocks::tableBlocksFrom)
+        store(wide(3, k++));
+    s->clear();
+    EXPECT_EQ(s->entryCount(), 0u);
+    EXPECT_LT(s->bucketCount(), 65536u);
+    const uint32_t h = store(wide(3, 1));
+    EXPECT_EQ(s->bucketCount(), 65536u);
+    EXPECT_EQ(store(wide(3, 1)), h);
+    EXPECT_EQ(retrieve(h), wide(3, 1));
     EXPECT_EQ(s->entryCount(), 1u);
 }
 

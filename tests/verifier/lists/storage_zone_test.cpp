@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "dbm/dbm.h"
 #include "dbm/encoded.h"
 #include "verifier/system/exceptions.h"
@@ -794,6 +795,22 @@ TEST_P(ZoneKinds, CacheSlotsFollowTheFirstZoneWithinTheBudget)
         EXPECT_EQ(fresh->cacheSlotCount(), c.n == 5 ? 373u : 4093u);
         EXPECT_TRUE(fresh->isCached(again));
     }
+}
+
+// A table grown large goes back whole when cleared, without a store into
+// its buckets, and the next zone starts it again at its first size.
+TEST_P(ZoneKinds, ClearGivesALargeTableBack)
+{
+    for (int32_t k = 0; s.bucketCount() * sizeof(uint32_t) < base::page_blocks::tableBlocksFrom; ++k)
+        st.store(interval(0, k + 1));
+    s.clear();
+    EXPECT_EQ(s.entryCount(), 0u);
+    EXPECT_LT(s.bucketCount(), 65536u);
+    const uint32_t h = st.store(interval(0, 3));
+    EXPECT_EQ(s.bucketCount(), 65536u);
+    EXPECT_EQ(st.store(interval(0, 3)), h);
+    EXPECT_EQ(st.retrieve(h), interval(0, 3));
+    EXPECT_EQ(s.referenceCount(h), 2u);
 }
 
 TEST_P(ZoneKinds, TableDoublesAndKeepsEveryZone)

@@ -13,10 +13,9 @@
 #include "base/data_allocator.h"
 #include "base/page_blocks.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace storage::detail {
 
@@ -53,7 +52,11 @@ public:
         : mask_(initialMask), shift_(shift < 31 ? shift : 31), buckets_(allocate(initialMask + 1))
     {
     }
-    ~BucketTable() { std::free(buckets_); }
+    ~BucketTable()
+    {
+        if (buckets_ != noBuckets())
+            release(buckets_, bucketCount(), true);
+    }
     BucketTable(const BucketTable&) = delete;
     BucketTable& operator=(const BucketTable&) = delete;
 
@@ -69,7 +72,7 @@ public:
     {
         uint32_t* fresh = nullptr;
         if (count_ + 1 > (mask_ >> shift_) && grow_)
-            fresh = allocate(size_t(mask_ + 1) * 2);
+            fresh = makeRoom();
         push<Layout>(a, buckets_, hash & mask_, key);
         ++count_;
         if (fresh)
@@ -92,23 +95,52 @@ public:
         --count_;
     }
 
-    // Forgets every record; the bucket count stays as grown.
-    void clear()
+    // Forgets every record, and never allocates. A large bucket array goes
+    // back whole, its words left as they are, and the next record starts
+    // the table from the first size again; a smaller one stays as grown.
+    void clear() noexcept
     {
         count_ = 0;
-        std::memset(buckets_, 0, size_t(mask_ + 1) * sizeof(uint32_t));
+        if (buckets_ == noBuckets())
+            return;
+        const size_t bytes = size_t(mask_ + 1) * sizeof(uint32_t);
+        if (bytes < base::page_blocks::tableBlocksFrom) {
+            std::memset(buckets_, 0, bytes);
+            return;
+        }
+        release(buckets_, mask_ + 1, true);
+        // Vacant: one bucket, which no record is linked into; the next
+        // record takes an array.
+        buckets_ = noBuckets();
+        mask_ = 0;
+        grow_ = true;
     }
 
 private:
+    static uint32_t* noBuckets()
+    {
+        static uint32_t none[1] = {0};
+        return none;
+    }
+
     static uint32_t* allocate(size_t count)
     {
-        void* p = std::calloc(count, sizeof(uint32_t));
-        // The pools kept for the next search may stand in its way.
-        if (!p && base::dropKeptPageBlocks())
-            p = std::calloc(count, sizeof(uint32_t));
-        if (!p)
-            throw std::bad_alloc();
-        return static_cast<uint32_t*>(p);
+        return static_cast<uint32_t*>(base::takeTableArray(count * sizeof(uint32_t)));
+    }
+    static void release(uint32_t* buckets, size_t count, bool mayWait) noexcept
+    {
+        base::giveTableArray(buckets, count * sizeof(uint32_t), mayWait);
+    }
+
+    // The array of twice the buckets for the record to come, or, in a
+    // vacant table, the array of the first size, taken at once (null).
+    [[gnu::noinline]] uint32_t* makeRoom()
+    {
+        if (buckets_ != noBuckets())
+            return allocate(size_t(mask_ + 1) * 2);
+        buckets_ = allocate(initialMask + 1);
+        mask_ = initialMask;
+        return nullptr;
     }
 
     template <typename Layout>
@@ -140,7 +172,9 @@ private:
                 key = next;
             }
         }
-        std::free(buckets_);
+        // The search goes on: the old array goes back now, not after its
+        // reply.
+        release(buckets_, oldCount, false);
         buckets_ = table;
         mask_ = 2 * mask_ + 1;
         grow_ = mask_ < growLimit;

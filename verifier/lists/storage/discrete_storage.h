@@ -70,7 +70,8 @@ public:
     virtual bool equalsMasked(const int32_t* values, uint32_t n, uint32_t handle,
                               const uint32_t* mask, uint32_t maskWords) const = 0;
 
-    // Forgets every stored vector; their words stay in the allocator.
+    // Forgets every stored vector; their words stay in the allocator. A
+    // large table goes back whole, and the next vector starts it anew.
     virtual void clear() = 0;
     // Stored vectors live until clear: giving up a handle frees nothing.
     virtual void release(uint32_t handle) = 0;

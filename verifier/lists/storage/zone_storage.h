@@ -44,7 +44,8 @@ public:
     virtual uint32_t store(const dbm::zone_t* zone, uint32_t hash) = 0;
     // Drops one reference; the last one frees the entry.
     virtual void release(uint32_t handle) = 0;
-    // Forgets every stored zone; their words stay in the allocator.
+    // Forgets every stored zone; their words stay in the allocator. A large
+    // table goes back whole, and the next zone starts it anew.
     virtual void clear() = 0;
     // Relation of the zone to the stored one (dbm::relation_t): 3 equal, 1
     // the zone contains it, 2 the zone is contained in it, 0 neither. Without
