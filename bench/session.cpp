@@ -5,10 +5,12 @@
 //   (user and system) and minor page faults per query, the whole session
 //   (start, model, queries, end) divided by Q.
 // - NextCommand/S/N: "E<> true" on CSMA/CD with N stations, in a fresh
-//   engine (S 0) or after "A[] true" on it (S 1). Counters: the time from
-//   sending the command to its reply, and to the reply of a "version" sent
-//   right after it (the engine gives back what the command freed once the
-//   reply is out); the engine's resident memory then.
+//   engine (S 0), after "A[] true" on it (S 1), or after "E<> true" (S 2:
+//   what any query after the first pays, the model compiled again).
+//   Counters: the time from sending the command to its reply, and the
+//   engine's processor time in it; the time to the reply of a "version"
+//   sent right after it (the engine gives back what the command freed once
+//   the reply is out); the engine's resident memory once it is idle.
 // Another build's engine is measured by copying this program beside it.
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -99,6 +102,20 @@ public:
             got.append(buffer, std::size_t(n));
         }
         return got;
+    }
+
+    // Processor time of the engine's threads so far, in seconds.
+    double processorSeconds() const
+    {
+        const std::string dir = "/proc/" + std::to_string(pid_) + "/task/";
+        double total = 0;
+        for (const auto& task : std::filesystem::directory_iterator(dir)) {
+            std::ifstream stat(task.path() / "schedstat");
+            double nanoseconds = 0;
+            if (stat >> nanoseconds)
+                total += nanoseconds / 1e9;
+        }
+        return total;
     }
 
     // Resident memory now, in KiB.
@@ -235,29 +252,34 @@ std::string csma(int32_t n)
 
 void NextCommand(benchmark::State& bench)
 {
-    const bool searched = bench.range(0) != 0;
+    const int64_t previous = bench.range(0);
     const std::string model = csma(int32_t(bench.range(1)));
     // The reply to a query that holds at the initial state.
     const std::string holds = "ok\nT\n.\n-1 0 \n";
     double reply = 0;
+    double processor = 0;
     double readyAgain = 0;
     double resident = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
         Engine engine;
         std::string before = model;
-        if (searched)
+        if (previous == 1)
             before += "modelCheck\nA[] true\n.\n";
+        if (previous == 2)
+            before += "modelCheck\nE<> true\n.\n";
         if (!engine.running() || !engine.send(before + "version\n") || engine.receiveUntil("server...\n").empty()) {
             bench.SkipWithError("the engine did not answer");
             return;
         }
+        const double processorBefore = engine.processorSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (!engine.send("modelCheck\nE<> true\n.\n") || engine.receiveUntil(holds).empty()) {
             bench.SkipWithError("the engine did not answer");
             return;
         }
         const auto replied = std::chrono::steady_clock::now();
+        processor += engine.processorSeconds() - processorBefore;
         if (!engine.send("version\n") || engine.receiveUntil("server...\n").empty()) {
             bench.SkipWithError("the engine did not answer");
             return;
@@ -265,11 +287,15 @@ void NextCommand(benchmark::State& bench)
         const auto ready = std::chrono::steady_clock::now();
         reply += std::chrono::duration<double>(replied - start).count();
         readyAgain += std::chrono::duration<double>(ready - start).count();
+        // The pages of the search go back beside the command: what the
+        // engine holds once it is idle.
+        usleep(200000);
         resident += double(engine.residentKiB()) / 1024;
         engine.finish();
         bench.ResumeTiming();
     }
     bench.counters["reply_ms"] = reply / double(bench.iterations()) * 1e3;
+    bench.counters["reply_cpu_ms"] = processor / double(bench.iterations()) * 1e3;
     bench.counters["ready_ms"] = readyAgain / double(bench.iterations()) * 1e3;
     bench.counters["rss_MiB"] = resident / double(bench.iterations());
 }
@@ -277,6 +303,7 @@ BENCHMARK(NextCommand)
     ->ArgNames({"searched", "N"})
     ->Args({0, 13})
     ->Args({1, 13})
+    ->Args({2, 13})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
