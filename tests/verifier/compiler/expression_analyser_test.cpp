@@ -129,6 +129,9 @@ const char* const analysedModel =
     "void f(int &p, int q) { int z; for (i : id_t) { x = i; } p = z + q; }\n"
     "int g(int v) { return v + x; }\n"
     "int h() { if (flag) { return x; } return 0; }\n"
+    "clock cs[3];\n"
+    "void copy(clock &to, clock &from) { to = from; }\n"
+    "void stamp() { cs[1] = c; }\n"
     "process P() { state l; init l; }\n"
     "system P;\n";
 
@@ -383,6 +386,35 @@ TEST_F(Analysis, ReadsWhatACalledFunctionReads)
     EXPECT_EQ(reads(parse("h()")), (VariableSet{at("flag"), at("x")}));
     // Writes inside the function are not the call's.
     EXPECT_EQ(writes(parse("h()")), VariableSet{});
+}
+
+// Only the clocks matter, every one the update may write: a copy's bounds
+// go back from each to the clocks the copy reads.
+TEST_F(Analysis, CollectsEveryClockAnUpdateMayWrite)
+{
+    // What the compiler does to every child of a function without a record.
+    Symbol* copy = LayoutModel::child(model.root.get(), "copy");
+    for (const char* parameter : {"to", "from"})
+        LayoutModel::child(copy, parameter)->isParameter = true;
+    const int32_t cs = at("cs");
+    const struct
+    {
+        const char* text;
+        VariableSet clocks;
+    } cases[] = {
+        {"c = cs[0]", {at("c")}},
+        // u is -3 to 1: the first two elements.
+        {"cs[u] = c", {cs, cs + 1}},
+        {"stamp()", {cs + 1}},
+        // Through reference parameters: every clock argument.
+        {"copy(cs[2], c)", {cs + 2, at("c")}},
+        {"x = 1, f(x, 1)", {}},
+    };
+    for (const auto& c : cases) {
+        VariableSet found;
+        analyser->collectClockWrites(parse(c.text), found);
+        EXPECT_EQ(found, c.clocks) << c.text;
+    }
 }
 
 TEST_F(Analysis, ReadsEveryListElement)
