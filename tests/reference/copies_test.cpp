@@ -27,15 +27,44 @@ constexpr uint64_t defaultModels = 12;
 constexpr std::size_t nodeLimit = 800;
 constexpr std::size_t probes = 4;
 
-TEST(ReferenceExplorer, CopiedClocksAnswerAsTheExactZoneGraph)
+bool addsToACopy(const Network& net)
+{
+    for (const korven_reference::Process& p : net.processes)
+        for (const korven_reference::Edge& e : p.edges)
+            for (const korven_reference::Edge::Copy& c : e.copies)
+                if (c.offset != 0)
+                    return true;
+    return false;
+}
+
+// Whether some query is refused under some setting for copies whose
+// constants would grow for ever.
+bool leftToRandomRuns(const Network& net, const std::vector<Query>& asked, const std::vector<Setting>& chosen)
+{
+    for (const Setting& s : chosen) {
+        std::string input = "setOptions\nrepresentation " + std::to_string(s.representation) + "\norder " +
+                            std::to_string(s.order) + "\nextrapolation " + std::to_string(s.extrapolation) +
+                            "\nreuse " + (s.reuse ? "1" : "0") + "\n.\nnewXMLSystem3\n" +
+                            net.document(plainNames(), false) + ".\n";
+        for (const Query& q : asked)
+            input += "modelCheck\n" + net.queryText(q, plainNames()) + "\n.\n";
+        if (run(input).find("$Property_cannot_be_checked_on_this_system") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The networks of the seeds, with copies that add to or take from the clock
+// they read where `offsets`.
+void compareCopying(bool offsets, const char* what)
 {
     const uint64_t first = fromEnvironment("KORVEN_REFERENCE_FIRST", 1);
     const uint64_t count = fromEnvironment("KORVEN_REFERENCE_COPIES", defaultModels);
-    std::size_t models = 0, tooLarge = 0, turn = 0;
+    std::size_t models = 0, tooLarge = 0, turn = 0, loops = 0;
     Tally tally;
     int reported = 0;
     for (uint64_t seed = first; seed < first + count; ++seed) {
-        const Network net = generateCopying(seed);
+        const Network net = generateCopying(seed, offsets);
         Explorer reference(net, nodeLimit);
         if (!reference.complete()) {
             ++tooLarge;
@@ -47,7 +76,6 @@ TEST(ReferenceExplorer, CopiedClocksAnswerAsTheExactZoneGraph)
         std::vector<std::string> expected;
         for (const Query& q : asked)
             expected.push_back(reference.verdict(q));
-        ++models;
         // Bit-state hashing is refused beside lower and upper bounds on a
         // copying model.
         std::vector<Setting> chosen;
@@ -56,15 +84,38 @@ TEST(ReferenceExplorer, CopiedClocksAnswerAsTheExactZoneGraph)
             chosen.push_back({extrapolation == 4 && representation == 2 ? 0 : representation, int(turn % 3),
                               extrapolation, turn % 5 == 0, false});
         }
-        const bool failed = !answersAsReference(net, reference, asked, expected, chosen, tally, true);
+        // A loop of copies that takes from a clock what flows back into it
+        // needs ever larger constants for the clocks compared: the engine
+        // leaves such a model, or such queries, to random runs, whatever
+        // the graph of its zones.
+        if (addsToACopy(net) && leftToRandomRuns(net, asked, chosen)) {
+            ++loops;
+            continue;
+        }
+        ++models;
+        // Lower and upper bounds answer reachability exactly beside plain
+        // copies only.
+        const bool failed =
+            !answersAsReference(net, reference, asked, expected, chosen, tally, !addsToACopy(net));
         if (failed && reported++ < 3)
             ADD_FAILURE() << "seed " << seed << ", " << reference.size() << " nodes:\n"
                           << net.document(plainNames(), false);
     }
-    std::cerr << "copied clocks: " << models << " networks, " << tally.queries << " queries compared, "
+    std::cerr << what << ": " << models << " networks, " << loops << " left to random runs, "
+              << tally.queries << " queries compared, "
               << tooLarge << " networks beyond " << nodeLimit << " nodes, " << tally.refused
               << " refused for diagonal constraints\n";
     EXPECT_GE(models * 2, count);
+}
+
+TEST(ReferenceExplorer, CopiedClocksAnswerAsTheExactZoneGraph)
+{
+    compareCopying(false, "copied clocks");
+}
+
+TEST(ReferenceExplorer, ClocksCopiedWithAnOffsetAnswerAsTheExactZoneGraph)
+{
+    compareCopying(true, "clocks copied with an offset");
 }
 
 }  // namespace

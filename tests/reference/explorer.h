@@ -15,7 +15,8 @@
 //   receiver of another process on a binary channel, or a broadcast sender
 //   with one enabled receiver of each other process that has one. The
 //   sender's updates come first, then the receivers' in process order;
-//   within an edge the resets come first, then the copies x = y in order.
+//   within an edge the resets come first, then the copies x = y + d in
+//   order.
 // - Where a process is in a committed location only transitions with an
 //   edge leaving a committed location are taken; time passes only where no
 //   process is in an urgent or committed location.
@@ -550,32 +551,32 @@ namespace korven_reference
             return next;
         }
 
-        // t's clock updates in the order they happen, each a pair (x, y)
-        // of zone indices for x := y; a reset reads index 0, the constant 0.
-        std::vector<std::pair<int, int>> clockUpdates(const Transition& t) const
+        // t's clock updates in the order they happen, each x := y + d in
+        // zone indices; a reset reads index 0, the constant 0.
+        std::vector<Edge::Copy> clockUpdates(const Transition& t) const
         {
-            std::vector<std::pair<int, int>> out;
+            std::vector<Edge::Copy> out;
             for (const auto& e : t) {
                 for (int x : edge(e).resets)
-                    out.emplace_back(x + 1, 0);
-                for (const auto& [x, y] : edge(e).copies)
-                    out.emplace_back(x + 1, y + 1);
+                    out.push_back({x + 1, 0, 0});
+                for (const Edge::Copy& c : edge(e).copies)
+                    out.push_back({c.to + 1, c.from + 1, c.offset});
             }
             return out;
         }
 
         // The valuations whose image under t's clock updates meets the
         // target's invariants: the updates undone from the last, each
-        // x := y as x == y with x then free.
+        // x := y + d as x - y == d with x then free.
         Zone arrival(const Discrete& s, const Transition& t) const
         {
             Zone z = invariant(target(s, t));
-            const std::vector<std::pair<int, int>> updates = clockUpdates(t);
+            const std::vector<Edge::Copy> updates = clockUpdates(t);
             for (auto u = updates.rbegin(); u != updates.rend(); ++u) {
-                z.tighten({u->first, u->second, zeroWeak});
-                z.tighten({u->second, u->first, zeroWeak});
+                z.tighten({u->to, u->from, weak(u->offset)});
+                z.tighten({u->from, u->to, weak(-u->offset)});
                 z.close();
-                z.release(u->first);
+                z.release(u->to);
             }
             return z;
         }
@@ -706,8 +707,8 @@ namespace korven_reference
                     const Discrete s = target(n.state, t);
                     const Federation fired = fires(n.state, n.zone, t, all);
                     for (Zone z : fired.zones()) {
-                        for (const auto& [x, y] : clockUpdates(t))
-                            z.assign(x, y);
+                        for (const Edge::Copy& c : clockUpdates(t))
+                            z.assign(c.to, c.from, c.offset);
                         reach(s, settle(s, z, within), &next);
                     }
                 }

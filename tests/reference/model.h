@@ -16,6 +16,7 @@
 
 #include "tests/generated_model.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,9 +87,13 @@ namespace korven_reference
         int channel = -1;
         bool sends = false;
         std::vector<int> resets;
-        // After the resets, in order: clock first takes the value of clock
-        // second.
-        std::vector<std::pair<int, int>> copies;
+        // After the resets, in order: clock `to` takes the value of clock
+        // `from` plus the offset.
+        struct Copy
+        {
+            int to, from, offset = 0;
+        };
+        std::vector<Copy> copies;
         // The copies are written as calls of a function that copies through
         // its reference parameters.
         bool copiesCalled = false;
@@ -152,12 +157,14 @@ namespace korven_reference
             return false;
         }
 
-        bool callsCopy() const
+        // Whether a copy with (or without) an offset is written as a call.
+        bool callsCopy(bool offset) const
         {
             for (const Process& p : processes)
                 for (const Edge& e : p.edges)
-                    if (e.copiesCalled && !e.copies.empty())
-                        return true;
+                    for (const Edge::Copy& c : e.copies)
+                        if (e.copiesCalled && (c.offset != 0) == offset)
+                            return true;
             return false;
         }
 
@@ -246,8 +253,10 @@ namespace korven_reference
             for (int x = 0; x < clocks; ++x)
                 decl += (x ? ", " : "") + clockName(x);
             decl += ";\n";
-            if (callsCopy())
+            if (callsCopy(false))
                 decl += "void copy(clock &to, clock &from) { to = from; }\n";
+            if (callsCopy(true))
+                decl += "void shift(clock &to, clock &from, const int[-3,3] d) { to = from + d; }\n";
             for (std::size_t v = 0; v < integers.size(); ++v)
                 decl += "int[0," + std::to_string(integers[v].max) + "] " + intName(int(v)) + " = " +
                         std::to_string(integers[v].initial) + ";\n";
@@ -330,10 +339,16 @@ namespace korven_reference
                     guard += (guard.empty() ? "" : " && ") + atomText(a);
                 for (int x : e.resets)
                     update += (update.empty() ? "" : ", ") + clockName(x) + " = 0";
-                for (const auto& [x, y] : e.copies)
+                for (const Edge::Copy& c : e.copies) {
+                    const std::string d = std::to_string(c.offset < 0 ? -c.offset : c.offset);
                     update += (update.empty() ? "" : ", ") +
-                              (e.copiesCalled ? "copy(" + clockName(x) + ", " + clockName(y) + ")"
-                                              : clockName(x) + " = " + clockName(y));
+                              (e.copiesCalled && c.offset == 0 ? "copy(" + clockName(c.to) + ", " + clockName(c.from) + ")"
+                               : e.copiesCalled ? "shift(" + clockName(c.to) + ", " + clockName(c.from) + ", " +
+                                                      std::to_string(c.offset) + ")"
+                               : c.offset == 0 ? clockName(c.to) + " = " + clockName(c.from)
+                               : c.offset > 0 ? clockName(c.to) + " = " + d + " + " + clockName(c.from)
+                                              : clockName(c.to) + " = " + clockName(c.from) + " - " + d);
+                }
                 for (const IntUpdate& u : e.updates)
                     update += (update.empty() ? "" : ", ") + updateText(u);
                 const std::string sync = e.channel < 0 ? "" : channelName(e.channel) + (e.sends ? "!" : "?");
@@ -648,8 +663,12 @@ namespace korven_reference
     // The zone graph stays finite all the same: the last clock, the
     // horizon, is never reset or copied into, so no clock outgrows it, and
     // process 0 bounds it in its one location; now and then that process
-    // starts a new round at the bound, resetting every clock.
-    inline Network generateCopying(uint64_t seed)
+    // starts a new round at the bound, resetting every clock. With offsets,
+    // a copy may add to the clock it reads (x = y + 2) or take from it
+    // (x = y - 1, guarded by y >= 1); a clock may then outgrow the horizon,
+    // and the explorer gives up on the networks whose graph that makes too
+    // large.
+    inline Network generateCopying(uint64_t seed, bool withOffsets = false)
     {
         using namespace generation;
         Draw d(seed * 0x9e3779b97f4a7c15ULL + 11);
@@ -658,6 +677,7 @@ namespace korven_reference
         Shape shape;
         shape.priorities = false;
         shape.diagonal = d.chance(25);
+        const bool offsets = withOffsets && !shape.diagonal;
         const int shared = d.between(3, 5);
         const int horizon = shared;
         net.clocks = shared + 1;
@@ -732,12 +752,27 @@ namespace korven_reference
                     for (int x = 0; x < shared; ++x)
                         if (d.chance(15))
                             edge.resets.push_back(x);
-                    for (int k = d.chance(50) ? (d.chance(25) ? 2 : 1) : 0; k > 0; --k) {
+                    const int copies = d.chance(50) ? (d.chance(25) ? 2 : 1) : 0;
+                    for (int k = copies; k > 0; --k) {
                         const int x = sharedClock();
                         int y = d.below(std::size_t(net.clocks));
                         if (y == x)
                             y = horizon;
-                        edge.copies.emplace_back(x, y);
+                        // An offset where no clock difference is compared
+                        // (there it leaves zones that answer only maybe).
+                        // One that takes from the clock read comes alone, on
+                        // an edge of its own that does not reset that clock
+                        // first, guarded so that no clock goes below 0.
+                        int offset = 0;
+                        if (offsets && d.chance(40)) {
+                            offset = d.between(1, 3);
+                            if (copies == 1 && edge.channel < 0 && d.chance(30) &&
+                                std::find(edge.resets.begin(), edge.resets.end(), y) == edge.resets.end()) {
+                                offset = -offset;
+                                edge.clockGuard.push_back({y, -1, Relation::greaterEqual, -offset});
+                            }
+                        }
+                        edge.copies.push_back({x, y, offset});
                     }
                     edge.copiesCalled = d.chance(30);
                     if (d.chance(40)) {

@@ -124,18 +124,20 @@ namespace korven_reference
             close();
         }
 
-        // x takes y's value (y = 0: x is reset).
-        void assign(int x, int y)
+        // x takes y's value plus d (y = 0: x is reset to d); x and y
+        // differ.
+        void assign(int x, int y, int d = 0)
         {
             if (x == y)
                 return;
             for (int j = 0; j < n_; ++j)
                 if (j != x) {
-                    at(x, j) = get(y, j);
-                    at(j, x) = get(j, y);
+                    at(x, j) = add(get(y, j), weak(d));
+                    at(j, x) = add(get(j, y), weak(-d));
                 }
             at(x, x) = zeroWeak;
-            at(x, y) = at(y, x) = zeroWeak;
+            at(x, y) = weak(d);
+            at(y, x) = weak(-d);
         }
 
         // x takes any value.
