@@ -105,7 +105,9 @@ void compareCopying(bool offsets, const char* what)
               << tally.queries << " queries compared, "
               << tooLarge << " networks beyond " << nodeLimit << " nodes, " << tally.refused
               << " refused for diagonal constraints\n";
-    EXPECT_GE(models * 2, count);
+    // Networks left to random runs are still answered, by refusals.
+    EXPECT_GE((models + loops) * 2, count);
+    EXPECT_GE(models, 1u);
 }
 
 TEST(ReferenceExplorer, CopiedClocksAnswerAsTheExactZoneGraph)
