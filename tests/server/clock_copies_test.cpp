@@ -6,6 +6,7 @@
 // every model is checked through the command loop as a client checks it.
 #include "model_text.h"
 #include "query_letters.h"
+#include "search_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -124,11 +125,7 @@ const std::vector<Row> rows = {
 
 // ---- checking -----------------------------------------------------------------------
 
-struct Setting
-{
-    int extrapolation;
-    int representation;
-};
+using Setting = korven_test::SearchSetting;
 
 // Whether a query's letter is one the engine may give where the query has
 // the given truth. A search that looks for a witness finds one exactly when
@@ -196,18 +193,11 @@ TEST_P(ClockCopies, AnswerEveryQueryExactly)
 
 std::vector<Setting> settings()
 {
-    std::vector<Setting> all;
-    for (int extrapolation : {0, 1, 2, 3, 4})
-        for (int representation : {0, 1, 2})
-            all.push_back({extrapolation, representation});
-    return all;
+    return korven_test::everySearchSetting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ClockCopies, ::testing::ValuesIn(settings()),
-                         [](const ::testing::TestParamInfo<Setting>& info) {
-                             return "extrapolation" + std::to_string(info.param.extrapolation) +
-                                    "_representation" + std::to_string(info.param.representation);
-                         });
+                         korven_test::searchSettingName);
 
 // ---- every query kind, the copy written three ways -----------------------------------
 
@@ -344,7 +334,7 @@ bool comparesClocks(const Row& r)
 
 // Whether the engine may give the reply to a row: its letter, or the
 // error, and for a bound its lines.
-bool allowed(const std::string& reply, const Row& r, const Setting& s)
+bool allowedReply(const std::string& reply, const Row& r, const Setting& s)
 {
     return isBound(r) ? reply == std::string("T ") + r.bounds : allowed(reply, r.query, r.holds, s);
 }
@@ -420,7 +410,7 @@ TEST_P(CopyShapes, AnswerEveryQueryKindAsByHand)
         const std::vector<std::string> found = replies(output.substr(head.size()));
         ASSERT_EQ(found.size(), asked.size()) << m(c.writing);
         for (std::size_t k = 0; k < asked.size(); ++k)
-            EXPECT_TRUE(allowed(found[k], *asked[k], s))
+            EXPECT_TRUE(allowedReply(found[k], *asked[k], s))
                 << asked[k]->query << " answers " << found[k] << "\n" << m(c.writing);
     }
 }

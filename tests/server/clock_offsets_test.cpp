@@ -7,6 +7,7 @@
 // representation.
 #include "model_text.h"
 #include "query_letters.h"
+#include "search_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -164,11 +165,7 @@ const std::vector<Row> otherRows = {
 
 // ---- checking -----------------------------------------------------------------------
 
-struct Setting
-{
-    int extrapolation;
-    int representation;
-};
+using Setting = korven_test::SearchSetting;
 
 struct Reply
 {
@@ -303,17 +300,10 @@ TEST(ClockOffsetsWithoutBound, LeaveOnlyRandomRuns)
 
 std::vector<Setting> settings()
 {
-    std::vector<Setting> all;
-    for (int extrapolation : {0, 1, 2, 3, 4})
-        for (int representation : {0, 1, 2})
-            all.push_back({extrapolation, representation});
-    return all;
+    return korven_test::everySearchSetting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ClockOffsets, ::testing::ValuesIn(settings()),
-                         [](const ::testing::TestParamInfo<Setting>& info) {
-                             return "extrapolation" + std::to_string(info.param.extrapolation) +
-                                    "_representation" + std::to_string(info.param.representation);
-                         });
+                         korven_test::searchSettingName);
 
 }  // namespace
