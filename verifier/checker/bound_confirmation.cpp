@@ -132,7 +132,9 @@ bool BoundConfirmation::run()
     for (int32_t i = 1; i < job_.getExpressionCount(); ++i) {
         const std::size_t r = std::size_t(i - 1);
         const bool clock = job_.getSource(i).getType().is(ZEPH::CLOCK);
-        const bool confirmed = sup_ ? confirmSup(r, clock) : confirmInf(r, clock);
+        const bool confirmed = !records_[r].seen ? confirmUnseen(r, clock)
+                               : sup_           ? confirmSup(r, clock)
+                                                : confirmInf(r, clock);
         exact = exact && confirmed;
     }
     return exact;
@@ -148,20 +150,24 @@ void BoundConfirmation::giveUp(std::size_t i, bool clock)
         r.upper = clock ? dbm::boundLE(0) : ranges_[i].lower;
 }
 
+// A bound the search never met stands when the condition is never met;
+// otherwise it is searched for by queries alone.
+bool BoundConfirmation::confirmUnseen(std::size_t i, bool clock)
+{
+    const Reach met = reachesCondition();
+    if (met == Reach::no)
+        return true;
+    if (met == Reach::unknown) {
+        giveUp(i, clock);
+        return false;
+    }
+    return sup_ ? searchSup(i, clock) : searchInf(i, clock);
+}
+
 bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
 {
     BoundRecord& r = records_[i];
     const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
-    if (!r.seen) {
-        const Reach met = reachesCondition();
-        if (met == Reach::no)
-            return true;
-        if (met == Reach::unknown) {
-            giveUp(i, clock);
-            return false;
-        }
-        return searchSup(i, clock);
-    }
     if (!clock) {
         if (reaches(ZEPH::GE, e, r.lower) == Reach::yes && reaches(ZEPH::GT, e, r.lower) == Reach::no)
             return true;
@@ -269,16 +275,6 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
 {
     BoundRecord& r = records_[i];
     const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
-    if (!r.seen) {
-        const Reach met = reachesCondition();
-        if (met == Reach::no)
-            return true;
-        if (met == Reach::unknown) {
-            giveUp(i, clock);
-            return false;
-        }
-        return searchInf(i, clock);
-    }
     if (!clock) {
         if (reaches(ZEPH::LE, e, r.upper) == Reach::yes && reaches(ZEPH::LT, e, r.upper) == Reach::no)
             return true;

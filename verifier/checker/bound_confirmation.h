@@ -74,6 +74,7 @@ private:
     // explored stateBudget states together.
     Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     Reach reachesCondition();
+    bool confirmUnseen(std::size_t i, bool clock);
     bool confirmSup(std::size_t i, bool clock);
     bool confirmInf(std::size_t i, bool clock);
     // The exact bound by queries alone; false when they do not settle it,
