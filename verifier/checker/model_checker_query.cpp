@@ -89,12 +89,10 @@ public:
                       options.order == SearchOrder::randomDepthFirst))
             options.order = SearchOrder::breadthFirst;
     }
-    ~BoundSearchOptions()
-    {
-        options_.extrapolation = asked_.extrapolation;
-        options_.traceKind = asked_.traceKind;
-        options_.order = asked_.order;
-    }
+    // Whole: a compilation under the search's options settles the trace
+    // criterion from them, which would outlive the query and leave a later
+    // optimal trace without its cost.
+    ~BoundSearchOptions() { options_ = asked_; }
     BoundSearchOptions(const BoundSearchOptions&) = delete;
     BoundSearchOptions& operator=(const BoundSearchOptions&) = delete;
     const Options& asked() const { return asked_; }
