@@ -206,6 +206,79 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
     }
 }
 
+// The replies of one session, split before each "ok" or "error" line that
+// starts one.
+std::vector<std::string> replies(const std::string& output)
+{
+    std::vector<std::string> found;
+    std::istringstream in(output);
+    std::string current;
+    for (std::string line; std::getline(in, line);) {
+        // A trace's lines are never "ok" or "error" alone: each is a list of
+        // numbers, a name or a dot.
+        if ((line == "ok" || line == "error") && !current.empty()) {
+            found.push_back(current);
+            current.clear();
+        }
+        current += line + "\n";
+    }
+    found.push_back(current);
+    return found;
+}
+
+// A symbolic query answers from the model, the options and itself alone:
+// its whole reply, trace included, is the one a session of its own gives,
+// whatever queries of any kind came before it in the session.
+TEST(GeneratedModels, AnswerAfterOtherQueriesAsInASessionOfTheirOwn)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultModels) / 4 + 1;
+    // Trace none, some, shortest and fastest; then depth first with some
+    // trace, and difference extrapolation with the shortest.
+    const char* const optionBlocks[] = {
+        "trace 0\n", "trace 1\n", "trace 2\n", "trace 3\n", "order 1\ntrace 1\n",
+        "extrapolation 2\ntrace 2\n",
+    };
+    int reported = 0;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const GeneratedNetwork net = korven_test::generateNetwork(seed);
+        std::vector<std::string> queries = net.queries(plainNames);
+        const std::string clock = net.clocks.front();
+        const std::string integer = net.ints.front().name;
+        queries.insert(queries.begin() + std::ptrdiff_t(queries.size() / 2),
+                       {"sup: " + clock + ", " + integer, "E<> deadlock",
+                        "inf{P0.L1}: " + clock, "A[] not deadlock"});
+        // A statistical query between them draws from the seeds and runs
+        // on the compilation at hand.
+        queries.insert(queries.begin() + 1, "Pr[<=10](<> P0.L1)");
+        const std::string model = receive(net, settings()[0]);
+        bool failed = false;
+        for (const char* block : optionBlocks) {
+            const std::string options = std::string("setOptions\n") + block + ".\n";
+            std::string session = options + model;
+            for (const std::string& q : queries)
+                session += "modelCheck\n" + q + "\n.\n";
+            const std::vector<std::string> together = replies(run(session));
+            ASSERT_EQ(together.size(), queries.size() + 2) << "seed " << seed << ", " << block;
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                if (queries[q].rfind("Pr[", 0) == 0)
+                    continue;
+                const std::vector<std::string> alone =
+                    replies(run(options + model + "modelCheck\n" + queries[q] + "\n.\n"));
+                ASSERT_EQ(alone.size(), 3u) << "seed " << seed;
+                if (alone[2] != together[q + 2]) {
+                    ADD_FAILURE() << "seed " << seed << ", options " << block << queries[q]
+                                  << " answers\n" << together[q + 2] << "after the queries before it, but\n"
+                                  << alone[2] << "in a session of its own";
+                    failed = true;
+                }
+            }
+        }
+        if (failed && reported++ < 3)
+            ADD_FAILURE() << "seed " << seed << ":\n" << net.document(plainNames);
+    }
+}
+
 // Settings can only be held against each other; a verdict that is wrong
 // under all of them needs a reading of the model of its own. Networks with
 // one clock have one that is small and exact (see one_clock_graph.h), and

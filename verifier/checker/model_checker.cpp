@@ -158,6 +158,11 @@ void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 void ModelChecker::compileModel()
 {
     lastCompiledKind_ = context_.job ? context_.job->getKind() : -1;
+    if (renewCompilation()) {
+        modelPending_ = true;
+        unused_ = true;
+        return;
+    }
     clear();
     try {
         compile();
@@ -184,8 +189,33 @@ void ModelChecker::compileModelFor(const AbstractJob& job)
     modelPending_ = true;
 }
 
+// A compilation depends on the model and the options alone. Queries add
+// their properties' code after the model's and searches the states they
+// store; with those gone, and the random draws started again from the seed
+// a compilation of its own would draw, it is one made anew, at a fraction
+// of the cost. The dumps asked of the compiler are written by every
+// compilation, so they are left to a real one.
+bool ModelChecker::renewCompilation()
+{
+    const EnvironmentSwitches& asked = options_.environment;
+    if (!system_ || asked.compileDebugPrint || asked.compileListing ||
+        !compiledFor_.sameAs(options_))
+        return false;
+    boundFeedback_.reset();
+    dropSearch();
+    compiler_->restartRandom();
+    Program& program = *compiler_->getProgram();
+    program.rewind(modelCode_);
+    modelCode_ = program.mark();
+    system_->setUsesMaths(compiledFor_.maths);
+    system_->setUsesSimulationMaths(compiledFor_.simulationMaths);
+    ++compilations_;
+    return true;
+}
+
 void ModelChecker::compile()
 {
+    compiledFor_ = CompiledOptions(options_);
     const EnvironmentSwitches& asked = options_.environment;
     CompilerSwitches switches;
     switches.optimiserDisabled = asked.optimiserDisabled;
@@ -245,6 +275,9 @@ void ModelChecker::compile()
         context_.priority = nullptr;
     context_.system = system_.get();
     context_.scalarsets = &compiler_->getScalarsetInfo();
+    compiledFor_.maths = system_->usesMaths();
+    compiledFor_.simulationMaths = system_->usesSimulationMaths();
+    modelCode_ = compiler_->getProgram()->mark();
 }
 
 void ModelChecker::configure(const ExtrapolationInfo& bounds, bool lowerUpper)

@@ -197,6 +197,10 @@ private:
     // The compilation at hand for a query that would compile the model
     // anew: the one that no query has used yet serves as it is.
     void compileModelFor(const AbstractJob& job);
+    // Makes the compilation at hand what a new one would be, when the
+    // options it was made for are those in force; false when only a new
+    // one will do.
+    bool renewCompilation();
     void compile();
     // The clock bounds and the pipeline of a search over the compiled model.
     void configure(const ExtrapolationInfo& bounds, bool lowerUpper);
@@ -251,6 +255,33 @@ private:
     bool dropped_ = false;
     ExtrapolationInfo bounds_;
     Options options_;
+    // What the last compilation was made from: the options compile reads,
+    // as they were when it began, and the flags of the system it made.
+    struct CompiledOptions
+    {
+        CompiledOptions() = default;
+        explicit CompiledOptions(const Options& o)
+            : order(o.order), traceKind(o.traceKind), traceCriterion(o.traceCriterion),
+              modest(o.modest), valid(true)
+        {
+        }
+        bool sameAs(const Options& o) const
+        {
+            return valid && order == o.order && traceKind == o.traceKind &&
+                   traceCriterion == o.traceCriterion && modest == o.modest;
+        }
+        SearchOrder order = SearchOrder::breadthFirst;
+        TraceKind traceKind = TraceKind::none;
+        TraceCriterion traceCriterion = TraceCriterion::none;
+        bool modest = false;
+        bool valid = false;
+        bool maths = false;
+        bool simulationMaths = false;
+    };
+    CompiledOptions compiledFor_;
+    // The mark the program was given at the end of the model's code: what
+    // follows it is the queries'.
+    int32_t modelCode_ = 0;
     base::SeedSequence ownSeeds_;
     // The builders of the statistical searches, which the library above
     // this one hands in; none until then.

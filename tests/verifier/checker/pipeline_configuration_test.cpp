@@ -452,16 +452,16 @@ TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
         base::ObjectRef<AbstractJob> first = jobFor(*checker, c.first);
         base::ObjectRef<AbstractJob> second = jobFor(*checker, c.second);
         ASSERT_TRUE(first && second);
-        const SystemRef constructed = checker->getCompiledSystem();
+        const int64_t constructed = checker->getCompilationCount();
         compileFor(*checker, first.get());
-        const SystemRef compiled = checker->getCompiledSystem();
+        const int64_t compiled = checker->getCompilationCount();
         // The query that follows a construction always compiles.
         EXPECT_NE(compiled, constructed);
         const base::ObjectRef<MemoryTraceStore> store = checker->getTraceStore();
         checker->getFilterConfiguration().set("own-filter", makeNothing);
 
         compileFor(*checker, second.get(), c.bounds, c.lowerUpper);
-        EXPECT_EQ(checker->getCompiledSystem() == compiled, c.kept);
+        EXPECT_EQ(checker->getCompilationCount() == compiled, c.kept);
         EXPECT_EQ(checker->getFilterConfiguration().getFactory("own-filter") == makeNothing, c.kept);
         EXPECT_EQ(checker->getLowerUpper(), c.lowerUpper);
         if (store) {
