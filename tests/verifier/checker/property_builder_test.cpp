@@ -184,6 +184,12 @@ const std::string integerGuardedReceiver =
     model("broadcast chan b;\n", "guard n < 2; sync b?;", "S = T();\nsystem P, Q;\n");
 const std::string handshake = model("chan c;\n", "sync c!;");
 const std::string broadcast = model("broadcast chan b;\n", "sync b!;");
+// Every channel the model declares counts, even one that no edge uses.
+const std::string unusedHandshake = model("broadcast chan b;\nchan c;\n", "sync b!;");
+const std::string unusedLocalHandshake =
+    "broadcast chan b;\n"
+    "process T() { chan c; state A, B; init A; trans A -> B { sync b!; }; }\n"
+    "P = T();\nQ = T();\nR = T();\nsystem P, Q, R;\n";
 const char* const formula =
     "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers";
 const char* const deadlockHere =
@@ -212,6 +218,11 @@ TEST(PropertyBuilder, WhatTheVerifierCannotHandleIsAnErrorOfTheModel)
          "All channels must be broadcast"},
         {"handshake channel, symbolic query", handshake, "E<> P.B", ""},
         {"broadcast channels only", broadcast, "simulate 2 [<=10] {n}", ""},
+        {"handshake channel no edge uses", unusedHandshake, "E[<=10; 100](max: n)",
+         "All channels must be broadcast"},
+        {"unused handshake channel of a process", unusedLocalHandshake,
+         "simulate 2 [<=10] {P.A}", "All channels must be broadcast"},
+        {"unused handshake channel, symbolic query", unusedLocalHandshake, "E<> P.B", ""},
         {"random runs with priorities", priorities, "Pr[<=10](<> true)",
          "Priorities are not supported"},
         {"MITL with priorities", priorities, "MITL (P.A U[0;5] P.B)",
