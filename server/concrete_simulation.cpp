@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* inconsistent = "$State_inconsistent_with_current_system";
 constexpr const char* violatesInvariant = "$State_violates_invariant";
+constexpr const char* notEnabled = "$State_does_not_satisfy_guards_of_transition";
 
 template <typename Visit>
 void forEachVariable(System& system, Visit visit)
@@ -327,6 +328,36 @@ struct ConcretePipeline
     pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
 };
 
+// Whether the edges make one step together: an edge alone, or one
+// synchronisation on one channel, as the transition stage lists it. Of a
+// handshake or broadcast the sender comes first, whose updates the
+// receivers see; every receiver takes the sender's channel, a handshake
+// exactly one. A broadcast sender may go alone; a handshake sender or a
+// receiver may not. Of a CSP synchronisation every edge names the channel.
+// The channels are those of the state, before any edge moves.
+bool isOneStep(System& system, ConcreteState& state, Transition transition)
+{
+    const auto channelOf = [&state](Edge* edge) {
+        Expression* sync = edge->getSync().get();
+        return sync ? sync->evaluate(&state) : 0;
+    };
+    if (!transition[0]) return true;
+    const int32_t first = channelOf(transition[0]);
+    if (system.getSyncKind() == ZEPH::SyncKind::csp) {
+        if (!transition[1]) return true;
+        for (Transition e = transition; *e; ++e)
+            if (first <= 0 || channelOf(*e) != first) return false;
+        return true;
+    }
+    if (first == 0) return !transition[1];
+    if (first < 0 || first > system.getChannels().count()) return false;
+    const bool broadcast = system.getChannels().get(first).broadcast;
+    int64_t receivers = 0;
+    for (Transition e = transition + 1; *e; ++e, ++receivers)
+        if (channelOf(*e) != -first) return false;
+    return broadcast || receivers == 1;
+}
+
 }  // namespace
 
 void concreteGetSuccessor(Session& session)
@@ -350,6 +381,8 @@ void concreteGetSuccessor(Session& session)
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
 
+    if (!isOneStep(*system, state, transition)) throw ProtocolError("%s", notEnabled);
+
     // Later guards see the locations that earlier edges moved to. An edge
     // that leaves another location than its process is in, or a second edge
     // of a process, is no step of the state: taking it would make up one.
@@ -358,7 +391,7 @@ void concreteGetSuccessor(Session& session)
         const int32_t p = (*e)->getProcess()->getIndex();
         if (moved[std::size_t(p)] || state.getLocation(p) != (*e)->getSource() ||
             !(*e)->evaluateIntegerGuard(&state) || !(*e)->evaluateGuard(&state))
-            throw ProtocolError("$State_does_not_satisfy_guards_of_transition");
+            throw ProtocolError("%s", notEnabled);
         moved[std::size_t(p)] = true;
         state.setLocation(p, (*e)->getTarget());
     }
