@@ -93,6 +93,38 @@ TEST(PartialInstantiationRefused, NamesTheUnboundedParameterAndGoesOn)
     EXPECT_EQ(reply.substr(reply.size() - answer.size()), answer) << reply;
 }
 
+// A free parameter of plain int ranges over every int, -32767 to 32767: the
+// system line makes one worker per value, beside a starter and three
+// loggers of a small range, and the client waits for none of the work that
+// grows with the square of the number of processes (ctest stops this file
+// if it does). The workers copy a clock, which takes the analysis of the
+// clock bounds across all processes.
+TEST(PartialInstantiationWide, PlainIntMakesAProcessPerValueAndAnswersAtOnce)
+{
+    const std::string templates =
+        automaton("Starter", "", "", {{"Idle"}, {"Running"}}, {{"Idle", "Running", "", "x = 0", "go!"}}) +
+        automaton("Worker", "int id", "", {{"Idle"}, {"Busy", "x <= 5"}},
+                  {{"Idle", "Busy", "id >= 0", "", "go?"},
+                   {"Busy", "Idle", "x >= 1 && done < 3", "done++, y = x + 1"}}) +
+        automaton("Logger", "const int[1,3] id", "", {{"Wait"}, {"Seen"}}, {{"Wait", "Seen", "done == id"}});
+    const std::string load =
+        "newXMLSystem3\n" +
+        document("clock x, y; broadcast chan go; int[0,3] done;", templates, "system Starter, Worker, Logger;") +
+        ".\n";
+    const std::string reply = korven_test::session(
+        load + "modelCheck\nE<> Starter.Idle && Worker(-32767).Idle && Logger(3).Wait\n.\n" +
+        "modelCheck\nA[] Worker(0).Busy\n.\n");
+    ASSERT_EQ(reply.substr(0, 7), "ok\n.\n1\n") << reply.substr(0, 200);
+    for (const char* name : {"Worker(-32767)", "Worker(0)", "Worker(32767)", "Logger(1)", "Logger(3)"})
+        EXPECT_NE(reply.find("\n" + std::string(name) + "\n"), std::string::npos) << name;
+    EXPECT_EQ(reply.find("(-32768)"), std::string::npos);
+    const std::size_t last = reply.find("\nLogger(3)\n");
+    ASSERT_NE(last, std::string::npos);
+    const std::size_t answers = reply.find("\nok\n", last);
+    ASSERT_NE(answers, std::string::npos) << reply.substr(last);
+    EXPECT_EQ(korven_test::replyLetters(reply.substr(answers + 1)), (std::vector<std::string>{"T", "F"}));
+}
+
 
 // ---- every kind of template parameter, bound fully and partly --------------------
 

@@ -239,7 +239,7 @@ void Process::propagateReads(System& system)
     }
 }
 
-void Process::analyse(System& system, bool clockCopies)
+void Process::analyse(System& system, bool clockCopies, int64_t copySpan)
 {
     if (analysed_)
         return;
@@ -281,7 +281,7 @@ void Process::analyse(System& system, bool clockCopies)
                         [](Location& location) -> ExtrapolationInfo& {
                             return location.getExtrapolationInfo();
                         },
-                        nullptr, system.copyConstantCeiling(largest));
+                        nullptr, system.copyConstantCeiling(largest, copySpan));
     } catch (const UnboundedCopyConstants&) {
         // Random runs need no bounds; a zone would need infinitely many.
         system.setSymbolic(false);

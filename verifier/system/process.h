@@ -56,8 +56,9 @@ public:
 
     // Fills edge lists, channel sets, urgent edges, loop entries, local
     // bounds, read sets and clock use. Only the first call works; later ones
-    // would append every edge a second time.
-    void analyse(System& system, bool clockCopies);
+    // would append every edge a second time. copySpan is the system's
+    // System::copyOffsetSpan().
+    void analyse(System& system, bool clockCopies, int64_t copySpan);
 
     // Carries the bounds kept by at backwards over the edges until nothing
     // changes; true when a location gained any. A target's bounds hold at the

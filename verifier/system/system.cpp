@@ -453,8 +453,10 @@ bool System::checkChannelPriorities(std::string& text)
 
 void System::analyseProcesses()
 {
+    // Once for all processes: a system may have tens of thousands.
+    const int64_t span = copyOffsetSpan();
     for (const ProcessRef& process : processes_)
-        process->analyse(*this, clockCopies_);
+        process->analyse(*this, clockCopies_, span);
     // A clock copied in one process may be compared in another only.
     if (symbolic_) {
         try {
@@ -469,11 +471,16 @@ void System::analyseProcesses()
         locationAt(locations_, n).computeActiveClocks(getClockCount());
 }
 
-int64_t System::copyConstantCeiling(int64_t largest) const
+int64_t System::copyOffsetSpan() const
 {
     int64_t span = 0;
     for (const ProcessRef& process : processes_)
         span = std::max(span, process->copyOffsetSpan());
+    return span;
+}
+
+int64_t System::copyConstantCeiling(int64_t largest, int64_t span) const
+{
     if (span == 0)
         return -1;
     // A constant moves at most by twice the span at each copy (a difference
@@ -493,7 +500,7 @@ void System::closeOverClockCopies(const BoundsAt& at)
         for (int32_t t = 0; t < process->getLocationCount(); ++t)
             if (Location* location = process->getLocation(t))
                 largest = std::max(largest, at(*location).largestConstant());
-    const int64_t ceiling = copyConstantCeiling(largest);
+    const int64_t ceiling = copyConstantCeiling(largest, copyOffsetSpan());
     for (;;) {
         // What the locations of each process compare, and of the processes
         // before and after each one, so that every process sees the others'.

@@ -283,10 +283,13 @@ public:
     // from there back to where that clock was last written. Nothing without
     // clock copies.
     void closeOverClockCopies(const BoundsAt& at);
-    // Where the largest constant compared is the one given, the largest that
-    // copies can carry a constant to without a cycle that moves it for ever;
-    // -1 when no copy adds to the clock it reads.
-    int64_t copyConstantCeiling(int64_t largest) const;
+    // The most that one copy of any process adds to or takes from a clock.
+    int64_t copyOffsetSpan() const;
+    // Where the largest constant compared is the one given and span is
+    // copyOffsetSpan(), the largest that copies can carry a constant to
+    // without a cycle that moves it for ever; -1 when no copy adds to the
+    // clock it reads.
+    int64_t copyConstantCeiling(int64_t largest, int64_t span) const;
 
     // Readable texts. A mask selects process i when mask[i] is not 0; a null
     // mask selects every process.
