@@ -187,8 +187,11 @@ public:
     {
         std::unique_lock<std::mutex> lock(mutex_);
         const bool any = count_ != 0 || inFlight_ != 0;
-        drain(lock);
-        done_.wait(lock, [this] { return inFlight_ == 0; });
+        // The releasing thread may leave part of a block waiting again.
+        do {
+            drain(lock);
+            done_.wait(lock, [this] { return inFlight_ == 0; });
+        } while (count_ != 0);
         return any;
     }
 
@@ -212,6 +215,16 @@ public:
         wake_.notify_one();
     }
 
+    // While held, the releasing thread gives back no more than the piece
+    // it is at.
+    void hold(bool on) noexcept
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        held_.store(on, std::memory_order_relaxed);
+        if (!on && wanted_)
+            wake_.notify_one();
+    }
+
 private:
     struct Job
     {
@@ -219,18 +232,34 @@ private:
         bool keeping;
     };
 
-    // Gives back the waiting blocks, each outside the lock.
-    void drain(std::unique_lock<std::mutex>& lock) noexcept
+    // Gives back the waiting blocks, each outside the lock. Aside (on the
+    // releasing thread) a block is unmapped piece by piece, from its end,
+    // and what is left waits once releases are held.
+    void drain(std::unique_lock<std::mutex>& lock, bool aside = false) noexcept
     {
         while (count_ != 0) {
-            const Job job = jobs_[--count_];
+            if (aside && held_.load(std::memory_order_relaxed))
+                return;
+            Job job = jobs_[--count_];
             ++inFlight_;
             lock.unlock();
-            if (job.keeping)
+            if (job.keeping) {
                 keep(job.block);
-            else
+                job.block.bytes = 0;
+            } else if (!aside) {
                 unmap(job.block);
+                job.block.bytes = 0;
+            } else {
+                do {
+                    const std::size_t piece = std::min(job.block.bytes, releasePiece);
+                    job.block.bytes -= piece;
+                    munmap(job.block.memory + job.block.bytes, piece);
+                } while (job.block.bytes != 0 && !held_.load(std::memory_order_relaxed));
+                job.block.used = std::min(job.block.used, job.block.bytes);
+            }
             lock.lock();
+            if (job.block.bytes != 0)
+                jobs_[count_++] = job;
             if (--inFlight_ == 0)
                 done_.notify_all();
         }
@@ -260,15 +289,21 @@ private:
         Deferred& d = *static_cast<Deferred*>(self);
         std::unique_lock<std::mutex> lock(d.mutex_);
         for (;;) {
-            d.wake_.wait(lock, [&d] { return d.wanted_; });
-            d.wanted_ = false;
-            d.drain(lock);
+            d.wake_.wait(lock, [&d] { return d.wanted_ && !d.held_.load(std::memory_order_relaxed); });
+            d.drain(lock, true);
+            // What a hold left waiting goes once the hold ends.
+            d.wanted_ = d.count_ != 0;
         }
     }
 
     static constexpr std::size_t releaserStack = std::size_t(256) << 10;
+    // What the releasing thread unmaps at a time: a command that starts
+    // meanwhile waits for one piece at most, its page faults queued behind
+    // the unmapping.
+    static constexpr std::size_t releasePiece = std::size_t(2) << 20;
 
     std::atomic<bool> on_{false};
+    std::atomic<bool> held_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
@@ -387,6 +422,8 @@ void deferPageBlockRelease(bool on) noexcept { deferred().defer(on); }
 bool releaseDeferredPageBlocks() noexcept { return deferred().release(); }
 
 void releaseDeferredPageBlocksAside() noexcept { deferred().releaseAside(); }
+
+void holdPageBlockReleases(bool on) noexcept { deferred().hold(on); }
 
 bool dropKeptPageBlocks() noexcept
 {

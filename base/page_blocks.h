@@ -68,6 +68,12 @@ bool releaseDeferredPageBlocks() noexcept;
 // when that thread cannot be had. A block of their size taken meanwhile is
 // still one of them, and whoever runs out of room waits for them.
 void releaseDeferredPageBlocksAside() noexcept;
+// While held, the store's thread stops giving back deferred blocks at the
+// end of the piece it is at, and goes on once the hold ends: the command
+// loop holds it while a command runs, whose page faults would otherwise
+// queue behind the unmapping. Whoever runs out of room still has every
+// deferred block given back.
+void holdPageBlockReleases(bool on) noexcept;
 // Unmaps every kept block, and first releases the deferred ones; whether
 // there was one of either.
 bool dropKeptPageBlocks() noexcept;

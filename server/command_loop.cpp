@@ -96,6 +96,8 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
         }
         readLine(line, commandLineLimit);
         if (line.empty()) continue;
+        // The pages of an earlier search go back between commands only.
+        base::holdPageBlockReleases(true);
         try {
             // A NUL would cut the line short wherever it is read as a C text.
             if (line.find('\0') != std::string::npos) throw ProtocolError("Command line holds a NUL byte");
@@ -137,6 +139,7 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
         // A client may send its next command as soon as it has the reply:
         // the pages of a large search go back while that command runs.
         base::releaseDeferredMemoryAside();
+        base::holdPageBlockReleases(false);
         // Nobody reads the replies any more: as at the end of input.
         if (clientGone()) {
             session.dropModelChecker();

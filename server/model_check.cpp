@@ -228,6 +228,9 @@ void modelCheck(Session& session)
     if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
     session.getModelChecker();
     answer(session, property);
+    // The client has its answer before the states of a search no later
+    // query goes on from are dropped.
+    std::cout.flush();
     // The query's job and property builder are gone, and with them what
     // they held of a compilation the query dropped.
     session.currentModelChecker().giveBackDropped();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -162,6 +166,61 @@ TEST_F(PageBlocks, BlocksReleasedAsideEndAsIfReleasedHere)
     EXPECT_FALSE(releaseDeferredPageBlocks());
     for (void* block : blocks)
         EXPECT_EQ(static_cast<unsigned char*>(block)[page_blocks::keptResident], 0) << "trimmed when kept";
+}
+
+// Whether the page at the address is mapped.
+bool mapped(const void* at)
+{
+    unsigned char resident;
+    return mincore(const_cast<void*>(at), 4 * kib, &resident) == 0;
+}
+
+// Blocks too large to keep, given back while a command runs and released
+// aside: the releasing thread stays off them while releases are held and
+// unmaps them once the hold ends; whoever needs the room meanwhile gets it
+// at once, hold or not.
+TEST_F(PageBlocks, AHoldKeepsTheReleasingThreadOffTheDeferredBlocks)
+{
+    const std::size_t bytes = 64 * mib;
+    for (const bool roomNeeded : {false, true}) {
+        SCOPED_TRACE(roomNeeded ? "room needed during the hold" : "the hold ends");
+        deferPageBlockRelease(true);
+        holdPageBlockReleases(true);
+        std::vector<unsigned char*> blocks;
+        for (std::size_t i = 0; i < 2; ++i) {
+            blocks.push_back(static_cast<unsigned char*>(takePageBlock(bytes)));
+            std::memset(blocks.back(), 1, bytes);
+        }
+        for (unsigned char* block : blocks)
+            givePageBlock(block, bytes, bytes);
+        releaseDeferredPageBlocksAside();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (unsigned char* block : blocks) {
+            EXPECT_TRUE(mapped(block));
+            EXPECT_TRUE(mapped(block + bytes - 4 * kib));
+        }
+        if (roomNeeded) {
+            EXPECT_TRUE(releaseDeferredPageBlocks());
+        } else {
+            holdPageBlockReleases(false);
+            const auto anyMapped = [&] {
+                for (unsigned char* block : blocks)
+                    if (mapped(block) || mapped(block + bytes - 4 * kib))
+                        return true;
+                return false;
+            };
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (anyMapped() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (unsigned char* block : blocks) {
+            EXPECT_FALSE(mapped(block));
+            EXPECT_FALSE(mapped(block + bytes - 4 * kib));
+        }
+        EXPECT_EQ(keptPageBlockCount(), 0u);
+        holdPageBlockReleases(false);
+        releaseDeferredPageBlocks();
+    }
 }
 
 } // namespace

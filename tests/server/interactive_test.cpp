@@ -349,6 +349,8 @@ TEST(Interactive, GivesBackTheMemoryOfDroppedStates)
         {"a new model", smallerCounters()},
         {"an option", "setOptions\norder 1\n.\n"},
         {"a query of another kind", "modelCheck\nE[] a >= 0\n.\n"},
+        // Without reuse no later query goes on from the search's states.
+        {"nothing", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

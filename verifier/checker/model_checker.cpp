@@ -101,6 +101,14 @@ void ModelChecker::dropSearch() noexcept
 
 void ModelChecker::giveBackDropped() noexcept
 {
+    if (!searchMayServeLater()) {
+        dropSearch();
+        if (traceStore_) {
+            traceStore_ = nullptr;
+            context_.traceStore = nullptr;
+            dropped_ = true;
+        }
+    }
     if (!dropped_)
         return;
     dropped_ = false;
@@ -117,15 +125,19 @@ void ModelChecker::giveBackFreedMemory() noexcept
 
 bool ModelChecker::mayKeepCompilation(int32_t kind, bool lowerUpper) const
 {
+    return isPlainReachability(kind) && searchMayServeLater() && lowerUpper == lowerUpper_;
+}
+
+bool ModelChecker::searchMayServeLater() const
+{
     const bool noCosts = std::all_of(costs_.begin(), costs_.end(),
                                      [](CostFunction f) { return f == nullptr; });
     // The extreme reduction keeps only loop entries as passed, not even the
     // initial state, so a kept list would answer the next query from too
     // little.
-    return system_ && isPlainReachability(kind) && isPlainReachability(lastCompiledKind_) &&
-           !differenceConstraints_ && noCosts &&
-           options_.representation != Representation::underApproximation && options_.reuse &&
-           lowerUpper == lowerUpper_ && options_.reduction != Reduction::extreme;
+    return system_ && isPlainReachability(lastCompiledKind_) && !differenceConstraints_ &&
+           noCosts && options_.representation != Representation::underApproximation &&
+           options_.reuse && options_.reduction != Reduction::extreme;
 }
 
 bool ModelChecker::keepsCompilation(const ExtrapolationInfo& bounds)

@@ -140,7 +140,8 @@ public:
     static void giveBackFreedMemory() noexcept;
     // The same once the queries since the last call dropped stored states
     // or a compilation; for the caller of a query, once it let go of
-    // everything the query made.
+    // everything the query made. The states and the trace store of the
+    // last search go first unless a later query may go on from them.
     void giveBackDropped() noexcept;
     // How often the model was compiled since the checker was made.
     int64_t getCompilationCount() const { return compilations_; }
@@ -207,6 +208,8 @@ private:
     // Whether a query of the kind may go on with the compilation at hand,
     // whatever its property's clock bounds; and whether those bounds let it.
     bool mayKeepCompilation(int32_t kind, bool lowerUpper) const;
+    // Whether some later query may go on from the last search's states.
+    bool searchMayServeLater() const;
     bool keepsCompilation(const ExtrapolationInfo& bounds);
     // The query compiles the model anew before its property, so that the
     // property is compiled once, against the system the search runs on.

@@ -103,6 +103,34 @@ TEST(ReachabilitySearch, WithoutReuseTheNextQueryExploresAgain)
     EXPECT_GT(second->ticks, 0);
 }
 
+// Once a query is answered, its list is given back unless a later query
+// may go on from it: a reachability search with reuse on.
+TEST(ReachabilitySearch, GivingBackKeepsOnlyAListALaterQueryMayGoOnFrom)
+{
+    const struct
+    {
+        bool reuse;
+        const char* query;
+        bool kept;
+    } cases[] = {
+        {true, "A[] true", true},
+        {true, "E<> P.B", true},
+        {false, "A[] true", false},
+        {true, "E<> deadlock", false},
+        {true, "E[] true", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + (c.reuse ? ", reuse" : ""));
+        Checker checker(m1, reporting(c.reuse));
+        checker.run(c.query);
+        checker.checker->giveBackDropped();
+        EXPECT_EQ(checker.checker->getReachabilitySearch() != nullptr, c.kept);
+        const base::ObjectRef<CountingJob> next = checker.run("E<> P.B");
+        EXPECT_EQ(next->getResult(), JobResult::HOLDS);
+        EXPECT_EQ(next->ticks == 0, c.kept);
+    }
+}
+
 TEST(ReachabilitySearch, SilentSearchesTickNothing)
 {
     Options options;
