@@ -70,12 +70,9 @@ void compareCopying(bool offsets, const char* what)
             ++tooLarge;
             continue;
         }
-        std::vector<Query> asked = net.queries;
-        for (const Query& q : reference.probes(probes))
-            asked.push_back(q);
+        std::vector<Query> asked;
         std::vector<std::string> expected;
-        for (const Query& q : asked)
-            expected.push_back(reference.verdict(q));
+        referenceVerdicts(net, reference, probes, asked, expected);
         // Bit-state hashing is refused beside lower and upper bounds on a
         // copying model.
         std::vector<Setting> chosen;

@@ -115,6 +115,19 @@ namespace korven_reference
         std::size_t refused = 0;   // for diagonal constraints
     };
 
+    // The network's queries and `probes` more of the explorer's own, in
+    // `asked`, and the verdict of its graph for each, in `expected`.
+    inline void referenceVerdicts(const Network& net, Explorer& reference, std::size_t probes,
+                                  std::vector<Query>& asked, std::vector<std::string>& expected)
+    {
+        asked = net.queries;
+        for (const Query& q : reference.probes(probes))
+            asked.push_back(q);
+        expected.clear();
+        for (const Query& q : asked)
+            expected.push_back(reference.verdict(q));
+    }
+
     // The engine's answers to `asked` under each setting against `expected`
     // and the explorer's bounds; false after a mismatch, which is reported.
     // With `lowerUpperExact` the lower/upper extrapolation must answer

@@ -75,12 +75,9 @@ TEST(ReferenceExplorer, EngineAnswersAsTheExactZoneGraph)
             ++tooLarge;
             continue;
         }
-        std::vector<Query> asked = net.queries;
-        for (const Query& q : reference.probes(probes))
-            asked.push_back(q);
+        std::vector<Query> asked;
         std::vector<std::string> expected;
-        for (const Query& q : asked)
-            expected.push_back(reference.verdict(q));
+        referenceVerdicts(net, reference, probes, asked, expected);
         ++models;
         std::vector<Setting> chosen = {{0, 0, 0, false, false}};
         for (std::size_t k = 0; k < settingsPerModel; ++k)
