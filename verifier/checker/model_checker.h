@@ -265,19 +265,18 @@ private:
         CompiledOptions() = default;
         explicit CompiledOptions(const Options& o)
             : order(o.order), traceKind(o.traceKind), traceCriterion(o.traceCriterion),
-              modest(o.modest), valid(true)
+              modest(o.modest)
         {
         }
         bool sameAs(const Options& o) const
         {
-            return valid && order == o.order && traceKind == o.traceKind &&
+            return order == o.order && traceKind == o.traceKind &&
                    traceCriterion == o.traceCriterion && modest == o.modest;
         }
         SearchOrder order = SearchOrder::breadthFirst;
         TraceKind traceKind = TraceKind::none;
         TraceCriterion traceCriterion = TraceCriterion::none;
         bool modest = false;
-        bool valid = false;
         bool maths = false;
         bool simulationMaths = false;
     };
