@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "dbm/constraints.h"
 #include "model/core/node_kind.h"
+#include "model/core/statement.h"
+#include "model/core/system_visitor.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
 
@@ -39,6 +42,51 @@ private:
 
 constexpr int32_t atInfinity = 2147483646; // a strict bound at infinity, encoded
 
+// The largest integer the model or the query writes down, in a guard, an
+// invariant, an update, a function, an initialiser (a constant's value
+// among them) or a process's arguments. A clock bounded through a count of
+// rounds stops near such a number of rounds, not near a clock's constant.
+class WrittenIntegers : public ZEPH::SystemVisitor, private ZEPH::ExpressionVisitor
+{
+public:
+    int64_t largest = 0;
+
+    void visitVariable(ZEPH::varrec_t& variable) override { add(variable.expr); }
+    void visitLocation(ZEPH::locrec_t& location) override { add(location.invariant); }
+    void visitEdge(ZEPH::edgerec_t& edge) override
+    {
+        add(edge.guard);
+        add(edge.assign);
+    }
+    void visitFunction(ZEPH::funrec_t& function) override
+    {
+        for (ZEPH::varrec_t& local : function.variables)
+            add(local.expr);
+        if (function.body)
+            function.body->accept(*this);
+    }
+    void visitInstance(ZEPH::instantiation_t& instance) override { addArguments(instance); }
+    void visitProcess(ZEPH::instantiation_t& process) override { addArguments(process); }
+    void visitExpression(ZEPH::expr_t e) override { add(e); }
+
+    void add(const ZEPH::expr_t& e)
+    {
+        if (e.empty())
+            return;
+        if (e.getKind() == ZEPH::CONSTANT)
+            largest = std::max(largest, std::abs(int64_t(e.getValue())));
+        for (uint32_t i = 0; i < e.getSize(); ++i)
+            add(e.getChild(i));
+    }
+
+private:
+    void addArguments(ZEPH::instantiation_t& instance)
+    {
+        for (auto& [parameter, argument] : instance.mapping)
+            add(argument);
+    }
+};
+
 } // namespace
 
 BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
@@ -47,7 +95,7 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
                                      const std::vector<uint8_t>& grown, int32_t constant,
                                      int32_t decidedUpTo)
     : model_(model), options_(options), job_(job), records_(records), ranges_(ranges), grown_(grown),
-      constant_(std::max(constant, 1)), past_(4 * (int64_t(constant_) + 1)),
+      constant_(std::max(constant, 1)), past_(0),
       limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
       sup_(job.getKind() == PropertyKind::SUP)
 {
@@ -63,6 +111,10 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
     // Breadth first: the same queries, the same states and so the same
     // answer in every order the bound search was asked for.
     options_.order = SearchOrder::breadthFirst;
+    WrittenIntegers written;
+    model_->accept(written);
+    written.add(job_.getSource(0));
+    past_ = 4 * (std::max<int64_t>(constant_, written.largest) + 1);
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,

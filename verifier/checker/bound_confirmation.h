@@ -98,7 +98,8 @@ private:
     const std::vector<BoundRecord>& ranges_;
     const std::vector<uint8_t>& grown_;
     int32_t constant_;
-    // Four times past every constant: a clock proven to grow must pass it.
+    // Four times past every constant, of a clock or an integer: a clock
+    // proven to grow must pass it.
     int64_t past_;
     // The largest value a clock's bound is searched for: sixteen times
     // past every constant, and at least 64. Queries with larger constants

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "base/hash.h"
 #include "dbm/constraints.h"
 #include "verifier/checker/dfs_stack.h"
 #include "verifier/system/exceptions.h"
@@ -10,7 +11,10 @@
 
 uint64_t GrowthCycles::defaultHash(const SymbolicState& state, std::vector<int32_t>& scratch)
 {
-    return (uint64_t(discreteHash(state, scratch)) << 32) | state.getZone().hash(0);
+    const IntArray& meta = state.getMetaVector();
+    const uint32_t discrete =
+        base::hashBytes(meta.getValues(), uint32_t(meta.getCount()) * 4, discreteHash(state, scratch));
+    return (uint64_t(discrete) << 32) | state.getZone().hash(0);
 }
 
 void GrowthCycles::prepare(System& system, std::vector<ClockSet> asked, const std::vector<uint8_t>& wanted,
@@ -53,7 +57,8 @@ uint32_t GrowthCycles::find(uint64_t hash, const SymbolicState& state) const
     const auto [from, to] = index_.equal_range(hash);
     for (auto it = from; it != to; ++it) {
         const SymbolicState& kept = *nodes_[it->second].state;
-        if (kept.equalDiscrete(state) && kept.getZone().compareMembers(state.getZone()) == dbm::EQUAL)
+        if (kept.equalDiscrete(state) && kept.getMetaVector() == state.getMetaVector() &&
+            kept.getZone().compareMembers(state.getZone()) == dbm::EQUAL)
             return it->second;
     }
     return none;

@@ -20,7 +20,10 @@
 // it), each expanded once, and an edge per transition taken from it, with
 // the clock writes of its updates. States are told apart by equality, not
 // inclusion: a cycle may shrink its zone round after round before it
-// closes, which a state covered by a larger one would end too soon. The
+// closes, which a state covered by a larger one would end too soon. Meta
+// cells count too, though a search compares states without them: a guard
+// may read one, and rounds that differ only there are not one round taken
+// again, so a cycle that left them out could follow no run. The
 // extrapolations keep the runs of the regions, cycles included: every
 // infinite path of this graph from the initial state is followed by some
 // run of the model, and each zone holds every valuation a run along its

@@ -11,7 +11,9 @@
 #include "../../case_name.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
+#include "dbm/constraints.h"
 #include "tests/verifier/checker/bound_answer.h"
+#include "verifier/checker/bound_confirmation.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
@@ -334,6 +336,31 @@ const char* const gateObserver =
     "T1 = T(); T2 = T(); T3 = T();\n"
     "system T1, T2, T3, Gate;\n";
 
+// k counts fifty rounds of a time unit each, then c reaches 1 with no way
+// on: time stops at 51. A search compares states without their meta cells,
+// yet the rounds end all the same.
+const char* const metaGuard = "clock x, c;\nmeta int k;\n"
+                              "process P() { state A { c <= 1 }; init A;\n"
+                              "  trans A -> A { guard c == 1 && k < 50; assign c = 0, k++; }; }\n"
+                              "system P;\n";
+// The same count ended by the invariant the round would leave behind.
+const char* const metaInvariant = "clock x, c;\nmeta int k;\n"
+                                  "process P() { state A { c <= 1 && k <= 50 }; init A;\n"
+                                  "  trans A -> A { guard c == 1; assign c = 0, k++; }; }\n"
+                                  "system P;\n";
+// Three processes share the fifty rounds, three a time unit: at 17 the
+// third finds none left.
+const char* const metaShared = "clock x;\nmeta int k;\n"
+                               "process P() { clock c; state A { c <= 1 }; init A;\n"
+                               "  trans A -> A { guard c == 1 && k < 50; assign c = 0, k++; }; }\n"
+                               "P0 = P(); P1 = P(); P2 = P();\n"
+                               "system P0, P1, P2;\n";
+// A meta count that comes round again every fourth round.
+const char* const metaModulo = "clock x, c;\nmeta int k;\n"
+                               "process P() { state A { c <= 1 }; init A;\n"
+                               "  trans A -> A { guard c == 1; assign c = 0, k = (k + 1) % 4; }; }\n"
+                               "system P;\n";
+
 const BoundCase reproducerCases[] = {
     {"ConditionAfterAGuard", guardThenCondition, true, "y < 10", {"x"}, "x < 10\n"},
     {"ConditionOnTheLoopClock", loopGuardedFromBelow, true, "x <= 3", {"y"}, "y <= 3\n"},
@@ -370,6 +397,11 @@ const BoundCase reproducerCases[] = {
     {"FischerClockInCriticalSection", fischerObserver, true, "P1.cs", {"P1.x"}, "P1.x <= 3\n"},
     {"GateObserver", gateObserver, true, "Gate.Occ", {"t"}, "t < inf\n"},
     {"GateCrossingTrain", gateObserver, true, "T1.Cross", {"T1.x", "t"}, "T1.x <= 5\nt < inf\n"},
+    // Rounds that differ only in a meta count are not one round again.
+    {"MetaCountInAGuard", metaGuard, true, "P.A", {"x"}, "x <= 51\n"},
+    {"MetaCountInAnInvariant", metaInvariant, true, "P.A", {"x"}, "x <= 51\n"},
+    {"MetaCountShared", metaShared, true, "", {"x", "P1.c"}, "x <= 17\nP1.c <= 1\n"},
+    {"MetaCountComingRound", metaModulo, true, "P.A", {"x"}, "x < inf\n"},
 };
 
 class BoundUnderEveryExtrapolation : public ::testing::TestWithParam<BoundCase>
@@ -402,6 +434,28 @@ TEST_P(BoundUnderEveryExtrapolation, AnswersTheExactBoundEverywhere)
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundUnderEveryExtrapolation, ::testing::ValuesIn(reproducerCases),
                          korven_test::namedBy(&BoundCase::name));
+
+// A proof of growth must pass a query past every constant of the model,
+// the integers' too: past the clocks' alone (8 here) the fifty rounds of
+// metaGuard would pass for growth.
+TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
+{
+    ZEPH::TimedAutomataSystem system;
+    ASSERT_TRUE(buildSystemFromTextBuffer(metaGuard, &system, true) && !system.hasErrors());
+    const ModelCheckerRef checker = new ModelChecker(&system, Options());
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    builder->parse("sup{P.A}: x");
+    ASSERT_EQ(builder->getProperties().size(), 1u);
+    const base::ObjectRef<QuietJob> job = new QuietJob(builder->getProperties().front());
+    checker->check(job.get());
+    // Told that x grows for ever, the check refutes it and finds the bound.
+    BoundRecord records[] = {{dbm::INF, dbm::INF, true}};
+    const std::vector<BoundRecord> ranges(records, records + 1);
+    const std::vector<uint8_t> grown = {1};
+    BoundConfirmation confirmation(&system, Options(), *job, records, ranges, grown, 1, -1);
+    EXPECT_TRUE(confirmation.run());
+    EXPECT_EQ(records[0].lower, dbm::boundLE(51));
+}
 
 // Three messages sent, received and delivered; a hash of two bits misses
 // most states.
