@@ -167,4 +167,48 @@ BENCHMARK(Families)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Growth/G/O: a sup at infinity, which stands only on a proof that the
+// clock grows for ever, O the search order. G 0: Fischer with 7 processes
+// and P(1)'s clock while it waits, which a state where time passes for ever
+// proves. G 1: the critical region with 7 cells and the clock of a tester
+// that never moves, where every state bounds time and only the rounds of
+// the others make it pass. Counter "ratio": as in Families (bound 3).
+void Growth(benchmark::State& state)
+{
+    struct Shape
+    {
+        std::string model;
+        const char* sup;
+    };
+    const Shape shape = state.range(0) == 0
+                            ? Shape{bench_support::fischer(7), "sup{P(1).wait}: P(1).x"}
+                            : Shape{bench_support::criticalRegion(7), "sup: tester(0).t"};
+    Options options;
+    options.order = SearchOrder(state.range(1));
+    options.progressEnabled = true;
+    ZEPH::TimedAutomataSystem model;
+    if (!buildSystemFromTextBuffer(shape.model.c_str(), &model, true) || model.hasErrors()) {
+        state.SkipWithError("model refused");
+        return;
+    }
+    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const double safety = medianOfThree(*checker, model, "A[] true");
+    const double bound = medianOfThree(*checker, model, shape.sup);
+    if (safety <= 0 || bound < 0) {
+        state.SkipWithError("no definite answer");
+        return;
+    }
+    for (auto _ : state)
+        if (timeQuery(*checker, model, shape.sup) < 0) {
+            state.SkipWithError("no definite answer");
+            return;
+        }
+    state.counters["ratio"] = bound / safety;
+}
+BENCHMARK(Growth)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"G", "O"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace

@@ -46,6 +46,18 @@ bool ReachabilitySup::delaysForever(SymbolicState& state)
     return false;
 }
 
+bool ReachabilitySup::locationsDelayForever(SymbolicState& state)
+{
+    if (state.inUrgentLocationMasked(nullptr) || state.hasEnabledUrgentSync(-1, nullptr))
+        return false;
+    for (int32_t p = 0; p < state.getProcessCount(); ++p) {
+        const ExpressionRef& invariant = state.getLocation(p)->getInvariant();
+        if (invariant && !invariant->isTrivial())
+            return false;
+    }
+    return true;
+}
+
 bool ReachabilitySup::meetsCondition(Successor* successor)
 {
     return condition_->evaluate(successor->state.get()) != 0;
@@ -61,9 +73,16 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
                 r.lower = v;
                 r.seen = true;
             }
-            if (proves_ && bounded_[i].clock && !unbounded_[i] && dbm::isInfinite(v) &&
-                delaysForever(*successor->state))
+            if (!bounded_[i].clock || unbounded_[i] || !dbm::isInfinite(v))
+                continue;
+            if (proof_ != Proof::none && (proof_ == Proof::zone ? delaysForever(*successor->state)
+                                                               : locationsDelayForever(*successor->state))) {
                 unbounded_[i] = 1;
+                if (cycles_)
+                    cycles_->settle(i);
+            } else if (cycles_) {
+                cycles_->want(i);
+            }
         } else {
             // A clock's lower bounds are encoded: at equal values the
             // non-strict one (odd) is the lower, which flipping the
@@ -129,23 +148,47 @@ bool BoundSearch::prepare()
                     }
         }
     }
-    if (bound_)
-        bound_->proveGrowth(clocks && !context_.lowerUpper && !system->hasStopWatches());
+    const Options* options = context_.options;
+    if (bound_) {
+        using Proof = ReachabilitySup::Proof;
+        Proof how = Proof::none;
+        if (clocks && !system->hasStopWatches()) {
+            // The lower/upper abstraction keeps the discrete states the
+            // model reaches, except where it is forced on a model that
+            // refuses it: priorities, guarded receivers, clock copies or
+            // clocks compared with one another. The convex hull adds some.
+            if (!context_.lowerUpper)
+                how = Proof::zone;
+            else if (job->getExpression(0)->isTrivial() && !context_.differenceConstraints &&
+                     !system->hasPriorities() && !system->hasGuardedBroadcastReceivers() &&
+                     !system->hasClockCopies() && options &&
+                     options->representation != Representation::overApproximation)
+                how = Proof::locations;
+        }
+        bound_->proveGrowth(how);
+    }
     // The graph's paths are followed by runs where its zones are the
     // model's up to an extrapolation that keeps the runs of the regions: not
     // where clocks stop or are copied, where zones compare clocks with one
     // another, where lower and upper bounds are forced on priorities or
     // guarded broadcast receivers, where symmetry swaps processes or where
     // the list merges zones.
-    const Options* options = context_.options;
-    if (clocks && kind == PropertyKind::SUP && context_.boundGrowth && !system->hasStopWatches() &&
+    // A search that stores only what no larger state covers makes fewer
+    // steps, but each it makes is one of the graph: its graph, where it
+    // shows a cycle, spares the search that records the whole graph.
+    if (clocks && kind == PropertyKind::SUP && !system->hasStopWatches() &&
         !system->hasStoppedClocks() && !system->hasClockCopies() && !context_.differenceConstraints &&
         !(context_.lowerUpper && (system->hasPriorities() || system->hasGuardedBroadcastReceivers())) &&
         (!context_.scalarsets || context_.scalarsets->isEmpty()) && options &&
-        options->representation != Representation::overApproximation)
-        cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
-    else
+        options->representation != Representation::overApproximation) {
+        if (context_.boundGrowth)
+            cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
+        else
+            cycles_.follow(*system, std::move(asked), job->getExpression(0));
+    } else {
         cycles_.deactivate();
+    }
+    sup_->watch(cycles_.following() ? &cycles_ : nullptr);
     return bound_ != nullptr;
 }
 
@@ -157,7 +200,7 @@ pipeline::Filter<Successor, Successor>* BoundSearch::beforeList() const
 pipeline::Sink<Successor>* BoundSearch::connect(pipeline::Sink<Successor>* next)
 {
     bound_->connect(next);
-    if (cycles_.active())
+    if (keepsOwnStates())
         record_->connect(bound_);
     return bound_;
 }

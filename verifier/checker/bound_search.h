@@ -27,12 +27,27 @@ public:
     // run.
     void start() override;
     bool put(Successor* successor) override;
-    // Whether a state that lets time pass for ever proves that a clock
-    // grows without bound: only where its zone is one the model reaches, up
-    // to regions, which the widening of growing clocks breaks and clocks
-    // that stop leave unproven. A delay keeps every difference of clocks,
-    // so constraints between clocks hold all along it.
-    void proveGrowth(bool on) { proves_ = on; }
+    // How a state that meets the condition and lets time pass for ever
+    // proves that a clock grows without bound.
+    enum class Proof {
+        none,
+        // By its zone, narrowed to the condition and bounded above by no
+        // clock: only where the zone is one the model reaches, up to
+        // regions, which the widening of growing clocks breaks and clocks
+        // that stop leave unproven. A delay keeps every difference of
+        // clocks, so constraints between clocks hold all along it.
+        zone,
+        // By its discrete part alone, under a condition that reads no
+        // clock: where no invariant of its locations reads a clock and
+        // nothing is urgent, every valuation a run brings there lets time
+        // pass for ever. The lower/upper abstraction widens zones past the
+        // invariants, but the discrete states it reaches are the model's.
+        locations,
+    };
+    void proveGrowth(Proof how) { proof_ = how; }
+    // The graph that proves growth by rounds beside the search, told which
+    // clocks met the condition at infinity unproven; null: none.
+    void watch(GrowthCycles* cycles) { cycles_ = cycles; }
     // Per bounded expression of the last search: a state met the condition
     // and let the expression's clock grow without bound.
     const std::vector<uint8_t>& unbounded() const { return unbounded_; }
@@ -49,6 +64,9 @@ protected:
     // Whether the state, its zone narrowed to the condition, may let time
     // pass for ever without leaving that zone.
     static bool delaysForever(SymbolicState& state);
+    // Whether the state's locations let time pass for ever whatever the
+    // clocks' values.
+    static bool locationsDelayForever(SymbolicState& state);
 
     struct Bounded
     {
@@ -63,7 +81,8 @@ protected:
     ExpressionRef condition_;
     std::vector<Bounded> bounded_;
     std::vector<uint8_t> unbounded_;
-    bool proves_ = false;
+    Proof proof_ = Proof::none;
+    GrowthCycles* cycles_ = nullptr; // not owned
 };
 
 // The same for the lowest values of an inf query.
@@ -89,12 +108,23 @@ public:
     // Chooses the stages for the query in the context; false when it is no
     // bound query.
     bool prepare();
-    // The recording of the graph in place of the list, which connect()
-    // then follows; null when nothing is recorded.
+    // The recording of the graph before the list, or in its place, which
+    // connect() then follows; null when nothing is recorded.
     pipeline::Filter<Successor, Successor>* beforeList() const;
+    // Whether the search explores the graph's states instead of the list's.
+    bool keepsOwnStates() const { return bound_ && cycles_.active() && !cycles_.following(); }
+    // The state the search expands next, from the list.
+    void expanding(const SymbolicState& state)
+    {
+        if (cycles_.recording())
+            cycles_.expanding(state);
+    }
     // Of a search that records its graph: the next of its own states to
     // expand, in the order they were found; none once every one was.
-    PooledState nextOwnState() { return cycles_.active() ? cycles_.next() : PooledState(); }
+    PooledState nextOwnState()
+    {
+        return cycles_.active() && !cycles_.following() ? cycles_.next() : PooledState();
+    }
     // Connects the bound stage to next; answers where the list's states go.
     pipeline::Sink<Successor>* connect(pipeline::Sink<Successor>* next);
     pipeline::Sink<Successor>* bound() const { return bound_; }

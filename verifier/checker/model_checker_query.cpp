@@ -478,23 +478,35 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         if (bound && boundFeedback_)
             ranges.assign(boundFeedback_.get(), boundFeedback_.get() + (job->getExpressionCount() - 1));
         SearchResult found = createSearch();
-        while (raising && !isStopRequested() &&
-               constants.raise(boundFeedback_.get(), reachability_->boundsUnbounded())) {
+        // Per bounded expression: some search proved that its clock grows
+        // for ever. A later search is made for what the earlier left
+        // unproven, and proves the rest no more.
+        std::vector<uint8_t> grown;
+        auto gather = [&] {
+            if (!reachability_)
+                return;
+            const std::vector<uint8_t>& now = reachability_->boundsUnbounded();
+            grown.resize(std::max(grown.size(), now.size()), 0);
+            for (std::size_t i = 0; i < now.size(); ++i)
+                grown[i] = grown[i] || now[i];
+        };
+        gather();
+        while (raising && !isStopRequested() && constants.raise(boundFeedback_.get(), grown)) {
             // The search that records its graph keeps states apart that a
             // larger one covers and ends once its proofs are made: the
             // bounds are those of the search before it, which covers them.
             const std::size_t records = std::size_t(job->getExpressionCount() - 1);
             const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + records);
             std::vector<uint8_t> wanted(records, 0);
-            const std::vector<uint8_t>& proven = reachability_->boundsUnbounded();
             for (std::size_t i = 0; i < records; ++i)
                 wanted[i] = job->getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
-                            dbm::isInfinite(before[i].lower) && !(i < proven.size() && proven[i]);
+                            dbm::isInfinite(before[i].lower) && !(i < grown.size() && grown[i]);
             compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
             compileProperty(job);
             context_.boundGrowth = &wanted;
             found = createSearch();
             context_.boundGrowth = nullptr;
+            gather();
             std::copy(before.begin(), before.end(), boundFeedback_.get());
         }
         bool confirmed = false;
@@ -523,7 +535,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
                               asked.representation != Representation::overApproximation &&
                               (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
             BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
-                                           real ? reachability_->boundsUnbounded() : none,
+                                           real ? grown : none,
                                            constants.largestConstant(), decided ? constants.constant() : -1);
             confirmed = confirmation.run();
         }

@@ -169,9 +169,9 @@ void ReachabilityFilter::wire(bool targetOrder, bool hasTraceStore)
     chain.then(symmetry_);
     chain.then(extrapolation_);
     chain.then(bounds_.beforeList());
-    // A search that records its graph keeps its own states: the list would
-    // drop one that a larger one covers.
-    chain.tail->connect(bounds_.beforeList() ? bounds_.bound() : list_);
+    // A search that explores the graph it records keeps its own states: the
+    // list would drop one that a larger one covers.
+    chain.tail->connect(bounds_.keepsOwnStates() ? bounds_.bound() : list_);
 }
 
 bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& source,
@@ -185,6 +185,8 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
     // A state kept from an earlier query stays stored; a waiting one
     // stays when its passed mark says so.
     reference->release(fromReuse ? false : state->getTraceFlag() == 0);
+    if (!fromReuse)
+        bounds_.expanding(*state);
     into->put(state.release());
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(!fromReuse, next);

@@ -579,4 +579,38 @@ TEST(BoundGrowthOnFamilies, ProvenByTheRoundsOfTheOtherProcesses)
     }
 }
 
+// A sup at infinity proven on the search that found it: P(1) waits in
+// Fischer's protocol with no invariant where no other process is bound to
+// act, and in the critical region a tester that never moves sees its clock
+// grow by the arbiter's rounds alone, every state bounding time. Neither
+// needs a search of its own for the proof.
+TEST(BoundGrowthOnFamilies, ProvenOnTheSearchThatFoundIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string model;
+        const char* sup;
+        const char* bounds;
+    };
+    const Case cases[] = {
+        {"Fischer7", bench_support::fischer(7), "sup{P(1).wait}: P(1).x", "P[1].x < inf\n"},
+        {"Fischer7TwoClocks", bench_support::fischer(7), "sup{P(1).wait}: P(1).x, P(2).x",
+         "P[1].x < inf\nP[2].x < inf\n"},
+        {"CriticalRegion4", bench_support::criticalRegion(4), "sup: tester(0).t", "tester[0].t < inf\n"},
+        {"CriticalRegion4BesideABound", bench_support::criticalRegion(4),
+         "sup{prodcell(1).ready}: tester(0).t, prodcell(1).x", "tester[0].t < inf\nprodcell[1].x <= 2\n"},
+    };
+    for (const Case& c : cases) {
+        for (int32_t order : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(order));
+            const korven_test::BoundAnswer safety = korven_test::answerBoundQuery(c.model, "A[] true", order);
+            const korven_test::BoundAnswer bound = korven_test::answerBoundQuery(c.model, c.sup, order);
+            EXPECT_EQ(bound.result, JobResult::HOLDS);
+            EXPECT_EQ(bound.bounds, c.bounds);
+            EXPECT_LE(bound.explored, 3 * safety.explored) << "A[] true explored " << safety.explored;
+        }
+    }
+}
+
 } // namespace bound_query_testing
