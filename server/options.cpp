@@ -103,13 +103,17 @@ int32_t readInteger(std::string_view value, const char* option)
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
-bool readBoolean(std::string_view text)
+// The whole value, as for integers: judged by its first character alone,
+// "reuse Frog" would switch reuse off and "reuse 10" on without a word.
+// The spelled-out words a client may send for T and F are taken too.
+bool readBoolean(std::string_view value, const char* option)
 {
-    switch (text.front()) {
-    case '1': case 'T': return true;
-    case '0': case 'F': return false;
-    default: throw ProtocolError("Protocol violation: T, F, 0 or 1 expected");
-    }
+    const std::string_view text = trimmed(value);
+    for (std::string_view yes : {"1", "T", "True", "TRUE"})
+        if (text == yes) return true;
+    for (std::string_view no : {"0", "F", "False", "FALSE"})
+        if (text == no) return false;
+    throw ProtocolError("Protocol violation: T, F, 0 or 1 expected for option %s", option);
 }
 
 // One decimal number, wholly: a sign, digits with a fraction, an exponent.
@@ -244,7 +248,7 @@ void applyOption(Session& session, const OptionRow& row, std::string_view value)
         break;
     }
     case Option::reuse: {
-        bool v = readBoolean(value);
+        bool v = readBoolean(value, name);
         if (v != options.reuse) {
             session.dropModelChecker();
             options.reuse = v;
@@ -297,10 +301,10 @@ void applyOption(Session& session, const OptionRow& row, std::string_view value)
         setStatistical(options, value);
         break;
     case Option::smcparametric:
-        options.smcparametric = readBoolean(value);
+        options.smcparametric = readBoolean(value, name);
         break;
     case Option::modest:
-        options.modest = readBoolean(value);
+        options.modest = readBoolean(value, name);
         break;
     }
 }

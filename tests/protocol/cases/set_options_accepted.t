@@ -15,7 +15,7 @@ representation 0
 representation 1
 reuse T
 reuse False
-reuse 1xyz
+reuse TRUE
 reuse 0
 trace 0
 trace 1
