@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <strings.h>
@@ -527,6 +528,9 @@ namespace ZEPH
         catch (const TextTooLong&)
         {
         }
+        catch (const OutOfPlace&)
+        {
+        }
         catch (const RootEnded&)
         {
             // The root closes before the model is whole: a model without a
@@ -573,16 +577,13 @@ namespace ZEPH
             nextNode();
             parseText(isText() ? currentText() : "", S_INST);
         }
-        if (seekElement(TAG_SYSTEM, false))
-        {
-            nextNode();
-            parseText(isText() ? currentText() : "", S_SYSTEM);
-        }
-        else
-        {
-            elementPosition(buildXPath(rootIsNta ? TAG_NTA : TAG_PROJECT));
-            builder->reportError("%s", "$Missing_system_tag");
-        }
+        // What stands where the system belongs is out of place; a root
+        // that ends first has no system.
+        if (!seekElement(TAG_SYSTEM, false))
+            outOfPlace("a model holds a declaration, templates, an instantiation and a system, "
+                       "in that order");
+        nextNode();
+        parseText(isText() ? currentText() : "", S_SYSTEM);
         builder->endOfModel();
     }
 
@@ -615,73 +616,226 @@ namespace ZEPH
         }
     }
 
+    bool XMLReader::within(size_t depth)
+    {
+        if (pathStack.size() > depth)
+            return true;
+        // At the element's own depth only its text is inside: its end tag
+        // and a sibling's start tag are not.
+        const int type = xmlTextReaderNodeType(reader);
+        return pathStack.size() == depth && type != NODE_ELEMENT && type != NODE_END_ELEMENT;
+    }
+
+    void XMLReader::outOfPlace(const char* rule)
+    {
+        elementPosition(buildXPath(TAG_PATH));
+        builder->reportError("Element <%s> is out of place: %s", currentName().c_str(), rule);
+        throw OutOfPlace();
+    }
+
     bool XMLReader::readTemplate()
     {
         if (!seekElement(TAG_TEMPLATE, true))
             return false;
         std::string path = buildXPath(TAG_TEMPLATE);
+        const size_t depth = pathStack.size();
         // Ids name elements of their own template only.
         idNames.clear();
         try
         {
-            std::string name = readElementName();
-            readTextPart(TAG_PARAMETER, S_PARAMETERS);
+            // The name, parameters and declaration may come in any order
+            // among themselves; the parameters reach the builder before the
+            // template begins and the declaration after.
+            std::string name;
+            std::optional<TextLabel> parameters;
+            std::optional<TextLabel> declaration;
+            bool named = false;
+            nextNode();
+            for (; within(depth); nextNode())
+            {
+                if (!isElement())
+                    continue;
+                const xml_tag_t tag = currentTag();
+                if (pathStack.size() != depth + 1)
+                    continue;
+                if (tag != TAG_NAME && tag != TAG_PARAMETER && tag != TAG_DECLARATION)
+                    break;
+                if (isEmptyElement())
+                    continue;
+                if ((tag == TAG_NAME && named) || (tag == TAG_PARAMETER && parameters) ||
+                    (tag == TAG_DECLARATION && declaration))
+                    outOfPlace("a template has one name, one parameter and one declaration at most");
+                nextNode();
+                if (tag == TAG_NAME)
+                {
+                    named = true;
+                    name = readName(false);
+                }
+                else if (isText())
+                    (tag == TAG_PARAMETER ? parameters : declaration) =
+                        TextLabel{tag == TAG_PARAMETER ? S_PARAMETERS : S_DECLARATION, currentText(),
+                                  buildXPath(TAG_PATH)};
+            }
+            if (parameters)
+                parseTextPart(parameters->text.c_str(), builder, newSyntax, parameters->part,
+                              parameters->path);
             elementPosition(path);
             builder->procBegin(name.c_str(), true, "", "");
-            readTextPart(TAG_DECLARATION, S_DECLARATION);
-            while (readLocation())
-                ;
-            while (readBranchpoint())
-                ;
-            elementPosition(path);
-            readInit();
-            while (readEdge())
-                ;
+            if (declaration)
+                parseTextPart(declaration->text.c_str(), builder, newSyntax, declaration->part,
+                              declaration->path);
+
+            // Locations and branch points in any order, the init anywhere;
+            // an edge can only name what is already defined, so they come
+            // before the transitions. The initial location is declared
+            // before the first edge, as when the init stands there.
+            std::optional<std::string> initRef;
+            bool hasInit = false;
+            bool initDone = false;
+            std::string initPath;
+            auto declareInit = [&] {
+                if (initDone)
+                    return;
+                initDone = true;
+                if (!initRef)
+                {
+                    elementPosition(path);
+                    builder->reportError("%s", "$Missing_initial_location");
+                    return;
+                }
+                std::string initial = resolveReference(&*initRef);
+                elementPosition(path);
+                try
+                {
+                    builder->procStateInit(initial.c_str());
+                }
+                catch (TypeException& e)
+                {
+                    builder->reportError("%s", e.what());
+                }
+            };
+            bool edges = false;
+            while (within(depth))
+            {
+                // Deeper nodes are what a reader left of its element.
+                if (!isElement() || pathStack.size() != depth + 1)
+                {
+                    nextNode();
+                    continue;
+                }
+                const xml_tag_t tag = currentTag();
+                switch (tag)
+                {
+                case TAG_LOCATION:
+                case TAG_BRANCHPOINT:
+                    if (edges)
+                        outOfPlace("the locations and branch points of a template come before its "
+                                   "transitions");
+                    if (tag == TAG_LOCATION)
+                        readLocation();
+                    else
+                        readBranchpoint();
+                    break;
+                case TAG_INIT:
+                    if (hasInit)
+                        outOfPlace("a template has one init");
+                    hasInit = true;
+                    initPath = buildXPath(TAG_INIT);
+                    if (std::string ref; attribute("ref", ref))
+                        initRef = ref;
+                    if (edges)
+                        outOfPlace("the init of a template comes before its transitions");
+                    nextNode();
+                    break;
+                case TAG_TRANSITION:
+                    declareInit();
+                    edges = true;
+                    if (isEmptyElement())
+                        nextNode();
+                    else
+                        readEdge();
+                    break;
+                case TAG_NAME:
+                case TAG_PARAMETER:
+                case TAG_DECLARATION:
+                    outOfPlace("the name, parameter and declaration of a template come before its "
+                               "locations");
+                default:
+                    outOfPlace("a template holds a name, a parameter, a declaration, locations, "
+                               "branch points, an init and transitions");
+                }
+            }
+            declareInit();
             elementPosition(path);
             builder->procEnd();
         }
         catch (TypeException& e)
         {
             builder->reportError("%s", e.what());
+            // The rest of the template is not read as anything else.
+            while (within(depth))
+                nextNode();
         }
         return true;
     }
 
+    // Reads the whole element before the builder hears of it, and leaves the
+    // cursor past its end.
     bool XMLReader::readLocation()
     {
-        if (!seekElement(TAG_LOCATION, false))
-            return false;
+        std::string path = buildXPath(TAG_LOCATION);
+        std::string id;
+        bool hasId = attribute("id", id);
+        const size_t depth = pathStack.size();
+        // Its children in any order: none of them changes what another means.
+        std::string name;
+        bool named = false;
+        bool urgent = false;
+        bool committed = false;
+        std::vector<TextLabel> labels;
+        if (!isEmptyElement())
+        {
+            nextNode();
+            while (within(depth))
+            {
+                if (!isElement() || pathStack.size() != depth + 1)
+                {
+                    nextNode();
+                    continue;
+                }
+                const xml_tag_t tag = currentTag();
+                if (isEmptyElement() && (tag == TAG_NAME || tag == TAG_LABEL))
+                {
+                    nextNode();
+                    continue;
+                }
+                switch (tag)
+                {
+                case TAG_NAME:
+                    if (named)
+                        outOfPlace("a location has one name at most");
+                    named = true;
+                    nextNode();
+                    name = readName(false);
+                    break;
+                case TAG_LABEL:
+                    readLocationLabel(labels);
+                    break;
+                case TAG_URGENT:
+                case TAG_COMMITTED:
+                    if (tag == TAG_URGENT ? urgent : committed)
+                        outOfPlace("a location has one urgent and one committed at most");
+                    (tag == TAG_URGENT ? urgent : committed) = true;
+                    nextNode();
+                    break;
+                default:
+                    outOfPlace("a location holds a name, labels, urgent and committed");
+                }
+            }
+        }
+        nextNode();
         try
         {
-            std::string path = buildXPath(TAG_LOCATION);
-            std::string id;
-            bool hasId = attribute("id", id);
-            std::string name = readElementName();
-
-            std::vector<LocationLabel> labels;
-            for (;;)
-            {
-                if (!isElement() || (isEmptyElement() && currentTag() == TAG_LABEL))
-                    nextNode();
-                else if (currentTag() != TAG_LABEL)
-                    break;
-                else
-                    readLocationLabel(labels);
-            }
-
-            bool urgent = false;
-            bool committed = false;
-            if (seekElement(TAG_URGENT, false))
-            {
-                nextNode();
-                urgent = true;
-            }
-            if (seekElement(TAG_COMMITTED, false))
-            {
-                nextNode();
-                committed = true;
-            }
-
             bool blank = true;
             for (char c : name)
                 blank = blank && isBlank(c);
@@ -713,7 +867,7 @@ namespace ZEPH
             // from above the invariant.
             bool hasInvariant = false;
             int32_t invariantStart = 0;
-            for (const LocationLabel& label : labels)
+            for (const TextLabel& label : labels)
             {
                 if (label.part != S_INVARIANT)
                     continue;
@@ -733,7 +887,7 @@ namespace ZEPH
                 hasInvariant = true;
             }
             bool hasRate = false;
-            for (const LocationLabel& label : labels)
+            for (const TextLabel& label : labels)
             {
                 if (label.part != S_EXPONENTIALRATE)
                     continue;
@@ -762,7 +916,7 @@ namespace ZEPH
         return true;
     }
 
-    void XMLReader::readLocationLabel(std::vector<LocationLabel>& labels)
+    void XMLReader::readLocationLabel(std::vector<TextLabel>& labels)
     {
         std::string path = buildXPath(TAG_LABEL);
         std::string kind;
@@ -774,12 +928,29 @@ namespace ZEPH
             builder->reportError("%s", "$Missing_kind_attribute");
             return;
         }
-        if (!isText())
-            return;
-        if (kind == "invariant")
-            labels.push_back({S_INVARIANT, currentText(), path});
-        else if (kind == "exponentialrate")
-            labels.push_back({S_EXPONENTIALRATE, currentText(), path});
+        if (kind == "invariant" || kind == "exponentialrate")
+        {
+            if (isText())
+                labels.push_back({kind == "invariant" ? S_INVARIANT : S_EXPONENTIALRATE,
+                                  currentText(), path});
+        }
+        else
+            ignoredLabel(kind, path, labelPart(kind) >= 0 ? "a location" : nullptr);
+    }
+
+    void XMLReader::ignoredLabel(const std::string& kind, const std::string& path, const char* where)
+    {
+        // What an editor keeps beside the model, which no check reads.
+        for (const char* note : {"comments", "testcodeEnter", "testcodeExit"})
+            if (kind == note)
+                return;
+        elementPosition(path);
+        if (where != nullptr)
+            builder->reportWarning("A label of kind %s is ignored on %s",
+                                   quotedName(kind).c_str(), where);
+        else
+            builder->reportWarning("Unknown label kind %s: the label is ignored",
+                                   quotedName(kind).c_str());
     }
 
     bool XMLReader::readBranchpoint()
@@ -814,56 +985,89 @@ namespace ZEPH
         return true;
     }
 
-    bool XMLReader::readInit()
-    {
-        if (!seekElement(TAG_INIT, false))
-        {
-            builder->reportError("%s", "$Missing_initial_location");
-            return false;
-        }
-        std::string ref;
-        if (attribute("ref", ref))
-        {
-            std::string name = resolveReference(&ref);
-            try
-            {
-                builder->procStateInit(name.c_str());
-            }
-            catch (TypeException& e)
-            {
-                builder->reportError("%s", e.what());
-            }
-        }
-        else
-            builder->reportError("%s", "$Missing_initial_location");
-        nextNode();
-        return true;
-    }
-
+    // Reads the whole element before the builder hears of it, and leaves the
+    // cursor past its end.
     bool XMLReader::readEdge()
     {
-        if (!seekElement(TAG_TRANSITION, true))
-            return false;
+        const size_t depth = pathStack.size();
+        std::string value;
+        bool controllable = !attribute("controllable", value) || value == "true";
+        std::string action = attribute("action", value) ? value : "SKIP";
+        // Source, target, labels and nails in any order; the labels are
+        // parsed in theirs, once the edge has begun.
+        std::optional<std::string> source;
+        std::optional<std::string> target;
+        std::vector<TextLabel> labels;
+        nextNode();
+        while (within(depth))
+        {
+            if (!isElement() || pathStack.size() != depth + 1)
+            {
+                nextNode();
+                continue;
+            }
+            const xml_tag_t tag = currentTag();
+            switch (tag)
+            {
+            case TAG_SOURCE:
+            case TAG_TARGET:
+                if (tag == TAG_SOURCE ? source.has_value() : target.has_value())
+                    outOfPlace("a transition has one source and one target");
+                (tag == TAG_SOURCE ? source : target) = readReference("ref");
+                break;
+            case TAG_LABEL:
+                if (isEmptyElement())
+                    nextNode();
+                else if (std::optional<TextLabel> label = readEdgeLabel())
+                    labels.push_back(std::move(*label));
+                break;
+            case TAG_NAIL:
+                nextNode();
+                break;
+            default:
+                outOfPlace("a transition holds a source, a target, labels and nails");
+            }
+        }
+        if (!source)
+            fail("Missing source element");
+        if (!target)
+            fail("Missing target element");
+        nextNode();
         try
         {
-            std::string value;
-            bool controllable = !attribute("controllable", value) || value == "true";
-            std::string action = attribute("action", value) ? value : "SKIP";
-            nextNode();
-            std::string source = readSource();
-            std::string target = readTarget();
-            builder->procEdgeBegin(source.c_str(), target.c_str(), controllable, action.c_str());
-            while (readLabel(false, ""))
-                ;
-            while (!isElement() || currentTag() == TAG_NAIL)
-                nextNode();
-            builder->procEdgeEnd(source.c_str(), target.c_str());
+            builder->procEdgeBegin(source->c_str(), target->c_str(), controllable, action.c_str());
+            for (const TextLabel& label : labels)
+                parseTextPart(label.text.c_str(), builder, newSyntax, label.part, label.path);
+            builder->procEdgeEnd(source->c_str(), target->c_str());
         }
         catch (TypeException& e)
         {
             builder->reportError("%s", e.what());
         }
         return true;
+    }
+
+    std::optional<XMLReader::TextLabel> XMLReader::readEdgeLabel()
+    {
+        std::string path = buildXPath(TAG_LABEL);
+        std::string kind;
+        bool hasKind = attribute("kind", kind);
+        nextNode();
+        if (!hasKind)
+        {
+            elementPosition(path);
+            builder->reportError("%s", "$Missing_kind_attribute");
+            return std::nullopt;
+        }
+        int32_t part = labelPart(kind);
+        if (part < 0)
+        {
+            ignoredLabel(kind, path, kind == "exponentialrate" ? "a transition" : nullptr);
+            return std::nullopt;
+        }
+        if (!isText())
+            return std::nullopt;
+        return TextLabel{part, currentText(), path};
     }
 
     bool XMLReader::readLabel(bool required, const char* kind)
@@ -896,7 +1100,9 @@ namespace ZEPH
             return true;
         }
         int32_t part = labelPart(labelKind);
-        if (isText() && part >= 0)
+        if (part < 0)
+            ignoredLabel(labelKind, path, labelKind == "exponentialrate" ? "a chart" : nullptr);
+        else if (isText())
             parseText(currentText(), part);
         return true;
     }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -100,6 +101,12 @@ namespace ZEPH
             TextTooLong();
         };
 
+        // Ends the walk once an element out of place has been reported:
+        // what follows it would only be read as something it is not.
+        struct OutOfPlace
+        {
+        };
+
         // The cursor reached the end of the root element while it sought
         // the rest of the model.
         struct RootEnded
@@ -152,23 +159,33 @@ namespace ZEPH
         // characters in it, the current token range.
         void elementPosition(const std::string& path, uint32_t length = 1);
 
+        // Whether the cursor is inside the element that made the path
+        // stack this deep when the cursor stood on its start tag.
+        bool within(size_t depth);
+        // Reports the current element as out of place, saying what the
+        // rule of its parent is, and ends the walk.
+        [[noreturn]] void outOfPlace(const char* rule);
+        // A label that nothing reads: a warning, unless it is an editor's
+        // note. `where` names the element a known kind does not belong on.
+        void ignoredLabel(const std::string& kind, const std::string& path, const char* where);
+
         // Element readers.
         std::string readElementName();
         void readTextPart(xml_tag_t tag, int32_t part);
         bool readTemplate();
         bool readChart();
         bool readLocation();
-        // A label of a location, kept until all labels are read.
-        struct LocationLabel
+        // A text of an element, kept until the whole element is read.
+        struct TextLabel
         {
             int32_t part;
             std::string text;
             std::string path;
         };
-        void readLocationLabel(std::vector<LocationLabel>& labels);
+        void readLocationLabel(std::vector<TextLabel>& labels);
         bool readBranchpoint();
-        bool readInit();
         bool readEdge();
+        std::optional<TextLabel> readEdgeLabel();
         bool readLabel(bool required, const char* kind);
         std::string readSource();
         std::string readTarget();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,11 +139,6 @@ namespace
                       "Unexpected end of XML document: line 2: Start tag expected, '<' not found"},
             FaultCase{"nulByte", std::string("<nta><declaration>int x;\0</declaration></nta>", 45),
                       "Unexpected end of XML document: line 1: Char 0x0 out of allowed range"},
-            FaultCase{"targetBeforeSource",
-                      nta(oneLocation +
-                          "<transition><target ref=\"a\"/><source ref=\"a\"/></transition>"
-                          "</template>"),
-                      "Missing source element"},
             FaultCase{"noTarget",
                       nta(oneLocation + "<transition><source ref=\"a\"/></transition></template>"),
                       "Missing target element"},
@@ -266,8 +262,11 @@ namespace
             DiagnosticCase{"emptySystem", nta("<declaration>int x;</declaration>"),
                            {"$syntax_error: $unexpected end of text in /nta/system at line 1 column 0 to "
                             "line 1 column 0"}},
+            // What stands where the system belongs is named, not the
+            // system as missing.
             DiagnosticCase{"missingSystem", nta(oneLocation + "</template>", "<imports/>"),
-                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+                           {"Element <imports> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /nta/imports at line 1 "
+                            "column 0 to line 1 column 1"}},
             // A root that ends before the system is a model without one.
             DiagnosticCase{"emptyRoot", "<nta/>",
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
@@ -277,14 +276,15 @@ namespace
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
             DiagnosticCase{"missingSystemOfAProject",
                            "<project><declaration>int x;</declaration><template/><imports/></project>",
-                           {"$Missing_system_tag in /project at line 1 column 0 to line 1 "
-                            "column 1"}},
-            // Everything after a declaration that follows the templates is
-            // lost: that declaration stands where the system is expected.
+                           {"Element <imports> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /project/imports at line 1 "
+                            "column 0 to line 1 column 1"}},
+            // A declaration after the templates is refused where it stands,
+            // not taken for a missing system.
             DiagnosticCase{"declarationAfterTheTemplates",
                            nta(oneLocation + "</template><declaration>int x;</declaration>",
                                "<system>system P;</system>"),
-                           {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
+                           {"Element <declaration> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /nta/declaration at "
+                            "line 1 column 0 to line 1 column 1"}},
             // The transitions are read all the same.
             DiagnosticCase{"noInit",
                            nta("<template><name>P</name><location id=\"a\"/><transition>"
@@ -455,7 +455,7 @@ namespace
                       {"$Missing_kind_attribute"}},
             LabelCase{"kindsAreCaseSensitive", "<label kind=\"Invariant\">x</label>",
                       {"procState(_a, false, false)"},
-                      {}},
+                      {"warning Unknown label kind Invariant: the label is ignored"}},
             LabelCase{"urgentAndCommitted", "<urgent/><committed></committed>",
                       {"procState(_a, false, false)", "procStateCommit(_a)",
                        "procStateUrgent(_a)"},
@@ -520,8 +520,9 @@ namespace
 
     TEST(XmlDocumentTest, endsALocationListAtALaterKind)
     {
-        // A location after the transitions ends the template; the walk then
-        // meets it where the system belongs.
+        // A location after the transitions could be named by none of them:
+        // it is refused where it stands, and nothing after it is read as
+        // something it is not.
         XmlRecorder builder;
         std::string document = nta(oneLocation +
                                        "<transition><source ref=\"a\"/><target ref=\"a\"/>"
@@ -531,8 +532,175 @@ namespace
         EXPECT_EQ(builder.callsStartingWith({"proc", "endOfModel"}),
                   (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
                          "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)",
-                         "procEdgeEnd(_a, _a)", "procEnd()", "endOfModel()"}));
-        EXPECT_EQ(builder.errors, Calls{"$Missing_system_tag"});
+                         "procEdgeEnd(_a, _a)"}));
+        EXPECT_EQ(builder.diagnostics(),
+                  (Calls{"Element <location> is out of place: the locations and branch points of "
+                         "a template come before its transitions in /nta/template[1]/location[2] "
+                         "at line 1 column 0 to line 1 column 1"}));
+    }
+
+    // The children of a template, a location and a transition in another
+    // order than the usual one: the same model, call for call.
+    struct OrderCase
+    {
+        const char* title;
+        std::string templateText;
+    };
+
+    class XmlChildOrderTest : public ::testing::TestWithParam<OrderCase>
+    {
+    };
+
+    TEST_P(XmlChildOrderTest, readsTheSameModel)
+    {
+        const std::string usual =
+            "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+            "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+            "<urgent/><committed/></location>"
+            "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+            "<init ref=\"a\"/>"
+            "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+            "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+            "<nail x=\"1\" y=\"1\"/></transition></template>";
+        auto read = [](const std::string& templateText) {
+            XmlRecorder builder;
+            EXPECT_EQ(readDocument(nta(templateText, "<system>system P;</system>"), builder), "");
+            EXPECT_EQ(builder.errors, Calls{});
+            return builder.callsStartingWith({"proc", "decl", "expr", "type", "endOfModel"});
+        };
+        EXPECT_EQ(read(GetParam().templateText), read(usual));
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        AnyOrder, XmlChildOrderTest,
+        ::testing::Values(
+            OrderCase{"locationMarksBeforeLabels",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<location id=\"a\"><committed/><name>A</name><urgent/>"
+                      "<label kind=\"invariant\">x &lt;= 2</label></location>"
+                      "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "<init ref=\"a\"/>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition></template>"},
+            OrderCase{"labelBeforeName",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<location id=\"a\"><label kind=\"invariant\">x &lt;= 2</label><name>A</name>"
+                      "<urgent/><committed/></location>"
+                      "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "<init ref=\"a\"/>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition></template>"},
+            OrderCase{"initBeforeLocations",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<init ref=\"a\"/>"
+                      "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+                      "<urgent/><committed/></location>"
+                      "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition></template>"},
+            OrderCase{"headerInAnotherOrder",
+                      "<template><declaration>clock x;</declaration><parameter>int k</parameter><name>P</name>"
+                      "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+                      "<urgent/><committed/></location>"
+                      "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+                      "<branchpoint id=\"c\"/>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition></template>"},
+            OrderCase{"transitionLabelsAndNailsFirst",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+                      "<urgent/><committed/></location>"
+                      "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "<init ref=\"a\"/>"
+                      "<transition><nail x=\"1\" y=\"1\"/><label kind=\"guard\">x &gt;= 1</label>"
+                      "<target ref=\"b\"/><label kind=\"assignment\">x = 0</label>"
+                      "<source ref=\"a\"/></transition></template>"}),
+        korven_test::namedBy(&OrderCase::title));
+
+    // An element where its parent cannot take it is refused there, by name
+    // and place, saying what the parent holds; nothing present is reported
+    // as missing.
+    struct PlaceCase
+    {
+        const char* title;
+        std::string templateText;
+        std::string diagnostic;
+    };
+
+    class XmlOutOfPlaceTest : public ::testing::TestWithParam<PlaceCase>
+    {
+    };
+
+    TEST_P(XmlOutOfPlaceTest, isRefusedWhereItStands)
+    {
+        XmlRecorder builder;
+        EXPECT_EQ(readDocument(nta(GetParam().templateText, "<system>system P;</system>"), builder), "");
+        EXPECT_EQ(builder.diagnostics(), Calls{GetParam().diagnostic});
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Refused, XmlOutOfPlaceTest,
+        ::testing::Values(
+            PlaceCase{"secondName",
+                      "<template><name>P</name><location id=\"a\"><name>A</name><name>B</name></location>"
+                      "<init ref=\"a\"/></template>",
+                      "Element <name> is out of place: a location has one name at most in "
+                      "/nta/template[1]/location[1]/name at line 1 column 0 to line 1 column 1"},
+            PlaceCase{"initInALocation",
+                      "<template><name>P</name><location id=\"a\"><init ref=\"a\"/></location></template>",
+                      "Element <init> is out of place: a location holds a name, labels, urgent and "
+                      "committed in /nta/template[1]/location[1]/init at line 1 column 0 to line 1 column 1"},
+            PlaceCase{"declarationAfterLocations",
+                      "<template><name>P</name><location id=\"a\"/><declaration>int i;</declaration>"
+                      "<init ref=\"a\"/></template>",
+                      "Element <declaration> is out of place: the name, parameter and declaration of a "
+                      "template come before its locations in /nta/template[1]/declaration at line 1 "
+                      "column 0 to line 1 column 1"},
+            PlaceCase{"secondInit",
+                      "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><init ref=\"a\"/>"
+                      "</template>",
+                      "Element <init> is out of place: a template has one init in /nta/template[1]/init "
+                      "at line 1 column 0 to line 1 column 1"},
+            PlaceCase{"secondSource",
+                      "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
+                      "<source ref=\"a\"/><source ref=\"a\"/><target ref=\"a\"/></transition></template>",
+                      "Element <source> is out of place: a transition has one source and one target in "
+                      "/nta/template[1]/transition[1]/source at line 1 column 0 to line 1 column 1"},
+            PlaceCase{"urgentInATransition",
+                      "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/><transition>"
+                      "<source ref=\"a\"/><target ref=\"a\"/><urgent/></transition></template>",
+                      "Element <urgent> is out of place: a transition holds a source, a target, labels "
+                      "and nails in /nta/template[1]/transition[1]/urgent at line 1 column 0 to line 1 "
+                      "column 1"}),
+        korven_test::namedBy(&PlaceCase::title));
+
+    // A label no reader takes is reported, unless it is an editor's note:
+    // a misspelt kind would otherwise drop a guard without a word.
+    TEST(XmlLabelTest, warnsOfALabelNothingReads)
+    {
+        XmlRecorder builder;
+        std::string document = nta(
+            "<template><name>P</name><declaration>clock x;</declaration>"
+            "<location id=\"a\"><label kind=\"guard\">x &gt; 1</label>"
+            "<label kind=\"comments\">a note</label></location><init ref=\"a\"/>"
+            "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+            "<label kind=\"gaurd\">x &gt;= 1</label><label kind=\"exponentialrate\">2</label>"
+            "<label kind=\"testcodeEnter\">x</label></transition></template>",
+            "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.errors,
+                  (Calls{"warning A label of kind guard is ignored on a location",
+                         "warning Unknown label kind gaurd: the label is ignored",
+                         "warning A label of kind exponentialrate is ignored on a transition"}));
+        std::ostringstream first;
+        first << builder.system.getWarnings().front();
+        EXPECT_EQ(first.str(), "A label of kind guard is ignored on a location in "
+                               "/nta/template[1]/location[1]/label[1] at line 1 column 0 to line 1 "
+                               "column 1");
     }
 
     // A builder whose edges cannot begin.
@@ -555,14 +723,13 @@ namespace
                                        "<label kind=\"guard\">x</label></transition></template>",
                                    "<system>system P;</system>");
         EXPECT_EQ(readDocument(document, builder), "");
-        // The edge's own label ends the template's transitions, and stands
-        // where the system is expected.
+        // The edge is read whole before it begins, so its own label is not
+        // taken for the next element of the template.
         EXPECT_EQ(builder.callsStartingWith({"proc", "expr", "endOfModel"}),
                   (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
                          "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)", "procEnd()",
-                         "endOfModel()"}));
-        EXPECT_EQ(builder.errors,
-                  (Calls{"$No_such_location_or_branchpoint_(source)", "$Missing_system_tag"}));
+                         "process(P)", "endOfModel()"}));
+        EXPECT_EQ(builder.errors, (Calls{"$No_such_location_or_branchpoint_(source)"}));
     }
 
     TEST(XmlSafetyTest, neitherLoadsNorSubstitutesEntities)
