@@ -63,13 +63,15 @@ public:
         in = -1;
     }
 
-    // Reads until `expected` has arrived, or gives up after ten seconds of silence.
+    // Reads until `expected` has arrived, or gives up after a minute of
+    // silence: a budgeted search on a loaded machine may well be silent
+    // for ten seconds, and only a hang takes a minute.
     std::string receive(std::size_t expected)
     {
         std::string got;
         while (got.size() < expected) {
             pollfd p{out, POLLIN, 0};
-            if (poll(&p, 1, 10000) <= 0) break;
+            if (poll(&p, 1, 60000) <= 0) break;
             char buf[256];
             ssize_t n = read(out, buf, sizeof buf);
             if (n <= 0) break;
@@ -78,8 +80,8 @@ public:
         return got;
     }
 
-    // Everything up to and including `end`, or what arrived before ten
-    // seconds of silence.
+    // Everything up to and including `end`, or what arrived before a
+    // minute of silence.
     std::string receiveUntil(const std::string& end)
     {
         std::string got;
