@@ -184,21 +184,30 @@ void trimHeap() noexcept
 #endif
 }
 
+// The store whose blocks the heap may have when it runs out of room; set
+// before the handler is installed.
+constinit PageBlockStore* heapReserve = nullptr;
+
 void whenTheHeapRunsOut()
 {
-    if (!dropKeptPageBlocks())
+    if (!heapReserve || !heapReserve->drop())
         throw std::bad_alloc();
 }
 
 } // namespace
 
-void setUpProcessHeap() noexcept
+void setUpProcessHeap(PageBlockStore& pageBlocks) noexcept
 {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, heapMappedFrom);
     mallopt(M_TRIM_THRESHOLD, heapKeptAtTop);
 #endif
+    // Its stack is mapped before a budget counts it: started by the first
+    // release instead, it would hold the room a search had in the budget
+    // for the rest of the session.
+    pageBlocks.startReleasing();
+    heapReserve = &pageBlocks;
     std::set_new_handler(whenTheHeapRunsOut);
 }
 
@@ -210,23 +219,23 @@ void giveBackFreedMemory() noexcept
         trimHeap();
 }
 
-void deferMemoryRelease(bool on) noexcept
+void deferMemoryRelease(PageBlockStore& pageBlocks, bool on) noexcept
 {
     heapTrimDeferred = on;
-    deferPageBlockRelease(on);
+    pageBlocks.defer(on);
 }
 
-void releaseDeferredMemory() noexcept
+void releaseDeferredMemory(PageBlockStore& pageBlocks) noexcept
 {
-    releaseDeferredPageBlocks();
+    pageBlocks.releaseDeferred();
     if (heapTrimWanted)
         trimHeap();
     heapTrimWanted = false;
 }
 
-void releaseDeferredMemoryAside() noexcept
+void releaseDeferredMemoryAside(PageBlockStore& pageBlocks) noexcept
 {
-    releaseDeferredPageBlocksAside();
+    pageBlocks.releaseDeferredAside();
     if (heapTrimWanted)
         trimHeap();
     heapTrimWanted = false;

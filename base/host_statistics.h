@@ -9,6 +9,8 @@
 // milliseconds), so that callers never see the platform's structures.
 namespace base {
 
+class PageBlockStore;
+
 struct HostMemoryInfo
 {
     uint64_t totalPhysical = 0;  // installed physical memory
@@ -59,8 +61,9 @@ bool applyMemoryBudget(MemoryBudget budget);
 // few MiB that a command freed for the next one instead of giving its top
 // back and touching the pages again command after command; a large search's
 // leftovers go back through giveBackFreedMemory. And a heap that runs out
-// of room first gives back the page blocks kept for the next search.
-void setUpProcessHeap() noexcept;
+// of room first gives back the page blocks of the store, whose releasing
+// thread it starts.
+void setUpProcessHeap(PageBlockStore& pageBlocks) noexcept;
 
 // Hands the heap's free pages back to the system. The allocator keeps what
 // was freed below a block still in use, so after a command that ran out of
@@ -73,12 +76,12 @@ void giveBackFreedMemory() noexcept;
 // out, since giving back the pages of a large search costs as much as
 // touching them did. Memory that runs short for the command is released
 // at once.
-void deferMemoryRelease(bool on) noexcept;
-void releaseDeferredMemory() noexcept;
+void deferMemoryRelease(PageBlockStore& pageBlocks, bool on) noexcept;
+void releaseDeferredMemory(PageBlockStore& pageBlocks) noexcept;
 // The same, with the page blocks given back beside the next command, not
 // ahead of it: the heap's pages here and now, the blocks by a thread of
 // their own.
-void releaseDeferredMemoryAside() noexcept;
+void releaseDeferredMemoryAside(PageBlockStore& pageBlocks) noexcept;
 // How much more the heap holds free than after memory was last given
 // back: what was freed since and may still be resident. 0 where the heap
 // cannot tell. Takes a walk over the heap's free lists; a caller gives the

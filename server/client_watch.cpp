@@ -52,7 +52,7 @@ bool clientGone()
     return ready > 0 && closed(output.revents);
 }
 
-StopWhenClientGoes::StopWhenClientGoes(StopToken& stop)
+StopWhenClientGoes::StopWhenClientGoes(StopToken& stop, base::PageBlockStore& pageBlocks)
 {
     // Without a pipe there is no way to end the wait: the watch is not kept.
     if (::pipe2(wake_, O_CLOEXEC) != 0) {
@@ -77,7 +77,7 @@ StopWhenClientGoes::StopWhenClientGoes(StopToken& stop)
         } catch (const std::system_error&) {
             // The pools kept for the next search may hold the room its
             // stack needs.
-            if (!base::dropKeptPageBlocks()) throw;
+            if (!pageBlocks.drop()) throw;
             watcher_ = std::thread(watch);
         }
     } catch (const std::system_error&) {

@@ -10,6 +10,10 @@
 
 class StopToken;
 
+namespace base {
+class PageBlockStore;
+}
+
 namespace server {
 
 // True when the read end of standard output is closed (or standard output
@@ -21,11 +25,12 @@ bool clientGone();
 // the client is gone, requests the query's stop token; it touches nothing
 // else, and the search reads the token between two of its steps. When no
 // thread can start, the constructor throws std::bad_alloc and leaves no
-// descriptor open.
+// descriptor open; before that, it takes the room for the thread's stack
+// from the page blocks kept in the store.
 class StopWhenClientGoes
 {
 public:
-    explicit StopWhenClientGoes(StopToken& stop);
+    StopWhenClientGoes(StopToken& stop, base::PageBlockStore& pageBlocks);
     ~StopWhenClientGoes();
     StopWhenClientGoes(const StopWhenClientGoes&) = delete;
     StopWhenClientGoes& operator=(const StopWhenClientGoes&) = delete;

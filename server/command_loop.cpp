@@ -79,15 +79,20 @@ const Command* lookupCommand(const char* line, std::size_t length)
 int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::size_t))
 {
     // What a command gives back goes back once its reply is out.
+    base::PageBlockStore& pageBlocks = session.pageBlocks();
     struct DeferredRelease
     {
-        DeferredRelease() { base::deferMemoryRelease(true); }
+        base::PageBlockStore& pageBlocks;
+        explicit DeferredRelease(base::PageBlockStore& store) : pageBlocks(store)
+        {
+            base::deferMemoryRelease(pageBlocks, true);
+        }
         ~DeferredRelease()
         {
-            base::deferMemoryRelease(false);
-            base::releaseDeferredMemory();
+            base::deferMemoryRelease(pageBlocks, false);
+            base::releaseDeferredMemory(pageBlocks);
         }
-    } deferred;
+    } deferred(pageBlocks);
     std::string line;
     for (;;) {
         if (inputEnded()) {
@@ -97,7 +102,7 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
         readLine(line, commandLineLimit);
         if (line.empty()) continue;
         // The pages of an earlier search go back between commands only.
-        base::holdPageBlockReleases(true);
+        pageBlocks.hold(true);
         try {
             // A NUL would cut the line short wherever it is read as a C text.
             if (line.find('\0') != std::string::npos) throw ProtocolError("Command line holds a NUL byte");
@@ -121,7 +126,7 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
             session.dropModelChecker();
             dbm::releaseZonePools();
             base::giveBackFreedMemory();
-            base::dropKeptPageBlocks();
+            pageBlocks.drop();
             std::cout << "error\n$memory_exhausted\n.\n";
         } catch (const std::logic_error& e) {
             // An internal fault: the engine's state cannot be trusted.
@@ -138,8 +143,8 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
         std::cout.flush();
         // A client may send its next command as soon as it has the reply:
         // the pages of a large search go back while that command runs.
-        base::releaseDeferredMemoryAside();
-        base::holdPageBlockReleases(false);
+        base::releaseDeferredMemoryAside(pageBlocks);
+        pageBlocks.hold(false);
         // Nobody reads the replies any more: as at the end of input.
         if (clientGone()) {
             session.dropModelChecker();

@@ -1,5 +1,6 @@
 #include "base/host_statistics.h"
 #include "base/address_sanitizer.h"
+#include "base/page_blocks.h"
 #include "base/random.h"
 #include "server/commands.h"
 #include "server/environment.h"
@@ -17,7 +18,8 @@
 // on the address space would end it, not a command.
 int main()
 {
-    base::setUpProcessHeap();
+    base::PageBlockStore& pageBlocks = base::processPageBlocks();
+    base::setUpProcessHeap(pageBlocks);
 #ifndef KORVEN_ADDRESS_SANITIZER
     // Memory runs out for a command, which answers so, before it runs out
     // for the machine, whose kernel would end the engine.
@@ -44,7 +46,7 @@ int main()
     // which then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);
     // Engines started together must not draw alike.
-    server::Session session(environment, base::freshSeed());
+    server::Session session(environment, base::freshSeed(), pageBlocks);
 
     // The client waits for the greeting before it sends anything.
     std::cout << "ok\n.\n";

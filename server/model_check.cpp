@@ -191,7 +191,7 @@ void answer(Session& session, const std::string& property)
     if (session.options.progressEnabled) job->sampleAndPrint();
     // Watched up to the reply, which may take long to make: the trace is
     // replayed step by step.
-    const StopWhenClientGoes watch(checker.getSearchContext().stop);
+    const StopWhenClientGoes watch(checker.getSearchContext().stop, session.pageBlocks());
     checker.check(job.get());
     // A stopped search leaves nothing to answer, and nobody to answer to.
     if (clientGone()) return;

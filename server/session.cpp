@@ -8,8 +8,8 @@
 
 namespace server {
 
-Session::Session(const Environment& environment, uint64_t seed)
-    : seeds(seed), environment_(environment)
+Session::Session(const Environment& environment, uint64_t seed, base::PageBlockStore& pageBlocks)
+    : seeds(seed), environment_(environment), pageBlocks_(pageBlocks)
 {
     writeStatisticalDefaults(options);
     options.environment = environment.search;

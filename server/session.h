@@ -15,6 +15,11 @@
 #include "server/options.h"
 #include "verifier/checker/model_checker.h"
 
+namespace base {
+class PageBlockStore;
+PageBlockStore& processPageBlocks() noexcept;
+}
+
 namespace server {
 
 // A model checker for the model, from a copy of the block, able to check
@@ -28,8 +33,11 @@ class Session
 public:
     // Starts with the engine's options, the statistical defaults written
     // into them, and no system; the random generators of its model
-    // checkers take their seeds from a sequence started at the seed.
-    explicit Session(const Environment& environment = Environment{}, uint64_t seed = 42);
+    // checkers take their seeds from a sequence started at the seed. The
+    // page blocks its searches give back wait in the store, which must
+    // outlive the session.
+    explicit Session(const Environment& environment = Environment{}, uint64_t seed = 42,
+                     base::PageBlockStore& pageBlocks = base::processPageBlocks());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -46,6 +54,9 @@ public:
     base::SeedSequence seeds;
 
     const Environment& environment() const { return environment_; }
+    // Where the lists' page blocks go back and wait for the next search:
+    // the command loop gives them back to the system between commands.
+    base::PageBlockStore& pageBlocks() { return pageBlocks_; }
     // True when received models are read in the older syntax.
     bool oldSyntax() const { return environment_.oldSyntax; }
 
@@ -76,6 +87,7 @@ public:
 
 private:
     Environment environment_;
+    base::PageBlockStore& pageBlocks_;
     // The model checker reads the system it was built from: it is declared
     // after it, so that it goes first.
     std::unique_ptr<ZEPH::TimedAutomataSystem> system_;

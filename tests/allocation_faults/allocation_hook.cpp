@@ -104,11 +104,18 @@ int __wrap_munmap(void* address, std::size_t bytes)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
+// As the library's: the new handler, when one is set, runs after each
+// refusal until it throws.
 void* operator new(std::size_t bytes)
 {
-    if (void* p = std::malloc(bytes ? bytes : 1))
-        return p;
-    throw std::bad_alloc();
+    for (;;) {
+        if (void* p = std::malloc(bytes ? bytes : 1))
+            return p;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 void* operator new[](std::size_t bytes) { return operator new(bytes); }
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return std::malloc(bytes ? bytes : 1); }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -17,37 +18,34 @@ using namespace base;
 constexpr std::size_t kib = std::size_t(1) << 10;
 constexpr std::size_t mib = std::size_t(1) << 20;
 
-// The blocks kept are the process's: each test starts and ends without.
+// Each test has a store of its own, whose releasing thread runs.
 class PageBlocks : public ::testing::Test
 {
 protected:
-    void SetUp() override { dropKeptPageBlocks(); }
-    void TearDown() override
-    {
-        deferPageBlockRelease(false);
-        dropKeptPageBlocks();
-    }
+    void SetUp() override { ASSERT_TRUE(store.startReleasing()); }
+
+    PageBlockStore store;
 };
 
 TEST_F(PageBlocks, AGivenBlockServesTheNextRequestOfItsSize)
 {
-    void* block = takePageBlock(64 * kib);
+    void* block = store.take(64 * kib);
     static_cast<char*>(block)[0] = 1;
-    givePageBlock(block, 64 * kib, 4 * kib);
-    EXPECT_EQ(keptPageBlockCount(), 1u);
-    EXPECT_EQ(keptPageBlockBytes(), 64 * kib);
+    store.give(block, 64 * kib, 4 * kib);
+    EXPECT_EQ(store.keptCount(), 1u);
+    EXPECT_EQ(store.keptBytes(), 64 * kib);
 
-    void* other = takePageBlock(128 * kib);
+    void* other = store.take(128 * kib);
     EXPECT_NE(other, block);
-    EXPECT_EQ(takeKeptPageBlock(128 * kib), nullptr);
-    void* again = takePageBlock(64 * kib);
+    EXPECT_EQ(store.takeKept(128 * kib), nullptr);
+    void* again = store.take(64 * kib);
     EXPECT_EQ(again, block);
-    EXPECT_EQ(keptPageBlockCount(), 0u);
-    givePageBlock(other, 128 * kib, 0);
-    givePageBlock(again, 64 * kib, 0);
-    EXPECT_TRUE(dropKeptPageBlocks());
-    EXPECT_EQ(keptPageBlockCount(), 0u);
-    EXPECT_FALSE(dropKeptPageBlocks());
+    EXPECT_EQ(store.keptCount(), 0u);
+    store.give(other, 128 * kib, 0);
+    store.give(again, 64 * kib, 0);
+    EXPECT_TRUE(store.drop());
+    EXPECT_EQ(store.keptCount(), 0u);
+    EXPECT_FALSE(store.drop());
 }
 
 // The bounds push out the largest blocks first, the one given included.
@@ -69,12 +67,12 @@ TEST_F(PageBlocks, KeepsAFewBlocksOfBoundedSize)
         SCOPED_TRACE(c.name);
         std::vector<void*> blocks;
         for (std::size_t bytes : c.given)
-            blocks.push_back(takePageBlock(bytes));
+            blocks.push_back(store.take(bytes));
         for (std::size_t i = 0; i < blocks.size(); ++i)
-            givePageBlock(blocks[i], c.given[i], c.given[i]);
-        EXPECT_EQ(keptPageBlockCount(), c.keptCount);
-        EXPECT_EQ(keptPageBlockBytes(), c.keptBytes);
-        dropKeptPageBlocks();
+            store.give(blocks[i], c.given[i], c.given[i]);
+        EXPECT_EQ(store.keptCount(), c.keptCount);
+        EXPECT_EQ(store.keptBytes(), c.keptBytes);
+        store.drop();
     }
 }
 
@@ -83,36 +81,36 @@ TEST_F(PageBlocks, KeepsAFewBlocksOfBoundedSize)
 TEST_F(PageBlocks, AKeptBlockKeepsOnlyItsStart)
 {
     const std::size_t bytes = 4 * mib;
-    auto* block = static_cast<unsigned char*>(takePageBlock(bytes));
+    auto* block = static_cast<unsigned char*>(store.take(bytes));
     std::memset(block, 0xAB, bytes);
-    givePageBlock(block, bytes, bytes);
-    auto* again = static_cast<unsigned char*>(takePageBlock(bytes));
+    store.give(block, bytes, bytes);
+    auto* again = static_cast<unsigned char*>(store.take(bytes));
     ASSERT_EQ(again, block);
     EXPECT_EQ(again[page_blocks::keptResident - 1], 0xAB);
     EXPECT_EQ(again[page_blocks::keptResident], 0);
     EXPECT_EQ(again[bytes - 1], 0);
-    givePageBlock(again, bytes, bytes);
+    store.give(again, bytes, bytes);
 }
 
 // While release is deferred, a block with many touched pages waits; one
 // with few is kept at once.
 TEST_F(PageBlocks, DeferredReleaseWaitsForItsTurn)
 {
-    deferPageBlockRelease(true);
-    void* large = takePageBlock(16 * mib);
-    void* small = takePageBlock(64 * kib);
-    givePageBlock(large, 16 * mib, 16 * mib);
-    givePageBlock(small, 64 * kib, 64 * kib);
-    EXPECT_EQ(keptPageBlockCount(), 1u);
-    EXPECT_TRUE(releaseDeferredPageBlocks());
-    EXPECT_EQ(keptPageBlockCount(), 2u);
-    EXPECT_FALSE(releaseDeferredPageBlocks());
+    store.defer(true);
+    void* large = store.take(16 * mib);
+    void* small = store.take(64 * kib);
+    store.give(large, 16 * mib, 16 * mib);
+    store.give(small, 64 * kib, 64 * kib);
+    EXPECT_EQ(store.keptCount(), 1u);
+    EXPECT_TRUE(store.releaseDeferred());
+    EXPECT_EQ(store.keptCount(), 2u);
+    EXPECT_FALSE(store.releaseDeferred());
 
     // Dropping the kept blocks releases the deferred ones first.
-    void* another = takePageBlock(8 * mib);
-    givePageBlock(another, 8 * mib, 8 * mib);
-    EXPECT_TRUE(dropKeptPageBlocks());
-    EXPECT_EQ(keptPageBlockCount(), 0u);
+    void* another = store.take(8 * mib);
+    store.give(another, 8 * mib, 8 * mib);
+    EXPECT_TRUE(store.drop());
+    EXPECT_EQ(store.keptCount(), 0u);
 }
 
 // A block waiting for its release serves the next request of its size as
@@ -123,27 +121,27 @@ TEST_F(PageBlocks, ABlockGivenBackServesAgainAndATableReadsAsZeros)
     const std::size_t bytes = 2 * mib;
     for (const bool deferred : {true, false}) {
         SCOPED_TRACE(deferred ? "waiting for its release" : "kept");
-        deferPageBlockRelease(deferred);
-        auto* block = static_cast<unsigned char*>(takePageBlock(bytes));
+        store.defer(deferred);
+        auto* block = static_cast<unsigned char*>(store.take(bytes));
         std::memset(block, 0xAB, bytes);
-        givePageBlock(block, bytes, bytes);
-        EXPECT_EQ(keptPageBlockCount(), deferred ? 0u : 1u);
-        auto* again = static_cast<unsigned char*>(takePageBlock(bytes));
+        store.give(block, bytes, bytes);
+        EXPECT_EQ(store.keptCount(), deferred ? 0u : 1u);
+        auto* again = static_cast<unsigned char*>(store.take(bytes));
         ASSERT_EQ(again, block);
         if (deferred) {
             EXPECT_EQ(again[bytes - 1], 0xAB) << "a waiting block keeps its pages";
         }
-        givePageBlock(again, bytes, bytes);
+        store.give(again, bytes, bytes);
 
-        auto* table = static_cast<unsigned char*>(takeTableArray(bytes));
+        auto* table = static_cast<unsigned char*>(store.takeTableArray(bytes));
         ASSERT_EQ(table, block);
         std::size_t nonZero = 0;
         for (std::size_t i = 0; i < bytes; ++i)
             nonZero += table[i] != 0;
         EXPECT_EQ(nonZero, 0u);
-        giveTableArray(table, bytes, true);
-        EXPECT_EQ(releaseDeferredPageBlocks(), deferred);
-        dropKeptPageBlocks();
+        store.giveTableArray(table, bytes, true);
+        EXPECT_EQ(store.releaseDeferred(), deferred);
+        store.drop();
     }
 }
 
@@ -151,19 +149,19 @@ TEST_F(PageBlocks, ABlockGivenBackServesAgainAndATableReadsAsZeros)
 // them; whoever releases meanwhile waits for them.
 TEST_F(PageBlocks, BlocksReleasedAsideEndAsIfReleasedHere)
 {
-    deferPageBlockRelease(true);
+    store.defer(true);
     std::vector<void*> blocks;
     for (std::size_t i = 0; i < 3; ++i) {
-        blocks.push_back(takePageBlock(4 * mib));
+        blocks.push_back(store.take(4 * mib));
         std::memset(blocks.back(), 1, 4 * mib);
     }
     for (void* block : blocks)
-        givePageBlock(block, 4 * mib, 4 * mib);
-    EXPECT_EQ(keptPageBlockCount(), 0u);
-    releaseDeferredPageBlocksAside();
-    releaseDeferredPageBlocks();
-    EXPECT_EQ(keptPageBlockCount(), 3u);
-    EXPECT_FALSE(releaseDeferredPageBlocks());
+        store.give(block, 4 * mib, 4 * mib);
+    EXPECT_EQ(store.keptCount(), 0u);
+    store.releaseDeferredAside();
+    store.releaseDeferred();
+    EXPECT_EQ(store.keptCount(), 3u);
+    EXPECT_FALSE(store.releaseDeferred());
     for (void* block : blocks)
         EXPECT_EQ(static_cast<unsigned char*>(block)[page_blocks::keptResident], 0) << "trimmed when kept";
 }
@@ -184,25 +182,25 @@ TEST_F(PageBlocks, AHoldKeepsTheReleasingThreadOffTheDeferredBlocks)
     const std::size_t bytes = 64 * mib;
     for (const bool roomNeeded : {false, true}) {
         SCOPED_TRACE(roomNeeded ? "room needed during the hold" : "the hold ends");
-        deferPageBlockRelease(true);
-        holdPageBlockReleases(true);
+        store.defer(true);
+        store.hold(true);
         std::vector<unsigned char*> blocks;
         for (std::size_t i = 0; i < 2; ++i) {
-            blocks.push_back(static_cast<unsigned char*>(takePageBlock(bytes)));
+            blocks.push_back(static_cast<unsigned char*>(store.take(bytes)));
             std::memset(blocks.back(), 1, bytes);
         }
         for (unsigned char* block : blocks)
-            givePageBlock(block, bytes, bytes);
-        releaseDeferredPageBlocksAside();
+            store.give(block, bytes, bytes);
+        store.releaseDeferredAside();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (unsigned char* block : blocks) {
             EXPECT_TRUE(mapped(block));
             EXPECT_TRUE(mapped(block + bytes - 4 * kib));
         }
         if (roomNeeded) {
-            EXPECT_TRUE(releaseDeferredPageBlocks());
+            EXPECT_TRUE(store.releaseDeferred());
         } else {
-            holdPageBlockReleases(false);
+            store.hold(false);
             const auto anyMapped = [&] {
                 for (unsigned char* block : blocks)
                     if (mapped(block) || mapped(block + bytes - 4 * kib))
@@ -217,10 +215,72 @@ TEST_F(PageBlocks, AHoldKeepsTheReleasingThreadOffTheDeferredBlocks)
             EXPECT_FALSE(mapped(block));
             EXPECT_FALSE(mapped(block + bytes - 4 * kib));
         }
-        EXPECT_EQ(keptPageBlockCount(), 0u);
-        holdPageBlockReleases(false);
-        releaseDeferredPageBlocks();
+        EXPECT_EQ(store.keptCount(), 0u);
+        store.hold(false);
+        store.releaseDeferred();
     }
+}
+
+// Stops the releasing thread after the first piece of a block it gives
+// back: releases are held there and, meanwhile, blocks of another size are
+// given back to wait, as many as may wait, as the next command that drops a
+// search would. What the hold leaves of the block waits again.
+class FillWhileReleasing final : public PageBlockReleaseObserver
+{
+public:
+    static constexpr std::size_t other = mib;
+
+    void pieceReleased(std::size_t) noexcept override
+    {
+        if (filled_)
+            return;
+        filled_ = true;
+        store->hold(true);
+        std::vector<void*> blocks;
+        for (std::size_t i = 0; i < page_blocks::deferredBlocks; ++i)
+            blocks.push_back(store->take(other));
+        for (void* block : blocks)
+            store->give(block, other, other);
+        waiting.set_value(store->deferredCount());
+    }
+
+    PageBlockStore* store = nullptr;
+    // The blocks waiting once the others were given back, the one being
+    // released counted in.
+    std::promise<std::size_t> waiting;
+
+private:
+    bool filled_ = false;
+};
+
+// A hold in the middle of a block leaves its rest a place among the blocks
+// that wait: one given back while the array of those is full goes at once.
+TEST(PageBlockStore, AHoldInTheMiddleOfABlockLeavesItsRestAPlace)
+{
+    FillWhileReleasing fill;
+    PageBlockStore store(&fill);
+    fill.store = &store;
+    ASSERT_TRUE(store.startReleasing());
+    store.defer(true);
+    // Too large to keep: the releasing thread gives it back piece by piece.
+    const std::size_t large = page_blocks::keptBytes + 16 * mib;
+    auto* block = static_cast<unsigned char*>(store.take(large));
+    store.give(block, large, large);
+    ASSERT_EQ(store.deferredCount(), 1u);
+    std::future<std::size_t> waiting = fill.waiting.get_future();
+    store.releaseDeferredAside();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), page_blocks::deferredBlocks);
+    // The one given back beyond is kept at once.
+    EXPECT_EQ(store.keptCount(), 1u);
+
+    EXPECT_TRUE(store.releaseDeferred());
+    EXPECT_EQ(store.deferredCount(), 0u);
+    EXPECT_EQ(store.keptCount(), page_blocks::keptBlocks);
+    EXPECT_EQ(store.keptBytes(), page_blocks::keptBlocks * FillWhileReleasing::other);
+    // Its end may hold the blocks mapped since.
+    EXPECT_FALSE(mapped(block));
+    store.hold(false);
 }
 
 } // namespace

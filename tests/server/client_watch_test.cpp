@@ -46,6 +46,7 @@ TEST(ClientWatch, WithoutRoomForItsThreadRunsOutOfMemoryAndClosesItsPipe)
     GTEST_SKIP() << "the sanitizer reserves address space of its own";
 #else
     StopToken stop;
+    base::PageBlockStore store;
     const int descriptors = openDescriptors();
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
@@ -60,7 +61,7 @@ TEST(ClientWatch, WithoutRoomForItsThreadRunsOutOfMemoryAndClosesItsPipe)
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
     while (watches.size() < 64 && exhausted < 3) {
         try {
-            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop));
+            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop, store));
         } catch (const std::bad_alloc&) {
             ++exhausted;
         } catch (...) {
@@ -85,13 +86,13 @@ TEST(ClientWatch, TakesTheRoomForItsThreadFromTheBlocksKeptForSearches)
     GTEST_SKIP() << "the sanitizer reserves address space of its own";
 #else
     constexpr std::size_t block = std::size_t(16) << 20;
-    base::dropKeptPageBlocks();
+    base::PageBlockStore store;
     std::vector<void*> blocks;
     for (int i = 0; i < 3; ++i)
-        blocks.push_back(base::takePageBlock(block));
+        blocks.push_back(store.take(block));
     for (void* b : blocks)
-        base::givePageBlock(b, block, 0);
-    ASSERT_EQ(base::keptPageBlockCount(), 3u);
+        store.give(b, block, 0);
+    ASSERT_EQ(store.keptCount(), 3u);
 
     StopToken stop;
     rlimit before{};
@@ -104,7 +105,7 @@ TEST(ClientWatch, TakesTheRoomForItsThreadFromTheBlocksKeptForSearches)
     bool exhausted = false;
     while (watches.size() < 64 && !exhausted) {
         try {
-            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop));
+            watches.push_back(std::make_unique<server::StopWhenClientGoes>(stop, store));
         } catch (const std::bad_alloc&) {
             exhausted = true;
         }
@@ -112,7 +113,7 @@ TEST(ClientWatch, TakesTheRoomForItsThreadFromTheBlocksKeptForSearches)
     ::setrlimit(RLIMIT_AS, &before);
     const std::size_t started = watches.size();
     watches.clear();
-    EXPECT_EQ(base::keptPageBlockCount(), 0u);
+    EXPECT_EQ(store.keptCount(), 0u);
     // Three blocks hold the stacks of several threads.
     EXPECT_GE(started, 4u);
 #endif

@@ -455,4 +455,75 @@ TEST(Interactive, AnswersSmallQueriesThroughALongBudgetedSession)
     }
 }
 
+// Three counters that climb to 90 each on its own: 753,571 states, whose
+// search takes most of a budget of some 60 MiB.
+std::string climbingCounters()
+{
+    std::string model = "newXMLSystem2\n"
+                        "<nta><declaration>int[0,90] a, b, c;</declaration><template><name>P</name>"
+                        "<location id=\"l\"><name>L</name></location><init ref=\"l\"/>";
+    for (const char* v : {"a", "b", "c"})
+        model += std::string("<transition><source ref=\"l\"/><target ref=\"l\"/>"
+                             "<label kind=\"guard\">") +
+                 v + " &lt; 90</label><label kind=\"assignment\">" + v + "++</label></transition>";
+    return model + "</template><system>system P;</system></nta>\n.\n";
+}
+
+// At the smallest budget its search fits in, the same query is answered
+// again: nothing the first search leaves behind takes room the next one
+// needs, and no thread of the engine's own starts once the budget counts
+// (its stack would stay in the budget for good). The budget is found by
+// bisection, each try in a fresh engine.
+TEST(Interactive, AnswersTheSameSearchAgainAtTheSmallestBudgetItFitsIn)
+{
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "a sanitizer build keeps no memory budget";
+#endif
+    const std::string query = "modelCheck\nA[] not (a == 90 && b == 90 && c == 90 + 1)\n.\nversion\n";
+    struct Try
+    {
+        // The replies to the query, the second only when the first is T.
+        std::vector<std::string> replies;
+        // The engine's threads before the first search and after the last.
+        uint64_t threadsBefore = 0;
+        uint64_t threadsAfter = 0;
+    };
+    const auto search = [&](int budget) {
+        const std::string setting = "KORVEN_MEMORY_BUDGET=" + std::to_string(budget);
+        Engine engine(setting.c_str());
+        Try t;
+        if (engine.pid <= 0 || engine.receive(5) != "ok\n.\n")
+            return t;
+        engine.send(climbingCounters() + "version\n");
+        engine.receiveUntil("server...\n");
+        t.threadsBefore = statusKiB(engine.pid, "Threads");
+        for (int i = 0; i < 2 && (i == 0 || t.replies.back() == "ok\nT"); ++i) {
+            engine.send(query);
+            const std::string reply = engine.receiveUntil("server...\n");
+            t.replies.push_back(reply.substr(0, reply.find("\n.\n")));
+        }
+        t.threadsAfter = statusKiB(engine.pid, "Threads");
+        return t;
+    };
+    const auto fits = [](const Try& t) { return !t.replies.empty() && t.replies.front() == "ok\nT"; };
+    int refused = 52;
+    int fitting = 84;
+    ASSERT_FALSE(fits(search(refused)));
+    Try smallest = search(fitting);
+    ASSERT_TRUE(fits(smallest));
+    while (fitting - refused > 1) {
+        const int budget = (refused + fitting) / 2;
+        Try t = search(budget);
+        if (fits(t)) {
+            fitting = budget;
+            smallest = t;
+        } else {
+            refused = budget;
+        }
+    }
+    SCOPED_TRACE("budget " + std::to_string(fitting) + " MiB");
+    EXPECT_EQ(smallest.replies, (std::vector<std::string>{"ok\nT", "ok\nT"}));
+    EXPECT_EQ(smallest.threadsAfter, smallest.threadsBefore);
+}
+
 }  // namespace
