@@ -164,8 +164,17 @@ namespace ZEPH
                 return false;
             }
             const expr_t& b = e.getChild(1);
-            if (!isInlineIfCompatible(b.getType(), e.getChild(2).getType()))
+            const expr_t& c = e.getChild(2);
+            if (!isInlineIfCompatible(b.getType(), c.getType()))
             {
+                // A query may choose between a clock's value and any other
+                // number: the choice has a value in every concrete state.
+                // No guard or update can use it, so a model is refused it.
+                auto number = [](const expr_t& x) {
+                    return hasNumberType(x) || hasClockType(x) || hasDiffType(x);
+                };
+                if (typingProperty && number(b) && number(c))
+                    return finishTyping(e, type_t::createPrimitive(DOUBLE_VALUE));
                 reportError(e, "$Incompatible_arguments_to_inline_if");
                 return false;
             }

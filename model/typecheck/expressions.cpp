@@ -121,12 +121,20 @@ namespace ZEPH
             return hasDiffType(e);
         }
 
-        // Floating-point arithmetic: numbers, clocks and doubles mixed, at
-        // least one side a double or a clock.
+        // A value that time changes: a clock, a difference of clocks, or
+        // a number computed from them.
+        bool timed(const expr_t& e)
+        {
+            return hasDoubleOrClockType(e) || diff(e);
+        }
+
+        // Floating-point arithmetic: numbers, clocks, differences of clocks
+        // and doubles mixed, at least one side not an integer. A difference
+        // takes part like a clock: x - y + z is as much a number as x + z.
         bool real(const expr_t& a, const expr_t& b)
         {
-            auto numeric = [](const expr_t& e) { return hasDoubleOrClockType(e) || hasNumberType(e); };
-            return (hasDoubleOrClockType(a) && numeric(b)) || (hasDoubleOrClockType(b) && numeric(a));
+            auto numeric = [](const expr_t& e) { return timed(e) || hasNumberType(e); };
+            return (timed(a) && numeric(b)) || (timed(b) && numeric(a));
         }
 
         // A bound of a clock or of a clock difference by an integer, on
@@ -326,7 +334,7 @@ namespace ZEPH
         case UNARY_MINUS:
             if (integral(a))
                 result = primitive(INT);
-            else if (hasDoubleOrClockType(a))
+            else if (timed(a))
                 result = primitive(DOUBLE_VALUE);
             break;
         case NOT:

@@ -1,5 +1,7 @@
 #include "model/typecheck/typechecker.h"
 
+#include <string>
+
 namespace ZEPH
 {
     namespace
@@ -40,6 +42,55 @@ namespace ZEPH
         bool weakProcessExpression(const expr_t& e)
         {
             return isTioGraph(e) || (!e.empty() && e.getKind() == IDENTIFIER);
+        }
+
+        // What a statistical query may observe along a run: anything with
+        // a value in a concrete state, integers and clocks alike, and the
+        // numbers computed from them.
+        bool observable(const expr_t& e)
+        {
+            return hasNumberType(e) || hasClockType(e) || hasDiffType(e);
+        }
+
+        // A value whose extreme along a run lies where a step starts, where
+        // a delay ends or at the bound: one that moves in one direction
+        // along a delay, as sums and multiples of clocks and integers do. A
+        // product of clocks or a function of one can peak inside a delay,
+        // where no run looks.
+        bool linearOverClocks(const expr_t& e)
+        {
+            if (hasIntegralType(e))
+                return true;
+            // A number that stays as it is along a delay.
+            auto constant = [](const expr_t& x) {
+                const expr_t& number = x.getKind() == UNARY_MINUS ? x.getChild(0) : x;
+                return hasIntegralType(number) || number.getKind() == DOUBLE;
+            };
+            switch (e.getKind())
+            {
+            case IDENTIFIER:
+            case ARRAY:
+            case DOT:
+                return hasClockType(e);
+            case DOUBLE:
+                return true;
+            case PLUS:
+            case MINUS:
+                return linearOverClocks(e.getChild(0)) && linearOverClocks(e.getChild(1));
+            case MULT:
+                return (constant(e.getChild(0)) && linearOverClocks(e.getChild(1))) ||
+                       (linearOverClocks(e.getChild(0)) && constant(e.getChild(1)));
+            case DIV:
+                return linearOverClocks(e.getChild(0)) && constant(e.getChild(1));
+            case UNARY_MINUS:
+                return linearOverClocks(e.getChild(0));
+            case INLINE_IF:
+                return linearOverClocks(e.getChild(1)) && linearOverClocks(e.getChild(2));
+            case COMMA:
+                return linearOverClocks(e.getChild(1));
+            default:
+                return false;
+            }
         }
 
         bool channelList(const expr_t& e)
@@ -91,13 +142,27 @@ namespace ZEPH
 
             // A bound or a number of runs: computable, and a whole number,
             // for it is evaluated as one when the query is compiled. A value
-            // that is not computable is not judged a second time.
-            bool count(uint32_t child)
+            // that is not computable is not judged a second time. The reply
+            // carries the message alone, so it names the number at fault.
+            bool count(uint32_t child, const char* what)
             {
                 const expr_t& value = query.getChild(child);
                 if (!checker.isCompileTimeComputable(value))
                     return require(child, false, "$Must_be_computable_at_compile_time", false);
-                return require(child, hasIntegralType(value), "$Integer_expected", false);
+                const std::string message = std::string("$Integer_expected: ") + what +
+                                            " must be a whole number, not " + messageText(value);
+                return require(child, hasIntegralType(value), message.c_str(), false);
+            }
+
+            // The bound of the runs whose kind child names: the literal 0
+            // bounds steps, 1 time, and a clock bounds by that clock.
+            bool bound(uint32_t kind, uint32_t child)
+            {
+                const expr_t& k = query.getChild(kind);
+                const char* what = !isIntegerLiteral(k) ? "the clock bound of the runs"
+                                   : k.getValue() == 0  ? "the step bound of the runs"
+                                                        : "the time bound of the runs";
+                return count(child, what);
             }
 
             bool condition(uint32_t child, bool stops)
@@ -208,26 +273,27 @@ namespace ZEPH
         }
         case PROBA_BOX_GE:
         case PROBA_DIAMOND_GE:
-            if (!tests.quantity(0) || !tests.count(1) || !tests.condition(2, true))
+            if (!tests.quantity(0) || !tests.bound(0, 1) || !tests.condition(2, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_BOX:
         case PROBA_DIAMOND:
             if (!tests.quantity(0) || (kind == PROBA_DIAMOND && !tests.condition(1, false)) ||
-                !tests.count(2) || !tests.condition(3, true))
+                !tests.bound(0, 2) || !tests.condition(3, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_CMP:
-            if (!tests.quantity(0) || !tests.quantity(4) || !tests.count(1) ||
-                !tests.condition(3, false) || !tests.count(5) || !tests.condition(7, true))
+            if (!tests.quantity(0) || !tests.quantity(4) || !tests.bound(0, 1) ||
+                !tests.condition(3, false) || !tests.bound(4, 5) || !tests.condition(7, true))
                 return false;
             result = primitive(FORMULA);
             break;
         case PROBA_EXP:
-            if (!tests.quantity(0) || !tests.count(1) || !tests.count(2) ||
-                !tests.require(3, hasIntegralType(e.getChild(3)) || hasClockType(e.getChild(3)),
+            if (!tests.quantity(0) || !tests.bound(0, 1) ||
+                !tests.count(2, "the number of runs") ||
+                !tests.require(3, observable(e.getChild(3)) && linearOverClocks(e.getChild(3)),
                                "$Integer_expected", true))
                 return false;
             result = primitive(FORMULA);
@@ -259,9 +325,7 @@ namespace ZEPH
             for (uint32_t i = 3; i < values; ++i)
             {
                 const expr_t& value = e.getChild(i);
-                if (!tests.require(value,
-                                   hasIntegralType(value) || hasClockType(value) || hasDoubleType(value),
-                                   "$Integer_or_clock_expected", true) ||
+                if (!tests.require(value, observable(value), "$Integer_or_clock_expected", true) ||
                     !tests.sideEffectFree(value))
                     return false;
             }
@@ -371,8 +435,19 @@ namespace ZEPH
 
     void TypeChecker::checkProperty(expr_t property)
     {
-        if (property.empty() || !checkExpression(property))
+        if (property.empty())
             return;
+        struct Typing
+        {
+            bool& flag;
+            explicit Typing(bool& flag) : flag(flag) { flag = true; }
+            ~Typing() { flag = false; }
+        };
+        {
+            Typing typing(typingProperty);
+            if (!checkExpression(property))
+                return;
+        }
         if (property.hasSideEffect())
             reportError(property, "$Property_must_be_side-effect_free");
         type_t type = property.getType();

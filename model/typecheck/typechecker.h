@@ -205,5 +205,8 @@ namespace ZEPH
         funrec_t* function;  // the function whose body is being checked
         bool refinement;
         SyncKind syncMode;
+        // Set while a property is typed: a query may read values over
+        // clocks that no guard or update could use.
+        bool typingProperty = false;
     };
 }

@@ -126,7 +126,8 @@ public:
     // The probability bound of a hypothesis test (kinds 7, 8); -1 for the
     // estimation kinds.
     double threshold = -1;
-    // Kind 12: the expression whose extreme is estimated is a clock.
+    // Kind 12: the expression whose extreme is estimated is real (over
+    // clocks), its value read from the state's double result.
     bool clockExpression = false;
     // How runs are bounded; by a clock, that clock is the last compiled
     // expression.

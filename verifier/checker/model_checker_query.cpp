@@ -204,8 +204,9 @@ void ModelChecker::compileProperty(AbstractJob* job)
         if (runs < 1)
             throw SystemException("$Invalid_run_value");
         job->runCount = runs;
-        // A value over clocks is real: t + n as much as t itself.
-        job->clockExpression = child(3).getType().is(ZEPH::CLOCK);
+        // A value over clocks is real: t + n, t - x, a choice of clocks
+        // as much as t itself.
+        job->clockExpression = !child(3).getType().isIntegral();
         add(child(3), job->clockExpression ? compiler.buildProgramExpression(child(3), true)
                                            : pred(child(3)));
         job->maximum = constant(child(4));

@@ -355,23 +355,36 @@ bool isDoubleType(const type_t& type) { return type.is(DOUBLE); }
 
 bool isClockType(const type_t& type) { return type.is(CLOCK); }
 
+// The code of these leaves a clock's cell, as compileExpression leaves
+// any storage: a choice between two clocks, or the clock a comma ends with
+// or an assignment writes, is storage as much as the clock named.
 bool isClockReference(const expr_t& expression)
 {
     if (!isClockType(expression.getType()))
         return false;
-    const node_kind_t kind = expression.getKind();
-    return expression.getSize() == 0 || kind == ARRAY || kind == DOT;
+    switch (expression.getKind()) {
+    case ARRAY:
+    case DOT:
+    case ASSIGN:
+        return true;
+    case INLINE_IF:
+        return isClockReference(expression.getChild(1)) && isClockReference(expression.getChild(2));
+    case COMMA:
+        return isClockReference(expression.getChild(1));
+    default:
+        return expression.getSize() == 0;
+    }
 }
 
 bool isClockArithmetic(const expr_t& expression)
 {
     const type_t type = expression.getType();
-    if (isClockType(type)) {
-        const node_kind_t kind = expression.getKind();
-        return expression.getSize() >= 2 && kind != ARRAY && kind != DOT;
-    }
-    return type.is(DOUBLE_VALUE);
+    if (isClockType(type))
+        return expression.getSize() >= 2 && !isClockReference(expression);
+    return type.is(DOUBLE_VALUE) || type.is(DIFF);
 }
+
+bool isFloatingLiteral(const expr_t& expression) { return expression.getKind() == DOUBLE; }
 
 bool splitClockOffset(const expr_t& value, ClockOffset& parts)
 {

@@ -294,7 +294,10 @@ private:
     void compileBuiltIn(const ZEPH::expr_t& e);
     void compileClockConstraint(const ZEPH::expr_t& e);
     void compileArithmetic(const ZEPH::expr_t& e, Opcode integral, Opcode floating);
-    void compileFloatingOperand(const ZEPH::expr_t& x, const ZEPH::expr_t& other, bool binary);
+    // Leaves the value of any expression that has one in a concrete state
+    // (an integer, a clock, arithmetic over them) on the double stack.
+    void compileRealValue(const ZEPH::expr_t& x);
+    void compileRealChoice(const ZEPH::expr_t& e);
     void compileEquality(const ZEPH::expr_t& e);
     Symbol* compileAssignment(const ZEPH::expr_t& e);
     Symbol* compileCompoundAssignment(const ZEPH::expr_t& e, Opcode opcode);
@@ -455,6 +458,10 @@ struct ConstraintTriple
 // Integer terms move to the bound with the opposite sign; clocks under +
 // and - take the first or second place by their sign.
 void splitClockConstraint(ConstraintTriple& triple, const ZEPH::expr_t& term, bool positive);
+// A bound is kept on clocks only: a choice between a clock and a value
+// computed from clocks names no clock to bound, and the constraint is
+// refused as it stands.
+void requireBoundClocks(const ConstraintTriple& triple, const ZEPH::expr_t& constraint);
 
 // A copy of the expression in which every identifier of the symbol is the
 // integer constant, placed where the identifier was. Nodes with children
@@ -464,11 +471,17 @@ ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression, const ZEPH::sym_t&
 
 bool isDoubleType(const ZEPH::type_t& type);
 bool isClockType(const ZEPH::type_t& type);
-// A clock named directly, by subscript or by field.
+// A clock named directly, by subscript or by field, or chosen among such
+// (by a conditional whose branches both are one, the end of a comma): its
+// code leaves the clock's cell.
 bool isClockReference(const ZEPH::expr_t& expression);
-// Arithmetic over clocks, or a floating-point value the type checker made:
-// its code leaves a double.
+// Any other value over clocks (arithmetic, a difference, a choice between
+// a clock and a computed value), or a floating-point value the type checker
+// made: its code leaves a double.
 bool isClockArithmetic(const ZEPH::expr_t& expression);
+// A floating-point number written in the text; a conditional between two
+// has the same type but no number of its own.
+bool isFloatingLiteral(const ZEPH::expr_t& expression);
 // Fills the parts when the value is a clock plus or minus an integer.
 bool splitClockOffset(const ZEPH::expr_t& value, ClockOffset& parts);
 // Whether the expression holds an assignment that may give a clock a value

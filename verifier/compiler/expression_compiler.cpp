@@ -23,8 +23,6 @@ namespace {
 
 bool isIntegral(const expr_t& e) { return e.getType().isIntegral(); }
 
-bool isFloatingLiteral(const expr_t& e) { return isDoubleType(e.getType()); }
-
 // Comparisons that constrain clocks, whose code narrows zones.
 bool isGuardLike(const expr_t& e)
 {
@@ -158,7 +156,7 @@ Symbol* Compiler::compileExpression(const expr_t& e)
             emit(e, Opcode::uminus);
         } else {
             system_->setSymbolic(false);
-            compileFloatingOperand(child, expr_t(), false);
+            compileRealValue(child);
             emit(e, Opcode::opDoubleNeg);
         }
         return nullptr;
@@ -237,29 +235,29 @@ void Compiler::compileArithmetic(const expr_t& e, Opcode integral, Opcode floati
         return;
     }
     system_->setSymbolic(false);
-    compileFloatingOperand(a, b, true);
-    compileFloatingOperand(b, a, true);
+    compileRealValue(a);
+    compileRealValue(b);
     emit(e, floating);
 }
 
-// Leaves the operand on the double stack. Only an operand of the four
-// binary operators is converted from an integer, and only when the other
-// operand is itself floating.
-void Compiler::compileFloatingOperand(const expr_t& x, const expr_t& other, bool binary)
+// Leaves the value on the double stack. A clock's cell is read for the
+// clock's value; every other value over clocks is computed as a double by
+// its own code, whatever its shape, so that no caller has to know which
+// shapes leave a cell and which a number.
+void Compiler::compileRealValue(const expr_t& x)
 {
     if (isFloatingLiteral(x)) {
         const position_t& at = x.getPosition();
         program_->emitDouble({at.start, at.end}, x.getDouble());
+    } else if (isIntegral(x)) {
+        compileValue(x);
+        emit(x, Opcode::opInt2Double);
     } else if (isClockReference(x)) {
         compileValue(x);
         emit(x, Opcode::opDoubleLoad);
-    } else if (isClockArithmetic(x)) {
-        compileExpression(x);
-    } else if (binary && isIntegral(x) &&
-               (isFloatingLiteral(other) || isClockType(other.getType()) ||
-                other.getType().is(DOUBLE_VALUE))) {
-        compileValue(x);
-        emit(x, Opcode::opInt2Double);
+    } else if (measuresTime(x)) {
+        if (compileExpression(x) != nullptr)
+            throw Bug("A value over clocks compiled to storage");
     } else {
         cannotBuild();
     }
@@ -365,9 +363,9 @@ Symbol* Compiler::compileAssignment(const expr_t& e)
             emit(e, Opcode::opDoubleStore);
         } else if (ClockOffset parts; type.is(CLOCK) && splitClockOffset(value, parts)) {
             compileClockOffset(e, parts);
-        } else if (isClockArithmetic(value)) {
+        } else if (measuresTime(value) && !isClockReference(value)) {
             system_->setSymbolic(false);
-            compileValue(value);
+            compileRealValue(value);
             emit(e, Opcode::opDoubleStore);
         } else {
             compileValue(value);
@@ -509,6 +507,10 @@ void Compiler::compileList(const expr_t& e)
 // branch, and room for a load when only the first branch is storage.
 Symbol* Compiler::compileInlineIf(const expr_t& e)
 {
+    if (!isIntegral(e) && !isClockReference(e) && measuresTime(e)) {
+        compileRealChoice(e);
+        return nullptr;
+    }
     compileValue(e.getChild(0));
     const int32_t jump = program_->beginBlock();
     emit(e, Opcode::jmpz, 0);
@@ -530,6 +532,22 @@ Symbol* Compiler::compileInlineIf(const expr_t& e)
     program_->patch(reserved + 1, end);
     program_->patchOpcode(reserved + 2, Opcode::nop);
     return first;
+}
+
+// A choice that is no clock's cell is a number: a clock in one branch and
+// arithmetic in the other would otherwise leave a cell on one path and a
+// double on the other.
+void Compiler::compileRealChoice(const expr_t& e)
+{
+    compileValue(e.getChild(0));
+    const int32_t second = program_->beginBlock();
+    emit(e, Opcode::jmpz, 0);
+    compileRealValue(e.getChild(1));
+    const int32_t over = program_->beginBlock();
+    emit(e, Opcode::jmp, 0);
+    program_->patch(second + 1, program_->beginBlock());
+    compileRealValue(e.getChild(2));
+    program_->patch(over + 1, program_->beginBlock());
 }
 
 // ------------------------------------------------------------- binders
@@ -590,17 +608,7 @@ void Compiler::compileSum(const expr_t& e)
             emit(e, Opcode::plus);
             continue;
         }
-        if (isFloatingLiteral(instance)) {
-            const position_t& at = instance.getPosition();
-            program_->emitDouble({at.start, at.end}, instance.getDouble());
-        } else if (isClockReference(instance)) {
-            compileLoaded(instance);
-            emit(e, Opcode::opDoubleLoad);
-        } else if (isClockArithmetic(instance)) {
-            compileExpression(instance);
-        } else {
-            cannotBuild();
-        }
+        compileRealValue(instance);
         emit(e, Opcode::opDoublePlus);
     }
 }
@@ -620,21 +628,7 @@ void Compiler::compileBuiltIn(const expr_t& e)
     };
     system_->setUsesMaths(true);
     system_->setSymbolic(false);
-    const expr_t& x = e.getChild(0);
-    if (isIntegral(x)) {
-        compileValue(x);
-        emit(e, Opcode::opInt2Double);
-    } else if (isFloatingLiteral(x)) {
-        const position_t& at = x.getPosition();
-        program_->emitDouble({at.start, at.end}, x.getDouble());
-    } else if (isClockReference(x)) {
-        compileValue(x);
-        emit(e, Opcode::opDoubleLoad);
-    } else if (isClockArithmetic(x)) {
-        compileExpression(x);
-    } else {
-        cannotBuild();
-    }
+    compileRealValue(e.getChild(0));
     for (const auto& function : functions)
         if (function.kind == e.getKind())
             emit(e, function.opcode);
@@ -647,6 +641,7 @@ void Compiler::compileClockConstraint(const expr_t& e)
     ConstraintTriple t;
     splitClockConstraint(t, e.getChild(0), true);
     splitClockConstraint(t, e.getChild(1), false);
+    requireBoundClocks(t, e);
     switch (e.getKind()) {
     case LT:
     case LE:
@@ -664,6 +659,16 @@ void Compiler::compileClockConstraint(const expr_t& e)
         break;
     default:
         throw Bug("Cannot normalise " + e.toString(true));
+    }
+}
+
+void requireBoundClocks(const ConstraintTriple& triple, const expr_t& constraint)
+{
+    for (const expr_t* clock : {&triple.first, &triple.second}) {
+        if (clock->empty() || isClockReference(*clock))
+            continue;
+        const position_t& at = constraint.getPosition();
+        throw CompileError("Cannot normalise " + constraint.toString(true), at.start, at.end);
     }
 }
 

@@ -80,18 +80,11 @@ ExpressionRef Compiler::buildProgramExpression(const expr_t& e, bool asDouble)
             compileValue(e.getChild(0));
             compileValue(e.getChild(1));
             emit(e, Opcode::opRational2Double);
-        } else if (isDoubleType(e.getType())) {
+        } else if (isFloatingLiteral(e)) {
             system_->setSymbolic(false);
             program_->emitDouble({at.start, at.end}, e.getDouble());
         } else {
-            compileValue(e);
-            const type_t type = e.getType();
-            // Arithmetic over a clock leaves its value on the double stack
-            // already; only a clock named leaves its index to load.
-            if (type.isIntegral())
-                emit(e, Opcode::opInt2Double);
-            else if (isClockReference(e))
-                emit(e, Opcode::opDoubleLoad);
+            compileRealValue(e);
         }
         emit(e, Opcode::opDoubleRet);
     }
@@ -231,6 +224,7 @@ ExpressionRef Compiler::normaliseConstraint(const expr_t& e)
     ConstraintTriple triple;
     splitClockConstraint(triple, e.getChild(0), true);
     splitClockConstraint(triple, e.getChild(1), false);
+    requireBoundClocks(triple, e);
     // first - second OP bound; a lower bound is turned around into an upper.
     if (kind == GE || kind == GT) {
         std::swap(triple.first, triple.second);

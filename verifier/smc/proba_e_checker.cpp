@@ -11,7 +11,7 @@ ProbaEChecker::ProbaEChecker(const SearchContext& context,
     : StatisticalChecker(context, RunEnd::value, expression), runCount_(runCount),
       maximize_(job->maximum != 0)
 {
-    if (maximize_) {
+    if (maximize_ || job->clockExpression) {
         delayEnd_ = new DelayEnd(*this, expression);
         members.add(delayEnd_);
     }

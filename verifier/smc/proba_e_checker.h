@@ -28,9 +28,11 @@ public:
 protected:
     // The states a run goes on from count, and the state its last step
     // reaches when it is bounded in steps; not the state at which it passed
-    // its time bound. A maximum also counts each state where its delay ends,
-    // before the transition, and where the run reaches its time bound: a
-    // clock reaches its largest value there, not where a step starts.
+    // its time bound. A maximum, and the minimum of a value over clocks,
+    // also count each state where its delay ends, before the transition,
+    // and where the run reaches its time bound: along a delay such a value
+    // moves in one direction (a clock up, -t down), so its extremes lie at
+    // the ends of the delay, not only where a step starts.
     void beforeStep(ConcreteState& state) override;
 
 private:
@@ -58,7 +60,8 @@ private:
 
     const int32_t runCount_;
     bool maximize_ = true;
-    // Made for a maximum only; owned by the member collection.
+    // Made for a maximum, or a value over clocks; owned by the member
+    // collection.
     DelayEnd* delayEnd_ = nullptr;
     // The extreme of the states of the current run that counted so far;
     // none counted before its first step.

@@ -57,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"(x - y) + 3", DIFF}, TypedCase{"(x - y) - 3", DIFF}, TypedCase{"3 - (x - y)", DIFF},
         TypedCase{"true + x", DOUBLE_VALUE}, TypedCase{"x * 2", DOUBLE_VALUE},
         TypedCase{"1.5 * i", DOUBLE_VALUE}, TypedCase{"-x", DOUBLE_VALUE}, TypedCase{"-1.5", DOUBLE_VALUE},
+        // a difference of clocks in arithmetic is a number like a clock
+        TypedCase{"(x - y) + y", DOUBLE_VALUE}, TypedCase{"x - (x - y)", DOUBLE_VALUE},
+        TypedCase{"2 * (x - y)", DOUBLE_VALUE}, TypedCase{"-(x - y)", DOUBLE_VALUE},
+        TypedCase{"(x - y) / 2", DOUBLE_VALUE}, TypedCase{"(x - y) - (y - x)", DOUBLE_VALUE},
         // integers and booleans
         TypedCase{"true + 1", INT}, TypedCase{"true & false", INT}, TypedCase{"i % 3", INT},
         TypedCase{"i << 2", INT}, TypedCase{"-i", INT}, TypedCase{"!i", BOOL}, TypedCase{"i < 3", BOOL},
@@ -126,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"2.5 == x", {"$Type_error: clocks are compared with integers only, not in 2.500000 == x @ 2.5 == x"}},
         FailingCase{"x - y >= 0.5", {"$Type_error: clocks are compared with integers only, not in x - y >= 0.500000 @ x - y >= 0.5"}},
         FailingCase{"x - y == y - x", {"$Type_error @ x - y == y - x"}},
+        FailingCase{"x - y - y <= 2", {"$Type_error @ x - y - y <= 2"}},
+        // a choice between a clock and an integer has a value in no guard
+        FailingCase{"b ? x : 1", {"$Incompatible_arguments_to_inline_if @ b ? x : 1"}},
+        FailingCase{"b ? x - y : x", {"$Incompatible_arguments_to_inline_if @ b ? x - y : x"}},
         FailingCase{"-c", {"$Type_error @ -c"}},
         FailingCase{"!c", {"$Type_error @ !c"}},
         FailingCase{"b && c", {"$Type_error @ b && c"}},

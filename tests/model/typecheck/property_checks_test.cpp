@@ -145,6 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
         // a clock plus an integer is a value over time, but no clock to
         // bound a run by
         QueryCase{"E[<=100; 50](max: x + i)", {}}, QueryCase{"E[<=100; 50](min: x - 20)", {}},
+        // every value over clocks and integers that moves one way along a
+        // delay: differences, sums, multiples, negations and choices, a
+        // choice between a clock and an integer too
+        QueryCase{"E[<=100; 50](max: x - y)", {}}, QueryCase{"E[<=100; 50](max: P.s + x - y)", {}},
+        QueryCase{"E[<=100; 50](max: x + y)", {}}, QueryCase{"E[<=100; 50](min: -x)", {}},
+        QueryCase{"E[<=100; 50](max: 2 * (x - y) - i * y / 3)", {}},
+        QueryCase{"E[<=100; 50](max: x * -1.5)", {}}, QueryCase{"E[<=100; 50](max: -(x - y))", {}},
+        QueryCase{"E[<=100; 50](max: b ? x : y + 1)", {}}, QueryCase{"E[<=100; 50](max: b ? x : 0)", {}},
+        QueryCase{"E[<=100; 50](max: b ? x - y : 2.5)", {}},
+        // a product of clocks or a function of one can peak inside a delay
+        QueryCase{"E[<=100; 50](max: x * y)", {"$Integer_expected @ x * y"}},
+        QueryCase{"E[<=100; 50](min: sqrt(x))", {"$Integer_expected @ sqrt(x)"}},
+        QueryCase{"E[<=100; 50](max: i / x)", {"$Integer_expected @ i / x"}},
+        QueryCase{"E[<=100; 50](max: b ? x * x : 1)", {"$Integer_expected @ b ? x * x : 1"}},
+        QueryCase{"simulate 10 [<=100] {x - y, -x, b ? x : 0, x * y, sqrt(x)}", {}},
+        QueryCase{"simulate 10 [<=100] {b ? x : c}", {"$Incompatible_arguments_to_inline_if @ b ? x : c"}},
         QueryCase{"Pr[x + i<=10](<> p)", {"$Clock_expected @ x + i"}},
         QueryCase{"E[x - 1<=N; N](max: x)", {"$Clock_expected @ x - 1"}},
         QueryCase{"simulate 10 [x + 0<=N] {x + i}", {"$Clock_expected @ x + 0"}},
@@ -185,24 +201,37 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 // Bounds and numbers of runs are whole numbers: a real one is refused,
-// whichever query holds it, at the literal; a bound that is not computable
-// is reported once.
+// whichever query holds it, at the literal, by a message that names the
+// number and what it bounds; a bound that is not computable is reported
+// once. A simulation's bound keeps its bare message.
 INSTANTIATE_TEST_SUITE_P(
     WholeBounds, QueryDiagnostics,
-    ::testing::Values(QueryCase{"Pr[<=7.5](<> p)", {"$Integer_expected @ 7.5"}},
-                      QueryCase{"Pr[x<=7.5](p U q)", {"$Integer_expected @ 7.5"}},
-                      QueryCase{"Pr[<=7.5]([] p) >= 0.5", {"$Integer_expected @ 7.5"}},
-                      QueryCase{"Pr[#<=N / 2.0](<> p) >= 0.5", {"$Integer_expected @ N / 2.0"}},
-                      QueryCase{"Pr[<=7.5](<> p) >= Pr[<=10]([] q)", {"$Integer_expected @ 7.5"}},
-                      QueryCase{"Pr[<=10](<> p) >= Pr[x<=2.5]([] q)", {"$Integer_expected @ 2.5"}},
-                      QueryCase{"E[<=7.5; 10](max: i)", {"$Integer_expected @ 7.5"}},
-                      QueryCase{"E[<=7; 2.5](max: i)", {"$Integer_expected @ 2.5"}},
-                      QueryCase{"E[<=0.5; 2.5](min: x)",
-                                {"$Integer_expected @ 0.5", "$Integer_expected @ 2.5"}},
-                      QueryCase{"E[<=v; 2.5](max: i)",
-                                {"$Must_be_computable_at_compile_time @ v", "$Integer_expected @ 2.5"}},
-                      QueryCase{"Pr[<=N * 2](<> p) >= Pr[x<=N + 1]([] q)", {}},
-                      QueryCase{"E[<=N; N - 2](max: i)", {}}),
+    ::testing::Values(
+        QueryCase{"Pr[<=7.5](<> p)",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"Pr[x<=7.5](p U q)",
+                  {"$Integer_expected: the clock bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"Pr[<=7.5]([] p) >= 0.5",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"Pr[#<=N / 2.0](<> p) >= 0.5",
+                  {"$Integer_expected: the step bound of the runs must be a whole number, not N / 2.000000 @ N / 2.0"}},
+        QueryCase{"Pr[<=7.5](<> p) >= Pr[<=10]([] q)",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"Pr[<=10](<> p) >= Pr[x<=2.5]([] q)",
+                  {"$Integer_expected: the clock bound of the runs must be a whole number, not 2.500000 @ 2.5"}},
+        QueryCase{"E[<=7.5; 10](max: i)",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"E[<=7; 2.5](max: i)",
+                  {"$Integer_expected: the number of runs must be a whole number, not 2.500000 @ 2.5"}},
+        QueryCase{"E[<=0.5; 2.5](min: x)",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 0.500000 @ 0.5",
+                   "$Integer_expected: the number of runs must be a whole number, not 2.500000 @ 2.5"}},
+        QueryCase{"E[<=v; 2.5](max: i)",
+                  {"$Must_be_computable_at_compile_time @ v",
+                   "$Integer_expected: the number of runs must be a whole number, not 2.500000 @ 2.5"}},
+        QueryCase{"simulate 10 [<=7.5] {i}", {"$Integer_expected @ 7.5"}},
+        QueryCase{"Pr[<=N * 2](<> p) >= Pr[x<=N + 1]([] q)", {}},
+        QueryCase{"E[<=N; N - 2](max: i)", {}}),
     caseName);
 
 TEST_F(PropertyChecks, anUnknownAggregateLeavesNoOperandBehind)

@@ -54,17 +54,17 @@ P
 .
 .
 error
-$Integer_expected.
+$Integer_expected: the time bound of the runs must be a whole number, not 7..500000.
 error
-$Integer_expected.
+$Integer_expected: the clock bound of the runs must be a whole number, not 7..500000.
 error
-$Integer_expected.
+$Integer_expected: the time bound of the runs must be a whole number, not 7..500000.
 error
-$Integer_expected.
+$Integer_expected: the time bound of the runs must be a whole number, not 7..500000.
 error
-$Integer_expected.
+$Integer_expected: the time bound of the runs must be a whole number, not 7..500000.
 error
-$Integer_expected.
+$Integer_expected: the number of runs must be a whole number, not 2..500000.
 error
 $Integer_expected.
 ok

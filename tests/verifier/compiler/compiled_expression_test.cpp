@@ -155,6 +155,84 @@ TEST_F(Compiled, ClockAssignmentsGoThroughTheState)
     EXPECT_EQ(state.written[0], std::make_pair(clock("x"), 1.5));
 }
 
+// A choice between clocks names a clock: as a number it is that clock's
+// value, and copied it is a copy of that clock. A choice that is no clock
+// (a clock against arithmetic) is computed as a number on either path.
+TEST_F(Compiled, ValuesOverClocksAreTheirNumbers)
+{
+    const auto clock = [&](const char* name) {
+        return uint32_t(static_cast<ClockVariable*>(m.system->getVariable(m.at(name)))
+                            ->getClockIndex());
+    };
+    state.clockValues[clock("x")] = 2.5;
+    state.clockValues[clock("y")] = 7;
+    const uint32_t xs0 = clock("xs");
+    state.clockValues[xs0] = 1;
+    state.clockValues[xs0 + 1] = 4;
+    const struct
+    {
+        const char* text;
+        double whenC;
+        double otherwise;
+    } rows[] = {
+        {"c ? x : y", 2.5, 7},
+        {"(c ? x : y) + 1", 3.5, 8},
+        {"1 - (c ? x : y)", -1.5, -6},
+        {"-(c ? x : y)", -2.5, -7},
+        {"c ? x : y + 2", 2.5, 9},
+        {"c ? x + 1 : y", 3.5, 7},
+        {"c ? x + 1 : y + 2", 3.5, 9},
+        {"(c ? x : y) - (c ? y : x)", -4.5, 4.5},
+        {"c ? xs[0] : xs[a]", 1, 4},
+        {"(c ? x : xs[1]) * 2", 5, 8},
+        {"2 * (x - y)", -9, -9},
+        {"(x - y) + y", 2.5, 2.5},
+        {"sqrt(c ? y - 3 : xs[1])", 2, 2},
+        {"sum (k : int[0,1]) (c ? xs[k] : x)", 5, 5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const ExpressionRef value = m.compiler->buildProgramExpression(m.parse(r.text), true);
+        for (int32_t condition : {1, 0}) {
+            at("c") = condition;
+            at("a") = 1;
+            state.doubleResult = -1000;
+            value->evaluate(&state);
+            EXPECT_DOUBLE_EQ(state.doubleResult, condition ? r.whenC : r.otherwise);
+        }
+    }
+
+    at("c") = 0;
+    m.system->setSymbolic(true);
+    m.run("x = c ? y : xs[1]", state);
+    ASSERT_EQ(state.copies.size(), 1u);
+    EXPECT_EQ(state.copies[0], std::make_pair(clock("x"), xs0 + 1));
+    EXPECT_TRUE(m.system->isSymbolic());
+    m.run("x = c ? y : y + 1", state);
+    ASSERT_EQ(state.written.size(), 1u);
+    EXPECT_EQ(state.written[0], std::make_pair(clock("x"), 8.0));
+    EXPECT_FALSE(m.system->isSymbolic());
+}
+
+// A bound is kept on clocks: a choice that is no clock has none to bound,
+// in a guard as in a query.
+TEST_F(Compiled, AChoiceThatIsNoClockTakesNoBound)
+{
+    for (const char* text : {"(c ? x : y + 1) <= 5", "x - (c ? x + 1 : y) < 3", "(c ? x : y - 1) >= 2"}) {
+        SCOPED_TRACE(text);
+        const expr_t e = m.parse(text);
+        try {
+            m.compiler->compileExpression(e);
+            ADD_FAILURE() << "compiled";
+        } catch (const CompileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Cannot normalise " + e.toString(true));
+        }
+        EXPECT_THROW(m.compiler->buildPredicate(e, nullptr), CompileError);
+    }
+    // A choice between clocks is one.
+    EXPECT_NO_THROW(m.compiler->buildPredicate(m.parse("(c ? x : y) - xs[1] <= 5"), nullptr));
+}
+
 // Every construct of this part of the language, as a checked model holds
 // it, compiles without meeting an internal error.
 TEST(CompiledModels, CheckedExpressionsMeetNoInternalError)

@@ -185,11 +185,20 @@ TEST(ClockTests, TellClockReferencesFromClockArithmetic)
                                            {"x * 2.5", false, true},
                                            {"i + 0.5", false, true},
                                            {"a", false, false},
-                                           {"x - y", false, false}}) {
+                                           // a difference is a number too
+                                           {"x - y", false, true},
+                                           // a choice between clocks is one
+                                           {"c ? x : y", true, false},
+                                           {"c ? x : y + 1", false, true}}) {
         const expr_t e = m.parse(c.text);
         EXPECT_EQ(isClockReference(e), c.reference) << c.text;
         EXPECT_EQ(isClockArithmetic(e), c.arithmetic) << c.text;
     }
+    // A comma ends with what its second operand is.
+    const expr_t x = m.parse("x");
+    const expr_t comma = expr_t::createBinary(COMMA, m.parse("a = 1"), x, {}, x.getType());
+    EXPECT_TRUE(isClockReference(comma));
+    EXPECT_FALSE(isClockArithmetic(comma));
     EXPECT_TRUE(isClockType(m.parse("xs[0]").getType()));
     EXPECT_FALSE(isClockType(m.parse("a").getType()));
     EXPECT_TRUE(isDoubleType(expr_t::createDouble(1.5).getType()));

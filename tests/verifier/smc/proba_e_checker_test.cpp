@@ -138,6 +138,66 @@ TEST(ExpectedValue, AClockValueCountsWhereItsDelayEndsAndAtTheBound)
     }
 }
 
+// P moves once, at a time drawn in [0, 10], and sets n; neither t nor P.x
+// is ever reset.
+const char* const movesOnce = "clock t;\nint[0,1] n;\n"
+                              "process P() { clock x; state A { x <= 10 }, B; init A;\n"
+                              "  trans A -> B { assign n = 1; }; }\n"
+                              "system P;\n";
+
+// Any value over clocks and integers, choices between clocks included, has
+// its exact extreme on every run: it moves in one direction along a delay,
+// so its extremes lie where steps start, where delays end or at the bound.
+TEST(ExpectedValue, AnyValueOverClocksHasItsExtremeOnEveryRun)
+{
+    const struct
+    {
+        const char* model;
+        const char* query;
+        double value;
+    } rows[] = {
+        // A choice between clocks names a clock, whose value is read.
+        {movesOnce, "E[<=10; 20](max: (true ? P.x : P.x))", 10},
+        {movesOnce, "E[<=10; 20](max: (n == 0 ? P.x : P.x) + 1)", 11},
+        {movesOnce, "E[<=10; 20](max: (n == 0 ? P.x : t))", 10},
+        {movesOnce, "E[<=10; 20](min: (n == 0 ? P.x : t))", 0},
+        {movesOnce, "E[<=10; 20](max: (n == 0 ? P.x + 1 : t + 2))", 12},
+        {movesOnce, "E[<=10; 20](max: n == 0 ? P.x : t + 2)", 12},
+        // A clock or an integer: a number in a query.
+        {movesOnce, "E[<=10; 20](max: n == 0 ? P.x : 20)", 20},
+        {movesOnce, "E[<=10; 20](min: n == 0 ? -P.x : -t)", -10},
+        {movesOnce, "E[<=10; 20](max: t - P.x)", 0},
+        {movesOnce, "E[<=10; 20](max: P.x + t)", 20},
+        {movesOnce, "E[<=10; 20](max: 2 * t)", 20},
+        {movesOnce, "E[<=10; 20](max: t * 2.5)", 25},
+        {movesOnce, "E[<=10; 20](min: -t)", -10},
+        {movesOnce, "E[<=10; 20](max: -t)", 0},
+        // Three tickers beside a process that moves at random: K1.k runs
+        // up to 2, K2.k up to 3.
+        {tickers, "E[<=5; 100](max: K2.k - K1.k)", 2},
+        {tickers, "E[<=5; 100](min: K2.k - K1.k)", -1},
+        {tickers, "E[<=7; 100](max: t - K1.k)", 6},
+        {tickers, "E[<=7; 100](max: -(K1.k - t))", 6},
+        {tickers, "E[<=5; 100](max: t - K1.k + K2.k)", 6},
+        // 2t - 3k falls along every delay and jumps up at each reset.
+        {tickers, "E[<=7; 100](max: 2 * t - 3 * K1.k)", 12},
+        {tickers, "E[<=7; 100](min: 2 * t - 3 * K1.k)", -2},
+        {tickers, "E[<=7; 100](min: (K1.k - K2.k) * n)", -3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.query);
+        SmcQuery q(r.model);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(r.query);
+        ASSERT_EQ(job->getResult(), JobResult::HOLDS) << q.checker->getText();
+        // Clocks advanced delay by delay differ from whole numbers by
+        // rounding.
+        EXPECT_NEAR(q.result().histogram.minimum, r.value, 1e-9);
+        EXPECT_NEAR(q.result().histogram.maximum, r.value, 1e-9);
+        EXPECT_NEAR(q.result().estimate, r.value, 1e-9);
+        EXPECT_TRUE(q.result().histogram.realValued);
+    }
+}
+
 TEST(ExpectedValue, OnlyAnIntegerExpressionGetsWholeBucketWidths)
 {
     struct Row

@@ -196,6 +196,32 @@ TEST(ProbaSimulator, AClockPlusAnIntegerIsRecordedAtItsValue)
     }
 }
 
+// Every value over clocks is plotted at its value, choices between clocks
+// as much as arithmetic: beside three movers each series follows y point
+// for point, as the same number or as its negation.
+TEST(ProbaSimulator, AValueOverClocksIsRecordedAtItsValue)
+{
+    SmcQuery movers(threeMovers);
+    const base::ObjectRef<smc_testing::ProbeJob> job = movers.check(
+        "simulate 5 [<=7] {y, (true ? y : P1.x), (n >= 0 ? y : P2.x + 1), n < 5 ? y : 0, -y, "
+        "0 - y}");
+    ASSERT_EQ(job->getResult(), JobResult::HOLDS) << movers.checker->getText();
+    const StatisticalResult::Simulation& record = movers.result().simulation;
+    ASSERT_EQ(record.series.size(), 6u);
+    const double sign[] = {1, 1, 1, 1, -1, -1};
+    for (size_t s = 1; s < record.series.size(); ++s) {
+        SCOPED_TRACE(s);
+        ASSERT_EQ(record.series[s].size(), record.series[0].size());
+        for (size_t r = 0; r < record.series[0].size(); ++r) {
+            const StatisticalResult::Run& y = record.series[0][r];
+            const StatisticalResult::Run& image = record.series[s][r];
+            ASSERT_EQ(image.size(), y.size());
+            for (size_t k = 0; k < y.size(); ++k)
+                EXPECT_EQ(image[k], StatisticalResult::Point(y[k].first, sign[s] * y[k].second));
+        }
+    }
+}
+
 // A fault of the model ends the check with the report as the only text and
 // no verdict; the series keep the run that was cut short.
 TEST(ProbaSimulator, AFaultOfTheModelKeepsTheRecordedPoints)
