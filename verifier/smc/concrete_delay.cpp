@@ -253,12 +253,25 @@ int32_t ConcreteDelay::listFreeMovers(ConcreteState& state, bool committed)
     return count;
 }
 
-double ConcreteDelay::delayToTimeBound(ConcreteState& state)
+int32_t ConcreteDelay::boundClockIndex(ConcreteState& state)
 {
     const ClockValues& clocks = *state.getClockValues();
     const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
     if (k <= 0 || k >= clocks.count)
         throw Bug("Time bound on a clock the state does not have");
+    return k;
+}
+
+bool ConcreteDelay::onTimeBound(ConcreteState& state)
+{
+    return bounded_ &&
+           state.getClockValues()->values[boundClockIndex(state)] >= double(timeBound_);
+}
+
+double ConcreteDelay::delayToTimeBound(ConcreteState& state)
+{
+    const ClockValues& clocks = *state.getClockValues();
+    const int32_t k = boundClockIndex(state);
     const double r = rates_[k];
     if (r <= 1e-12)
         return infinity;
@@ -283,9 +296,7 @@ int32_t ConcreteDelay::lockedWithoutEdges(ConcreteState& state)
 double ConcreteDelay::delayPastTimeBound(ConcreteState& state)
 {
     const ClockValues& clocks = *state.getClockValues();
-    const int32_t k = boundClock_ ? boundClock_->evaluate(&state) : clocks.count - 1;
-    if (k <= 0 || k >= clocks.count)
-        throw Bug("Time bound on a clock the state does not have");
+    const int32_t k = boundClockIndex(state);
     const double r = rates_[k];
     if (r <= 1e-12 && r >= -1e-12)
         return infinity;
@@ -447,17 +458,25 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     if (urgent) {
         if (mustMoveCount == 0)
             mustMoveCount = listFreeMovers(state, committed);
+        // On its bound the run needs no more time: it is complete there.
+        const bool onBound = onTimeBound(state);
         if (mustMoveCount == 0) {
+            if (onBound) {
+                if (stuck_)
+                    *stuck_ = true;
+                return true;
+            }
             reportTimeLock(state, lockedWithoutEdges(state));
             return false;
         }
         ConcreteSuccessor successor{
-            &state, mustMove_[random_.uniformInt(uint32_t(mustMoveCount - 1))], true};
+            &state, mustMove_[random_.uniformInt(uint32_t(mustMoveCount - 1))], true,
+            onBound ? BoundPlace::on : BoundPlace::within};
         return next->put(&successor);
     }
 
     bool atBound = false;
-    if (timeBound_ > 0 && endAtTimeBound_) {
+    if (bounded_ && pastBound_ == PastBound::onBound) {
         // Nothing after the bound is part of the run: not the move drawn
         // beyond it, nor the time-lock of an invariant's bound beyond it.
         const double toBound = delayToTimeBound(state);
@@ -466,7 +485,8 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             tieCount = 0;
             atBound = true;
         }
-    } else if (timeBound_ > 0 && (isInfinite(limit) || untilLimit)) {
+    } else if (bounded_ && pastBound_ == PastBound::justPast &&
+               (isInfinite(limit) || untilLimit)) {
         // A run drawn up to its bound ends just past it, also when time
         // would run on to an invariant's bound beyond.
         const double past = delayPastTimeBound(state);
@@ -496,6 +516,22 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         if (stopped_)
             *stopped_ = stop;
         cut = cut || stop;
+    }
+
+    if (bounded_ && pastBound_ == PastBound::onBoundAfterDraws && !isInfinite(limit)) {
+        const double toBound = delayToTimeBound(state);
+        if (limit > toBound) {
+            advance(state, toBound, rates_.get());
+            checkInvariants(state);
+            if (stuck_)
+                *stuck_ = true;
+            if (cut)
+                return true;
+            ConcreteSuccessor successor{
+                &state, tieCount == 0 ? -1 : ties_[random_.uniformInt(uint32_t(tieCount - 1))],
+                false, BoundPlace::past};
+            return next->put(&successor);
+        }
     }
 
     advance(state, limit, rates_.get());

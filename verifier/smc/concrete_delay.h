@@ -15,6 +15,19 @@
 #include "verifier/system/expression.h"
 #include "verifier/system/state_decorators.h"
 
+// Where the transition of a step lies with respect to the run's bound.
+enum class BoundPlace : uint8_t {
+    within,
+    // On the bound, where no time passes any more: a transition is taken
+    // as before the bound, but a process that must move and has nothing
+    // to take has ended the run; it needs no time past the bound.
+    on,
+    // Past the bound, or past what the run is looked at for: the edge is
+    // drawn as it would be taken, so that the run's random draws do not
+    // depend on whether the step could be taken, and then it is not taken.
+    past,
+};
+
 // What the delay of a run step hands to the transition of the same step.
 struct ConcreteSuccessor
 {
@@ -25,6 +38,24 @@ struct ConcreteSuccessor
     // Time could not pass: when the process has nothing to take, the state
     // is time-locked.
     bool mustFire;
+    BoundPlace place = BoundPlace::within;
+};
+
+// How a delay that would take the run past its time bound ends.
+enum class PastBound : uint8_t {
+    // Only a delay that nothing else would end, endless or running to an
+    // invariant's bound beyond the time bound, is cut: it ends just past
+    // the bound, where the checker sees the bound passed.
+    justPast,
+    // The delay ends on the bound, before the process that would move
+    // after it is drawn; the run is over (the stuck flag).
+    onBound,
+    // The delay ends on the bound after the process that would move and
+    // its edge are drawn; neither moves, and the run is over (the stuck
+    // flag). A delay cut short past the bound by the predicate or the stop
+    // condition ends on the bound too, and the query does not see it. An
+    // endless delay stays endless.
+    onBoundAfterDraws,
 };
 
 // A clock value that a sum of delays leaves within 1e-10 of an integer is
@@ -119,13 +150,17 @@ public:
     // The clock in which the time bound is measured; null is the state's
     // last clock, the global time of statistical runs.
     void setBoundClock(Expression* clock) { boundClock_ = clock; }
-    // 0 or less for none.
-    void setTimeBound(int32_t bound) { timeBound_ = bound; }
-    // With a time bound: a delay that would take the bound clock past the
-    // bound ends on it instead, no process moves, and the run is over (the
-    // stuck flag). Without, only a delay that would last for ever is cut,
-    // just past the bound.
-    void setEndAtTimeBound(bool end) { endAtTimeBound_ = end; }
+    // The run's time bound, on the bound clock. With any bound a state on
+    // it is complete: time need not pass there, and a state in which it
+    // cannot, and nobody can move, ends the run (the stuck flag) rather
+    // than being reported as time-locked.
+    void setTimeBound(int32_t bound, PastBound past = PastBound::justPast)
+    {
+        bounded_ = true;
+        timeBound_ = bound;
+        pastBound_ = past;
+    }
+    void clearTimeBound() { bounded_ = false; }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
     // A delay ends where the predicate starts to hold; null for none.
@@ -135,8 +170,8 @@ public:
     void setStopCondition(Expression* condition) { stopCondition_ = condition; }
     // Receives the length of every delay, infinite ones too.
     void setDelaySink(double* delay) { delaySink_ = delay; }
-    // Set when the run can go no further: the delay is infinite, or it
-    // ends on the time bound (see setEndAtTimeBound).
+    // Set when the run can go no further: the delay is infinite, or the
+    // run is complete at its time bound (see setTimeBound).
     void setStuckFlag(bool* stuck) { stuck_ = stuck; }
     void setStoppedFlag(bool* stopped) { stopped_ = stopped; }
     // One byte per process, non-zero while its remembered delay holds; the
@@ -177,6 +212,10 @@ private:
     // The delay after which the bound clock reaches the time bound;
     // infinite when the clock does not run forward.
     double delayToTimeBound(ConcreteState& state);
+    // The bound clock is on the time bound or past it.
+    bool onTimeBound(ConcreteState& state);
+    // The clock index of the time bound, checked against the state.
+    int32_t boundClockIndex(ConcreteState& state);
     // Time cannot pass and nobody can move: the first process held at its
     // invariant's bound in a location without edges, which the report
     // names; -1 when there is none.
@@ -190,7 +229,8 @@ private:
     ExpressionRef stopCondition_;
     ExpressionRef boundClock_;
     int32_t timeBound_ = 0;
-    bool endAtTimeBound_ = false;
+    bool bounded_ = false;
+    PastBound pastBound_ = PastBound::justPast;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;

@@ -127,10 +127,23 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor)
 
     int32_t length = 0;
     int32_t sync = 0;
-    if (choose(state, sync)) {
+    const bool chosen = choose(state, sync);
+    if (successor->place == BoundPlace::past) {
+        // Drawn to the end, receivers' branches too, and not taken.
         length = 1;
-        if (sync > 0 && !joinReceivers(state, mover, sync, length))
-            return false;
+        if (chosen && sync > 0)
+            joinReceivers(state, mover, sync, length);
+        return true;
+    }
+    if (chosen) {
+        length = 1;
+        if (sync > 0) {
+            const int32_t culprit = joinReceivers(state, mover, sync, length);
+            if (culprit >= 0) {
+                reportInputDeterminism(state, culprit);
+                return false;
+            }
+        }
         transition_[length] = nullptr;
         Transition transition = transition_.get();
         for (int32_t k = 0; k < length; ++k) {
@@ -154,6 +167,12 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor)
         if (candidateValid_)
             candidateValid_[mover] = 0;
         if (successor->mustFire) {
+            // On its bound the run needs no more time: it is complete.
+            if (successor->place == BoundPlace::on) {
+                if (stuck_)
+                    *stuck_ = true;
+                return true;
+            }
             reportTimeLock(state, -1);
             return false;
         }
@@ -239,17 +258,15 @@ int64_t ConcreteTrans::drawBelow(int64_t total)
     return int64_t(wide % uint64_t(total));
 }
 
-bool ConcreteTrans::joinReceivers(ConcreteState& state, int32_t mover, int32_t channel,
-                                  int32_t& length)
+int32_t ConcreteTrans::joinReceivers(ConcreteState& state, int32_t mover, int32_t channel,
+                                     int32_t& length)
 {
     joined_[mover] = 1;
-    bool deterministic = true;
     int32_t culprit = -1;
     for (int32_t k = bucketStart_[channel]; k < bucketFill_[channel]; ++k) {
         Edge* edge = receiverPool_[k];
         const int32_t process = edge->getSource()->getProcessIndex();
         if (joined_[process]) {
-            deterministic = false;
             culprit = process;
             break;
         }
@@ -265,11 +282,7 @@ bool ConcreteTrans::joinReceivers(ConcreteState& state, int32_t mover, int32_t c
     joined_[mover] = 0;
     for (int32_t k = bucketStart_[channel]; k < bucketFill_[channel]; ++k)
         joined_[receiverPool_[k]->getSource()->getProcessIndex()] = 0;
-    if (!deterministic) {
-        reportInputDeterminism(state, culprit);
-        return false;
-    }
-    return true;
+    return culprit;
 }
 
 bool ConcreteTrans::inBucket(int32_t channel, int32_t process, int32_t group) const

@@ -45,6 +45,9 @@ public:
     using SimuError::setTimeLockFlag;
     // Counts the transitions taken in the run.
     void setStepCounter(int32_t* counter) { stepCounter_ = counter; }
+    // Set when the run is complete on its time bound: a process there must
+    // move and has nothing to take.
+    void setStuckFlag(bool* stuck) { stuck_ = stuck; }
     // The delay stage's remembered-delay flags (ConcreteDelay::getCandidateValid).
     void setCandidateValid(uint8_t* valid) { candidateValid_ = valid; }
 
@@ -64,9 +67,10 @@ private:
     // Replaces the drawn edge of a branch group by one of the group drawn by
     // the weights; false when the weights sum to 0.
     bool drawBranch(ConcreteState& state, int32_t group);
-    // Joins the receivers of the channel to the transition; false after an
-    // input-determinism report.
-    bool joinReceivers(ConcreteState& state, int32_t mover, int32_t channel, int32_t& length);
+    // Joins the receivers of the channel to the transition; the process
+    // that could receive on two edges at once, which breaks input
+    // determinism, or -1.
+    int32_t joinReceivers(ConcreteState& state, int32_t mover, int32_t channel, int32_t& length);
     // A draw in [0, total).
     int64_t drawBelow(int64_t total);
     // Whether the bucket holds an edge of the process's branch group
@@ -77,6 +81,7 @@ private:
     Edge* drawReceiverBranch(ConcreteState& state, Edge& first);
 
     int32_t* stepCounter_ = nullptr;
+    bool* stuck_ = nullptr;
     bool coverage_;
     uint8_t* candidateValid_ = nullptr;
     int32_t processCount_ = 0;

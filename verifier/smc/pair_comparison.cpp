@@ -23,7 +23,9 @@ ComparisonBuckets overTimeBuckets(double bound, double widthRequest, int32_t& ba
     if (!(count >= 1))
         throw RuntimeException("Too few comparison buckets: %.0f", count);
     const int32_t n = int32_t(count);
-    return {n, widthRequest > 0 ? widthRequest : bound / n};
+    if (widthRequest > 0)
+        return {n, widthRequest, 0};
+    return {n, bound / n, bound};
 }
 
 SequentialTest PairComparison::checkParameters(const Parameters& p)
@@ -41,7 +43,9 @@ SequentialTest PairComparison::checkParameters(const Parameters& p)
 }
 
 PairComparison::PairComparison(const Parameters& p, ComparisonBuckets buckets)
-    : width_(buckets.width), agreement_(checkParameters(p))
+    : width_(buckets.width),
+      last_(buckets.last > 0 ? buckets.last : double(buckets.count) * buckets.width),
+      agreement_(checkParameters(p))
 {
     const double spread = std::log(p.u1) - std::log(p.u0);
     slope_ = std::log((1 + p.u1) / (1 + p.u0)) / spread;
@@ -66,7 +70,7 @@ bool PairComparison::addPair(const PairSide& first, const PairSide& second)
         Bucket& b = buckets_[i];
         if (b.state == ALIKE || b.state == GREATER || b.state == LESS)
             continue;
-        const double prefix = double(i + 1) * width_;
+        const double prefix = i + 1 == buckets_.size() ? last_ : double(i + 1) * width_;
         const bool a = single ? first.holds : holdsWithin(first, prefix);
         const bool c = single ? second.holds : holdsWithin(second, prefix);
         const bool agree = a == c;

@@ -14,11 +14,15 @@
 #include "verifier/smc/statistical_checker.h"
 
 // How the bound of the two formulas is cut into prefixes: bucket i covers
-// the prefix up to (i + 1) * width.
+// the prefix up to (i + 1) * width, the last one up to last when it is set.
 struct ComparisonBuckets
 {
     int32_t count = 1;
     double width = 0;
+    // The bound itself, where the buckets are the bound cut into equal
+    // parts: count times its part may round past it, and a run that held
+    // all through its bound must hold in every bucket.
+    double last = 0;
 };
 
 // The buckets over a bound shared by both formulas. A width above 0 fixes
@@ -107,6 +111,8 @@ private:
 
     std::vector<Bucket> buckets_;
     double width_;
+    // The prefix of the last bucket.
+    double last_;
     // The agreement test: its success is a pair that agrees.
     SequentialTest agreement_;
     // How far both odds lines move per disagreeing pair.

@@ -14,6 +14,8 @@ ProbaEChecker::ProbaEChecker(const SearchContext& context,
     if (maximize_ || job->clockExpression) {
         delayEnd_ = new DelayEnd(*this, expression);
         members.add(delayEnd_);
+        // Where its clock peaks, on the bound.
+        pastBound = PastBound::onBound;
     }
 }
 
@@ -24,10 +26,6 @@ void ProbaEChecker::start()
         return;
     delay->connect(delayEnd_);
     delayEnd_->connect(trans);
-    if (timeBounded) {
-        delay->setTimeBound(boundValue);
-        delay->setEndAtTimeBound(true);
-    }
 }
 
 bool ProbaEChecker::DelayEnd::put(ConcreteSuccessor* successor)

@@ -36,6 +36,8 @@ ProbaMitl::ProbaMitl(const SearchContext& context, double epsilon,
     createDelay();
     createTrans();
     createProgress();
+    recorder_ = new DelayRecorder(*this);
+    members.add(recorder_);
     // The signal takes a step's state from the checker, not from the stages.
     auto* end = new SMCDummySink();
     members.add(end);
@@ -49,13 +51,23 @@ void ProbaMitl::start()
 {
     head = silent ? static_cast<pipeline::Sink<ConcreteState>*>(delay) : progress;
     progress->connect(delay);
-    delay->connect(trans);
+    delay->connect(recorder_);
+    recorder_->connect(trans);
     trans->connect(runEnd);
     resetCoverage();
     // No bound: a delay that would last for ever leaves the run stuck.
-    delay->setTimeBound(boundValue);
+    delay->clearTimeBound();
     trans->setCandidateValid(delay->getCandidateValid());
     members.start();
+}
+
+bool ProbaMitl::DelayRecorder::put(ConcreteSuccessor* successor)
+{
+    owner_.signal_.addDelay(owner_.delay->getRates(), owner_.delayCell_,
+                            concreteClockValue(nullptr, *successor->state));
+    if (owner_.signal_.decidable())
+        successor->place = BoundPlace::past;
+    return next->put(successor);
 }
 
 int32_t ProbaMitl::getStatistic(int32_t id) { return id == 3 ? runTarget_ - runsDone_ : 0; }
@@ -95,14 +107,11 @@ ProbaMitl::Run ProbaMitl::generateMitlRun(const ConcreteState& initial)
             signal_.observe(state);
             delayCell_ = 0.0;
             const int32_t steps = stepCount;
-            head->put(&state);
             // A step in which nobody moves still lets its time pass: up to
             // an invariant's bound, where the next step finds who must move.
-            if (!aborted) {
-                signal_.addDelay(delay->getRates(), delayCell_, globalTime());
-                if (stepCount != steps)
-                    signal_.addTransition();
-            }
+            head->put(&state);
+            if (!aborted && stepCount != steps)
+                signal_.addTransition();
         } catch (const CannotEvaluateExpression&) {
             const MitlSignal::Verdict before = signal_.decide();
             if (before == MitlSignal::Verdict::open)

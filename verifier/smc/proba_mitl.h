@@ -52,7 +52,22 @@ public:
     Run generateMitlRun(const ConcreteState& initial);
 
 private:
+    // Between the delay and the transition: the run's signal takes the
+    // delay. Once it shows all that the formula looks at, the transition
+    // at the delay's end lies past it and is not taken.
+    class DelayRecorder : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>
+    {
+    public:
+        explicit DelayRecorder(ProbaMitl& owner) : owner_(owner) {}
+        bool put(ConcreteSuccessor* successor) override;
+
+    private:
+        ProbaMitl& owner_;
+    };
+
     MitlExprRef formula_;
+    // Owned by the member collection.
+    DelayRecorder* recorder_ = nullptr;
     MitlSignal signal_;
     int32_t runTarget_ = 0;
     int32_t runsDone_ = 0;

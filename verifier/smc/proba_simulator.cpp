@@ -49,10 +49,8 @@ void ProbaSimulator::start()
         delay->setQuery(query);
     }
     // A trajectory ends at the bound, with the values held there.
-    if (timeBounded) {
-        delay->setTimeBound(boundValue);
-        delay->setEndAtTimeBound(true);
-    }
+    if (timeBounded)
+        delay->setTimeBound(boundValue, PastBound::onBound);
     trans->setCandidateValid(delay->getCandidateValid());
     members.start();
 }

@@ -106,6 +106,7 @@ ConcreteTrans* StatisticalChecker::createTrans()
     members.add(trans);
     trans->setAborted(&aborted);
     trans->setStepCounter(&stepCount);
+    trans->setStuckFlag(&stuck);
     return trans;
 }
 
@@ -154,6 +155,12 @@ bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBoun
     stopped = false;
     stepCount = 0;
     delay->reset();
+    if (bound.timeBounded) {
+        delay->setBoundClock(bound.clock);
+        delay->setTimeBound(bound.value, pastBound);
+    } else {
+        delay->clearTimeBound();
+    }
     runState.reset();
     runState = std::make_unique<ConcreteState>(initial);
     ConcreteState& state = *runState;

@@ -146,6 +146,8 @@ protected:
     };
     // The bound the job gave this checker.
     RunBound jobBound() const { return {timeBounded, boundValue, boundClock_.get()}; }
+    // How the last delay of a run bounded in time ends on its bound.
+    PastBound pastBound = PastBound::onBoundAfterDraws;
 
     // The job's bound value and kind, and a clock bound's clock, which the
     // delay (when made) learns too.

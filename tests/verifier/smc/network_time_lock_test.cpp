@@ -1,8 +1,8 @@
 // Whether a random run is time-locked is a question for the whole network:
 // a process that waits under its invariant for a broadcast, or for another
 // process, is not time-locked as long as some process can move before the
-// invariant ends it. And a run ends at its bound: a time-lock after the
-// bound is none of the run's. Each model is checked with a probability, a
+// invariant ends it. And a run ends at its bound: a time-lock on the bound
+// or after it is none of the run's. Each model is checked with a probability, a
 // simulation and an expected-value query, as "modelCheck" runs them.
 #include <gtest/gtest.h>
 
@@ -197,14 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
     Bounds, NetworkTimeLock,
     ::testing::Values(
         NetworkCase{"lateGuardTimeBefore", lateGuard, "<=10", "P.B", nullptr, 0},
-        NetworkCase{"lateGuardTimeAt", lateGuard, "<=20", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
+        // A run bounded where time stops is complete there.
+        NetworkCase{"lateGuardTimeAt", lateGuard, "<=20", "P.B", nullptr, 0, 0},
         NetworkCase{"lateGuardTimeAfter", lateGuard, "<=30", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
         // A time-lock always lies within a bound in steps: it happens in a
         // step the run takes.
         NetworkCase{"lateGuardSteps", lateGuard, "#<=5", "P.B", "State\n( P.A )\n[ P.x=20 ", -1},
         NetworkCase{"withoutEdgesTimeBefore", withoutEdges, "<=19", "n > 0", nullptr, 0},
-        NetworkCase{"withoutEdgesTimeAfter", withoutEdges, "<=20", "n > 0",
-                    "Location P.A\n[ x=20 #time=20 ]", -1},
+        NetworkCase{"withoutEdgesTimeAfter", withoutEdges, "<=20", "n > 0", nullptr, 0, 0},
         NetworkCase{"withoutEdgesClockBefore", withoutEdges, "x<=10", "n > 0", nullptr, 0},
         NetworkCase{"withoutEdgesClockAfter", withoutEdges, "x<=25", "n > 0",
                     "Location P.A\n[ x=20 #time=20 ]", -1},
@@ -277,16 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"goalBeforeLockTimeAfter", goalBeforeLock, "<=200", "P.B",
                     "Location H.H\n[ P.x=100 H.t=100 #time=100 ]", 1},
         NetworkCase{"goalBeforeLockClockBefore", goalBeforeLock, "H.t<=99", "P.B", nullptr, 1, 1},
-        NetworkCase{"goalBeforeLockClockAt", goalBeforeLock, "H.t<=100", "P.B",
-                    "Location H.H\n[ P.x=100 H.t=100 #time=100 ]", 1},
+        NetworkCase{"goalBeforeLockClockAt", goalBeforeLock, "H.t<=100", "P.B", nullptr, 1, 1},
         // n counts to 3 and back to 0 at times 3, 6, ..., 18.
         NetworkCase{"clockResetTime", clockReset, "<=20", "n == 3", nullptr, 1, 3},
         NetworkCase{"clockResetSteps", clockReset, "#<=10", "n == 3", nullptr, 1, 3},
         NetworkCase{"clockResetStepsShort", clockReset, "#<=2", "n == 3", nullptr, 0, 2},
         NetworkCase{"clockResetLongTime", clockReset, "<=1000", "n == 3", nullptr, 1, 3},
         NetworkCase{"lateMoverTimeBefore", lateMover, "<=4", "P.B", nullptr, 0, 0},
-        NetworkCase{"lateMoverTimeAt", lateMover, "<=5", "P.B",
-                    "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
+        NetworkCase{"lateMoverTimeAt", lateMover, "<=5", "P.B", nullptr, 0, 0},
         NetworkCase{"lateMoverTimeAfter", lateMover, "<=20", "P.B",
                     "Location H.H\n[ P.x=5 H.t=5 #time=5 ]", -1},
         NetworkCase{"lateMoverSteps", lateMover, "#<=1", "P.B",
@@ -306,8 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkCase{"lastResetStepsAfter", lastReset, "#<=4", "n == 3", "Location H.H\n[ t=10 ",
                     1},
         NetworkCase{"lastResetClockBefore", lastReset, "t<=9", "n == 3", nullptr, 1, 3},
-        NetworkCase{"lastResetClockAt", lastReset, "t<=10", "n == 3", "Location H.H\n[ t=10 ",
-                    1},
+        NetworkCase{"lastResetClockAt", lastReset, "t<=10", "n == 3", nullptr, 1, 3},
         NetworkCase{"resettersTime", resetters, "<=100", "t > 6", nullptr, 0},
         NetworkCase{"resettersSteps", resetters, "#<=200", "t > 6", nullptr, 0}),
     korven_test::namedBy<NetworkCase>(&NetworkCase::name));

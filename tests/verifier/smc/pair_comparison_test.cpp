@@ -185,6 +185,20 @@ TEST(PairComparison, ADurationDecidesWhichPrefixesASideHoldsIn)
     }
 }
 
+// 200 parts of 7 add up to a little more than 7: the last bucket is the
+// bound itself, in which a run that held up to its bound holds.
+TEST(PairComparison, TheLastBucketOfEqualPartsIsTheBound)
+{
+    int32_t bars = 0;
+    const ComparisonBuckets buckets = overTimeBuckets(7, 0, bars);
+    ASSERT_GT(double(buckets.count) * buckets.width, 7.0);
+    PairComparison test(defaults, buckets);
+    int32_t pairs = 0;
+    while (!test.addPair({true, 7, true}, {false, 7, false}))
+        ASSERT_LT(++pairs, 1000);
+    EXPECT_EQ(test.curve(), std::vector<double>(200, 1));
+}
+
 TEST(PairComparison, ACurveNeedsEveryBucketDecided)
 {
     PairComparison test(defaults, {3, 1});

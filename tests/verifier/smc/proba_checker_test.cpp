@@ -327,8 +327,9 @@ TEST(StateDump, WritesOneLinePerRunOnStandardErrorOnly)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
     std::string expected;
+    // Each run ends on its bound, after its third step.
     for (int i = 0; i < 15; ++i)
-        expected += "0 ( P.A ) n=4 \n";
+        expected += "0 ( P.A ) n=3 \n";
     EXPECT_EQ(err, expected);
 }
 
