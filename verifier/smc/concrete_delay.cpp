@@ -264,7 +264,7 @@ int32_t ConcreteDelay::boundClockIndex(ConcreteState& state)
 
 bool ConcreteDelay::onTimeBound(ConcreteState& state)
 {
-    return bounded_ &&
+    return pastBound_ &&
            state.getClockValues()->values[boundClockIndex(state)] >= double(timeBound_);
 }
 
@@ -476,7 +476,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     }
 
     bool atBound = false;
-    if (bounded_ && pastBound_ == PastBound::onBound) {
+    if (pastBound_ == PastBound::onBound) {
         // Nothing after the bound is part of the run: not the move drawn
         // beyond it, nor the time-lock of an invariant's bound beyond it.
         const double toBound = delayToTimeBound(state);
@@ -485,8 +485,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             tieCount = 0;
             atBound = true;
         }
-    } else if (bounded_ && pastBound_ == PastBound::justPast &&
-               (isInfinite(limit) || untilLimit)) {
+    } else if (pastBound_ == PastBound::justPast && (isInfinite(limit) || untilLimit)) {
         // A run drawn up to its bound ends just past it, also when time
         // would run on to an invariant's bound beyond.
         const double past = delayPastTimeBound(state);
@@ -518,10 +517,14 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         cut = cut || stop;
     }
 
-    if (bounded_ && pastBound_ == PastBound::onBoundAfterDraws && !isInfinite(limit)) {
-        const double toBound = delayToTimeBound(state);
-        if (limit > toBound) {
-            advance(state, toBound, rates_.get());
+    if (pastBound_ == PastBound::onBoundAfterDraws && !isInfinite(limit)) {
+        // Past the bound when the advanced clock would be, snapped to the
+        // whole-number bound as advance snaps it: what the checker's bound
+        // test would see.
+        const ClockValues& clocks = *state.getClockValues();
+        const int32_t k = boundClock_ ? boundClockIndex(state) : clocks.count - 1;
+        if (clocks.values[k] + rates_[k] * limit - double(timeBound_) >= clockSnap) {
+            advance(state, std::min(limit, delayToTimeBound(state)), rates_.get());
             checkInvariants(state);
             if (stuck_)
                 *stuck_ = true;

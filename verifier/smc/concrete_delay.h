@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/pipeline.h"
@@ -156,11 +157,10 @@ public:
     // than being reported as time-locked.
     void setTimeBound(int32_t bound, PastBound past = PastBound::justPast)
     {
-        bounded_ = true;
         timeBound_ = bound;
         pastBound_ = past;
     }
-    void clearTimeBound() { bounded_ = false; }
+    void clearTimeBound() { pastBound_.reset(); }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
     // A delay ends where the predicate starts to hold; null for none.
@@ -229,8 +229,8 @@ private:
     ExpressionRef stopCondition_;
     ExpressionRef boundClock_;
     int32_t timeBound_ = 0;
-    bool bounded_ = false;
-    PastBound pastBound_ = PastBound::justPast;
+    // None without a time bound.
+    std::optional<PastBound> pastBound_;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;
