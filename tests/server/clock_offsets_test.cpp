@@ -98,6 +98,58 @@ const std::string inFunction = document(
     automaton("P", "", "", {{"A", "z <= 5"}, {"B", ""}}, {{"A", "B", "z >= 5", "take(x, y, 3)"}}),
     "system P;");
 
+// y copied into z with 1 taken, and z into y, once each in two processes:
+// no loop, and y and z compared nowhere but by the copy.
+const std::string apart = document(
+    "clock x, y, z;",
+    automaton("S", "", "", {{"A", "x <= 2"}, {"C", ""}, {"D", ""}},
+              {{"A", "C", "x >= 1", "x = 0"}, {"C", "D", "", "z = y - 1"}}) +
+        automaton("R", "", "", {{"A", ""}, {"B", ""}}, {{"A", "B", "", "y = z"}}),
+    "system S, R;");
+
+// The same edges in one process.
+const std::string together = document(
+    "clock x, y, z;",
+    automaton("P", "", "", {{"A", "x <= 2"}, {"C", ""}, {"D", ""}, {"B", ""}},
+              {{"A", "C", "x >= 1", "x = 0"}, {"C", "D", "", "z = y - 1"}, {"D", "B", "", "y = z"}}),
+    "system P;");
+
+// One broadcast at 1 or 2 copies x plus 2 into y, y less 3 into z and z
+// plus 1 into y again: y ends as x.
+const std::string acrossBroadcast = document(
+    "clock x, y, z; broadcast chan b;",
+    automaton("S", "", "", {{"A", "x <= 2"}, {"B", ""}}, {{"A", "B", "x >= 1", "y = x + 2", "b!"}}) +
+        automaton("R1", "", "", {{"A", ""}, {"B", ""}}, {{"A", "B", "", "z = y - 3", "b?"}}) +
+        automaton("R2", "", "", {{"A", ""}, {"B", ""}}, {{"A", "B", "", "y = z + 1", "b?"}}),
+    "system S, R1, R2;");
+
+// Each process of a ring copies its own clock less 1 into the next one's,
+// once.
+const std::string ring = document(
+    "const int N = 3; typedef int[0,N-1] id_t; clock t[N];",
+    automaton("P", "const id_t me", "const id_t o = (me + 1) % N;", {{"A", "t[me] <= 5"}, {"B", ""}},
+              {{"A", "B", "t[me] >= 1", "t[o] = t[me] - 1"}}),
+    "system P;");
+
+// A copy through reference parameters that takes 2 from y, which has run to
+// 4 since z was reset: x is 2, though y is compared with nothing above 2.
+const std::string throughFunction = document(
+    "clock x, y, z; void take(clock &a, clock &b) { a = b - 2; }",
+    automaton("P", "", "", {{"A", "z <= 4"}, {"B", "z <= 0"}, {"C", ""}},
+              {{"A", "B", "z >= 4", "z = 0"}, {"B", "C", "", "take(x, y)"}}),
+    "system P;");
+
+// Functions that take from the clock passed second, called on a loop: any
+// clock passed by reference may be the one a function writes.
+const std::string calledOnALoop = document(
+    "clock c[4]; void cp_n1(clock &a, clock &b) { a = b - 1; } "
+    "void cp_n2(clock &a, clock &b) { a = b - 2; }",
+    automaton("TP0", "", "", {{"L0", ""}, {"L1", ""}, {"L2", ""}, {"L3", ""}},
+              {{"L0", "L1", "", "c[3] = c[1] + 2"}, {"L2", "L3", "", "cp_n2(c[3], c[0])"}}) +
+        automaton("TP1", "", "", {{"L0", ""}, {"L1", ""}},
+                  {{"L0", "L1", "c[0] >= 2", "cp_n1(c[2], c[0])"}, {"L1", "L0", "", "c[1] = c[0]"}}),
+    "P0 = TP0(); P1 = TP1(); system P0, P1;");
+
 // ---- the rows -----------------------------------------------------------------------
 
 struct Row
@@ -158,6 +210,19 @@ const std::vector<Row> otherRows = {
     {&inFunction, "E<> P.B && x < 2", "F"},
     {&inFunction, "E<> P.B && x == 2", "T"},
     {&inFunction, "inf{P.B}: x", "T", "x >= 2"},
+    {&apart, "E<> R.B", "T"},
+    {&apart, "E<> S.D", "T"},
+    {&apart, "E<> S.A", "T"},
+    {&apart, "A[] true", "T"},
+    {&together, "E<> P.B", "T"},
+    {&acrossBroadcast, "E<> R2.B", "T"},
+    {&acrossBroadcast, "E<> R2.B && y < 1", "F"},
+    {&acrossBroadcast, "A[] R2.B imply y >= 1", "T"},
+    {&ring, "E<> P(0).B && P(1).B && P(2).B", "T"},
+    {&ring, "A[] true", "T"},
+    {&ring, "E<> P(0).B && P(1).A && t[1] > 5", "F"},
+    {&throughFunction, "E<> P.C && x < 2", "F"},
+    {&throughFunction, "E<> P.C && x == 2", "T"},
     {&negative, "E<> P.A", "T"},
     {&negative, "E<> P.B", "E"},
     {&negative, "A[] true", "E"},
@@ -259,7 +324,8 @@ TEST_P(ClockOffsets, AnswerEveryQueryExactly)
     const Setting s = GetParam();
     std::vector<Row> rows = familyRows();
     rows.insert(rows.end(), otherRows.begin(), otherRows.end());
-    for (const std::string* model : {&family, &late, &onSync, &rounds, &inFunction, &negative}) {
+    for (const std::string* model : {&family, &late, &onSync, &rounds, &inFunction, &negative, &apart,
+                                     &together, &acrossBroadcast, &ring, &throughFunction}) {
         // Without extrapolation, clocks that grow for ever keep a search
         // from ending.
         if (model == &rounds && s.extrapolation == 1)
@@ -296,6 +362,10 @@ TEST(ClockOffsetsWithoutBound, LeaveOnlyRandomRuns)
     const std::vector<std::string> comparedLetters = korven_test::queryLetters(
         "newXMLSystem3\n" + upCompared + ".\n", {"E<> P.B", "Pr[<=10](<> P.B)"});
     EXPECT_EQ(comparedLetters, (std::vector<std::string>{refused, "T"}));
+    const std::vector<std::string> calledLetters = korven_test::queryLetters(
+        "newXMLSystem3\n" + calledOnALoop + ".\n",
+        {"A[] true", "E<> P1.L0 && c[2] - c[0] <= 0"});
+    EXPECT_EQ(calledLetters, (std::vector<std::string>{refused, refused}));
 }
 
 std::vector<Setting> settings()

@@ -458,13 +458,15 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     calledOffsets_.reset();
     edge->setAssignment(buildUpdateExpression(orConstant(record.assign, one)),
                         record.assign.toString(true));
-    if (calledOffsets_)
-        offsetCopies_.push_back({edge->getWrites(), edge->getReads(), *calledOffsets_});
-    edge->setOffsetCopies(std::move(offsetCopies_));
-    offsetCopies_.clear();
     VariableSet clockWrites;
     analyser_->collectClockWrites(record.assign, clockWrites);
     edge->setClockWrites(std::move(clockWrites));
+    // A called function's copies may write any clock the call may write,
+    // those passed by reference included, from any clock the edge reads.
+    if (calledOffsets_)
+        offsetCopies_.push_back({edge->getClockWrites(), edge->getReads(), *calledOffsets_});
+    edge->setOffsetCopies(std::move(offsetCopies_));
+    offsetCopies_.clear();
 
     const int32_t syncAddress = program_->beginBlock();
     if (record.sync.empty()) {

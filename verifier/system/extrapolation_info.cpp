@@ -131,33 +131,44 @@ ExtrapolationInfo ExtrapolationInfo::transfer(const ClockSet& from, const ClockS
 }
 
 ExtrapolationInfo ExtrapolationInfo::shiftThrough(const ClockSet& targets, const ClockSet& sources,
-                                                  const CopyOffsets& offsets) const
+                                                  const CopyOffsets& offsets,
+                                                  const std::vector<int32_t>* ceilings) const
 {
+    const auto ceiling = [&](uint32_t clock) -> int64_t {
+        return ceilings && clock < ceilings->size() ? (*ceilings)[clock] : int64_t(neverAbstracted) - 1;
+    };
     // The least offset moves a bound furthest up; a larger bound than the
     // copy needs is only coarser.
-    const auto moved = [&](int32_t bound) -> int32_t {
+    const auto moved = [&](int32_t bound, int32_t clock) -> int32_t {
         if (bound == neverAbstracted || bound == noBound)
             return bound;
-        return int32_t(std::min<int64_t>(int64_t(bound) - offsets.lowest, neverAbstracted - 1));
+        return int32_t(std::min(int64_t(bound) - offsets.lowest, ceiling(uint32_t(clock))));
     };
     ExtrapolationInfo result;
     for (const auto& [clock, bound] : lowerBounds_)
         if (targets.count(clock) != 0)
             for (int32_t s : sources)
-                result.raiseLowerBound(s, moved(bound));
+                result.raiseLowerBound(s, moved(bound, s));
     for (const auto& [clock, bound] : upperBounds_)
         if (targets.count(clock) != 0)
             for (int32_t s : sources)
-                result.raiseUpperBound(s, moved(bound));
+                result.raiseUpperBound(s, moved(bound, s));
     // x - w < b where x = y + d is y - w < b - d, and w - x < b is w - y <
     // b + d. A difference is split exactly at its constants, so every value
     // the offset may take gets its constraint.
     int64_t made = 0;
     const auto add = [&](uint32_t i, uint32_t j, dbm::entry_t bound, int64_t low, int64_t high) {
+        const int64_t value = dbm::boundValue(bound);
+        if (ceilings) {
+            const int64_t most = ceiling(i) + ceiling(j);
+            low = std::max(low, -most - value);
+            high = std::min(high, most - value);
+        }
+        if (low > high)
+            return;
         made += high - low + 1;
         if (made > enumerationLimit)
             throw UnboundedCopyConstants();
-        const int64_t value = dbm::boundValue(bound);
         for (int64_t d = low; d <= high; ++d)
             result.differenceConstraints_.insert({i, j, encode(value + d, dbm::isStrict(bound))});
     };

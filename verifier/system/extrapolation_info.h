@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "dbm/constraints.h"
@@ -62,10 +63,13 @@ public:
     ExtrapolationInfo transfer(const ClockSet& from, const ClockSet& to) const;
     // A new info for the moment before the targets took the value of one of
     // the sources plus an offset of the range: a bound b of a target is b -
-    // d of the sources. Throws UnboundedCopyConstants when the constraints so
+    // d of the sources. With ceilings (by clock), a bound goes no higher
+    // than its clock's ceiling and a difference is left out beyond the sum
+    // of its clocks'. Throws UnboundedCopyConstants when the constraints so
     // made would be more than enumerationLimit.
     ExtrapolationInfo shiftThrough(const ClockSet& targets, const ClockSet& sources,
-                                   const CopyOffsets& offsets) const;
+                                   const CopyOffsets& offsets,
+                                   const std::vector<int32_t>* ceilings = nullptr) const;
     // The largest magnitude of a finite bound or constraint constant.
     int64_t largestConstant() const;
 

@@ -152,18 +152,12 @@ void Process::markLoopEntries()
     }
 }
 
-int64_t Process::copyOffsetSpan() const
-{
-    int64_t span = 0;
-    for (const EdgeRef& edge : edges_)
-        span = std::max(span, edge->getCopyOffsets().span());
-    return span;
-}
-
 bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
-                              const ExtrapolationInfo* elsewhere, int64_t ceiling)
+                              const ExtrapolationInfo* elsewhere,
+                              const std::vector<int32_t>* ceilings)
 {
     bool grown = false;
+    uint64_t steps = 0;
     PassMarks marks(locations_.size());
     for (;;) {
         bool stable = true;
@@ -172,6 +166,7 @@ bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& 
             const ExtrapolationInfo& target = at(*edge->getTarget());
             if (!marks.changed(edge->getTarget()->getTemplateNumber()))
                 continue;
+            ++steps;
             bool changed = false;
             const ClockSet written = system.getClockIndices(edge->getWrites());
             changed |= source.mergeExcept(target, written);
@@ -189,21 +184,23 @@ bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& 
                 for (const OffsetCopy& copy : edge->getOffsetCopies()) {
                     const ClockSet targets = system.getClockIndices(copy.targets);
                     const ClockSet sources = system.getClockIndices(copy.sources);
-                    changed |= source.merge(target.shiftThrough(targets, sources, copy.offsets));
+                    changed |= source.merge(
+                        target.shiftThrough(targets, sources, copy.offsets, ceilings));
                     if (elsewhere)
-                        changed |= source.merge(elsewhere->shiftThrough(targets, sources, copy.offsets));
+                        changed |= source.merge(
+                            elsewhere->shiftThrough(targets, sources, copy.offsets, ceilings));
                 }
             }
-            if (changed && ceiling >= 0 && source.largestConstant() > ceiling)
-                throw UnboundedCopyConstants();
             if (changed) {
                 marks.current[std::size_t(edge->getSource()->getTemplateNumber())] = 1;
                 stable = false;
                 grown = true;
             }
         }
-        if (stable)
+        if (stable) {
+            system.getCopyGraph().addWork(steps);
             return grown;
+        }
         marks.next();
     }
 }
@@ -239,11 +236,11 @@ void Process::propagateReads(System& system)
     }
 }
 
-void Process::analyse(System& system, bool clockCopies, int64_t copySpan)
+void Process::gatherBounds(System& system)
 {
-    if (analysed_)
+    if (gathered_)
         return;
-    analysed_ = true;
+    gathered_ = true;
     for (Location* location : locations_)
         if (location)
             location->resizeChannelSets(system.getChannels().count());
@@ -272,18 +269,23 @@ void Process::analyse(System& system, bool clockCopies, int64_t copySpan)
         }
         location->getExtrapolationInfo().merge(local);
     }
-    int64_t largest = 0;
-    for (Location* location : locations_)
-        if (location)
-            largest = std::max(largest, location->getExtrapolationInfo().largestConstant());
+}
+
+void Process::analyse(System& system, bool clockCopies, const std::vector<int32_t>& ceilings)
+{
+    if (analysed_)
+        return;
+    analysed_ = true;
+    gatherBounds(system);
     try {
         propagateBounds(system, clockCopies,
                         [](Location& location) -> ExtrapolationInfo& {
                             return location.getExtrapolationInfo();
                         },
-                        nullptr, system.copyConstantCeiling(largest, copySpan));
+                        nullptr, ceilings.empty() ? nullptr : &ceilings);
     } catch (const UnboundedCopyConstants&) {
-        // Random runs need no bounds; a zone would need infinitely many.
+        // Random runs need no bounds; a zone would need more constraints
+        // than any search can keep.
         system.setSymbolic(false);
     }
     propagateReads(system);

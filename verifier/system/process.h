@@ -54,11 +54,15 @@ public:
     std::string mergeIOChannels(const ChannelTable& channels, bool accumulate, uint32_t* inputs,
                                 uint32_t* outputs) const;
 
-    // Fills edge lists, channel sets, urgent edges, loop entries, local
-    // bounds, read sets and clock use. Only the first call works; later ones
-    // would append every edge a second time. copySpan is the system's
-    // System::copyOffsetSpan().
-    void analyse(System& system, bool clockCopies, int64_t copySpan);
+    // Fills edge lists, channel sets, urgent edges, loop entries and the
+    // locations' local bounds. Only the first call works; later ones would
+    // append every edge a second time.
+    void gatherBounds(System& system);
+    // gatherBounds, then carries the bounds over the edges, and fills read
+    // sets and clock use. Only the first call works. ceilings, by clock,
+    // cut what copies carry beyond them (none when empty): the system's
+    // CopyGraph::ceilings.
+    void analyse(System& system, bool clockCopies, const std::vector<int32_t>& ceilings);
 
     // Carries the bounds kept by at backwards over the edges until nothing
     // changes; true when a location gained any. A target's bounds hold at the
@@ -66,12 +70,10 @@ public:
     // bounds of the clocks an edge may write, as the target and elsewhere (what
     // the other processes and the query compare, when given) hold them, hold
     // at the source for the clocks the edge reads, moved by the offsets the
-    // edge's copies add. A constant beyond the ceiling (when not negative)
-    // throws UnboundedCopyConstants.
+    // edge's copies add, up to the ceilings when given.
     bool propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
-                         const ExtrapolationInfo* elsewhere, int64_t ceiling = -1);
-    // The most that one of the edges' copies adds to or takes from a clock.
-    int64_t copyOffsetSpan() const;
+                         const ExtrapolationInfo* elsewhere,
+                         const std::vector<int32_t>* ceilings = nullptr);
 
     // Locations in template order, loop entries between plus signs, each
     // with its invariant, then the edges.
@@ -132,6 +134,7 @@ private:
     std::vector<std::pair<std::string, std::string>> parameters_;
     int32_t priority_ = 0;
     int32_t group_ = -1;
+    bool gathered_ = false;
     bool analysed_ = false;
 };
 

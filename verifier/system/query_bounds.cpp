@@ -9,6 +9,11 @@ QueryBounds::QueryBounds(System& system, const ExtrapolationInfo& query) : query
     // bounds to every location and nothing else.
     if (!system.hasClockCopies() || query.equals(ExtrapolationInfo()))
         return;
+    // The model's own constants never reach a loop that would move them
+    // for ever, or it would take no symbolic query.
+    const CopyGraph& copies = system.getCopyGraph();
+    if (copies.unbounded(query))
+        throw UnboundedCopyConstants();
     LocationTable& table = system.getLocationTable();
     const int32_t count = locationCount(table);
     closed_.resize(std::size_t(count));
@@ -16,9 +21,11 @@ QueryBounds::QueryBounds(System& system, const ExtrapolationInfo& query) : query
         closed_[std::size_t(n)].merge(query);
         closed_[std::size_t(n)].merge(locationAt(table, n).getExtrapolationInfo());
     }
-    system.closeOverClockCopies([this](Location& location) -> ExtrapolationInfo& {
-        return closed_[std::size_t(location.getNumber())];
-    });
+    system.closeOverClockCopies(
+        [this](Location& location) -> ExtrapolationInfo& {
+            return closed_[std::size_t(location.getNumber())];
+        },
+        copies.ceilings(&query));
 }
 
 ExtrapolationInfo QueryBounds::at(const Location& location) const

@@ -454,15 +454,30 @@ bool System::checkChannelPriorities(std::string& text)
 void System::analyseProcesses()
 {
     // Once for all processes: a system may have tens of thousands.
-    const int64_t span = copyOffsetSpan();
     for (const ProcessRef& process : processes_)
-        process->analyse(*this, clockCopies_, span);
+        process->gatherBounds(*this);
+    std::vector<int32_t> ceilings;
+    if (clockCopies_) {
+        if (copies_.empty()) {
+            copies_.build(*this);
+            // A loop of copies that would move the model's own constants for
+            // ever leaves it to random runs.
+            for (int32_t n = 0, count = locationCount(locations_); n < count && symbolic_; ++n)
+                if (copies_.unbounded(locationAt(locations_, n).getExtrapolationInfo()))
+                    symbolic_ = false;
+        }
+        ceilings = copies_.ceilings(nullptr);
+    }
+    for (const ProcessRef& process : processes_)
+        process->analyse(*this, clockCopies_, ceilings);
     // A clock copied in one process may be compared in another only.
-    if (symbolic_) {
+    if (symbolic_ && clockCopies_) {
         try {
-            closeOverClockCopies([](Location& location) -> ExtrapolationInfo& {
-                return location.getExtrapolationInfo();
-            });
+            closeOverClockCopies(
+                [](Location& location) -> ExtrapolationInfo& {
+                    return location.getExtrapolationInfo();
+                },
+                ceilings);
         } catch (const UnboundedCopyConstants&) {
             symbolic_ = false;
         }
@@ -471,36 +486,11 @@ void System::analyseProcesses()
         locationAt(locations_, n).computeActiveClocks(getClockCount());
 }
 
-int64_t System::copyOffsetSpan() const
-{
-    int64_t span = 0;
-    for (const ProcessRef& process : processes_)
-        span = std::max(span, process->copyOffsetSpan());
-    return span;
-}
-
-int64_t System::copyConstantCeiling(int64_t largest, int64_t span) const
-{
-    if (span == 0)
-        return -1;
-    // A constant moves at most by twice the span at each copy (a difference
-    // of two copied clocks), and without a cycle it passes each pair of
-    // clocks once.
-    const int64_t clocks = getClockCount();
-    return largest + 2 * (clocks * clocks + 1) * span;
-}
-
-void System::closeOverClockCopies(const BoundsAt& at)
+void System::closeOverClockCopies(const BoundsAt& at, const std::vector<int32_t>& ceilings)
 {
     if (!clockCopies_)
         return;
     const std::size_t count = processes_.size();
-    int64_t largest = 0;
-    for (const ProcessRef& process : processes_)
-        for (int32_t t = 0; t < process->getLocationCount(); ++t)
-            if (Location* location = process->getLocation(t))
-                largest = std::max(largest, at(*location).largestConstant());
-    const int64_t ceiling = copyConstantCeiling(largest, copyOffsetSpan());
     for (;;) {
         // What the locations of each process compare, and of the processes
         // before and after each one, so that every process sees the others'.
@@ -518,11 +508,12 @@ void System::closeOverClockCopies(const BoundsAt& at)
             after[count - p - 1] = after[count - p];
             after[count - p - 1].merge(own[count - p - 1]);
         }
+        copies_.addWork(count);
         bool grown = false;
         for (std::size_t p = 0; p < count; ++p) {
             ExtrapolationInfo elsewhere = before[p];
             elsewhere.merge(after[p + 1]);
-            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere, ceiling);
+            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere, &ceilings);
         }
         if (!grown)
             return;

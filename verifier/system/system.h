@@ -14,6 +14,7 @@
 #include "dbm/constraints.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/clock_expression.h"
+#include "verifier/system/copy_graph.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
@@ -280,16 +281,13 @@ public:
     // Carries the bounds kept by at over the clock copies of every process
     // until nothing changes: what any process compares a clock with after a
     // copy into it holds, where the copy is made, for the clock copied, and
-    // from there back to where that clock was last written. Nothing without
+    // from there back to where that clock was last written; no constant
+    // beyond its clock's ceiling (CopyGraph::ceilings). Nothing without
     // clock copies.
-    void closeOverClockCopies(const BoundsAt& at);
-    // The most that one copy of any process adds to or takes from a clock.
-    int64_t copyOffsetSpan() const;
-    // Where the largest constant compared is the one given and span is
-    // copyOffsetSpan(), the largest that copies can carry a constant to
-    // without a cycle that moves it for ever; -1 when no copy adds to the
-    // clock it reads.
-    int64_t copyConstantCeiling(int64_t largest, int64_t span) const;
+    void closeOverClockCopies(const BoundsAt& at, const std::vector<int32_t>& ceilings);
+    // The clock copies of the processes, as analyseProcesses found them;
+    // empty without copies.
+    const CopyGraph& getCopyGraph() const { return copies_; }
 
     // Readable texts. A mask selects process i when mask[i] is not 0; a null
     // mask selects every process.
@@ -435,6 +433,7 @@ private:
     bool totalOrder_ = false;
     bool maths_ = false;
     bool simulationMaths_ = false;
+    CopyGraph copies_;
     ChannelTable channels_;
     TransitionTable transitions_;
     std::vector<bool> channelPriorities_;

@@ -281,7 +281,7 @@ TEST(ProcessAnalysis, ASecondRunChangesNothing)
     model.finish();
     model.system->analyseProcesses();
     model.system->analyseProcesses();
-    model.process->analyse(*model.system, true, model.system->copyOffsetSpan());
+    model.process->analyse(*model.system, true, {});
     EXPECT_EQ(model.process->getOutgoingEdges(0).size(), 1u);
     EXPECT_EQ(model.process->getIncomingEdges(0).size(), 1u);
     EXPECT_EQ(model.locations[0]->getUrgentHandshakeEdges().size(), 1u);
