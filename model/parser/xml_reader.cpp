@@ -336,15 +336,7 @@ namespace ZEPH
                 fail("Invalid nesting in XML document");
         }
         if (xmlTextReaderRead(reader) != 1)
-        {
-            if (textTooLong)
-            {
-                elementPosition(buildXPath(TAG_PATH));
-                builder->reportError("%s", textTooLongMessage);
-                throw TextTooLong();
-            }
-            fail("Unexpected end of XML document");
-        }
+            readFailed();
         if (isElement())
         {
             // The root says what the document is before its name is looked
@@ -363,6 +355,32 @@ namespace ZEPH
             level.counts[tag]++;
             pathStack.emplace_back();
         }
+    }
+
+    void XMLReader::readFailed()
+    {
+        if (textTooLong)
+        {
+            elementPosition(buildXPath(TAG_PATH));
+            builder->reportError("%s", textTooLongMessage);
+            throw TextTooLong();
+        }
+        fail("Unexpected end of XML document");
+    }
+
+    void XMLReader::readToEnd()
+    {
+        // libxml2 finds some faults only at the end of the text (elements
+        // left open, a tag cut short past its read-ahead): a model whose
+        // document is cut off after its system line would load from
+        // whatever the cut left. What follows the system is not looked at,
+        // only read through.
+        int read;
+        do
+            read = xmlTextReaderRead(reader);
+        while (read == 1);
+        if (read != 0)
+            readFailed();
     }
 
     bool XMLReader::seekElement(xml_tag_t tag, bool skipping)
@@ -524,6 +542,7 @@ namespace ZEPH
         try
         {
             walkDocument();
+            readToEnd();
         }
         catch (const TextTooLong&)
         {

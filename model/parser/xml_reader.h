@@ -136,6 +136,12 @@ namespace ZEPH
         // was one.
         std::runtime_error withCause(const std::runtime_error& fault) const;
         void walkDocument();
+        // Reads the rest of the document, after the walk: a document
+        // libxml2 cannot read to its end is refused.
+        void readToEnd();
+        // A read that could not go on: the text over libxml2's limit, or
+        // the document's end where more was sought.
+        [[noreturn]] void readFailed();
 
         // Cursor primitives.
         void nextNode();

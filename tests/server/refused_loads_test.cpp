@@ -36,6 +36,14 @@ const std::string types = "const int N = 3; typedef int[1,N] id_t; int[0,N] n;";
 // The model received before the refused one.
 const std::string previous = model(types, "x &lt;= 5", "x &gt;= 2");
 
+// The model with its system line and what follows replaced by `end`: a
+// document cut off or garbled past its system.
+std::string endingIn(const std::string& end)
+{
+    const std::string whole = model(types, "x &lt;= 5", "x &gt;= 2");
+    return whole.substr(0, whole.rfind("<system>")) + end;
+}
+
 struct RefusedLoad
 {
     const char* title;
@@ -51,6 +59,14 @@ const std::vector<RefusedLoad> refusedLoads = {
      "ok\nerror\n"},
     {"typeError", model(types, "x &lt;= 5", "y &gt;= 2"), "ok\nerror\n"},
     {"unreadableDocument", "<nta><declaration>int v;\n", "error\nUnexpected end of XML document"},
+    {"openElementInTheSystem", endingIn("<system>system P;<m>\n"),
+     "error\nUnexpected end of XML document: line 13: Premature end of data in tag m line 12.\n"},
+    {"rootLeftOpen", endingIn("<system>system P;</system>\n<queries>\n" +
+                              std::string(100000, ' ') + "</queries>\n"),
+     "error\nUnexpected end of XML document: line 15: Premature end of data in tag nta line 1.\n"},
+    {"cutInTheRootsEndTag", endingIn("<system>system P;</system>\n<queries>\n" +
+                                     std::string(100000, ' ') + "</queries>\n</n\n"),
+     "error\nUnexpected end of XML document: line 16: expected '>'.\n"},
     {"compileError", model(types + " const int Z = 0; int[0, 1/Z] v;", "x &lt;= 5", "x &gt;= 2"),
      "ok\nerror\n"},
     {"undefinedInitialState", model(types, "n &gt; 0", "x &gt;= 2"),

@@ -189,6 +189,46 @@ namespace
                           std::string(160 - 41, 'a')}),
         [](const auto& info) { return std::string(info.param.title); });
 
+    // Queries after the system, more than libxml2 reads ahead of the walk.
+    std::string manyQueries()
+    {
+        std::string queries = "<queries>";
+        for (int k = 0; k < 2000; ++k)
+            queries += "<query><formula>A[] not deadlock</formula><comment/></query>\n";
+        return queries + "</queries>";
+    }
+
+    const std::string beforeTheSystem =
+        "<nta><template><name>P</name><location id=\"a\"/><init ref=\"a\"/></template>\n";
+
+    // What follows the system is not part of the model, but a document cut
+    // off or garbled there, where libxml2 finds the fault only when it
+    // reads on, is no whole document either.
+    INSTANTIATE_TEST_SUITE_P(
+        PastTheSystem, XmlFaultTest,
+        ::testing::Values(
+            FaultCase{"openElement", beforeTheSystem + "<system>system P;<m>",
+                      "Unexpected end of XML document: line 2: Premature end of data in tag m "
+                      "line 2"},
+            FaultCase{"emptyElementInTheSystem", beforeTheSystem + "<system>system P;<m/>",
+                      "Unexpected end of XML document: line 2: Premature end of data in tag "
+                      "system line 2"},
+            FaultCase{"rootLeftOpen", beforeTheSystem + "<system>system P;</system>" + manyQueries(),
+                      "Unexpected end of XML document: line 2002: Premature end of data in tag nta "
+                      "line 1"},
+            FaultCase{"cutInTheRootsEndTag",
+                      beforeTheSystem + "<system>system P;</system>" + manyQueries() + "</n",
+                      "Unexpected end of XML document: line 2002: expected '>'"},
+            FaultCase{"textAfterTheRoot",
+                      beforeTheSystem + "<system>system P;</system>" + manyQueries() + "</nta>x",
+                      "Unexpected end of XML document: line 2002: Extra content at the end of the "
+                      "document"},
+            FaultCase{"strayEndTag",
+                      beforeTheSystem + "<system>system P;</system>" + manyQueries() + "</x></nta>",
+                      "Unexpected end of XML document: line 2002: Opening and ending tag mismatch: "
+                      "nta line 1 and x"}),
+        [](const auto& info) { return std::string(info.param.title); });
+
     TEST(XmlSafetyTest, writesNothingToStandardError)
     {
         // A client that does not read standard error would block the
