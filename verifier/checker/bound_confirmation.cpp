@@ -93,11 +93,11 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
                                      AbstractJob& job, BoundRecord* records,
                                      const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
-                                     int32_t decidedUpTo)
+                                     const std::vector<int32_t>& decidedUpTo, int64_t cost)
     : model_(model), options_(options), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0),
-      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
-      sup_(job.getKind() == PropertyKind::SUP)
+      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), queryCap_(queryCap(cost)),
+      boundCap_(boundCap(cost)), sup_(job.getKind() == PropertyKind::SUP)
 {
     // The queries are decided exactly whatever the bound search was asked
     // to do: full zones, the abstraction reachability chooses, no trace.
@@ -115,6 +115,21 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
     model_->accept(written);
     written.add(job_.getSource(0));
     past_ = 4 * (std::max<int64_t>(constant_, written.largest) + 1);
+}
+
+int64_t BoundConfirmation::queryCap(int64_t cost)
+{
+    return std::max<int64_t>(int64_t(1) << 11, 4 * std::max<int64_t>(cost, 0));
+}
+
+int64_t BoundConfirmation::exactSearchCap(int64_t cost)
+{
+    return std::max<int64_t>(int64_t(1) << 8, 2 * std::max<int64_t>(cost, 0));
+}
+
+int64_t BoundConfirmation::boundCap(int64_t cost)
+{
+    return std::max<int64_t>(int64_t(1) << 14, 32 * std::max<int64_t>(cost, 0));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
@@ -166,9 +181,9 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
 BoundConfirmation::Reach BoundConfirmation::within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
                                                    int64_t value)
 {
-    if (explored_ >= stateBudget)
+    if (explored_ >= boundCap_)
         return Reach::unknown;
-    return reaches(relation, e, value, std::min(queryBudget, stateBudget - explored_));
+    return reaches(relation, e, value, std::min(queryCap_, boundCap_ - explored_));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reachesCondition()
@@ -184,6 +199,8 @@ bool BoundConfirmation::run()
     for (int32_t i = 1; i < job_.getExpressionCount(); ++i) {
         const std::size_t r = std::size_t(i - 1);
         const bool clock = job_.getSource(i).getType().is(ZEPH::CLOCK);
+        // Each bound has the queries it needs, however many are asked beside.
+        asked_ = 0;
         const bool confirmed = !records_[r].seen ? confirmUnseen(r, clock)
                                : sup_           ? confirmSup(r, clock)
                                                 : confirmInf(r, clock);
@@ -236,7 +253,7 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     const bool strict = (r.lower & 1) == 0;
     const bool reached =
         strict ? reaches(ZEPH::GT, e, v - 1) == Reach::yes : reaches(ZEPH::GE, e, v) == Reach::yes;
-    if (reached && (v <= decidedUpTo_ || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
+    if (reached && (v <= decidedUpTo(i) || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
         return true;
     return searchSup(i, clock);
 }
@@ -339,7 +356,7 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
     const bool reached =
         strict ? reaches(ZEPH::LT, e, v + 1) == Reach::yes : reaches(ZEPH::LE, e, v) == Reach::yes;
     // No clock is below 0: x < 0 needs no query.
-    const bool below = v <= decidedUpTo_ ? false
+    const bool below = v <= decidedUpTo(i) ? false
                        : strict      ? reaches(ZEPH::LE, e, v) != Reach::no
                                      : v > 0 && reaches(ZEPH::LT, e, v) != Reach::no;
     if (reached && !below)

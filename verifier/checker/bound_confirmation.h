@@ -27,35 +27,48 @@
 // the interval. A clock's sup at infinity stands only on a proof of
 // growth, which a query past every constant of the model may still refute.
 // Where the bound search itself ran as such a query would (the same
-// abstraction and list, the clock's constant at or past the bound), its
-// finding nothing beyond the bound stands for the query that fails, so the
-// common case costs one search and one query that stops at its witness.
+// abstraction and list, the clock's constant at or past the bound, or the
+// clock kept exact by a search of its own), its finding nothing beyond the
+// bound stands for the query that fails, so the common case costs one
+// search and one query that stops at its witness.
 // What no query settles keeps a value that holds whatever the search
 // missed: a sup at infinity, an inf at 0, an integer at the end of its
 // range.
 class BoundConfirmation
 {
 public:
-    // The reachability queries one bound query may ask.
+    // The reachability queries one bound may ask.
     static constexpr int32_t budget = 64;
-    // The states the queries that search a refuted or unproven bound may
-    // explore together. Bounds that grow by rounds make every query cost
-    // more than the last; past this the bound is left open.
-    static constexpr int64_t stateBudget = int64_t(1) << 14;
-    // The states one such query may explore: the zones of a clock that
-    // grows by rounds meet in one discrete state, where each new zone is
-    // compared with all before it.
-    static constexpr int64_t queryBudget = int64_t(1) << 11;
+    // The caps are cost guards, in multiples of what the bound search
+    // explored (cost), which is about what the model's own A[] true
+    // explores: a query that ends within a few such searches is asked
+    // whatever the model's size. Only a small model, where the constants
+    // of the queries rather than the model make the cost, is allowed a
+    // few thousand states.
+    // The states one query that searches a refuted or unproven bound may
+    // explore: the zones of a clock that grows by rounds meet in one
+    // discrete state, where each new zone is compared with all before it.
+    static int64_t queryCap(int64_t cost);
+    // The states a search that keeps an asked clock exact may keep: twice
+    // the bound search's, which kept it only up to its constant. On a small
+    // model the queries settle what such a search would, and cost less than
+    // a search that does not end.
+    static int64_t exactSearchCap(int64_t cost);
+    // The states the queries that search one bound may explore together.
+    // Bounds that grow by rounds make every query cost more than the last;
+    // past this the bound is left open.
+    static int64_t boundCap(int64_t cost);
 
     // ranges: per record, the expression's range as its record started
     // (ignored for clocks). grown: per record, a clock proven to grow for
     // ever. constant: the largest constant the model or the condition
-    // compares a clock with. decidedUpTo: the asked clocks' constant when
-    // the bound search decided every constraint on them up to it exactly,
-    // else -1.
+    // compares a clock with. decidedUpTo: per record, the value up to which
+    // the bound search decided every constraint on the clock exactly, -1
+    // for none. cost: the states the bound search explored.
     BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
-                      const std::vector<uint8_t>& grown, int32_t constant, int32_t decidedUpTo);
+                      const std::vector<uint8_t>& grown, int32_t constant,
+                      const std::vector<int32_t>& decidedUpTo, int64_t cost);
 
     // Confirms or corrects every record; true when each now holds an exact
     // bound, false when some holds only a sound one.
@@ -71,7 +84,7 @@ private:
     // Whether E<> goal holds.
     Reach reachesGoal(const ZEPH::expr_t& goal, int64_t cap = INT64_MAX);
     // The same while searching a bound: unknown once the queries have
-    // explored stateBudget states together.
+    // explored boundCap states together.
     Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     Reach reachesCondition();
     bool confirmUnseen(std::size_t i, bool clock);
@@ -90,6 +103,7 @@ private:
     std::optional<int64_t> leastCrossing(std::size_t i, bool clock, ZEPH::node_kind_t relation,
                                          Reach crossed);
     void giveUp(std::size_t i, bool clock);
+    int64_t decidedUpTo(std::size_t i) const { return i < decidedUpTo_.size() ? decidedUpTo_[i] : -1; }
 
     ZEPH::TimedAutomataSystem* model_;
     Options options_;
@@ -105,9 +119,11 @@ private:
     // past every constant, and at least 64. Queries with larger constants
     // split the zones of a clock that grows by rounds ever finer.
     int64_t limit_;
-    int32_t decidedUpTo_;
+    std::vector<int32_t> decidedUpTo_;
+    int64_t queryCap_;
+    int64_t boundCap_;
     bool sup_;
-    int32_t asked_ = 0;
+    int32_t asked_ = 0;      // for the bound confirmed now
     int64_t explored_ = 0; // by the queries of the bound searched now
     int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dbm/constraints.h"
 #include "verifier/checker/common/options.h"
 #include "verifier/filters/extrapolation_bounds.h"
 #include "verifier/filters/scalarset/scalarset_info.h"
@@ -25,6 +26,8 @@ void ReachabilitySup::start()
         bounded_.push_back({std::move(e), clock});
     }
     unbounded_.assign(bounded_.size(), 0);
+    kept_ = 0;
+    capped_ = false;
 }
 
 bool ReachabilitySup::delaysForever(SymbolicState& state)
@@ -96,8 +99,20 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
     }
 }
 
+bool ReachabilitySup::overCap(Successor* successor, bool& answer)
+{
+    if (++kept_ <= cap_)
+        return false;
+    capped_ = true;
+    answer = next->put(successor);
+    return true;
+}
+
 bool ReachabilitySup::put(Successor* successor)
 {
+    bool answer = false;
+    if (overCap(successor, answer))
+        return answer;
     if (!meetsCondition(successor))
         return false;
     if (bounded_.empty())
@@ -108,6 +123,9 @@ bool ReachabilitySup::put(Successor* successor)
 
 bool ReachabilityInf::put(Successor* successor)
 {
+    bool answer = false;
+    if (overCap(successor, answer))
+        return answer;
     if (!meetsCondition(successor))
         return false;
     if (bounded_.empty())
@@ -228,10 +246,13 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     for (int32_t i = 1; i < job.getExpressionCount(); ++i) {
         auto* e = dynamic_cast<ClockSupExpr*>(job.getExpression(i).get());
         clocks_.push_back(e != nullptr);
+        read_.emplace_back();
         if (e)
             for (int32_t clock : e->getClocks())
-                if (clock > 0 && clock < system.getClockCount())
+                if (clock > 0 && clock < system.getClockCount()) {
                     queried_.insert(clock);
+                    read_.back().insert(clock);
+                }
     }
     if (queried_.empty())
         return;
@@ -296,4 +317,27 @@ bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t
     lowerUpper_ = false;
     build();
     return true;
+}
+
+bool BoundConstants::hidden(std::size_t i, const BoundRecord& record, bool proven) const
+{
+    if (i >= clocks_.size() || !clocks_[i] || read_[i].empty() || !record.seen)
+        return false;
+    // A sup below infinity lies below the constant, where the clock's upper
+    // bounds are kept. A lower bound past the constant is widened to a
+    // strict one at the constant.
+    if (sup_)
+        return dbm::isInfinite(record.lower) && !proven;
+    const int32_t v = dbm::boundValue(record.upper);
+    return v > constant_ || (v == constant_ && (record.upper & 1) == 0);
+}
+
+ExtrapolationInfo BoundConstants::exact(std::size_t i) const
+{
+    ExtrapolationInfo info = bounds_;
+    for (int32_t clock : read_.at(i)) {
+        info.raiseLowerBound(clock, ExtrapolationInfo::neverAbstracted);
+        info.raiseUpperBound(clock, ExtrapolationInfo::neverAbstracted);
+    }
+    return info;
 }

@@ -4,6 +4,7 @@
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -54,8 +55,17 @@ public:
     // A proof found after the search: the i-th expression grows without
     // bound.
     void markUnbounded(std::size_t i) { unbounded_.at(i) = 1; }
+    // The states the next searches may give it before they end unfinished.
+    void cap(int64_t states) { cap_ = states; }
+    // The states the last search gave it, and whether it ended unfinished
+    // at the cap.
+    int64_t kept() const { return kept_; }
+    bool capped() const { return capped_; }
 
 protected:
+    // Counts the state; past the cap it goes to the sink, which ends the
+    // search, and answers true.
+    bool overCap(Successor* successor, bool& answer);
     // Whether the condition holds.
     bool meetsCondition(Successor* successor);
     // Records the state's values in the feedback, raising the lower ends
@@ -83,6 +93,9 @@ protected:
     std::vector<uint8_t> unbounded_;
     Proof proof_ = Proof::none;
     GrowthCycles* cycles_ = nullptr; // not owned
+    int64_t cap_ = INT64_MAX;
+    int64_t kept_ = 0;
+    bool capped_ = false;
 };
 
 // The same for the lowest values of an inf query.
@@ -133,6 +146,17 @@ public:
     void finish();
     // Per bounded expression: proven to grow without bound (sup only).
     const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
+    // The states the next bound searches may keep before they end
+    // unfinished; INT64_MAX for no end but their own.
+    void cap(int64_t states)
+    {
+        sup_->cap(states);
+        inf_->cap(states);
+    }
+    // Of the last bound search: the states it kept, and whether it ended
+    // unfinished at its cap.
+    int64_t kept() const { return bound_ ? bound_->kept() : 0; }
+    bool capped() const { return bound_ && bound_->capped(); }
 
 private:
     const SearchContext& context_;
@@ -174,6 +198,14 @@ public:
     // search with bounds(), which records its graph to prove growth by
     // rounds. unbounded: per record, proven to grow for ever.
     bool raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded);
+    // Whether the record of the i-th bounded expression, found with
+    // bounds(), lies where they abstract its clock: a sup at infinity that
+    // no proof of growth carries, an inf at or past the constant.
+    // proven: the expression's clock was proven to grow for ever.
+    bool hidden(std::size_t i, const BoundRecord& record, bool proven) const;
+    // The bounds of a search that keeps the i-th expression's clocks
+    // exact, as the query itself does, and the others as bounds() does.
+    ExtrapolationInfo exact(std::size_t i) const;
 
 private:
     void build();
@@ -186,8 +218,10 @@ private:
     // Per asked clock: the largest constant the model or the condition
     // compares it with, 0 for none.
     std::vector<std::pair<int32_t, int32_t>> own_;
-    // Per bounded expression: whether it is a clock's.
+    // Per bounded expression: whether it is a clock's, and the clocks it
+    // reads.
     std::vector<uint8_t> clocks_;
+    std::vector<ClockSet> read_;
     bool sup_ = true;
     int32_t constant_ = 1;
     int32_t largest_ = 1;

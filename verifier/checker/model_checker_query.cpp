@@ -479,6 +479,10 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         if (bound && boundFeedback_)
             ranges.assign(boundFeedback_.get(), boundFeedback_.get() + (job->getExpressionCount() - 1));
         SearchResult found = createSearch();
+        // The bound search explores every state once, as A[] true does: what
+        // it kept is the measure of what the exact queries may cost.
+        const int64_t cost = bound && reachability_ ? reachability_->boundStatesKept() : 0;
+        const bool candidateLowerUpper = lowerUpper_;
         // Per bounded expression: some search proved that its clock grows
         // for ever. A later search is made for what the earlier left
         // unproven, and proves the rest no more.
@@ -510,6 +514,34 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             gather();
             std::copy(before.begin(), before.end(), boundFeedback_.get());
         }
+        // Where the abstraction of an asked clock hides its bound, a search
+        // that keeps the clock exact, as the query itself does, finds the
+        // bound as one instead of the queries' searching for it. It need not
+        // end where the clock grows for ever: past its cap it leaves the
+        // bound to the queries. Each bound has a search of its own, so that
+        // its answer does not depend on the others asked beside it.
+        const std::size_t recordCount =
+            bound && boundFeedback_ ? std::size_t(job->getExpressionCount() - 1) : 0;
+        const std::vector<uint8_t> proven = grown;
+        std::vector<uint8_t> keptExact(recordCount, 0);
+        for (std::size_t i = 0; raising && i < recordCount; ++i) {
+            if (isStopRequested() || job->getResult() == JobResult::ERROR ||
+                !constants.hidden(i, boundFeedback_[i], i < proven.size() && proven[i]))
+                continue;
+            const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+            compileSystem(constants.exact(i), candidateLowerUpper);
+            compileProperty(job);
+            reachability_->capBoundSearch(BoundConfirmation::exactSearchCap(cost));
+            createSearch();
+            const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
+            reachability_->capBoundSearch(INT64_MAX);
+            const BoundRecord exact = boundFeedback_[i];
+            std::copy(before.begin(), before.end(), boundFeedback_.get());
+            if (finished) {
+                boundFeedback_[i] = exact;
+                keptExact[i] = 1;
+            }
+        }
         bool confirmed = false;
         if (bound && boundFeedback_ && !isStopRequested() && job->getResult() != JobResult::ERROR) {
             const std::vector<uint8_t> none;
@@ -535,9 +567,13 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             const bool real = reachability_ &&
                               asked.representation != Representation::overApproximation &&
                               (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
+            std::vector<int32_t> decidedUpTo(recordCount, decided ? constants.constant() : -1);
+            for (std::size_t i = 0; decided && i < recordCount; ++i)
+                if (keptExact[i])
+                    decidedUpTo[i] = INT32_MAX;
             BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
-                                           real ? grown : none,
-                                           constants.largestConstant(), decided ? constants.constant() : -1);
+                                           real ? proven : none, constants.largestConstant(), decidedUpTo,
+                                           cost);
             confirmed = confirmation.run();
         }
         if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {

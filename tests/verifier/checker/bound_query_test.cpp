@@ -452,7 +452,7 @@ TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
     BoundRecord records[] = {{dbm::INF, dbm::INF, true}};
     const std::vector<BoundRecord> ranges(records, records + 1);
     const std::vector<uint8_t> grown = {1};
-    BoundConfirmation confirmation(&system, Options(), *job, records, ranges, grown, 1, -1);
+    BoundConfirmation confirmation(&system, Options(), *job, records, ranges, grown, 1, {-1}, 0);
     EXPECT_TRUE(confirmation.run());
     EXPECT_EQ(records[0].lower, dbm::boundLE(51));
 }
@@ -609,6 +609,143 @@ TEST(BoundGrowthOnFamilies, ProvenOnTheSearchThatFoundIt)
             EXPECT_EQ(bound.result, JobResult::HOLDS);
             EXPECT_EQ(bound.bounds, c.bounds);
             EXPECT_LE(bound.explored, 3 * safety.explored) << "A[] true explored " << safety.explored;
+        }
+    }
+}
+
+} // namespace bound_query_testing
+
+namespace bound_query_testing {
+
+// A counter that steps once a time unit up to k - 1, then leaves A for B:
+// the model grows with k, the bounds at n == 5 do not. Nothing compares
+// now, so the bound search abstracts it from 1 on.
+std::string counter(int32_t k)
+{
+    return "const int K = " + std::to_string(k) +
+           ";\nint[0,K] n;\nclock now;\n"
+           "process P() { clock x; state A { x <= 1 }, B; init A;\n"
+           "  trans A -> A { guard x >= 1 && n < K - 1; assign x = 0, n++; },\n"
+           "        A -> B { guard n == K - 1; }; }\n"
+           "system P;\n";
+}
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+// The largest counter in one order only: every order searches a bound
+// breadth first.
+constexpr int32_t largestInEveryOrder = 10000;
+#else
+constexpr int32_t largestInEveryOrder = 100000;
+#endif
+
+// The exact queries settle both bounds within a few searches of the model,
+// whatever its size: the answer is T in every order.
+TEST(BoundOnLongCounters, AnswersTWhateverTheModelsSize)
+{
+    for (int32_t k : {100, 1000, 10000, 100000}) {
+        const std::string model = counter(k);
+        for (int32_t order : {0, 1, 2}) {
+            if (k > largestInEveryOrder && order > 0)
+                continue;
+            SCOPED_TRACE("K = " + std::to_string(k) + ", order " + std::to_string(order));
+            Options options;
+            options.order = SearchOrder(order);
+            const Reply inf = run(model, "inf{n == 5}: now", options);
+            EXPECT_EQ(inf.result, JobResult::HOLDS);
+            EXPECT_EQ(inf.text, "now >= 5\n");
+            const Reply sup = run(model, "sup{n == 5}: now", options);
+            EXPECT_EQ(sup.result, JobResult::HOLDS);
+            EXPECT_EQ(sup.text, "now <= 6\n");
+        }
+    }
+}
+
+// Three stations beside a counter of 20 rounds of two time units each: t
+// is reset by none and compared with nothing; each query that settles its
+// bound explores more states than a few thousand.
+const char* const longStations = "clock t;\nint[0,20] n;\n"
+                                 "process S(const int last) { clock c; state A { c <= 3 }, B { c <= 1 }; init A;\n"
+                                 "  trans A -> B { guard c >= 1; assign c = 0; },\n"
+                                 "        B -> A { guard last == 1; assign c = 0; },\n"
+                                 "        B -> A { guard last == 0; assign c = 0; }; }\n"
+                                 "process N() { clock d; state A { d <= 2 }, E; init A;\n"
+                                 "  trans A -> A { guard d >= 2 && n < 20; assign d = 0, n = n + 1; },\n"
+                                 "        A -> E { guard n == 20; }; }\n"
+                                 "S0 = S(0); S1 = S(0); S2 = S(1);\n"
+                                 "system S0, S1, S2, N;\n";
+
+} // namespace bound_query_testing
+
+namespace bound_query_testing {
+
+const std::string counter10000 = counter(10000);
+
+// Bounds the old fixed caps of 2048 states a query and 16384 a bound gave
+// up on: each query that settles them explores more, on models of one to
+// four processes. Asked alone or beside the others, each expression gets
+// the same line.
+const BoundCase beyondFixedCaps[] = {
+    {"CounterSup", counter10000.c_str(), true, "n == 5", {"now", "n"}, "now <= 6\nn <= 5\n"},
+    {"CounterInf", counter10000.c_str(), false, "n == 5", {"now", "P.x"}, "now >= 5\nP.x >= 0\n"},
+    {"CounterTop", counter10000.c_str(), true, "n == K - 1 && P.A", {"now"}, "now <= 10000\n"},
+    {"StationsSup", longStations, true, "n == 5", {"t", "S0.c", "N.d"}, "t <= 12\nS0.c <= 3\nN.d <= 2\n"},
+    {"StationsInf", longStations, false, "n == 5", {"t", "S2.c"}, "t >= 10\nS2.c >= 0\n"},
+};
+
+class BoundBeyondFixedCaps : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+TEST_P(BoundBeyondFixedCaps, AnswersTAloneAndBesideOthers)
+{
+    const BoundCase& c = GetParam();
+    for (int32_t order : {0, 1, 2}) {
+        Options options;
+        options.order = SearchOrder(order);
+        const std::string query = queryOf(c);
+        SCOPED_TRACE(query + ", order " + std::to_string(order));
+        const Reply answer = run(c.model, query, options);
+        EXPECT_EQ(answer.result, JobResult::HOLDS);
+        EXPECT_EQ(answer.text, c.bounds);
+    }
+    std::istringstream lines(c.bounds);
+    for (const std::string& e : c.expressions) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        BoundCase alone = c;
+        alone.expressions = {e};
+        SCOPED_TRACE(queryOf(alone));
+        const Reply answer = run(c.model, queryOf(alone), Options());
+        EXPECT_EQ(answer.result, JobResult::HOLDS);
+        EXPECT_EQ(answer.text, line + "\n");
+    }
+    expectConfirmedByReachability(c, c.bounds, JobResult::HOLDS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundBeyondFixedCaps, ::testing::ValuesIn(beyondFixedCaps),
+                         korven_test::namedBy(&BoundCase::name));
+
+// Each expression of a query of the tables above that answers T answers
+// the same line, T, when it is asked alone.
+TEST(BoundBesideOthers, EachExpressionAloneAnswersAsBesideTheOthers)
+{
+    std::vector<BoundCase> cases(std::begin(boundCases), std::end(boundCases));
+    cases.insert(cases.end(), std::begin(reproducerCases), std::end(reproducerCases));
+    for (const BoundCase& c : cases) {
+        if (c.result != JobResult::HOLDS || c.expressions.size() < 2)
+            continue;
+        Options options;
+        options.extrapolation = Extrapolation(c.extrapolation);
+        std::istringstream lines(c.bounds);
+        for (const std::string& e : c.expressions) {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            BoundCase alone = c;
+            alone.expressions = {e};
+            SCOPED_TRACE(std::string(c.name) + ": " + queryOf(alone));
+            const Reply answer = run(c.model, queryOf(alone), options);
+            EXPECT_EQ(answer.result, JobResult::HOLDS);
+            EXPECT_EQ(answer.text, line + "\n");
         }
     }
 }
