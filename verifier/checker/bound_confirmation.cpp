@@ -245,7 +245,7 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     if (r.lower == atInfinity) {
         // A proof of growth stands unless the clock stays below a value
         // past every constant: a wrong proof is caught there.
-        if (i < grown_.size() && grown_[i] && reaches(ZEPH::GT, e, past_) == Reach::yes)
+        if (i < grown_.size() && grown_[i] && passes(e) == Reach::yes)
             return true;
         return searchSup(i, clock);
     }
@@ -256,6 +256,19 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     if (reached && (v <= decidedUpTo(i) || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
         return true;
     return searchSup(i, clock);
+}
+
+BoundConfirmation::Reach BoundConfirmation::passes(const ZEPH::expr_t& e)
+{
+    // Depth first: a clock that grows for ever passes the value on the
+    // runs the search follows at once, where breadth first would take
+    // every state short of it first, the clock kept exact up to it. The
+    // answer is the same in either order.
+    const SearchOrder order = options_.order;
+    options_.order = SearchOrder::depthFirst;
+    const Reach answer = reaches(ZEPH::GT, e, past_);
+    options_.order = order;
+    return answer;
 }
 
 std::optional<bool> BoundConfirmation::settleUnmet(std::size_t i, bool clock)

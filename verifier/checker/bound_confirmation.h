@@ -87,6 +87,9 @@ private:
     // explored boundCap states together.
     Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     Reach reachesCondition();
+    // Whether E<> (condition && e > a value past every constant) holds: of
+    // a clock proven to grow for ever.
+    Reach passes(const ZEPH::expr_t& e);
     bool confirmUnseen(std::size_t i, bool clock);
     bool confirmSup(std::size_t i, bool clock);
     bool confirmInf(std::size_t i, bool clock);
