@@ -9,7 +9,10 @@
 
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/successor_filter.h"
+#include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
+#include "verifier/system/location.h"
+#include "verifier/system/process.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
 
@@ -328,34 +331,77 @@ struct ConcretePipeline
     pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
 };
 
-// Whether the edges make one step together: an edge alone, or one
-// synchronisation on one channel, as the transition stage lists it. Of a
-// handshake or broadcast the sender comes first, whose updates the
-// receivers see; every receiver takes the sender's channel, a handshake
-// exactly one. A broadcast sender may go alone; a handshake sender or a
-// receiver may not. Of a CSP synchronisation every edge names the channel.
-// The channels are those of the state, before any edge moves.
-bool isOneStep(System& system, ConcreteState& state, Transition transition)
+int32_t channelOf(ConcreteState& state, const Edge* edge)
 {
-    const auto channelOf = [&state](Edge* edge) {
-        Expression* sync = edge->getSync().get();
-        return sync ? sync->evaluate(&state) : 0;
-    };
+    Expression* sync = edge->getSync().get();
+    return sync ? sync->evaluate(&state) : 0;
+}
+
+bool listsChannel(const Process& process, int32_t channel)
+{
+    const std::vector<uint32_t>& set = process.getCspChannels();
+    const std::size_t word = std::size_t(channel) / 32;
+    return word < set.size() && ((set[word] >> (uint32_t(channel) % 32)) & 1u);
+}
+
+// Whether the process can take an edge on the channel value from where it
+// is now: its guards hold on the state.
+bool canSync(ConcreteState& state, Process& process, int32_t value)
+{
+    const Location* here = state.getLocation(process.getIndex());
+    for (const EdgeRef& edge : process.getOutgoingEdges(here->getTemplateNumber()))
+        if (channelOf(state, edge.get()) == value && edge->evaluateIntegerGuard(&state) &&
+            edge->evaluateGuard(&state))
+            return true;
+    return false;
+}
+
+// Whether the edges make a step the transition stage would list for the
+// state, its guards aside: an edge alone, or one synchronisation on one
+// channel element. Of a handshake or broadcast the sender comes first,
+// whose updates the receivers see, and every receiver takes the sender's
+// channel, a handshake exactly one; a broadcast takes along every process
+// that can receive it, and only a handshake or a receiver is never alone.
+// Of a CSP synchronisation every edge names the channel, and every
+// process that lists the channel takes part. In a state with a committed
+// location a step moves a process that is in one. The channels and the
+// guards of the processes left out are those of the state, before any
+// edge moves.
+bool isListedStep(System& system, ConcreteState& state, Transition transition)
+{
     if (!transition[0]) return true;
-    const int32_t first = channelOf(transition[0]);
+    if (state.inCommittedLocation()) {
+        bool committed = false;
+        for (Transition e = transition; *e && !committed; ++e)
+            committed = (*e)->getSource()->isCommitted();
+        if (!committed) return false;
+    }
+    const int32_t first = channelOf(state, transition[0]);
+    const int32_t processes = system.getProcessCount();
+    std::vector<bool> taking(std::size_t(processes), false);
+    for (Transition e = transition; *e; ++e) taking[std::size_t((*e)->getProcess()->getIndex())] = true;
     if (system.getSyncKind() == ZEPH::SyncKind::csp) {
-        if (!transition[1]) return true;
+        int32_t listing = 0;
+        if (first > 0)
+            for (int32_t p = 0; p < processes; ++p)
+                listing += listsChannel(*system.getProcess(p), first) ? 1 : 0;
+        // A channel that fewer than two processes list synchronises nothing.
+        if (listing < 2) return !transition[1];
         for (Transition e = transition; *e; ++e)
-            if (first <= 0 || channelOf(*e) != first) return false;
+            if (channelOf(state, *e) != first) return false;
+        for (int32_t p = 0; p < processes; ++p)
+            if (listsChannel(*system.getProcess(p), first) != taking[std::size_t(p)]) return false;
         return true;
     }
     if (first == 0) return !transition[1];
     if (first < 0 || first > system.getChannels().count()) return false;
-    const bool broadcast = system.getChannels().get(first).broadcast;
     int64_t receivers = 0;
     for (Transition e = transition + 1; *e; ++e, ++receivers)
-        if (channelOf(*e) != -first) return false;
-    return broadcast || receivers == 1;
+        if (channelOf(state, *e) != -first) return false;
+    if (!system.getChannels().get(first).broadcast) return receivers == 1;
+    for (int32_t p = 0; p < processes; ++p)
+        if (!taking[std::size_t(p)] && canSync(state, *system.getProcess(p), -first)) return false;
+    return true;
 }
 
 }  // namespace
@@ -381,7 +427,7 @@ void concreteGetSuccessor(Session& session)
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
 
-    if (!isOneStep(*system, state, transition)) throw ProtocolError("%s", notEnabled);
+    if (!isListedStep(*system, state, transition)) throw ProtocolError("%s", notEnabled);
 
     // Later guards see the locations that earlier edges moved to. An edge
     // that leaves another location than its process is in, or a second edge
