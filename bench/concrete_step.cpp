@@ -61,7 +61,6 @@ void BM_ConcreteStep(benchmark::State& bench)
     CompilerRef compiler = new Compiler(&model);
     SystemRef system = compiler->compile();
     system->analyseProcesses();
-    system->setUsesSimulationMaths(stepped);
 
     bool aborted = false;
     bool stuck = false;
@@ -70,6 +69,7 @@ void BM_ConcreteStep(benchmark::State& bench)
     const RunSettings settings{&result, false};
     base::SeedSequence seeds;
     ConcreteDelay delay(*system, settings, seeds);
+    delay.setRecordsRealFunctions(stepped);
     ConcreteTrans trans(*system, settings, seeds);
     Counter end;
     delay.setAborted(&aborted);

@@ -2,7 +2,6 @@
 
 #include "server/protocol.h"
 #include "verifier/smc/statistical_searches.h"
-#include "verifier/system/extrapolation_info.h"
 
 #include <utility>
 
@@ -54,8 +53,7 @@ void Session::getModelChecker()
 SystemRef Session::currentCompiledSystem()
 {
     getModelChecker();
-    if (!modelChecker_->getCompiledSystem())
-        modelChecker_->compileSystem(ExtrapolationInfo(), true);
+    modelChecker_->compileForOptions();
     return modelChecker_->getCompiledSystem();
 }
 

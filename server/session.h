@@ -79,7 +79,8 @@ public:
     // The current model checker; only after getModelChecker.
     ModelChecker& currentModelChecker() { return *modelChecker_; }
     // getModelChecker, then the model checker's compiled system, compiling
-    // the model again when a failed query left the checker without one.
+    // the model again when a failed query left the checker without one or
+    // a query's own search options made the one at hand.
     SystemRef currentCompiledSystem();
     // Releases the current model checker, so the next command that needs one
     // builds it afresh from the options block.

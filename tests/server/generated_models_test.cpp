@@ -14,6 +14,7 @@
 #include "server/session.h"
 
 #include "io_capture.h"
+#include "session_replies.h"
 #include "tests/generated_model.h"
 #include "tests/model_count.h"
 #include "tests/one_clock_graph.h"
@@ -72,13 +73,7 @@ const std::vector<std::string> plainNames = {"P0", "P1", "P2", "P3", "P4"};
 // Unlike the plain ones in length, case and sorting order.
 const std::vector<std::string> otherNames = {"zeta", "Yak_2", "mid", "B", "Anteater"};
 
-std::string run(const std::string& input)
-{
-    IoCapture io(input);
-    server::Session session;
-    server::runCommandLoop(session);
-    return io.output();
-}
+std::string run(const std::string& input) { return korven_test::runSession(input); }
 
 // The other order of a renamed network: edges reversed, and processes too
 // where that keeps the order in which broadcast receivers update.
@@ -206,25 +201,7 @@ TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
     }
 }
 
-// The replies of one session, split before each "ok" or "error" line that
-// starts one.
-std::vector<std::string> replies(const std::string& output)
-{
-    std::vector<std::string> found;
-    std::istringstream in(output);
-    std::string current;
-    for (std::string line; std::getline(in, line);) {
-        // A trace's lines are never "ok" or "error" alone: each is a list of
-        // numbers, a name or a dot.
-        if ((line == "ok" || line == "error") && !current.empty()) {
-            found.push_back(current);
-            current.clear();
-        }
-        current += line + "\n";
-    }
-    found.push_back(current);
-    return found;
-}
+using korven_test::replies;
 
 // A symbolic query answers from the model, the options and itself alone:
 // its whole reply, trace included, is the one a session of its own gives,

@@ -85,6 +85,8 @@ void AbstractJob::clearCompiled()
 {
     expressions_.clear();
     simulation.series.clear();
+    simulation.realFunctions = false;
+    traits = CodeTraits();
 }
 
 void AbstractJob::acceptAll(ExpressionVisitor& visitor)

@@ -68,6 +68,9 @@ public:
         // What makes a run accepting, or null.
         ExpressionRef stopPredicate;
         bool hasStopPredicate = false;
+        // Some recorded expression calls a real function: the runs take
+        // small steps of time, so that its curve is drawn as it bends.
+        bool realFunctions = false;
     };
 
     // Copies the record; creates the job's statistics collector.
@@ -123,6 +126,8 @@ public:
     // Parameters that property compilation reads out of the query for the
     // statistical checkers; what they find is in their result.
 
+    // What the compiled expressions of the query found about their code.
+    CodeTraits traits;
     // The probability bound of a hypothesis test (kinds 7, 8); -1 for the
     // estimation kinds.
     double threshold = -1;

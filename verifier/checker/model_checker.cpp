@@ -219,10 +219,24 @@ bool ModelChecker::renewCompilation()
     Program& program = *compiler_->getProgram();
     program.rewind(modelCode_);
     modelCode_ = program.mark();
-    system_->setUsesMaths(compiledFor_.maths);
-    system_->setUsesSimulationMaths(compiledFor_.simulationMaths);
     ++compilations_;
     return true;
+}
+
+void ModelChecker::compileForOptions()
+{
+    if (system_ && compiledFor_.sameAs(options_))
+        return;
+    // The compilation stays unused: the next query that takes it draws
+    // the seed a compilation of its own would, the one given back here.
+    const base::SeedSequence seeds = *context_.seeds;
+    try {
+        compileSystem(ExtrapolationInfo(), true);
+    } catch (...) {
+        *context_.seeds = seeds;
+        throw;
+    }
+    *context_.seeds = seeds;
 }
 
 void ModelChecker::compile()
@@ -287,8 +301,6 @@ void ModelChecker::compile()
         context_.priority = nullptr;
     context_.system = system_.get();
     context_.scalarsets = &compiler_->getScalarsetInfo();
-    compiledFor_.maths = system_->usesMaths();
-    compiledFor_.simulationMaths = system_->usesSimulationMaths();
     modelCode_ = compiler_->getProgram()->mark();
 }
 

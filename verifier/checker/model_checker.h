@@ -123,6 +123,12 @@ public:
 
     // A new handle to the compiled System; null when cleared.
     SystemRef getCompiledSystem() const { return system_; }
+    // Makes the compilation at hand the one the options in force make: a
+    // query may have compiled the model under options of its own search
+    // (a bound's records no trace), and what the next query or the
+    // simulator commands see must not depend on it. A compilation made
+    // here draws no seed that a later query would not have drawn.
+    void compileForOptions();
     const CompilerRef& getCompiler() const { return compiler_; }
     ZEPH::TimedAutomataSystem* getModel() const { return model_; }
     FilterConfiguration& getFilterConfiguration() { return registry_; }
@@ -259,7 +265,7 @@ private:
     ExtrapolationInfo bounds_;
     Options options_;
     // What the last compilation was made from: the options compile reads,
-    // as they were when it began, and the flags of the system it made.
+    // as they were when it began.
     struct CompiledOptions
     {
         CompiledOptions() = default;
@@ -277,8 +283,6 @@ private:
         TraceKind traceKind = TraceKind::none;
         TraceCriterion traceCriterion = TraceCriterion::none;
         bool modest = false;
-        bool maths = false;
-        bool simulationMaths = false;
     };
     CompiledOptions compiledFor_;
     // The mark the program was given at the end of the model's code: what

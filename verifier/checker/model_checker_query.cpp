@@ -124,6 +124,9 @@ void ModelChecker::compileProperty(AbstractJob* job)
                                        : none;
     Compiler& compiler = *compiler_;
     job->clearCompiled();
+    // The query's code leaves the system as the model's compilation made
+    // it: what it finds about itself is the query's.
+    const Compiler::QueryScope scope(compiler, job->traits);
 
     const int32_t kind = job->getKind();
     const ZEPH::expr_t property = job->getProperty().expression;
@@ -228,17 +231,19 @@ void ModelChecker::compileProperty(AbstractJob* job)
             record.wanted = child(n - 1).getValue();
             n -= 2;
         }
-        bool real = false;
         for (uint32_t j = 3; j < n; ++j) {
-            system_->setUsesMaths(false);
             AbstractJob::Series series;
             series.text = child(j).toString();
             series.clock = child(j).getType().is(ZEPH::CLOCK);
-            series.expression = compiler.buildProgramExpression(child(j), true);
+            CodeTraits traits;
+            {
+                const Compiler::QueryScope own(compiler, traits);
+                series.expression = compiler.buildProgramExpression(child(j), true);
+            }
+            job->traits.add(traits);
+            record.realFunctions = record.realFunctions || traits.maths;
             record.series.push_back(std::move(series));
-            real = real || system_->usesMaths();
         }
-        system_->setUsesSimulationMaths(real);
         break;
     }
     case PropertyKind::SUP:
@@ -306,9 +311,9 @@ void ModelChecker::check(AbstractJob* job)
     };
     try {
         // A compilation that failed inside an earlier query left nothing to
-        // compile the property against.
-        if (!system_)
-            compileSystem(ExtrapolationInfo(), true);
+        // compile the property against; one made for another query's own
+        // search options is not this query's.
+        compileForOptions();
         if (compilesModelFirst(*job)) {
             setCurrentJob(job);
             compileModelFor(*job);
@@ -381,8 +386,6 @@ void ModelChecker::prepareStatisticalRun(const ExtrapolationInfo& bounds)
     unused_ = false;
     dropSearch();
     compiler_->restartRandom();
-    if (kind != PropertyKind::SIMULATE && kind != PropertyKind::SIMULATE_REACH)
-        system_->setUsesSimulationMaths(false);
     if (!bounds.getDifferenceConstraints().empty() &&
         (options_.traceCriterion == TraceCriterion::fastest ||
          options_.traceCriterion == TraceCriterion::slowest)) {
@@ -396,7 +399,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
 {
     const int32_t kind = job->getKind();
     if (system_ && !statistical(kind)) {
-        if (!system_->isSymbolic())
+        if (!system_->isSymbolic() || !job->traits.symbolic)
             throw SystemException("$Property_cannot_be_checked_on_this_system");
         if (system_->hasGuardedUrgentEdges()) {
             // Random runs take such edges; a zone cannot. The load's warning
@@ -668,8 +671,7 @@ void ModelChecker::checkAll(const std::vector<AbstractJob*>& jobs)
     clearStopRequest();
     ExtrapolationInfo bounds;
     for (AbstractJob* job : jobs) {
-        if (!system_)
-            compileSystem(ExtrapolationInfo(), true);
+        compileForOptions();
         compileProperty(job);
         job->acceptAll(bounds);
     }

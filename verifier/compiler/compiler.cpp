@@ -161,6 +161,22 @@ void Compiler::collectVariableValues(const VariableSet& indices, std::set<int32_
     }
 }
 
+void Compiler::markNotSymbolic()
+{
+    if (queryTraits_)
+        queryTraits_->symbolic = false;
+    else
+        system_->setSymbolic(false);
+}
+
+void Compiler::markMaths()
+{
+    if (queryTraits_)
+        queryTraits_->maths = true;
+    else
+        system_->setUsesMaths(true);
+}
+
 void Compiler::emit(const expr_t& at, Opcode opcode, int32_t a, int32_t b)
 {
     const position_t& position = at.getPosition();

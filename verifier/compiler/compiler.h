@@ -99,6 +99,26 @@ public:
     // The program's random draws start again from the next seed of the
     // compiler's sequence, the one a new compilation would draw.
     void restartRandom() { program_->restartRandom(switches_.seeds ? *switches_.seeds : ownSeeds_); }
+    // For as long as it lives, what the code compiled finds out about
+    // itself goes to the traits given instead of the System's flags: a
+    // query's expressions belong to the query, and the System keeps the
+    // flags its model's code gave it for every command that reads them.
+    class QueryScope
+    {
+    public:
+        QueryScope(Compiler& compiler, CodeTraits& traits)
+            : compiler_(compiler), outer_(compiler.queryTraits_)
+        {
+            compiler.queryTraits_ = &traits;
+        }
+        ~QueryScope() { compiler_.queryTraits_ = outer_; }
+        QueryScope(const QueryScope&) = delete;
+        QueryScope& operator=(const QueryScope&) = delete;
+
+    private:
+        Compiler& compiler_;
+        CodeTraits* outer_;
+    };
     // What the listing collected so far; null unless it was asked for.
     const compile_dump::Listing* getListing() const { return listing_.get(); }
     ZEPH::TimedAutomataSystem& getModel() const { return *model_; }
@@ -276,6 +296,10 @@ public:
     void compilePriorities(bool forceFullOrder);
 
 private:
+    // The code compiled is arithmetic over real values, which no zone
+    // follows; it calls a real function.
+    void markNotSymbolic();
+    void markMaths();
     void emit(const ZEPH::expr_t& at, Opcode opcode, int32_t a = 0, int32_t b = 0);
     // Runs the code from the entry with no state behind it.
     int32_t runWithoutState(const ZEPH::expr_t& expression, int32_t entry);
@@ -332,6 +356,9 @@ private:
     // The texts of the listing, collected only when it is asked for.
     std::unique_ptr<compile_dump::Listing> listing_;
     SystemRef system_;
+    // Where a query scope sends what the code finds about itself; null
+    // outside one.
+    CodeTraits* queryTraits_ = nullptr;
     ProgramRef program_;
     ExpressionAnalyserRef analyser_;
     Symbol* scope_ = nullptr;

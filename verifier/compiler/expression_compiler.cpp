@@ -155,7 +155,7 @@ Symbol* Compiler::compileExpression(const expr_t& e)
             compileValue(child);
             emit(e, Opcode::uminus);
         } else {
-            system_->setSymbolic(false);
+            markNotSymbolic();
             compileRealValue(child);
             emit(e, Opcode::opDoubleNeg);
         }
@@ -234,7 +234,7 @@ void Compiler::compileArithmetic(const expr_t& e, Opcode integral, Opcode floati
         emit(e, integral);
         return;
     }
-    system_->setSymbolic(false);
+    markNotSymbolic();
     compileRealValue(a);
     compileRealValue(b);
     emit(e, floating);
@@ -357,14 +357,14 @@ Symbol* Compiler::compileAssignment(const expr_t& e)
     const type_t type = target.getType();
     if (type.is(INT) || type.is(SCALAR) || type.is(CLOCK)) {
         if (isFloatingLiteral(value)) {
-            system_->setSymbolic(false);
+            markNotSymbolic();
             const position_t& at = value.getPosition();
             program_->emitDouble({at.start, at.end}, value.getDouble());
             emit(e, Opcode::opDoubleStore);
         } else if (ClockOffset parts; type.is(CLOCK) && splitClockOffset(value, parts)) {
             compileClockOffset(e, parts);
         } else if (measuresTime(value) && !isClockReference(value)) {
-            system_->setSymbolic(false);
+            markNotSymbolic();
             compileRealValue(value);
             emit(e, Opcode::opDoubleStore);
         } else {
@@ -626,8 +626,8 @@ void Compiler::compileBuiltIn(const expr_t& e)
         {LOG, Opcode::opDoubleLog}, {EXP, Opcode::opDoubleExp},
         {SQRT, Opcode::opDoubleSqrt}, {RANDOM, Opcode::opDoubleRandom},
     };
-    system_->setUsesMaths(true);
-    system_->setSymbolic(false);
+    markMaths();
+    markNotSymbolic();
     compileRealValue(e.getChild(0));
     for (const auto& function : functions)
         if (function.kind == e.getKind())

@@ -81,7 +81,7 @@ ExpressionRef Compiler::buildProgramExpression(const expr_t& e, bool asDouble)
             compileValue(e.getChild(1));
             emit(e, Opcode::opRational2Double);
         } else if (isFloatingLiteral(e)) {
-            system_->setSymbolic(false);
+            markNotSymbolic();
             program_->emitDouble({at.start, at.end}, e.getDouble());
         } else {
             compileRealValue(e);

@@ -368,7 +368,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
 {
     ConcreteState& state = *statePointer;
     const bool committed = state.inCommittedLocation();
-    const bool stepped = computeRates(state) || system_->usesSimulationMaths();
+    const bool stepped = computeRates(state) || realFunctions_;
     const bool remember = !system_->hasGlobalStateDeclarations();
     if (stepped && remember)
         reset();

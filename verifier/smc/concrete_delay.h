@@ -161,6 +161,9 @@ public:
         pastBound_ = past;
     }
     void clearTimeBound() { pastBound_.reset(); }
+    // What the run records calls a real function: time passes in steps of
+    // the settings' time step, so that the values are seen as they bend.
+    void setRecordsRealFunctions(bool on) { realFunctions_ = on; }
     // Receives the state when the predicate or stop condition cuts a delay.
     void setQuery(pipeline::Sink<ConcreteState>* query) { query_ = query; }
     // A delay ends where the predicate starts to hold; null for none.
@@ -231,6 +234,7 @@ private:
     int32_t timeBound_ = 0;
     // None without a time bound.
     std::optional<PastBound> pastBound_;
+    bool realFunctions_ = false;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;
     bool* stopped_ = nullptr;

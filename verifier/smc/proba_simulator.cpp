@@ -19,6 +19,7 @@ ProbaSimulator::ProbaSimulator(const SearchContext& context,
     runSettings.coverage = false;
     // The order fixes which random generator each stage draws from.
     createDelay();
+    delay->setRecordsRealFunctions(job->simulation.realFunctions);
     recorder_ = new PostDelay(*job, result_.simulation);
     members.add(recorder_);
     recorder_->stepCount = &stepCount;

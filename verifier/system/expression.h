@@ -14,6 +14,21 @@ using ExpressionRef = base::ObjectRef<Expression>;
 // Indices into the system's variable list.
 using VariableSet = std::set<int32_t>;
 
+// What compiling a query's expressions found out about their code that the
+// query's search must know: whether a zone can follow it (no arithmetic
+// over real values) and whether it calls the real functions.
+struct CodeTraits
+{
+    bool symbolic = true;
+    bool maths = false;
+
+    void add(const CodeTraits& other)
+    {
+        symbolic = symbolic && other.symbolic;
+        maths = maths || other.maths;
+    }
+};
+
 // A guard, invariant, update, clock-rate condition or property as the
 // verifier holds it. Trees share sub-expressions through counted handles.
 //

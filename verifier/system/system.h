@@ -376,8 +376,6 @@ public:
     bool hasTotalPriorityOrder() const { return totalOrder_; }
     bool usesMaths() const { return maths_; }
     void setUsesMaths(bool on) { maths_ = on; }
-    bool usesSimulationMaths() const { return simulationMaths_; }
-    void setUsesSimulationMaths(bool on) { simulationMaths_ = on; }
 
 private:
     // Puts the block at every one of its cells' places; a list, when given,
@@ -432,7 +430,6 @@ private:
     bool stoppedClocks_ = false;
     bool totalOrder_ = false;
     bool maths_ = false;
-    bool simulationMaths_ = false;
     CopyGraph copies_;
     ChannelTable channels_;
     TransitionTable transitions_;

@@ -439,7 +439,7 @@ TEST_P(SteppedMode, TakesSmallStepsUntilAProcessIsDue)
     SmcStep step(std::string("clock x, z; process P() { state A {x <= 1") +
                  (*c.rate ? std::string(" && ") + c.rate : "") +
                  "}, B; init A; trans A -> B { guard x >= 1; }; } system P;");
-    step.system().setUsesSimulationMaths(c.realFunctions);
+    step.delay.setRecordsRealFunctions(c.realFunctions);
     double delay = 0;
     step.delay.setDelaySink(&delay);
     auto state = step.initial();
@@ -477,7 +477,7 @@ TEST(SteppedMode, DeltaTimeSetsTheStep)
     SmcStep step("clock x; process P() { state A {x <= 1}, B; init A; "
                  "trans A -> B { guard x >= 1; }; } system P;",
                  false, 4711, 0.25);
-    step.system().setUsesSimulationMaths(true);
+    step.delay.setRecordsRealFunctions(true);
     auto state = step.initial();
     for (int32_t k = 0; k < 4; ++k)
         step.delay.put(state.get());

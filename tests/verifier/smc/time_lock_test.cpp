@@ -123,7 +123,7 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
 {
     SmcStep step("clock x; int[0,3] n; process P() { state A {x <= 5}, B; init A; "
                  "trans A -> B { guard x > 5; }; } system P;");
-    step.system().setUsesSimulationMaths(true);
+    step.delay.setRecordsRealFunctions(true);
     auto state = step.initial();
     state->getClockValues()->values[1] = 4.995;
     ASSERT_TRUE(step.delay.put(state.get()));
@@ -138,7 +138,7 @@ TEST(TimeLock, ASteppedRunStopsAtTheInvariant)
 
     SmcStep strict("clock x; int[0,3] n; process P() { state A {x < 5}, B; init A; "
                    "trans A -> B { guard x > 5; }; } system P;");
-    strict.system().setUsesSimulationMaths(true);
+    strict.delay.setRecordsRealFunctions(true);
     strict.delay.connect(&strict.trans);
     auto run = strict.initial();
     run->getClockValues()->values[1] = 4.995;
