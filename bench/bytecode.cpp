@@ -1,7 +1,8 @@
 // Cost of running byte code: per instruction over straight-line guard code,
-// per evaluation of a compiled guard, and per function call (which checks the
-// stack depth). Every run is also checked to allocate nothing. Build with
-// -DKORVEN_SWITCH_INTERPRETER=ON to measure the portable dispatch.
+// per evaluation of a compiled guard, per round of a loop, and per function
+// call (which checks the stack depth). Every run is also checked to
+// allocate nothing. Build with -DKORVEN_SWITCH_INTERPRETER=ON to measure
+// the portable dispatch.
 #include "verifier/compiler/program.h"
 #include "verifier/compiler/program_expression.h"
 #include "verifier/system/state.h"
@@ -201,6 +202,39 @@ void BM_Call(benchmark::State& state)
     state.SetLabel(dispatch());
 }
 BENCHMARK(BM_Call);
+
+// A loop of 100 rounds as the compiler writes a while loop: the cost of a
+// round, whose jump back is where a run may be stopped.
+void BM_Loop(benchmark::State& state)
+{
+    Model model;
+    const int32_t entry = model.program->beginBlock();
+    model.program->emit(here, Opcode::push, model.c);
+    model.program->emit(here, Opcode::push, 0);
+    model.program->emit(here, Opcode::store);
+    model.program->emit(here, Opcode::pop);
+    const int32_t head = model.program->beginBlock();
+    model.program->emit(here, Opcode::lid, model.c);
+    model.program->emit(here, Opcode::push, 100);
+    model.program->emit(here, Opcode::lt);
+    const int32_t exit = model.program->beginBlock();
+    model.program->emit(here, Opcode::jmpz, 0);
+    model.program->beginBlock();
+    model.program->emit(here, Opcode::push, model.c);
+    model.program->emit(here, Opcode::push, 1);
+    model.program->emit(here, Opcode::increment);
+    model.program->emit(here, Opcode::pop);
+    model.program->emit(here, Opcode::jmp, head);
+    model.program->patch(exit + 1, model.program->beginBlock());
+    model.program->emit(here, Opcode::halt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            counted([&] { return model.program->execute(&model.state, entry); }));
+    checkNoAllocation(state);
+    state.SetItemsProcessed(state.iterations() * 100);
+    state.SetLabel(dispatch());
+}
+BENCHMARK(BM_Loop);
 
 // A guard that calls a function of one guard block per evaluation.
 void BM_GuardWithCall(benchmark::State& state)

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "base/page_blocks.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 
 namespace server {
 

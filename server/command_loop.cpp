@@ -6,6 +6,7 @@
 #include "server/protocol.h"
 #include "server/session.h"
 #include "verifier/compiler/compile_dump.h"
+#include "verifier/system/stop_token.h"
 
 #include <cstring>
 #include <iostream>
@@ -114,6 +115,12 @@ int runCommandLoop(Session& session, const Command* (*lookup)(const char*, std::
             // The listing of the model was all that was asked for.
             std::cout.flush();
             return 0;
+        } catch (const RunStopped& e) {
+            // Only the client watch stops a command, once nobody reads the
+            // replies: as after a stopped search, nothing is answered, and
+            // the model checker, stopped half-way, goes.
+            session.dropModelChecker();
+            if (!clientGone()) writeError(e.what());
         } catch (const ProtocolError& e) {
             writeError(e.what());
         } catch (const InputError& e) {

@@ -1,6 +1,7 @@
 // The concrete simulator's commands: the initial concrete state, and the
 // successor of a concrete state after a chosen transition with the delay
 // windows of the transitions enabled after it.
+#include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/session.h"
 #include "server/protocol.h"
@@ -245,6 +246,8 @@ bool PrintConcreteTransitionFilter::put(Successor* successor)
 
 void concreteGetInitial(Session& session)
 {
+    // The model's code may loop for ever.
+    const StopWhenClientGoes watch(session.stop, session.pageBlocks());
     const SystemRef system = session.currentCompiledSystem();
     const std::unique_ptr<ConcreteState> state = ConcreteState::createInitialState(system.get());
     std::ostringstream reply;
@@ -408,6 +411,8 @@ bool isListedStep(System& system, ConcreteState& state, Transition transition)
 
 void concreteGetSuccessor(Session& session)
 {
+    // The model's code may loop for ever.
+    const StopWhenClientGoes watch(session.stop, session.pageBlocks());
     SystemRef system;
     std::optional<ConcreteState> read;
     Transition transition = nullptr;

@@ -189,9 +189,6 @@ void answer(Session& session, const std::string& property)
 
     const base::ObjectRef<Job> job = new Job(builder->getProperties().front());
     if (session.options.progressEnabled) job->sampleAndPrint();
-    // Watched up to the reply, which may take long to make: the trace is
-    // replayed step by step.
-    const StopWhenClientGoes watch(checker.getSearchContext().stop, session.pageBlocks());
     checker.check(job.get());
     // A stopped search leaves nothing to answer, and nobody to answer to.
     if (clientGone()) return;
@@ -226,8 +223,13 @@ void modelCheck(Session& session)
     // The parser reads the property as a C text, which a NUL would end.
     const std::string property = block.str();
     if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
-    session.getModelChecker();
-    answer(session, property);
+    {
+        // Watched up to the reply, which may take long to make: the model
+        // may be compiled first, and the trace is replayed step by step.
+        const StopWhenClientGoes watch(session.stop, session.pageBlocks());
+        session.getModelChecker();
+        answer(session, property);
+    }
     // The client has its answer before the states of a search no later
     // query goes on from are dropped.
     std::cout.flush();

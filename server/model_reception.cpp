@@ -1,5 +1,6 @@
 // Receiving a model and describing it, and the commands that need the model
 // checker built from it.
+#include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/options.h"
 #include "server/session.h"
@@ -42,6 +43,9 @@ void newXMLSystem(Session& session, int variant)
     session.dropModelChecker();
     std::ostringstream document;
     if (!readBlock(document)) throw ProtocolError("Protocol violation when receiving system");
+    // Compiling the model runs its code (constants, initial values), which
+    // may loop for ever.
+    const StopWhenClientGoes watch(session.stop, session.pageBlocks());
 
     // The received model stays apart until every check has passed: a load
     // refused at any step (errors of the model, an undefined initial state,
@@ -59,7 +63,7 @@ void newXMLSystem(Session& session, int variant)
     bool servesOptions = true;
     const Options& options = session.options;
     try {
-        checker = buildModelChecker(*received, options, session.seeds);
+        checker = buildModelChecker(*received, options, session.seeds, session.stop);
     } catch (const SystemException&) {
         if (options.traceCriterion == TraceCriterion::none) throw;
         // A trace the model cannot give refuses the queries that would give
@@ -69,7 +73,7 @@ void newXMLSystem(Session& session, int variant)
         Options plain = options;
         plain.traceKind = TraceKind::none;
         plain.traceCriterion = TraceCriterion::none;
-        checker = buildModelChecker(*received, plain, session.seeds);
+        checker = buildModelChecker(*received, plain, session.seeds, session.stop);
         servesOptions = false;
     }
     if (received->hasErrors()) {

@@ -20,9 +20,9 @@ Session::~Session()
 }
 
 ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
-                                  base::SeedSequence& seeds)
+                                  base::SeedSequence& seeds, StopToken& stop)
 {
-    ModelCheckerRef checker = new ModelChecker(&model, block, &seeds);
+    ModelCheckerRef checker = new ModelChecker(&model, block, &seeds, &stop);
     installStatisticalSearches(*checker);
     return checker;
 }
@@ -47,7 +47,7 @@ void Session::getModelChecker()
 {
     if (modelChecker_) return;
     if (!system_) throw ProtocolError("No system received");
-    modelChecker_ = buildModelChecker(*system_, options, seeds);
+    modelChecker_ = buildModelChecker(*system_, options, seeds, stop);
 }
 
 SystemRef Session::currentCompiledSystem()

@@ -24,9 +24,10 @@ namespace server {
 
 // A model checker for the model, from a copy of the block, able to check
 // statistical queries, whose random generators take their seeds from the
-// sequence; what its constructor throws passes through.
+// sequence and whose searches and runs of the model's code end on the
+// token; what its constructor throws passes through.
 ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
-                                  base::SeedSequence& seeds);
+                                  base::SeedSequence& seeds, StopToken& stop);
 
 class Session
 {
@@ -52,6 +53,11 @@ public:
     // after the other: a sequence started again from one seed makes the
     // next checks draw as they drew before.
     base::SeedSequence seeds;
+    // Requested while a command runs, once nobody reads the replies (the
+    // client watch): it ends the search or the run of the model's code
+    // under way, in every model checker of the session, from the
+    // compilation on.
+    StopToken stop;
 
     const Environment& environment() const { return environment_; }
     // Where the lists' page blocks go back and wait for the next search:

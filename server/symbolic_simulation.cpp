@@ -1,5 +1,6 @@
 // The symbolic simulator's commands: the initial state, and the transitions
 // enabled in a state the client sends back.
+#include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/session.h"
 #include "server/model_check_text.h"
@@ -217,6 +218,8 @@ bool PrintTransitionSink::put(Successor* successor)
 
 void getInitialState(Session& session)
 {
+    // The model's code may loop for ever.
+    const StopWhenClientGoes watch(session.stop, session.pageBlocks());
     const SystemRef system = session.currentCompiledSystem();
     SymbolicState* state = system->createInitialState();
     PooledState guard(state);
@@ -275,6 +278,8 @@ struct TransitionPipeline
 
 void getTransitions(Session& session)
 {
+    // The model's code may loop for ever.
+    const StopWhenClientGoes watch(session.stop, session.pageBlocks());
     SystemRef system;
     try {
         system = session.currentCompiledSystem();

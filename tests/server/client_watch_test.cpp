@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/page_blocks.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 
 namespace {
 

@@ -148,6 +148,72 @@ TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
     }
 }
 
+// A model whose function never returns: its loop goes back for ever. Where
+// its call stands decides which command runs into it.
+std::string endlessLoop(const std::string& declarations, const std::string& guard)
+{
+    return "newXMLSystem2\n"
+           "<nta><declaration>int f() { int k = 0; while (k &gt;= 0) { k = 0; } return k; }\n"
+           "int g() { int k = 0; do { k = 1; } while (k &gt; 0); return k; }\n" +
+           declarations +
+           "</declaration><template><name>B</name><declaration>clock x;</declaration>"
+           "<location id=\"a\"><name>On</name></location>"
+           "<location id=\"b\"><name>Off</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+           "<label kind=\"guard\">" + guard + "</label></transition>"
+           "</template><system>system B;</system></nta>\n.\n";
+}
+
+// The model's own code may loop for ever, in a guard the search, the
+// simulators or the random runs evaluate, or in a value computed while the
+// model is compiled: the engine stops it as it stops a long search once
+// nobody reads its replies, and ends as at the end of its input.
+TEST(Interactive, EndsAnEndlessLoopOfTheModelWhenNobodyReadsItsReplies)
+{
+    const std::string inGuard = endlessLoop("", "x &gt;= 1 &amp;&amp; f() == 0");
+    const std::string state = "0 \n.\n0 1 0\n.\n.\n\n.\n";
+    const struct
+    {
+        const char* name;
+        // Answered before the command that runs into the loop.
+        std::string model;
+        std::string command;
+    } cases[] = {
+        {"symbolic search", inGuard, "modelCheck\nE<> B.Off\n.\n"},
+        {"liveness", inGuard, "modelCheck\nA<> B.Off\n.\n"},
+        {"do-while loop", endlessLoop("", "x &gt;= 1 &amp;&amp; g() == 0"),
+         "modelCheck\nE<> B.Off\n.\n"},
+        {"probability estimate", inGuard, "modelCheck\nPr[<=10](<> B.Off)\n.\n"},
+        {"simulation", inGuard, "modelCheck\nsimulate 1 [<=10] {B.x}\n.\n"},
+        {"symbolic simulator", inGuard, "getTransitions\n" + state},
+        {"concrete simulator", inGuard, "concreteGetSuccessor\n0\n1 0\n2 0 1\n0\n.\n"},
+        {"constant", "", endlessLoop("const int N = f();", "x &gt;= N")},
+        {"initial value", "", endlessLoop("int[0,1] n = g();", "x &gt;= 1")},
+        // Built again for the query, after an option dropped the checker.
+        {"query", endlessLoop("", "true") + "setOptions\norder 1\n.\n",
+         "modelCheck\nE<> B.x > f()\n.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        engine.send(c.model + "version\n");
+        std::string answered;
+        while (answered.find("version") == std::string::npos) {
+            const std::string part = engine.receive(1);
+            ASSERT_FALSE(part.empty()) << answered;
+            answered += part;
+        }
+        engine.send(c.command + "version\n");
+        // The loop under way.
+        usleep(300000);
+        close(engine.out);
+        engine.out = -1;
+        EXPECT_EQ(engine.statusWithin(2), 0);
+    }
+}
+
 // A figure of the engine's /proc status in KiB ("VmRSS", "VmHWM"); 0 when
 // absent.
 uint64_t statusKiB(pid_t pid, const std::string& name)

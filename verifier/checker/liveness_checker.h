@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 #include "verifier/checker/target_listener.h"
 #include "verifier/system/expression.h"
 #include "verifier/system/successor.h"

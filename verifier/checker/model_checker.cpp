@@ -53,8 +53,8 @@ Options searchable(Options options)
 } // namespace
 
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
-                           base::SeedSequence* seeds)
-    : model_(model), options_(searchable(options))
+                           base::SeedSequence* seeds, StopToken* stop)
+    : model_(model), context_(stop ? *stop : ownStop_), options_(searchable(options))
 {
     context_.options = &options_;
     context_.seeds = seeds ? seeds : &ownSeeds_;
@@ -250,6 +250,7 @@ void ModelChecker::compile()
     switches.listing = asked.compileListing;
     switches.seeds = context_.seeds;
     switches.memoryBudget = asked.memoryBudget;
+    switches.stop = &context_.stop;
     compiler_ = new Compiler(model_, switches);
     system_ = compiler_->compile();
     ++compilations_;

@@ -40,9 +40,12 @@ public:
     // here: the message lands in the model's error list at its position, and
     // the caller finds it there. Anything else passes through. Its random
     // generators take their seeds from the given sequence, which outlives
-    // the checker, or without one from a sequence of its own.
+    // the checker, or without one from a sequence of its own. Its searches
+    // and the runs of the model's code, from the compilation on, end on the
+    // given stop token, which outlives the checker, or without one on a
+    // token of its own.
     ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
-                 base::SeedSequence* seeds = nullptr);
+                 base::SeedSequence* seeds = nullptr, StopToken* stop = nullptr);
     ~ModelChecker() override;
     ModelChecker(const ModelChecker&) = delete;
     ModelChecker& operator=(const ModelChecker&) = delete;
@@ -245,6 +248,7 @@ private:
     // deadlock, which only a search under the local abstraction can confirm.
     bool deadlockNoted_ = false;
     std::array<CostFunction, 4> costs_{};
+    StopToken ownStop_;
     SearchContext context_;
     FilterConfiguration registry_{context_};
     // A symbolic query's text; a statistical one's is in its result.

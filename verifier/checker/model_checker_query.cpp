@@ -357,6 +357,11 @@ void ModelChecker::runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, 
         boundFeedback_.reset();
     try {
         runQuery(bounds, job, compiledAt);
+    } catch (const RunStopped&) {
+        // The stop came while the model's code ran one of its loops: the
+        // query ends as a search that read the stop between two steps.
+        forgetSearch();
+        return;
     } catch (...) {
         // A half-filled list is wrong for a later query and, when memory ran
         // out, is what the next one needs given back.

@@ -11,7 +11,7 @@
 #include "base/pipeline.h"
 #include "verifier/checker/bound_search.h"
 #include "verifier/checker/common/search_context.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 #include "verifier/checker/job_progress_filter.h"
 #include "verifier/checker/target_listener.h"
 #include "verifier/checker/trace_check.h"

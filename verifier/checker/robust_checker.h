@@ -7,7 +7,7 @@
 #define KORVEN_VERIFIER_CHECKER_ROBUST_CHECKER_H
 
 #include "base/pipeline.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 #include "verifier/checker/target_listener.h"
 #include "verifier/checker/robust_stages.h"
 #include "verifier/system/successor.h"

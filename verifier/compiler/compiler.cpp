@@ -108,7 +108,7 @@ SystemRef Compiler::createSystem()
 {
     system_ = new System;
     program_ = new Program(system_, switches_.seeds ? *switches_.seeds : ownSeeds_,
-                           !switches_.optimiserDisabled);
+                           !switches_.optimiserDisabled, switches_.stop);
     analyser_ = new ExpressionAnalyser(*this);
     root_ = new Symbol;
     root_->declareScope(model_->getGlobals().frame);

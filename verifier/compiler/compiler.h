@@ -57,6 +57,10 @@ struct CompilerSwitches
     // The bytes the engine may take for its work (its memory budget); 0:
     // what the host allows. A model whose cells would take more is refused.
     uint64_t memoryBudget = 0;
+    // Ends a run of the model's code that loops while it is requested, the
+    // runs at compile time included; null: nothing ends one. It must
+    // outlive the compilation's program.
+    const StopToken* stop = nullptr;
 };
 
 // A clock plus or minus an integer (y + c, c + y, y - c): the one clock

@@ -373,14 +373,28 @@ dispatch_base:
         tos = arithmetic::plus(tos, arithmetic::mult(index, pc[2]));
         NEXT(3);
     }
+    // Only a jump back can close a loop, and a loop of the model's code
+    // may never end: there the stop is read. A jump taken forward, in the
+    // short circuits of guards, pays a comparison of two registers; a
+    // jmpz that falls through pays nothing.
     HANDLER(jmp)
-        pc = code + pc[1];
+    {
+        const int32_t* const target = code + pc[1];
+        if (target <= pc) [[unlikely]]
+            honourStop();
+        pc = target;
         DISPATCH();
+    }
     HANDLER(jmpz)
     {
         const int32_t condition = tos;
         POP();
-        pc = condition == 0 ? code + pc[1] : pc + 2;
+        if (condition != 0)
+            NEXT(2);
+        const int32_t* const target = code + pc[1];
+        if (target <= pc) [[unlikely]]
+            honourStop();
+        pc = target;
         DISPATCH();
     }
     HANDLER(halt)

@@ -37,9 +37,10 @@ constexpr int64_t boundLimit = std::numeric_limits<int32_t>::max() / 4;
 
 } // namespace
 
-Program::Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise)
+Program::Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise,
+                 const StopToken* stop)
     : optimising_(optimise), system_(system.get()), integerStack_(new int32_t[1024]), doubleStack_(new double[512]),
-      random_(seeds)
+      random_(seeds), stop_(stop ? stop : &unstopped_)
 {
     growStacks();
     execute(nullptr, -1);

@@ -10,6 +10,7 @@
 #include "base/object.h"
 #include "base/random.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/stop_token.h"
 #include "verifier/system/system.h"
 
 class PublicState;
@@ -104,8 +105,11 @@ public:
     static constexpr int32_t opcodeCount = 61;
 
     // Without `optimise` the peephole rules are left out and the code stays
-    // as emitted.
-    Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise = true);
+    // as emitted. A run that loops back while `stop` is requested is left
+    // with RunStopped; without a token nothing stops a run. The token must
+    // outlive the program.
+    Program(const SystemRef& system, base::SeedSequence& seeds, bool optimise = true,
+            const StopToken* stop = nullptr);
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -149,8 +153,10 @@ public:
     // integer stack: cells 1..k hold what the code left, the last value pushed
     // in cell k; 0 means nothing is left. A run-time fault raises
     // CannotEvaluateExpression with the source range of the failing
-    // instruction; what the run wrote before it stays written. Every other
-    // exception (from a state or a variable) passes through unchanged.
+    // instruction; what the run wrote before it stays written. A stop
+    // requested while the code loops raises RunStopped at the loop's back
+    // edge. Every other exception (from a state or a variable) passes
+    // through unchanged.
     int32_t execute(PublicState* state, int32_t entry);
 
     // The listing line of the instruction at the address.
@@ -200,6 +206,12 @@ private:
         return code_[std::size_t(instruction) + std::size_t(k)];
     }
     [[noreturn]] void fail(const char* message, const int32_t* instruction) const;
+    // At a back edge: a loop of the model's code may never end.
+    void honourStop() const
+    {
+        if (stop_->requested())
+            throw RunStopped();
+    }
 
     int32_t handlers_[opcodeCount];
     std::map<int32_t, Opcode> opcodes_;
@@ -220,6 +232,9 @@ private:
     std::vector<uint32_t> starts_;
     std::vector<std::vector<uint32_t>> marks_;
     base::RandomGenerator random_;
+    // Never requested: the token of a program that was given none.
+    StopToken unstopped_;
+    const StopToken* stop_;
 };
 
 using ProgramRef = base::ObjectRef<Program>;

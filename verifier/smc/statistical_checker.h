@@ -15,7 +15,7 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/common/search_context.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 #include "verifier/checker/reachability_filter.h"
 #include "verifier/smc/concrete_delay.h"
 #include "verifier/smc/concrete_query.h"

@@ -47,7 +47,8 @@ struct ActiveCompilation
     StageSetup setup() const { return searchSetup(context); }
 
     Options options;
-    SearchContext context;
+    StopToken stop;
+    SearchContext context{stop};
     FilterConfiguration registry{context};
 };
 

@@ -11,7 +11,8 @@ namespace compiler_testing {
 
 struct CompiledFunctions : CompiledModel
 {
-    explicit CompiledFunctions(const char* text) : CompiledModel(text)
+    explicit CompiledFunctions(const char* text, CompilerSwitches switches = {})
+        : CompiledModel(text, switches)
     {
         for (Symbol* c = root->firstChild.get(); c != nullptr; c = c->next.get()) {
             if (!c->type.is(ZEPH::FUNCTION))

@@ -197,6 +197,31 @@ TEST_F(UserFunctions, ParametersAndLocalsAreStaticCellsNamedAfterTheFunction)
     EXPECT_FALSE(parameter->next->isParameter);
 }
 
+// A loop of the model's code may never end: a requested stop leaves it at
+// its back edge, whichever statement loops, at compile time too. Code that
+// only jumps forward runs to its end: the search reads the stop itself.
+TEST(StoppedFunctions, LeaveTheirLoopsAtTheBackEdge)
+{
+    StopToken stop;
+    CompilerSwitches switches;
+    switches.stop = &stop;
+    CompiledFunctions m{"int spin() { int k = 0; while (k >= 0) k = 0; return k; }\n"
+                        "int turn() { int k; for (k = 0; k >= 0; k = 0) k = 1; return k; }\n"
+                        "int again() { int k = 0; do k = 1; while (k > 0); return k; }\n"
+                        "int counted() { int s = 0; for (i : int[1,3]) s += i; return s; }\n"
+                        "int pick(int v) { if (v > 0) return 1; else return 2; }\n"
+                        "process P() { state l; init l; }\n"
+                        "system P;\n",
+                        switches};
+    vm_testing::VmState state = m.state();
+    EXPECT_EQ(m.run("counted()", state), 6);
+    stop.request();
+    for (const char* looping : {"spin()", "turn()", "again()", "counted()", "pick(1) + counted()"})
+        EXPECT_THROW(m.run(looping, state), RunStopped) << looping;
+    EXPECT_THROW(m.compiler->evaluateConstant(m.parse("spin()")), RunStopped);
+    EXPECT_EQ(m.run("pick(0) + pick(1) + (pick(0) > 1 && pick(1) > 0 ? 4 : 8)", state), 7);
+}
+
 // The grammar builds none of these statements; a body holding one is an
 // internal fault.
 TEST(UnbuiltStatements, AreNotImplemented)

@@ -36,8 +36,8 @@ StageSetup searchSetup(const SearchContext& context)
 }
 
 FilterConfiguration::FilterConfiguration()
-    : ownOptions_(std::make_unique<Options>()), own_(std::make_unique<SearchContext>()),
-      context_(own_.get())
+    : ownOptions_(std::make_unique<Options>()), ownStop_(std::make_unique<StopToken>()),
+      own_(std::make_unique<SearchContext>(*ownStop_)), context_(own_.get())
 {
     own_->options = ownOptions_.get();
 }

@@ -126,6 +126,7 @@ private:
     [[noreturn]] static void throwWrongType(const char* name);
 
     std::unique_ptr<Options> ownOptions_;
+    std::unique_ptr<StopToken> ownStop_;
     std::unique_ptr<SearchContext> own_;
     SearchContext* context_;
     // Names are kept as copies, so a caller's name need not outlive the

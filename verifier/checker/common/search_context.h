@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "verifier/checker/common/cost_function.h"
-#include "verifier/checker/common/stop_token.h"
+#include "verifier/system/stop_token.h"
 
 namespace base {
 class SeedSequence;
@@ -28,8 +28,13 @@ struct Options;
 
 struct SearchContext
 {
-    // Requested to end the query under way; reset before each query.
-    StopToken stop;
+    explicit SearchContext(StopToken& stop) : stop(stop) {}
+    SearchContext(const SearchContext&) = delete;
+    SearchContext& operator=(const SearchContext&) = delete;
+
+    // Requested to end the query under way; reset before each query. The
+    // model checker's own, or the one whoever made it watches.
+    StopToken& stop;
 
     // Of the model checker: its settings block, which never changes, and
     // the sequence its random generators take their seeds from.
