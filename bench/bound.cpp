@@ -167,22 +167,6 @@ BENCHMARK(Families)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// n processes that go round every one to two time units, each with a
-// clock of its own, beside a clock t that nothing resets: every state
-// bounds time, and t grows only by the rounds.
-std::string rounds(int32_t n)
-{
-    std::string text = "clock t;\n"
-                       "process P() { clock y; state A { y <= 2 }; init A;\n"
-                       "  trans A -> A { guard y >= 1; assign y = 0; }; }\n";
-    std::string system = "system ";
-    for (int32_t i = 0; i < n; ++i) {
-        text += "P" + std::to_string(i) + " = P();\n";
-        system += (i ? ", P" : "P") + std::to_string(i);
-    }
-    return text + system + ";\n";
-}
-
 // Growth/G/O: a sup at infinity, which stands only on a proof that the
 // clock grows for ever, O the search order. G 0: Fischer with 7 processes
 // and P(1)'s clock while it waits, which a state where time passes for ever
@@ -199,7 +183,7 @@ void Growth(benchmark::State& state)
     };
     const Shape shape = state.range(0) == 0   ? Shape{bench_support::fischer(7), "sup{P(1).wait}: P(1).x"}
                         : state.range(0) == 1 ? Shape{bench_support::criticalRegion(7), "sup: tester(0).t"}
-                                              : Shape{rounds(6), "sup: t"};
+                                              : Shape{bench_support::rounds(6), "sup: t"};
     Options options;
     options.order = SearchOrder(state.range(1));
     options.progressEnabled = true;

@@ -198,4 +198,21 @@ public:
     int64_t ticks = 0;
 };
 
+// n copies of a process that goes round once every one to two time units,
+// each with its own clock y, beside a clock t that nothing resets: t grows
+// for ever, only by the rounds, and every interleaving of the rounds gives
+// t other exact bounds.
+inline std::string rounds(int32_t n)
+{
+    std::string text = "clock t;\n"
+                       "process P() { clock y; state A { y <= 2 }; init A;\n"
+                       "  trans A -> A { guard y >= 1; assign y = 0; }; }\n";
+    std::string system = "system ";
+    for (int32_t i = 0; i < n; ++i) {
+        text += "P" + std::to_string(i) + " = P();\n";
+        system += (i ? ", P" : "P") + std::to_string(i);
+    }
+    return text + system + ";\n";
+}
+
 } // namespace bench_support

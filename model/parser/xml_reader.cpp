@@ -645,6 +645,16 @@ namespace ZEPH
         return pathStack.size() == depth && type != NODE_ELEMENT && type != NODE_END_ELEMENT;
     }
 
+    bool XMLReader::nextChild(size_t depth)
+    {
+        // Text, and the deeper nodes a reader left of its element, are
+        // passed over.
+        for (; within(depth); nextNode())
+            if (isElement() && pathStack.size() == depth + 1)
+                return true;
+        return false;
+    }
+
     void XMLReader::outOfPlace(const char* rule)
     {
         elementPosition(buildXPath(TAG_PATH));
@@ -734,14 +744,8 @@ namespace ZEPH
                 }
             };
             bool edges = false;
-            while (within(depth))
+            while (nextChild(depth))
             {
-                // Deeper nodes are what a reader left of its element.
-                if (!isElement() || pathStack.size() != depth + 1)
-                {
-                    nextNode();
-                    continue;
-                }
                 const xml_tag_t tag = currentTag();
                 switch (tag)
                 {
@@ -815,13 +819,8 @@ namespace ZEPH
         if (!isEmptyElement())
         {
             nextNode();
-            while (within(depth))
+            while (nextChild(depth))
             {
-                if (!isElement() || pathStack.size() != depth + 1)
-                {
-                    nextNode();
-                    continue;
-                }
                 const xml_tag_t tag = currentTag();
                 if (isEmptyElement() && (tag == TAG_NAME || tag == TAG_LABEL))
                 {
@@ -1018,13 +1017,8 @@ namespace ZEPH
         std::optional<std::string> target;
         std::vector<TextLabel> labels;
         nextNode();
-        while (within(depth))
+        while (nextChild(depth))
         {
-            if (!isElement() || pathStack.size() != depth + 1)
-            {
-                nextNode();
-                continue;
-            }
             const xml_tag_t tag = currentTag();
             switch (tag)
             {

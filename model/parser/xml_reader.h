@@ -168,6 +168,9 @@ namespace ZEPH
         // Whether the cursor is inside the element that made the path
         // stack this deep when the cursor stood on its start tag.
         bool within(size_t depth);
+        // Moves the cursor to the next child element of the element at depth;
+        // false once the element ends.
+        bool nextChild(size_t depth);
         // Reports the current element as out of place, saying what the
         // rule of its parent is, and ends the walk.
         [[noreturn]] void outOfPlace(const char* rule);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../../case_name.h"
+#include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/bound_answer.h"
 #include "tests/verifier/checker/liveness_model.h"
@@ -13,22 +14,6 @@
 #include "verifier/checker/property_builder.h"
 
 namespace {
-
-// n copies of a process that goes round once every one to two time units,
-// each with its own clock y, beside a clock t that nothing resets: t grows
-// for ever, and every interleaving of the rounds gives t other exact bounds.
-std::string copies(int32_t n)
-{
-    std::string text = "clock t;\n"
-                       "process P() { clock y; state A { y <= 2 }; init A;\n"
-                       "  trans A -> A { guard y >= 1; assign y = 0; }; }\n";
-    std::string system = "system ";
-    for (int32_t i = 0; i < n; ++i) {
-        text += "P" + std::to_string(i) + " = P();\n";
-        system += (i ? ", P" : "P") + std::to_string(i);
-    }
-    return text + system + ";\n";
-}
 
 // A bound query on a clock that grows for ever by rounds costs a small
 // multiple of the safety check of the same model, in either order: a search
@@ -46,7 +31,7 @@ TEST(BoundQueryCost, StaysNearTheSafetyCheckInEveryOrder)
     const Query queries[] = {{"sup: t", "t < inf\n"}, {"sup: t, P0.y", "t < inf\nP0.y <= 2\n"}};
     for (int32_t n = 3; n <= 6; ++n) {
         for (int32_t order : {0, 1}) {
-            const std::string model = copies(n);
+            const std::string model = bench_support::rounds(n);
             const int64_t safety = korven_test::answerBoundQuery(model, "A[] true", order).explored;
             for (const Query& q : queries) {
                 SCOPED_TRACE(std::to_string(n) + " processes, order " + std::to_string(order) + ", " +
@@ -96,8 +81,8 @@ const char* const resetOnOneRound =
 // the search's states proves.
 const LetterCase letterCases[] = {
     // P0.y is reset every round, t never.
-    {"GrowingBesideAResetClock", copies(3), "sup: t, P0.y", JobResult::HOLDS, "t < inf\nP0.y <= 2\n"},
-    {"GrowingBesideAResetClockInf", copies(3), "inf{P0.y >= 1}: t, P0.y", JobResult::HOLDS,
+    {"GrowingBesideAResetClock", bench_support::rounds(3), "sup: t, P0.y", JobResult::HOLDS, "t < inf\nP0.y <= 2\n"},
+    {"GrowingBesideAResetClockInf", bench_support::rounds(3), "inf{P0.y >= 1}: t, P0.y", JobResult::HOLDS,
      "t >= 1\nP0.y >= 1\n"},
     // States of one abstraction with different exact y: proving that z
     // grows in D proves nothing about y.

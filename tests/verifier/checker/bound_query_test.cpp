@@ -692,6 +692,23 @@ const BoundCase beyondFixedCaps[] = {
     {"StationsInf", longStations, false, "n == 5", {"t", "S2.c"}, "t >= 10\nS2.c >= 0\n"},
 };
 
+// Each expression of a case that answers T, asked alone, answers T and its
+// own line of the case's bounds.
+void expectEachAloneAsBesideTheOthers(const BoundCase& c, const Options& options)
+{
+    std::istringstream lines(c.bounds);
+    for (const std::string& e : c.expressions) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        BoundCase alone = c;
+        alone.expressions = {e};
+        SCOPED_TRACE(queryOf(alone));
+        const Reply answer = run(c.model, queryOf(alone), options);
+        EXPECT_EQ(answer.result, JobResult::HOLDS);
+        EXPECT_EQ(answer.text, line + "\n");
+    }
+}
+
 class BoundBeyondFixedCaps : public ::testing::TestWithParam<BoundCase>
 {
 };
@@ -708,17 +725,7 @@ TEST_P(BoundBeyondFixedCaps, AnswersTAloneAndBesideOthers)
         EXPECT_EQ(answer.result, JobResult::HOLDS);
         EXPECT_EQ(answer.text, c.bounds);
     }
-    std::istringstream lines(c.bounds);
-    for (const std::string& e : c.expressions) {
-        std::string line;
-        ASSERT_TRUE(std::getline(lines, line));
-        BoundCase alone = c;
-        alone.expressions = {e};
-        SCOPED_TRACE(queryOf(alone));
-        const Reply answer = run(c.model, queryOf(alone), Options());
-        EXPECT_EQ(answer.result, JobResult::HOLDS);
-        EXPECT_EQ(answer.text, line + "\n");
-    }
+    expectEachAloneAsBesideTheOthers(c, Options());
     expectConfirmedByReachability(c, c.bounds, JobResult::HOLDS);
 }
 
@@ -736,17 +743,8 @@ TEST(BoundBesideOthers, EachExpressionAloneAnswersAsBesideTheOthers)
             continue;
         Options options;
         options.extrapolation = Extrapolation(c.extrapolation);
-        std::istringstream lines(c.bounds);
-        for (const std::string& e : c.expressions) {
-            std::string line;
-            ASSERT_TRUE(std::getline(lines, line));
-            BoundCase alone = c;
-            alone.expressions = {e};
-            SCOPED_TRACE(std::string(c.name) + ": " + queryOf(alone));
-            const Reply answer = run(c.model, queryOf(alone), options);
-            EXPECT_EQ(answer.result, JobResult::HOLDS);
-            EXPECT_EQ(answer.text, line + "\n");
-        }
+        SCOPED_TRACE(c.name);
+        expectEachAloneAsBesideTheOthers(c, options);
     }
 }
 
