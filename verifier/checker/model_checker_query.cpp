@@ -187,10 +187,13 @@ void ModelChecker::compileProperty(AbstractJob* job)
         break;
     }
     case PropertyKind::PROBA_CMP: {
-        ExpressionRef first = prog(child(3));
+        // Predicates, as for one probability: compiled as plain programs
+        // their clock comparisons could not time a delay, and a side whose
+        // predicate starts to hold while time passes was judged false.
+        ExpressionRef first = pred(child(3));
         if (child(2).getValue() == ZEPH::PATH_BOX)
             first = first->negate();
-        ExpressionRef second = prog(child(7));
+        ExpressionRef second = pred(child(7));
         if (child(6).getValue() == ZEPH::PATH_BOX)
             second = second->negate();
         add(child(3), first);

@@ -97,6 +97,13 @@ const char* const stuckAt40 = "clock x;\nint[0,100] n;\n"
 const char* const alike =
     "(582 runs) Pr(..) and Pr(..) are indistinguishable with confidence 0.95.\n";
 
+// x reaches 5 in the middle of the delay before the step to B, which comes
+// at 15 at the earliest: only the delay can tell when x >= 5 starts to hold.
+const char* const lateStep = "clock x;\n"
+                             "process P() { state A { x <= 20 }, B; init A;\n"
+                             "  trans A -> B { guard x >= 15; }; }\n"
+                             "system P;\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Pairs, Comparison,
     ::testing::Values(
@@ -134,7 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
         // formula, yet lasted only up to 40.
         CompareCase{"stuck", stuckAt40, "Pr[<=100]([] n <= 5) >= Pr[<=100](<> n >= 50)", true,
                     10, JobResult::HOLDS, alike, 0.5,
-                    join(repeat(4, 1), repeat(7, 0.5)), "time", 10}),
+                    join(repeat(4, 1), repeat(7, 0.5)), "time", 10},
+        CompareCase{"clockInADelay", lateStep, "Pr[<=9](<> x >= 5) >= Pr[<=9](<> P.B)", false, 0,
+                    JobResult::HOLDS, greater, 1, {}, "", 0},
+        CompareCase{"clockInADelaySwapped", lateStep, "Pr[<=9](<> P.B) >= Pr[<=9](<> x >= 5)",
+                    false, 0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+        CompareCase{"clockInADelayAlways", lateStep, "Pr[<=9]([] x < 5) >= Pr[<=9]([] P.A)", false,
+                    0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+        // Up to 5 neither side holds; from 5 on the first does, at the
+        // very time x reaches it.
+        CompareCase{"clockInADelayOverTime", lateStep, "Pr[<=10](<> x >= 5) >= Pr[<=10](<> P.B)",
+                    true, 0, JobResult::HOLDS,
+                    "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
+                    join(repeat(99, 0.5), repeat(101, 1)), "time", 0.05}),
     korven_test::namedBy(&CompareCase::name));
 
 struct RefusedCase
