@@ -46,7 +46,8 @@ const std::string adding =
     "system P;\n";
 
 // n clocks and functions that take from the clock passed second, called on
-// a loop: any clock passed by reference may be the one written.
+// a loop: each writes the clock passed first, from c[0], which nothing
+// writes, so no copy follows another round after round.
 std::string called(int n)
 {
     std::string text = "clock c[" + std::to_string(n) + "];\n";
@@ -59,6 +60,37 @@ std::string called(int n)
         text += std::string(k > 1 ? ", " : "") + "cp" + std::to_string(k) + "(c[" + std::to_string(k) +
                 "], c[0])";
     return text + "; }, l1 -> l0 { assign c[1] = c[0]; }; }\nsystem P;\n";
+}
+
+// Each of n processes copies t[0] less 1 into its own clock through a
+// function, on a loop; nothing writes t[0].
+std::string calledByEach(int n)
+{
+    return "const int N = " + std::to_string(n + 1) +
+           "; typedef int[1,N-1] id_t; clock t[N];\n"
+           "void cp_n1(clock &a, clock &b) { a = b - 1; }\n"
+           "process P(const id_t me) { state a { t[0] <= 5 }, b; init a;\n"
+           "  trans a -> b { guard t[0] >= 1; assign cp_n1(t[me], t[0]); }, b -> a { }; }\n"
+           "system P;\n";
+}
+
+// Two processes copy through functions with reference parameters: a
+// copy into c[3] no run makes, and on a loop c[2] takes c[0] less 1 and
+// c[1] takes c[0]; after them comes the loop's second edge.
+std::string throughFunctions(const std::string& functions, const std::string& copy,
+                             const std::string& back)
+{
+    return "clock c[4]; int[0,3] i = 2;\n"
+           "void cp_n1(clock &a, clock &b) { a = b - 1; }\n"
+           "void cp_n2(clock &a, clock &b) { a = b - 2; }\n" +
+           functions +
+           "process TP0() { state l0, l1, l2, l3; init l0;\n"
+           "  trans l0 -> l1 { assign c[3] = c[1] + 2; }, l2 -> l3 { assign cp_n2(c[3], c[0]); }; }\n"
+           "process TP1() { state l0, l1; init l0;\n"
+           "  trans l0 -> l1 { guard c[0] >= 2; assign " +
+           copy + "; }, l1 -> l0 { assign " + back +
+           "; }; }\n"
+           "P0 = TP0(); P1 = TP1(); system P0, P1;\n";
 }
 
 struct LoopCase
@@ -106,8 +138,44 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"RingOfThree", ring(3), true, 1, 2, false, 800},
                       LoopCase{"RingOfSix", ring(6), true, 1, 2, false, 2000},
                       LoopCase{"AddingLoop", adding, true, 1, 2, true, 100},
-                      LoopCase{"FunctionsOnALoop", called(4), false, 1, 2, true, 300},
-                      LoopCase{"MoreFunctionsOnALoop", called(7), false, 1, 2, true, 800}),
+                      LoopCase{"FunctionsOnALoop", called(4), true, 1, 2, false, 300},
+                      LoopCase{"MoreFunctionsOnALoop", called(7), true, 1, 2, false, 800},
+                      LoopCase{"FunctionsInSixProcesses", calledByEach(6), true, 2, 3, false, 300},
+                      // The clocks passed decide what a function copies:
+                      // c[2] - c[0], clocks 3 and 1, is compared.
+                      LoopCase{"CopiesThroughFunctions",
+                               throughFunctions("", "cp_n1(c[2], c[0])", "c[1] = c[0]"), true, 3, 1,
+                               false, 300},
+                      LoopCase{"FunctionsTakeOnALoop",
+                               throughFunctions("", "cp_n1(c[2], c[0])", "cp_n2(c[0], c[2])"), false, 3,
+                               1, true, 300},
+                      LoopCase{"FunctionsAddOnALoop",
+                               throughFunctions("void cp_p1(clock &a, clock &b) { a = b + 1; }\n",
+                                                "cp_p1(c[2], c[0])", "c[0] = c[2]"),
+                               true, 3, 1, true, 300},
+                      // Through a function that passes its parameters on in
+                      // the other order: c[2] takes c[0] less 1 again.
+                      LoopCase{"CopiesPassedOn",
+                               throughFunctions("void back(clock &b, clock &a) { cp_n1(a, b); }\n",
+                                                "back(c[0], c[2])", "c[1] = c[0], c[2] = c[1]"),
+                               true, 3, 1, false, 300},
+                      LoopCase{"CopiesPassedOnTakeOnALoop",
+                               throughFunctions("void back(clock &b, clock &a) { cp_n1(a, b); }\n",
+                                                "back(c[2], c[0])", "c[1] = c[0], c[2] = c[1]"),
+                               false, 3, 1, true, 300},
+                      LoopCase{"CopyOnACondition",
+                               throughFunctions("void maybe(clock &a, clock &b, bool go) { if (go) { "
+                                                "a = b - 1; } }\n",
+                                                "maybe(c[2], c[0], i == 2)", "maybe(c[0], c[2], i == 2)"),
+                               false, 3, 1, true, 300},
+                      LoopCase{"CopyBetweenAParameterAndAGlobal",
+                               throughFunctions("void into3(clock &b) { c[3] = b - 1; }\n",
+                                                "into3(c[0])", "c[0] = c[3]"),
+                               false, 3, 1, true, 300},
+                      // c[i] may be c[0], which then takes from itself.
+                      LoopCase{"IndexNotConstant",
+                               throughFunctions("", "cp_n1(c[i], c[0])", "c[1] = c[0], i = 0"), false, 3,
+                               1, true, 300}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

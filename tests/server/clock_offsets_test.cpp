@@ -139,8 +139,18 @@ const std::string throughFunction = document(
               {{"A", "B", "z >= 4", "z = 0"}, {"B", "C", "", "take(x, y)"}}),
     "system P;");
 
-// Functions that take from the clock passed second, called on a loop: any
-// clock passed by reference may be the one a function writes.
+// Through a function that passes its parameters on in the other order: x
+// is y less 2 again.
+const std::string passedOn = document(
+    "clock x, y, z; void take(clock &a, clock &b) { a = b - 2; } "
+    "void takeFrom(clock &b, clock &a) { take(a, b); }",
+    automaton("P", "", "", {{"A", "z <= 4"}, {"B", "z <= 0"}, {"C", ""}},
+              {{"A", "B", "z >= 4", "z = 0"}, {"B", "C", "", "takeFrom(y, x)"}}),
+    "system P;");
+
+// Functions that take from the clock passed second, called on a loop: each
+// writes the clock passed first, from c[0], which nothing writes, so no
+// copy follows another round after round. c[2] is c[0] less 1 in L1.
 const std::string calledOnALoop = document(
     "clock c[4]; void cp_n1(clock &a, clock &b) { a = b - 1; } "
     "void cp_n2(clock &a, clock &b) { a = b - 2; }",
@@ -149,6 +159,16 @@ const std::string calledOnALoop = document(
         automaton("TP1", "", "", {{"L0", ""}, {"L1", ""}},
                   {{"L0", "L1", "c[0] >= 2", "cp_n1(c[2], c[0])"}, {"L1", "L0", "", "c[1] = c[0]"}}),
     "P0 = TP0(); P1 = TP1(); system P0, P1;");
+
+// The same functions, called so that c[0] takes c[2] less 2 on the way
+// back: each round takes 3 from c[0].
+const std::string takenOnALoop = document(
+    "clock c[4]; void cp_n1(clock &a, clock &b) { a = b - 1; } "
+    "void cp_n2(clock &a, clock &b) { a = b - 2; }",
+    automaton("TP1", "", "", {{"L0", "c[0] <= 3"}, {"L1", "c[2] <= 3"}},
+              {{"L0", "L1", "c[0] >= 2", "cp_n1(c[2], c[0])"},
+               {"L1", "L0", "c[2] >= 2", "cp_n2(c[0], c[2])"}}),
+    "P1 = TP1(); system P1;");
 
 // ---- the rows -----------------------------------------------------------------------
 
@@ -223,6 +243,13 @@ const std::vector<Row> otherRows = {
     {&ring, "E<> P(0).B && P(1).A && t[1] > 5", "F"},
     {&throughFunction, "E<> P.C && x < 2", "F"},
     {&throughFunction, "E<> P.C && x == 2", "T"},
+    {&passedOn, "E<> P.C && x < 2", "F"},
+    {&passedOn, "E<> P.C && x == 2", "T"},
+    {&calledOnALoop, "A[] true", "T"},
+    {&calledOnALoop, "E<> P1.L0 && c[2] - c[0] <= 0", "T"},
+    {&calledOnALoop, "E<> P1.L1 && c[2] < 1", "F"},
+    {&calledOnALoop, "E<> P1.L1 && c[2] == 1", "T"},
+    {&calledOnALoop, "A[] P1.L1 imply c[0] - c[2] == 1", "T"},
     {&negative, "E<> P.A", "T"},
     {&negative, "E<> P.B", "E"},
     {&negative, "A[] true", "E"},
@@ -283,7 +310,9 @@ std::vector<Reply> replies(const std::string& model, const std::vector<std::stri
 // bit-state hashing (2) a miss, and both together are refused. A difference
 // of clocks in the query is refused by bit-state hashing where a copy sets a
 // clock to another value than 0, and by local extrapolation (3, and 4 on a
-// copying model).
+// copying model); elsewhere it makes a find uncertain, since the zones of
+// such a model may hold valuations no run reaches (every model here sets a
+// clock to another value than 0).
 std::string owed(const Row& r, const Setting& s)
 {
     const std::string& text = r.query;
@@ -308,7 +337,7 @@ std::string owed(const Row& r, const Setting& s)
     // The universal kinds look for a counter-example.
     const bool universal = (liveness && text.rfind("E[]", 0) != 0) || text.rfind("A[]", 0) == 0;
     const bool found = universal != holds;
-    const std::string witness = found ? (s.extrapolation == 4 ? "M" : "T")
+    const std::string witness = found ? (s.extrapolation == 4 || difference ? "M" : "T")
                                       : (s.representation == 2 ? "N" : "F");
     if (!universal)
         return witness;
@@ -325,7 +354,8 @@ TEST_P(ClockOffsets, AnswerEveryQueryExactly)
     std::vector<Row> rows = familyRows();
     rows.insert(rows.end(), otherRows.begin(), otherRows.end());
     for (const std::string* model : {&family, &late, &onSync, &rounds, &inFunction, &negative, &apart,
-                                     &together, &acrossBroadcast, &ring, &throughFunction}) {
+                                     &together, &acrossBroadcast, &ring, &throughFunction, &passedOn,
+                                     &calledOnALoop}) {
         // Without extrapolation, clocks that grow for ever keep a search
         // from ending.
         if (model == &rounds && s.extrapolation == 1)
@@ -362,10 +392,10 @@ TEST(ClockOffsetsWithoutBound, LeaveOnlyRandomRuns)
     const std::vector<std::string> comparedLetters = korven_test::queryLetters(
         "newXMLSystem3\n" + upCompared + ".\n", {"E<> P.B", "Pr[<=10](<> P.B)"});
     EXPECT_EQ(comparedLetters, (std::vector<std::string>{refused, "T"}));
-    const std::vector<std::string> calledLetters = korven_test::queryLetters(
-        "newXMLSystem3\n" + calledOnALoop + ".\n",
-        {"A[] true", "E<> P1.L0 && c[2] - c[0] <= 0"});
-    EXPECT_EQ(calledLetters, (std::vector<std::string>{refused, refused}));
+    const std::vector<std::string> takenLetters = korven_test::queryLetters(
+        "newXMLSystem3\n" + takenOnALoop + ".\n",
+        {"A[] true", "E<> P1.L0 && c[2] - c[0] <= 0", "Pr[<=10](<> P1.L1)"});
+    EXPECT_EQ(takenLetters, (std::vector<std::string>{refused, refused, "T"}));
 }
 
 std::vector<Setting> settings()

@@ -465,13 +465,40 @@ private:
     ExpressionRef finishProgramExpression(const ZEPH::expr_t& expression, int32_t entry,
                                           bool readsDesignated);
 
+    // A copy that adds to the clock it reads. In a function body an end may
+    // be a reference parameter as well, which each call binds to the clocks
+    // it passes there.
+    struct PendingCopy
+    {
+        OffsetCopy copy;
+        ReferenceSet targetReferences;
+        ReferenceSet sourceReferences;
+    };
+    // What a function's body copies, its calls included. The copies no
+    // call can bind (those of a call of the function in its own body) are
+    // left as the offsets they may add, which a call counts as copies from
+    // every clock it reads into every clock it may write.
+    struct FunctionCopies
+    {
+        std::vector<PendingCopy> copies;
+        std::optional<CopyOffsets> unbound;
+        bool compiling = false;
+    };
+
+    // Adds to offsetCopies_, merged with a copy between the same ends.
+    void addCopy(PendingCopy copy);
+    // The copies of a call of the function onto the clocks it passes.
+    void bindCalledCopies(const FunctionCopies& called, const ZEPH::expr_t& call,
+                          const std::vector<Symbol*>& parameters);
+
     Location* currentLocation_ = nullptr;
-    // The copies that add to the clock they read of the update being
-    // compiled, and the offsets of those in the functions it calls; the
-    // offsets of each function's own.
-    std::vector<OffsetCopy> offsetCopies_;
+    // The copies that add to the clock they read of the update or function
+    // being compiled, and the offsets of those in the functions it calls
+    // that no call binds; each function's by node and laid-out position
+    // (the functions of a process are laid out again for every instance).
+    std::vector<PendingCopy> offsetCopies_;
     std::optional<CopyOffsets> calledOffsets_;
-    std::map<const Symbol*, CopyOffsets> functionCopyOffsets_;
+    std::map<std::pair<const Symbol*, int32_t>, FunctionCopies> functionCopies_;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;

@@ -155,15 +155,23 @@ Symbol* ExpressionAnalyser::resolveSymbol(const expr_t& e)
     }
 }
 
-void ExpressionAnalyser::placesOfBinding(Symbol* reference, PlaceSet& places)
+void ExpressionAnalyser::placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound)
 {
     if (!reference->isParameter)
         notImplemented();
     if (!reference->value.empty())
-        collectPossibleIndex(reference->value, places);
+        collectPossibleIndex(reference->value, places, unbound);
+    else if (unbound != nullptr)
+        unbound->insert(reference);
 }
 
 void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
+{
+    collectPossibleIndex(e, places, nullptr);
+}
+
+void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places,
+                                              ReferenceSet* unbound)
 {
     if (e.empty())
         return;
@@ -174,7 +182,7 @@ void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
         if (node == nullptr)
             return;
         if (node->isReference)
-            placesOfBinding(node, places);
+            placesOfBinding(node, places, unbound);
         else
             places.emplace(node, node->getOffset());
         return;
@@ -182,7 +190,7 @@ void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
     case ARRAY: {
         const interval_t index = getRange(e.getChild(1));
         PlaceSet arrays;
-        collectPossibleIndex(e.getChild(0), arrays);
+        collectPossibleIndex(e.getChild(0), arrays, unbound);
         for (const auto& [array, base] : arrays) {
             Symbol* element = array->firstChild.get();
             if (element == nullptr)
@@ -196,13 +204,13 @@ void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
     }
     case DOT: {
         PlaceSet records;
-        collectPossibleIndex(e.getChild(0), records);
+        collectPossibleIndex(e.getChild(0), records, unbound);
         for (const auto& [record, base] : records) {
             Symbol* field = record->findChild(e.getIndex());
             if (field == nullptr)
                 continue;
             if (field->isReference)
-                placesOfBinding(field, places);
+                placesOfBinding(field, places, unbound);
             else
                 places.emplace(field, base + field->offset);
         }
@@ -210,14 +218,14 @@ void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
     }
     case PRE_INCREMENT:
     case PRE_DECREMENT:
-        collectPossibleIndex(e.getChild(0), places);
+        collectPossibleIndex(e.getChild(0), places, unbound);
         return;
     case INLINE_IF:
-        collectPossibleIndex(e.getChild(1), places);
-        collectPossibleIndex(e.getChild(2), places);
+        collectPossibleIndex(e.getChild(1), places, unbound);
+        collectPossibleIndex(e.getChild(2), places, unbound);
         return;
     case COMMA:
-        collectPossibleIndex(e.getChild(1), places);
+        collectPossibleIndex(e.getChild(1), places, unbound);
         return;
     case CONSTANT:
     case POST_INCREMENT:
@@ -232,7 +240,7 @@ void ExpressionAnalyser::collectPossibleIndex(const expr_t& e, PlaceSet& places)
         return;
     default:
         if (isAssignment(kind)) {
-            collectPossibleIndex(e.getChild(0), places);
+            collectPossibleIndex(e.getChild(0), places, unbound);
             return;
         }
         if ((kind >= PLUS && kind <= GT) || (kind >= NOT && kind <= RANDOM) ||
@@ -617,6 +625,38 @@ void ExpressionAnalyser::collectFunctionClockWrites(Symbol* function, VariableSe
                     });
 }
 
+std::optional<ReferenceSet> ExpressionAnalyser::referencesWritten(Symbol* function)
+{
+    if (function == nullptr || function->data == nullptr)
+        return std::nullopt;
+    auto* record = static_cast<funrec_t*>(function->data);
+    if (!record->body)
+        return std::nullopt;
+    const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
+    const auto done = functions_->referencesWritten.find(key);
+    if (done != functions_->referencesWritten.end())
+        return done->second;
+    // A recursive call may write through any parameter, so its arguments
+    // count as written: what the body passes there is written too, and the
+    // answer holds once the body is walked.
+    if (!functions_->referencesRunning.insert(key).second)
+        return std::nullopt;
+    ReferenceSet through;
+    try {
+        ExpressionAnalyser inner(*compiler_, functions_);
+        inner.setScope(function);
+        VariableSet cells;
+        FunctionAnalyserClockWrite visitor(inner, cells, &through);
+        record->body->accept(visitor);
+    } catch (...) {
+        functions_->referencesRunning.erase(key);
+        throw;
+    }
+    functions_->referencesRunning.erase(key);
+    functions_->referencesWritten.emplace(key, through);
+    return through;
+}
+
 void FunctionAnalyserRead::visitExpression(expr_t expression)
 {
     if (expression.empty())
@@ -719,7 +759,8 @@ void ExpressionAnalyser::collectWrites(const expr_t& e, VariableSet& writes)
     unsupported(kind);
 }
 
-void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes)
+void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes,
+                                            ReferenceSet* unbound)
 {
     if (e.empty())
         return;
@@ -728,22 +769,30 @@ void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes
         if (!holdsClocks(place.getType()))
             return;
         PlaceSet places;
-        collectPossibleIndex(place, places);
+        collectPossibleIndex(place, places, unbound);
         addCells(places, writes);
     };
     if (kind == FUNCALL) {
-        // An argument may be a reference the body assigns.
-        for (uint32_t i = 1; i < e.getSize(); ++i) {
-            collectClockWrites(e.getChild(i), writes);
-            target(e.getChild(i));
-        }
         const expr_t& function = e.getChild(0);
-        if (function.getKind() != DOT)
-            collectFunctionClockWrites(resolveSymbol(function), writes);
+        Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
+        // An argument is written only where the function may write through
+        // its parameter.
+        const std::optional<ReferenceSet> through = referencesWritten(callee);
+        Symbol* parameter =
+            callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
+        for (uint32_t i = 1; i < e.getSize(); ++i) {
+            collectClockWrites(e.getChild(i), writes, unbound);
+            if (!through || (parameter != nullptr && through->count(parameter) != 0))
+                target(e.getChild(i));
+            if (parameter != nullptr)
+                parameter = parameter->next.get();
+        }
+        if (callee != nullptr)
+            collectFunctionClockWrites(callee, writes);
         return;
     }
     for (uint32_t i = 0; i < e.getSize(); ++i)
-        collectClockWrites(e.getChild(i), writes);
+        collectClockWrites(e.getChild(i), writes, unbound);
     if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
         kind == POST_DECREMENT || kind == PRE_DECREMENT)
         target(e.getChild(0));

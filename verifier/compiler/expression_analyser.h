@@ -33,6 +33,8 @@ public:
 // list, of its first entry; it covers the node's size entries from there.
 using Place = std::pair<Symbol*, int32_t>;
 using PlaceSet = std::set<Place>;
+// Reference parameters of functions: what they denote, each call decides.
+using ReferenceSet = std::set<const Symbol*>;
 
 // Answers, for the expressions of a checked model, the layout node a name
 // denotes, the places an expression can denote, the values it can take and
@@ -51,6 +53,10 @@ public:
     Symbol* resolveSymbol(const ZEPH::expr_t& expression);
     // Every place the expression can denote as an assignable target.
     void collectPossibleIndex(const ZEPH::expr_t& expression, PlaceSet& places);
+    // The same, where a reference parameter of the function in scope,
+    // which no call binds yet, goes to unbound instead of denoting nothing.
+    void collectPossibleIndex(const ZEPH::expr_t& expression, PlaceSet& places,
+                              ReferenceSet* unbound);
 
     // The range a type declares.
     ZEPH::interval_t getRange(const ZEPH::type_t& type);
@@ -67,9 +73,12 @@ public:
     // inside called functions are left out.
     void collectWrites(const ZEPH::expr_t& expression, VariableSet& writes);
     // Every clock an evaluation may write: each clock an assignment can
-    // denote, those called functions may write, and the clocks a call may
-    // write through a reference argument.
-    void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes);
+    // denote, those called functions may write, and the clocks a call
+    // passes to a reference parameter its function may write through. The
+    // reference parameters of the function in scope it may write through
+    // go to unbound when given.
+    void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes,
+                            ReferenceSet* unbound = nullptr);
     // The place of the expression when it has exactly one.
     std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
     static void addCells(const PlaceSet& places, VariableSet& cells);
@@ -77,6 +86,10 @@ public:
     void collectFunctionReads(Symbol* function, VariableSet& reads);
     // The clocks the body of the function the node stands for may write.
     void collectFunctionClockWrites(Symbol* function, VariableSet& writes);
+    // The reference parameters of the function through which its body, or
+    // a function it calls, may write a clock; none when that cannot be told
+    // (no body), so that a call counts as writing every clock it passes.
+    std::optional<ReferenceSet> referencesWritten(Symbol* function);
 
 private:
     // Sets of function bodies by node and laid-out position (the nodes of a
@@ -91,6 +104,8 @@ private:
     {
         FunctionSets reads;
         FunctionSets clockWrites;
+        std::map<std::pair<Symbol*, int32_t>, ReferenceSet> referencesWritten;
+        std::set<std::pair<Symbol*, int32_t>> referencesRunning;
     };
 
     ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionReads> functions);
@@ -101,7 +116,7 @@ private:
     void collectFunction(Symbol* function, FunctionSets& known, VariableSet& found, Walk walk);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
-    void placesOfBinding(Symbol* reference, PlaceSet& places);
+    void placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound);
     ZEPH::interval_t truthRange(const ZEPH::expr_t& condition);
 
     Symbol* scope_ = nullptr;
@@ -112,23 +127,26 @@ private:
 using ExpressionAnalyserRef = base::ObjectRef<ExpressionAnalyser>;
 
 // Hands every expression of a function body to the analyser's collection
-// of the clocks it may write.
+// of the clocks it may write, and of the reference parameters it may write
+// through when unbound is given.
 class FunctionAnalyserClockWrite : public ZEPH::ExpressionVisitor
 {
 public:
-    FunctionAnalyserClockWrite(ExpressionAnalyser& analyser, VariableSet& writes)
-        : analyser_(&analyser), writes_(&writes)
+    FunctionAnalyserClockWrite(ExpressionAnalyser& analyser, VariableSet& writes,
+                               ReferenceSet* unbound = nullptr)
+        : analyser_(&analyser), writes_(&writes), unbound_(unbound)
     {
     }
 
     void visitExpression(ZEPH::expr_t expression) override
     {
-        analyser_->collectClockWrites(expression, *writes_);
+        analyser_->collectClockWrites(expression, *writes_, unbound_);
     }
 
 private:
     ExpressionAnalyser* analyser_;
     VariableSet* writes_;
+    ReferenceSet* unbound_;
 };
 
 // Hands every expression of a function body to the analyser's read

@@ -331,16 +331,16 @@ CopyOffsets Compiler::copyOffsetRange(const ClockOffset& parts, const expr_t& at
 // of d, by which the searches carry a's constants back to j.
 void Compiler::compileClockOffset(const expr_t& e, const ClockOffset& parts)
 {
-    OffsetCopy copy;
-    copy.offsets = copyOffsetRange(parts, e);
-    const auto cellsOf = [this](const expr_t& storage, VariableSet& cells) {
+    PendingCopy copy;
+    copy.copy.offsets = copyOffsetRange(parts, e);
+    const auto cellsOf = [this](const expr_t& storage, VariableSet& cells, ReferenceSet& references) {
         PlaceSet places;
-        analyser_->collectPossibleIndex(storage, places);
+        analyser_->collectPossibleIndex(storage, places, &references);
         ExpressionAnalyser::addCells(places, cells);
     };
-    cellsOf(e.getChild(0), copy.targets);
-    cellsOf(parts.clock, copy.sources);
-    offsetCopies_.push_back(std::move(copy));
+    cellsOf(e.getChild(0), copy.copy.targets, copy.targetReferences);
+    cellsOf(parts.clock, copy.copy.sources, copy.sourceReferences);
+    addCopy(std::move(copy));
     system_->setClockCopies(true);
     compileValue(parts.clock);
     compileValue(parts.offset);

@@ -8,6 +8,7 @@
 // result-address cell. Only the return address and the saved frame pointer
 // live on the integer stack.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -85,18 +86,23 @@ void Compiler::compileFunction(Symbol* function)
     const auto* record = static_cast<const funrec_t*>(function->data);
     if (record != nullptr && record->body != nullptr) {
         ScopeGuard scope(*this, function);
-        std::vector<OffsetCopy> outside;
+        const std::pair<const Symbol*, int32_t> key{function, function->getOffset()};
+        functionCopies_[key] = FunctionCopies{{}, std::nullopt, true};
+        std::vector<PendingCopy> outside;
         outside.swap(offsetCopies_);
         const std::optional<CopyOffsets> calledOutside = std::exchange(calledOffsets_, std::nullopt);
         record->body->accept(*this);
-        if (!offsetCopies_.empty() || calledOffsets_) {
-            CopyOffsets& own = functionCopyOffsets_[function];
-            for (const OffsetCopy& copy : offsetCopies_)
-                own.add(copy.offsets);
-            if (calledOffsets_)
-                own.add(*calledOffsets_);
+        FunctionCopies& own = functionCopies_[key];
+        own.compiling = false;
+        // A call no copy of which could be bound (the function's own) may
+        // make any copy of the body, between any clocks of the call.
+        if (calledOffsets_) {
+            for (const PendingCopy& copy : offsetCopies_)
+                calledOffsets_->add(copy.copy.offsets);
+            own.unbound = calledOffsets_;
         }
-        offsetCopies_.swap(outside);
+        own.copies = std::move(offsetCopies_);
+        offsetCopies_ = std::move(outside);
         calledOffsets_ = calledOutside;
     }
     if (isVoid(result))
@@ -104,6 +110,59 @@ void Compiler::compileFunction(Symbol* function)
 }
 
 // ------------------------------------------------------------------ calls
+
+void Compiler::addCopy(PendingCopy copy)
+{
+    for (PendingCopy& known : offsetCopies_)
+        if (known.copy.targets == copy.copy.targets && known.copy.sources == copy.copy.sources &&
+            known.targetReferences == copy.targetReferences &&
+            known.sourceReferences == copy.sourceReferences) {
+            known.copy.offsets.add(copy.copy.offsets);
+            return;
+        }
+    offsetCopies_.push_back(std::move(copy));
+}
+
+void Compiler::bindCalledCopies(const FunctionCopies& called, const expr_t& call,
+                                const std::vector<Symbol*>& parameters)
+{
+    const auto unbound = [this](const CopyOffsets& offsets) {
+        if (!calledOffsets_)
+            calledOffsets_ = CopyOffsets();
+        calledOffsets_->add(offsets);
+    };
+    // The function calls itself: its copies are not all known yet, and
+    // its compilation makes every one of them unbound.
+    if (called.compiling) {
+        unbound(CopyOffsets());
+        return;
+    }
+    if (called.unbound)
+        unbound(*called.unbound);
+    // A parameter denotes the places of its argument, which may in turn be
+    // parameters of the function this call is in.
+    const auto bind = [&](const ReferenceSet& references, VariableSet& cells, ReferenceSet& through) {
+        for (const Symbol* reference : references) {
+            const auto at = std::find(parameters.begin(), parameters.end(), reference);
+            if (at == parameters.end())
+                return false;
+            PlaceSet places;
+            analyser_->collectPossibleIndex(call.getChild(uint32_t(at - parameters.begin()) + 1), places,
+                                            &through);
+            ExpressionAnalyser::addCells(places, cells);
+        }
+        return true;
+    };
+    for (const PendingCopy& copy : called.copies) {
+        PendingCopy bound;
+        bound.copy = copy.copy;
+        if (bind(copy.targetReferences, bound.copy.targets, bound.targetReferences) &&
+            bind(copy.sourceReferences, bound.copy.sources, bound.sourceReferences))
+            addCopy(std::move(bound));
+        else
+            unbound(copy.copy.offsets);
+    }
+}
 
 // Every argument is computed before any parameter cell is written, so that
 // an argument that calls the same function finds its parameters as they
@@ -113,11 +172,6 @@ Symbol* Compiler::compileCall(const expr_t& e)
 {
     const expr_t& callee = e.getChild(0);
     Symbol* function = compileReference(callee);
-    if (const auto own = functionCopyOffsets_.find(function); own != functionCopyOffsets_.end()) {
-        if (!calledOffsets_)
-            calledOffsets_ = CopyOffsets();
-        calledOffsets_->add(own->second);
-    }
     Symbol* result = function->firstChild.get();
     if (result == nullptr)
         throw Bug("Function without a result node");
@@ -190,6 +244,9 @@ Symbol* Compiler::compileCall(const expr_t& e)
         }
         emit(argument, Opcode::pop);
     }
+    if (const auto called = functionCopies_.find({function, function->getOffset()});
+        called != functionCopies_.end())
+        bindCalledCopies(called->second, e, parameters);
     emit(e, Opcode::call);
     if (!returnsValue) {
         emit(e, Opcode::push, 0);

@@ -461,11 +461,14 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     VariableSet clockWrites;
     analyser_->collectClockWrites(record.assign, clockWrites);
     edge->setClockWrites(std::move(clockWrites));
-    // A called function's copies may write any clock the call may write,
-    // those passed by reference included, from any clock the edge reads.
+    // The copies of a called function that no call binds may write any
+    // clock the call may write from any clock the edge reads.
+    std::vector<OffsetCopy> copies;
+    for (PendingCopy& copy : offsetCopies_)
+        copies.push_back(std::move(copy.copy));
     if (calledOffsets_)
-        offsetCopies_.push_back({edge->getClockWrites(), edge->getReads(), *calledOffsets_});
-    edge->setOffsetCopies(std::move(offsetCopies_));
+        copies.push_back({edge->getClockWrites(), edge->getReads(), *calledOffsets_});
+    edge->setOffsetCopies(std::move(copies));
     offsetCopies_.clear();
 
     const int32_t syncAddress = program_->beginBlock();

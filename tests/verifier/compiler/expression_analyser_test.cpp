@@ -132,6 +132,8 @@ const char* const analysedModel =
     "clock cs[3];\n"
     "void copy(clock &to, clock &from) { to = from; }\n"
     "void stamp() { cs[1] = c; }\n"
+    "void copyBack(clock &from, clock &to) { copy(to, from); }\n"
+    "void maybe(clock &to, clock &from) { if (flag) { to = from - 1; } }\n"
     "process P() { state l; init l; }\n"
     "system P;\n";
 
@@ -393,9 +395,10 @@ TEST_F(Analysis, ReadsWhatACalledFunctionReads)
 TEST_F(Analysis, CollectsEveryClockAnUpdateMayWrite)
 {
     // What the compiler does to every child of a function without a record.
-    Symbol* copy = LayoutModel::child(model.root.get(), "copy");
-    for (const char* parameter : {"to", "from"})
-        LayoutModel::child(copy, parameter)->isParameter = true;
+    for (const char* function : {"copy", "copyBack", "maybe"})
+        for (const char* parameter : {"to", "from"})
+            LayoutModel::child(LayoutModel::child(model.root.get(), function), parameter)->isParameter =
+                true;
     const int32_t cs = at("cs");
     const struct
     {
@@ -406,8 +409,15 @@ TEST_F(Analysis, CollectsEveryClockAnUpdateMayWrite)
         // u is -3 to 1: the first two elements.
         {"cs[u] = c", {cs, cs + 1}},
         {"stamp()", {cs + 1}},
-        // Through reference parameters: every clock argument.
-        {"copy(cs[2], c)", {cs + 2, at("c")}},
+        // Through reference parameters: the clocks passed where the body
+        // writes, through another call too, whatever the order of the
+        // parameters, or only on a condition; an index that is not
+        // constant passes every clock it may name.
+        {"copy(cs[2], c)", {cs + 2}},
+        {"copyBack(c, cs[0])", {cs}},
+        {"copyBack(cs[0], c)", {at("c")}},
+        {"maybe(cs[1], cs[2])", {cs + 1}},
+        {"copy(cs[u], c)", {cs, cs + 1}},
         {"x = 1, f(x, 1)", {}},
     };
     for (const auto& c : cases) {
