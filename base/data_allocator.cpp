@@ -13,26 +13,29 @@ namespace base {
 
 namespace {
 
-// Pools are page blocks, not taken from the heap: a pool given back to the
-// heap would stay with the process, and the next search would fill pages a
-// fresh engine never touched. The blocks keep a few pools for the next
-// search and give the rest back to the system.
-uint32_t* newPool(uint32_t words) { return static_cast<uint32_t*>(takePageBlock(std::size_t(words) * 4)); }
-
-// `used`: the words from the start of the pool that may have been touched.
-void dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept
-{
-    givePageBlock(pool, std::size_t(words) * 4, used * 4);
-}
-
 bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const uint32_t*>()(a, b); }
 
 } // namespace
 
+uint32_t* DataAllocator::newPool(uint32_t words)
+{
+    return static_cast<uint32_t*>(pageBlocks_.take(std::size_t(words) * 4));
+}
+
+void DataAllocator::dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept
+{
+    pageBlocks_.give(pool, std::size_t(words) * 4, used * 4);
+}
+
 // The first pool is mapped by the first allocation: a set a search never
 // stores into takes no address space from the memory budget.
-DataAllocator::DataAllocator()
-    : heads_(initialTableSize, endOfList), bump_(nullptr), end_(nullptr), top_(nullptr), nextPoolWords_(firstPoolWords)
+DataAllocator::DataAllocator(PageBlockStore& pageBlocks)
+    : pageBlocks_(pageBlocks),
+      heads_(initialTableSize, endOfList),
+      bump_(nullptr),
+      end_(nullptr),
+      top_(nullptr),
+      nextPoolWords_(firstPoolWords)
 {
 }
 

@@ -12,6 +12,8 @@
 
 namespace base {
 
+class PageBlockStore;
+
 // Pooled allocator of 32-bit words for the many small records of the passed
 // and waiting lists (packed states, encoded zones). Blocks come from pools
 // with a bump pointer; freed blocks go on one free list per exact size. The
@@ -40,7 +42,8 @@ public:
     static constexpr uint32_t initialTableSize = 145;
     static constexpr uint32_t maxPools = 1023;
 
-    DataAllocator();
+    // Its pools are page blocks of the store, which outlives it.
+    explicit DataAllocator(PageBlockStore& pageBlocks);
     ~DataAllocator() override;
     DataAllocator(const DataAllocator&) = delete;
     DataAllocator& operator=(const DataAllocator&) = delete;
@@ -101,6 +104,7 @@ public:
     static void heapFreeFunction(uint32_t* block, uint32_t n, void* unused);
 
     uint32_t poolCount() const { return uint32_t(pools_.size()); }
+    PageBlockStore& pageBlocks() const { return pageBlocks_; }
     uint32_t freeListTableSize() const { return uint32_t(heads_.size()); }
 
     // The pool index of a word and back: (pool number << 22) | offset, a
@@ -132,8 +136,17 @@ private:
     // Free lists up to size n.
     void growHeads(uint32_t n);
     uint32_t* allocateInNewPool(uint32_t n);
+    // Pools are page blocks, not taken from the heap: a pool given back to
+    // the heap would stay with the process, and the next search would fill
+    // pages a fresh engine never touched. The store keeps a few pools for
+    // the next search and gives the rest back to the system.
+    uint32_t* newPool(uint32_t words);
+    // `used`: the words from the start of the pool that may have been
+    // touched.
+    void dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept;
     uint64_t freeListWords(uint32_t size) const;
 
+    PageBlockStore& pageBlocks_;
     std::vector<uint32_t> heads_;      // per size: index of the first free block
     std::vector<uint32_t*> pools_;     // storage of every pool, oldest first
     std::vector<uint32_t> sizes_;      // words of every pool, oldest first

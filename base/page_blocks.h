@@ -203,19 +203,6 @@ private:
 // since blocks may come back while other static objects go.
 PageBlockStore& processPageBlocks() noexcept;
 
-// The process's store, as the lists use it.
-inline void* takePageBlock(std::size_t bytes) { return processPageBlocks().take(bytes); }
-inline void* takeKeptPageBlock(std::size_t bytes) noexcept { return processPageBlocks().takeKept(bytes); }
-inline void givePageBlock(void* block, std::size_t bytes, std::size_t used, bool mayWait = true) noexcept
-{
-    processPageBlocks().give(block, bytes, used, mayWait);
-}
-inline void* takeTableArray(std::size_t bytes) { return processPageBlocks().takeTableArray(bytes); }
-inline void giveTableArray(void* array, std::size_t bytes, bool mayWait) noexcept
-{
-    processPageBlocks().giveTableArray(array, bytes, mayWait);
-}
-inline bool dropKeptPageBlocks() noexcept { return processPageBlocks().drop(); }
 // Gives back the pages of a stretch of a block in use (its start
 // page-aligned), which then read as zeros.
 void trimPageBlock(void* from, std::size_t bytes) noexcept;

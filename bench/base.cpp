@@ -3,6 +3,7 @@
 #include "base/data_allocator.h"
 #include "base/hash.h"
 #include "base/object.h"
+#include "base/page_blocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,7 @@ constexpr std::size_t batch = 1024;
 // round every request is served from an exact-size free list.
 void BM_DataAllocator_Reuse(benchmark::State& state)
 {
-    base::ObjectRef<base::DataAllocator> alloc(new base::DataAllocator);
+    base::ObjectRef<base::DataAllocator> alloc(new base::DataAllocator(base::processPageBlocks()));
     const std::vector<uint32_t> sizes = blockSizes(batch);
     std::vector<uint32_t*> blocks(batch);
     for (auto _ : state) {
@@ -86,7 +87,7 @@ void BM_DataAllocator_Grow(benchmark::State& state)
     const std::vector<uint32_t> sizes = blockSizes(batch);
     const std::size_t rounds = 256;
     for (auto _ : state) {
-        base::ObjectRef<base::DataAllocator> alloc(new base::DataAllocator);
+        base::ObjectRef<base::DataAllocator> alloc(new base::DataAllocator(base::processPageBlocks()));
         for (std::size_t r = 0; r < rounds; ++r)
             for (std::size_t i = 0; i < batch; ++i)
                 alloc->allocate(sizes[i])[0] = uint32_t(i);

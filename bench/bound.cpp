@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/model_checker.h"
@@ -56,7 +57,7 @@ void Bound(benchmark::State& state)
         state.SkipWithError("model refused");
         return;
     }
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const char* query = state.range(1) ? r.sup : "A[] true";
     int64_t explored = 0;
     for (auto _ : state) {
@@ -147,7 +148,7 @@ void Families(benchmark::State& state)
         state.SkipWithError("model refused");
         return;
     }
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const double safety = medianOfThree(*checker, model, "A[] true");
     const double bound = medianOfThree(*checker, model, query);
     if (safety <= 0 || bound < 0) {
@@ -192,7 +193,7 @@ void Growth(benchmark::State& state)
         state.SkipWithError("model refused");
         return;
     }
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const double safety = medianOfThree(*checker, model, "A[] true");
     const double bound = medianOfThree(*checker, model, shape.sup);
     if (safety <= 0 || bound < 0) {

@@ -1,5 +1,6 @@
 // Cost of the colour state set that stores the states of a search, and of
 // the waiting orders of the passed/waiting lists.
+#include "base/page_blocks.h"
 #include "verifier/lists/css.h"
 #include "verifier/lists/state_order.h"
 
@@ -95,7 +96,7 @@ void BM_StoreState(benchmark::State& state)
     std::vector<SymbolicState*> pool;
     for (int k = 0; k < 4096; ++k)
         pool.push_back(m.randomState());
-    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false, base::processPageBlocks()));
     uint32_t colour = css->newColour();
     std::size_t k = 0;
     for (auto _ : state) {
@@ -103,7 +104,7 @@ void BM_StoreState(benchmark::State& state)
         keep(*css, s, s->getZone().front(), colour);
         if (css->nodeCount() == 100000) {
             state.PauseTiming();
-            css = new CSS(m.model.system.get(), false);
+            css = new CSS(m.model.system.get(), false, base::processPageBlocks());
             colour = css->newColour();
             state.ResumeTiming();
         }
@@ -118,7 +119,7 @@ BENCHMARK(BM_StoreState)->Arg(3)->Arg(10)->Arg(20);
 void BM_Find(benchmark::State& state)
 {
     Model m(state.range(0));
-    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false, base::processPageBlocks()));
     const uint32_t colour = css->newColour();
     std::vector<CSS::DiscreteKey> keys;
     for (int k = 0; k < 10000; ++k) {
@@ -147,7 +148,7 @@ BENCHMARK(BM_Find)->ArgNames({"clocks", "hit"})->ArgsProduct({{3, 10, 20}, {0, 1
 void BM_RelateBucket(benchmark::State& state)
 {
     Model m(state.range(0));
-    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false, base::processPageBlocks()));
     const uint32_t colour = css->newColour();
     SymbolicState* s = m.randomState();
     for (int64_t k = 0; k < state.range(1); ++k)
@@ -173,7 +174,7 @@ BENCHMARK(BM_RelateBucket)
 void BM_Recolour(benchmark::State& state)
 {
     Model m(3);
-    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(m.model.system.get(), false, base::processPageBlocks()));
     const uint32_t a = css->newColour();
     const uint32_t b = css->newColour();
     SymbolicState* s = m.randomState();
@@ -202,7 +203,7 @@ void BM_BytesPerState(benchmark::State& state)
     Model m(state.range(0));
     const bool compact = state.range(1) != 0;
     for (auto _ : state) {
-        base::ObjectRef<CSS> css(new CSS(m.model.system.get(), compact));
+        base::ObjectRef<CSS> css(new CSS(m.model.system.get(), compact, base::processPageBlocks()));
         const uint32_t colour = css->newColour();
         for (int d = 0; d < 2000; ++d) {
             SymbolicState* s = m.randomState();

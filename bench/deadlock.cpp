@@ -9,6 +9,7 @@
 //
 // ReplayTrace/N: replaying a trace of N transitions (a self-loop that resets
 // one clock) from the initial state; the time is reported per step as well.
+#include "base/page_blocks.h"
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/trace_replay.h"
@@ -43,7 +44,7 @@ void DeadlockEvaluate(benchmark::State& state)
     for (int32_t k = 0; k < transitions; ++k)
         plan += "0>1:x" + std::to_string(k % clocks + 1) + "<=" + std::to_string(k + 1) + " ";
     TimedModel model(clockNames(clocks), {plan});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     base::ObjectRef<DeadlockExpr> dead(new DeadlockExpr(&registry, model.system));
 
@@ -72,7 +73,7 @@ void ReplayTrace(benchmark::State& state)
 {
     const int32_t length = int32_t(state.range(0));
     TimedModel model("x y", {"0>0:x>=1/x"});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     const Transition loop = model.transition({model.edge(0, 0)});
     const TraceRef trace(new MTSTrace(std::vector<Transition>(std::size_t(length), loop)));

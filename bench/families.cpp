@@ -33,6 +33,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -132,7 +133,7 @@ struct Bench
     {
         if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
             throw std::runtime_error("model refused: " + model.getErrors().front().message);
-        checker = new BenchChecker(&model, options);
+        checker = new BenchChecker(&model, options, base::processPageBlocks());
     }
 
     base::ObjectRef<CappedJob> job(const char* query)

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -79,7 +80,7 @@ void explore(benchmark::State& state, const std::string& text, int32_t represent
     ZEPH::TimedAutomataSystem model;
     if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
         throw std::runtime_error("model refused");
-    base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, options);
+    base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, options, base::processPageBlocks());
     int64_t stored = 0;
     int64_t zones = 0;
     double comparisons = 0;

@@ -4,6 +4,7 @@
 // 0 full zones, 1 compact storage, 2 bit-state hashing, 3 convex hull.
 // Then the sweep-line list against the full-zone list on a search whose
 // states grow in one progress measure.
+#include "base/page_blocks.h"
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
 #include "verifier/lists/css_passed_waiting_list.h"
@@ -161,7 +162,7 @@ PassedWaitingList* makeList(int64_t representation, CSS* css, System* system)
 {
     switch (representation) {
     case 2: {
-        auto* list = CSSBitStateHashingPassedWaitingList::create();
+        auto* list = CSSBitStateHashingPassedWaitingList::create(base::processPageBlocks());
         list->setWaitingOrder(WaitingOrder::queue);
         list->setColourStates(css);
         list->setPassedSize(bitExponent);
@@ -184,7 +185,7 @@ struct Bench
 
     explicit Bench(Stream& s, int64_t representation = 0) : stream(s)
     {
-        css = new CSS(stream.system(), representation == 1);
+        css = new CSS(stream.system(), representation == 1, base::processPageBlocks());
         list.reset(makeList(representation, css.get(), stream.system()));
         list->connect(&recycler);
         list->start();
@@ -385,7 +386,7 @@ PassedList* makePassedList(int64_t representation, CSS* css)
     CSSPassedList* list = nullptr;
     switch (representation) {
     case 2: {
-        BitStatePassedList* table = BitStatePassedList::create();
+        BitStatePassedList* table = BitStatePassedList::create(base::processPageBlocks());
         table->setPassedSize(bitExponent);
         return table;
     }
@@ -408,7 +409,7 @@ struct PassedBench
 
     PassedBench(Stream& stream, int64_t representation)
     {
-        css = new CSS(stream.system(), representation == 1);
+        css = new CSS(stream.system(), representation == 1, base::processPageBlocks());
         list.reset(makePassedList(representation, css.get()));
         list->connect(&recycler);
         list->start();
@@ -595,7 +596,7 @@ struct LayerSearch
     int32_t peakNodes = 0;
     double peakBytes = 0;
 
-    LayerSearch(Layers& l, bool sweep) : layers(l), css(new CSS(l.system(), false))
+    LayerSearch(Layers& l, bool sweep) : layers(l), css(new CSS(l.system(), false, base::processPageBlocks()))
     {
         if (sweep)
             list.reset(breadthFirst(CSSSweepLinePassedWaitingList::create(), css.get(), l.system()));

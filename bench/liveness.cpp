@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "bench/allocation_count.h"
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
@@ -230,7 +231,7 @@ void IsDeadlocked(benchmark::State& state)
                 std::to_string(k % clockCount) + " <= " + std::to_string(k + 1) + "; }";
     text += "; }\nsystem P;\n";
     Model m(text);
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::TRANSITION_FILTER, createTransitionFilter);
     registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);
     registry.set(stages::COPY_FILTER, createLazyCopyFilter);

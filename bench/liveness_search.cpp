@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "bench/allocation_count.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
@@ -168,7 +169,7 @@ void Search(benchmark::State& state)
     Options options;
     options.reuse = false;
     options.progressEnabled = true; // the reachability search counts its states
-    base::ObjectRef<BenchChecker> checker = new BenchChecker(&model, options);
+    base::ObjectRef<BenchChecker> checker = new BenchChecker(&model, options, base::processPageBlocks());
 
     tally = Tally{};
     int64_t reached = 0;

@@ -8,6 +8,7 @@
 //   10 (the XML document read, checked and compiled, and
 //   its initial state made, as newXMLSystem2 does); the most heap held, and
 //   the time taken, per cell of the array.
+#include "base/page_blocks.h"
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/options.h"
@@ -51,7 +52,7 @@ void BM_SimulationSlots(benchmark::State& bench)
         return;
     }
     Options options;
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     installStatisticalSearches(*checker);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     const std::string query = "simulate " + std::to_string(allowed) + " [<=10] {n} : 10 : P.B";
@@ -145,7 +146,7 @@ void BM_ArrayReception(benchmark::State& bench)
         {
             auto model = std::make_unique<ZEPH::TimedAutomataSystem>();
             buildSystemFromXmlBuffer(document.c_str(), model.get(), true);
-            ModelCheckerRef checker = new ModelChecker(model.get(), Options());
+            ModelCheckerRef checker = new ModelChecker(model.get(), Options(), base::processPageBlocks());
             installStatisticalSearches(*checker);
             if (model->hasErrors() || !checker->getCompiledSystem()) {
                 bench.SkipWithError("model does not compile");

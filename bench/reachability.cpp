@@ -30,6 +30,7 @@
 // invariants), per second, in a full breadth-first exploration with the
 // compact representation; the search is assembled as the model checker
 // does, with a counting stage in the place of the absent symmetry stage.
+#include "base/page_blocks.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/list_choice.h"
 #include "verifier/checker/model_checker.h"
@@ -64,7 +65,7 @@ struct Bench
     {
         if (!buildSystemFromTextBuffer(text.c_str(), &model, true) || model.hasErrors())
             throw std::runtime_error("model refused: " + model.getErrors().front().message);
-        checker = new ModelChecker(&model, options);
+        checker = new ModelChecker(&model, options, base::processPageBlocks());
     }
 
     base::ObjectRef<CountingJob> job(const char* query)

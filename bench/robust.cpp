@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "bench/allocation_count.h"
 #include "bench/models.h"
 #include "model/core/system.h"
@@ -92,7 +93,7 @@ void Accelerate(benchmark::State& state)
     system->analyseProcesses();
     Process* process = system->getProcess(0);
 
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);
     registry.set(stages::DELAY_FILTER, createDelayFilter);
     registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
@@ -232,7 +233,7 @@ void Search(benchmark::State& state)
         options.traceKind = TraceKind::optimal;
         options.traceCriterion = TraceCriterion::fastest;
     }
-    const ModelCheckerRef checker = new ModelChecker(model.get(), options);
+    const ModelCheckerRef checker = new ModelChecker(model.get(), options, base::processPageBlocks());
     const std::string query = mutualExclusion(n);
     checker->check(makeJob(*checker, *model, query).get());
     const int64_t explored = exploredStates(*checker, state);
@@ -260,7 +261,7 @@ void Plain(benchmark::State& state)
     const int32_t n = int32_t(state.range(0));
     const bool faulty = state.range(1) != 0;
     const auto model = compiledModel(n, faulty);
-    const ModelCheckerRef checker = new ModelChecker(model.get(), Options{});
+    const ModelCheckerRef checker = new ModelChecker(model.get(), Options{}, base::processPageBlocks());
     const std::string query = mutualExclusion(n).substr(std::string("A[]* ").size());
     for (auto _ : state) {
         const base::ObjectRef<CountingJob> j = makeJob(*checker, *model, "A[] " + query);

@@ -7,6 +7,7 @@
 // of the bound), which sets the cost of feeding a pair to the tests of every
 // bucket beside the cost of its two runs. "pairs" counts pairs per second;
 // a run ends at time 5, after about 5 N steps.
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -55,7 +56,7 @@ void BM_Compare(benchmark::State& bench)
     options.resolution = 4000;
     options.smcparametric = buckets > 1;
     options.bucketCount = buckets > 1 ? int32_t(buckets) : 0;
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     installStatisticalSearches(*checker);
     const char* query = "Pr[<=10](<> P0.n >= 5) >= Pr[<=10](<> P0.n >= 5)";
 

@@ -4,6 +4,7 @@
 // into steps of 0.01) or not, and silent or ticking the job's progress
 // every step. Counters: runs and steps per second, heap allocations per
 // run and per step, the checker's set-up included.
+#include "base/page_blocks.h"
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
@@ -61,7 +62,7 @@ struct Check
         options.u1 = 1.1;
         options.resolution = 4000;
         options.progressEnabled = progress;
-        checker = new ModelChecker(&model, options);
+        checker = new ModelChecker(&model, options, base::processPageBlocks());
         installStatisticalSearches(*checker);
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse("Pr[<=100](<> false)");

@@ -3,6 +3,7 @@
 // every step in a shared n), and the points a run keeps against the steps
 // it takes at the coarsest and a fine resolution. One iteration is one
 // whole "simulate 1 [<=B] {...}" check with B chosen for about 20000 steps.
+#include "base/page_blocks.h"
 #include "model/core/system.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/options.h"
@@ -59,7 +60,7 @@ void BM_Simulate(benchmark::State& bench)
     Options options;
     options.dt = 0.01;
     options.resolution = int32_t(bench.range(2));
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     installStatisticalSearches(*checker);
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(queryText(n, expressions).c_str());

@@ -11,6 +11,7 @@
 
 #include "base/data_allocator.h"
 #include "base/hash.h"
+#include "base/page_blocks.h"
 #include "dbm/dbm.h"
 #include "dbm/zone.h"
 #include "verifier/lists/storage/discrete_storage.h"
@@ -77,7 +78,7 @@ void BM_DiscreteStoreHit(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     const Vectors vs(n, VECTOR_SET);
-    auto s = storage::createDiscreteStorage(0, int(state.range(1)));
+    auto s = storage::createDiscreteStorage(base::processPageBlocks(), 0, int(state.range(1)));
     for (uint32_t k = 0; k < VECTOR_SET; ++k)
         s->store(vs.values[k].data(), n, vs.hashes[k]);
     uint32_t k = 0;
@@ -90,8 +91,8 @@ void BM_DiscreteStoreHit(benchmark::State& state)
 base::ObjectRef<storage::CopyIntStorage> discreteStorage(int kind, base::DataAllocator* allocator)
 {
     if (kind == 1)
-        return new storage::CompressIntStorage(allocator, 0);
-    return new storage::CopyIntStorage(allocator, 0);
+        return new storage::CompressIntStorage(*allocator, 0);
+    return new storage::CopyIntStorage(*allocator, 0);
 }
 
 // Each store adds a vector. Every 8192 stores the storage is cleared and its
@@ -102,7 +103,7 @@ void BM_DiscreteStoreMiss(benchmark::State& state)
     const uint32_t n = uint32_t(state.range(0));
     constexpr uint32_t batch = 8192;
     const Vectors vs(n, batch);
-    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
     auto s = discreteStorage(int(state.range(1)), allocator.get());
     uint32_t k = 0;
     for (auto _ : state) {
@@ -121,7 +122,7 @@ void BM_DiscreteEquals(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     const Vectors vs(n, VECTOR_SET);
-    auto s = storage::createDiscreteStorage(0, int(state.range(1)));
+    auto s = storage::createDiscreteStorage(base::processPageBlocks(), 0, int(state.range(1)));
     std::vector<uint32_t> handles;
     for (uint32_t k = 0; k < VECTOR_SET; ++k)
         handles.push_back(s->store(vs.values[k].data(), n, vs.hashes[k]));
@@ -136,7 +137,7 @@ void BM_DiscreteRetrieve(benchmark::State& state)
 {
     const uint32_t n = uint32_t(state.range(0));
     const Vectors vs(n, VECTOR_SET);
-    auto s = storage::createDiscreteStorage(0, int(state.range(1)));
+    auto s = storage::createDiscreteStorage(base::processPageBlocks(), 0, int(state.range(1)));
     std::vector<uint32_t> handles;
     for (uint32_t k = 0; k < VECTOR_SET; ++k)
         handles.push_back(s->store(vs.values[k].data(), n, vs.hashes[k]));
@@ -185,7 +186,7 @@ void BM_DiscreteBytesPerVector(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int kind : {0, 1}) {
-            auto s = storage::createDiscreteStorage(0, kind);
+            auto s = storage::createDiscreteStorage(base::processPageBlocks(), 0, kind);
             for (const Ints& v : vectors)
                 s->store(v.data(), uint32_t(v.size()), base::hashBytes(v.data(), uint32_t(v.size() * 4), 0));
             state.counters[kind ? "compress_B" : "copy_B"] = allocatedBytes(s->allocator()) / count;
@@ -223,7 +224,7 @@ constexpr uint32_t SLOT_SHARING_SET = 2 * storage::DBMStorage::mostCacheSlots;
 
 base::ObjectRef<storage::DBMStorage> zoneStorage(int kind)
 {
-    return static_cast<storage::DBMStorage*>(storage::createZoneStorage(nullptr, 0, kind).get());
+    return static_cast<storage::DBMStorage*>(storage::createZoneStorage(base::processPageBlocks(), 0, kind).get());
 }
 
 // range(0): the dimension (clocks + 1); range(1): the kind (1 full 16-bit, 3 minimal 16-bit).

@@ -63,7 +63,7 @@ void newXMLSystem(Session& session, int variant)
     bool servesOptions = true;
     const Options& options = session.options;
     try {
-        checker = buildModelChecker(*received, options, session.seeds, session.stop);
+        checker = buildModelChecker(*received, options, session.pageBlocks(), session.seeds, session.stop);
     } catch (const SystemException&) {
         if (options.traceCriterion == TraceCriterion::none) throw;
         // A trace the model cannot give refuses the queries that would give
@@ -73,7 +73,7 @@ void newXMLSystem(Session& session, int variant)
         Options plain = options;
         plain.traceKind = TraceKind::none;
         plain.traceCriterion = TraceCriterion::none;
-        checker = buildModelChecker(*received, plain, session.seeds, session.stop);
+        checker = buildModelChecker(*received, plain, session.pageBlocks(), session.seeds, session.stop);
         servesOptions = false;
     }
     if (received->hasErrors()) {

@@ -20,9 +20,10 @@ Session::~Session()
 }
 
 ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
-                                  base::SeedSequence& seeds, StopToken& stop)
+                                  base::PageBlockStore& pageBlocks, base::SeedSequence& seeds,
+                                  StopToken& stop)
 {
-    ModelCheckerRef checker = new ModelChecker(&model, block, &seeds, &stop);
+    ModelCheckerRef checker = new ModelChecker(&model, block, pageBlocks, &seeds, &stop);
     installStatisticalSearches(*checker);
     return checker;
 }
@@ -47,7 +48,7 @@ void Session::getModelChecker()
 {
     if (modelChecker_) return;
     if (!system_) throw ProtocolError("No system received");
-    modelChecker_ = buildModelChecker(*system_, options, seeds, stop);
+    modelChecker_ = buildModelChecker(*system_, options, pageBlocks_, seeds, stop);
 }
 
 SystemRef Session::currentCompiledSystem()

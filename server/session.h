@@ -23,11 +23,13 @@ PageBlockStore& processPageBlocks() noexcept;
 namespace server {
 
 // A model checker for the model, from a copy of the block, able to check
-// statistical queries, whose random generators take their seeds from the
-// sequence and whose searches and runs of the model's code end on the
-// token; what its constructor throws passes through.
+// statistical queries, whose lists take their page blocks from the store,
+// whose random generators take their seeds from the sequence and whose
+// searches and runs of the model's code end on the token; what its
+// constructor throws passes through.
 ModelCheckerRef buildModelChecker(ZEPH::TimedAutomataSystem& model, const Options& block,
-                                  base::SeedSequence& seeds, StopToken& stop);
+                                  base::PageBlockStore& pageBlocks, base::SeedSequence& seeds,
+                                  StopToken& stop);
 
 class Session
 {
@@ -60,8 +62,9 @@ public:
     StopToken stop;
 
     const Environment& environment() const { return environment_; }
-    // Where the lists' page blocks go back and wait for the next search:
-    // the command loop gives them back to the system between commands.
+    // Where the lists of the session's model checkers take their page
+    // blocks, and where those go back and wait for the next search: the
+    // command loop gives them back to the system between commands.
     base::PageBlockStore& pageBlocks() { return pageBlocks_; }
     // True when received models are read in the older syntax.
     bool oldSyntax() const { return environment_.oldSyntax; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "allocation_hook.h"
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/quiet_job.h"
@@ -58,7 +59,7 @@ public:
         if (!buildSystemFromTextBuffer(text, &model_, true) || model_.hasErrors())
             throw std::runtime_error("model refused");
     }
-    ModelCheckerRef checker() { return new ModelChecker(&model_, Options()); }
+    ModelCheckerRef checker() { return new ModelChecker(&model_, Options(), base::processPageBlocks()); }
 
 private:
     ZEPH::TimedAutomataSystem model_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "allocation_hook.h"
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/quiet_job.h"
@@ -139,7 +140,7 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
     Outcome expected;
     uint64_t allocations = 0;
     {
-        ModelCheckerRef checker = new ArmingChecker(&model, options);
+        ModelCheckerRef checker = new ArmingChecker(&model, options, base::processPageBlocks());
         pending = {true, r.smallest, 0};
         expected = run(*checker, r.query);
         allocations = allocation_hook::disarm().counted;
@@ -150,7 +151,7 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
     const uint64_t step = std::max<uint64_t>(1, allocations / r.points);
     for (uint64_t at = 1; at <= allocations; at += step) {
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
-        ModelCheckerRef checker = new ArmingChecker(&model, options);
+        ModelCheckerRef checker = new ArmingChecker(&model, options, base::processPageBlocks());
         pending = {true, r.smallest, at};
         try {
             // A refusal that a cache absorbs may let the search end as usual.

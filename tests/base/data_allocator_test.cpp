@@ -1,4 +1,5 @@
 #include "base/data_allocator.h"
+#include "base/page_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::string stats(const DataAllocator& a)
 
 struct Fixture : ::testing::Test
 {
-    base::ObjectRef<DataAllocator> handle{new DataAllocator};
+    base::ObjectRef<DataAllocator> handle{new DataAllocator(base::processPageBlocks())};
     DataAllocator& alloc = *handle;
 };
 

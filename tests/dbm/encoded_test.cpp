@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "dbm/encoded.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(EncodedZone, RoundTripsEveryLayout)
 // words of their own in front, and give back the encoded size plus those.
 TEST(EncodedZone, WrittenThroughThePooledAllocator)
 {
-    base::DataAllocator allocator;
+    base::DataAllocator allocator{base::processPageBlocks()};
     struct Stored {
         uint32_t n;
         Matrix m;

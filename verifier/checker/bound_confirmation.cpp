@@ -90,11 +90,11 @@ private:
 } // namespace
 
 BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                     AbstractJob& job, BoundRecord* records,
+                                     base::PageBlockStore& pageBlocks, AbstractJob& job, BoundRecord* records,
                                      const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
                                      const std::vector<int32_t>& decidedUpTo, int64_t cost)
-    : model_(model), options_(options), job_(job), records_(records), ranges_(ranges), grown_(grown),
+    : model_(model), options_(options), pageBlocks_(pageBlocks), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0),
       limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), queryCap_(queryCap(cost)),
       boundCap_(boundCap(cost)), sup_(job.getKind() == PropertyKind::SUP)
@@ -155,7 +155,7 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
     const bool hadErrors = model_->hasErrors();
     Reach answer = Reach::unknown;
     {
-        const ModelCheckerRef checker = new ModelChecker(model_, options_);
+        const ModelCheckerRef checker = new ModelChecker(model_, options_, pageBlocks_);
         if (!model_->hasErrors()) {
             const PropertyBuilderRef builder = checker->createPropertyBuilder();
             builder->typeCheck(record.expression);

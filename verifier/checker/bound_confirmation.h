@@ -14,6 +14,10 @@
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
 
+namespace base {
+class PageBlockStore;
+}
+
 // A bound search abstracts, may miss states (bit-state hashing) or add
 // some (the convex hull, forced lower/upper bounds), and guesses where a
 // clock seems to grow for ever. What it finds is only a candidate. A
@@ -64,8 +68,10 @@ public:
     // ever. constant: the largest constant the model or the condition
     // compares a clock with. decidedUpTo: per record, the value up to which
     // the bound search decided every constraint on the clock exactly, -1
-    // for none. cost: the states the bound search explored.
-    BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options, AbstractJob& job,
+    // for none. cost: the states the bound search explored. The queries'
+    // lists take their page blocks from the store.
+    BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
+                      base::PageBlockStore& pageBlocks, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
                       const std::vector<uint8_t>& grown, int32_t constant,
                       const std::vector<int32_t>& decidedUpTo, int64_t cost);
@@ -110,6 +116,7 @@ private:
 
     ZEPH::TimedAutomataSystem* model_;
     Options options_;
+    base::PageBlockStore& pageBlocks_;
     AbstractJob& job_;
     BoundRecord* records_;
     const std::vector<BoundRecord>& ranges_;

@@ -46,7 +46,8 @@ base::ObjectRef<CSS> colourStatesFor(const SearchContext& context)
         return context.colourStates;
     if (!context.system)
         return nullptr;
-    return new CSS(context.system, context.options->representation == Representation::compact);
+    return new CSS(context.system, context.options->representation == Representation::compact,
+                   context.pageBlocks);
 }
 
 } // namespace
@@ -55,7 +56,8 @@ SearchColourStates::SearchColourStates(SearchContext& context) : context_(contex
 {
     if (!context.system)
         throw Bug("A search cannot be made without a compiled system");
-    css_ = new CSS(context.system, context.options->representation == Representation::compact);
+    css_ = new CSS(context.system, context.options->representation == Representation::compact,
+                   context.pageBlocks);
     context.colourStates = css_.get();
 }
 
@@ -89,7 +91,7 @@ pipeline::Connectable* createPassedList(FilterConfiguration* configuration, cons
         return list.release();
     }
     case Representation::underApproximation: {
-        std::unique_ptr<BitStatePassedList> list(BitStatePassedList::create());
+        std::unique_ptr<BitStatePassedList> list(BitStatePassedList::create(context.pageBlocks));
         list->setPassedSize(context.options->hashsize);
         return list.release();
     }
@@ -146,7 +148,7 @@ pipeline::Connectable* createPassedWaitingList(FilterConfiguration* configuratio
                             context);
     case Representation::underApproximation: {
         std::unique_ptr<CSSBitStateHashingPassedWaitingList> list(
-            CSSBitStateHashingPassedWaitingList::create());
+            CSSBitStateHashingPassedWaitingList::create(context.pageBlocks));
         const base::ObjectRef<CSS> css = colourStatesFor(context);
         list->setWaitingOrder(order);
         list->setColourStates(css.get());

@@ -53,8 +53,8 @@ Options searchable(Options options)
 } // namespace
 
 ModelChecker::ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
-                           base::SeedSequence* seeds, StopToken* stop)
-    : model_(model), context_(stop ? *stop : ownStop_), options_(searchable(options))
+                           base::PageBlockStore& pageBlocks, base::SeedSequence* seeds, StopToken* stop)
+    : model_(model), context_(pageBlocks, stop ? *stop : ownStop_), options_(searchable(options))
 {
     context_.options = &options_;
     context_.seeds = seeds ? seeds : &ownSeeds_;

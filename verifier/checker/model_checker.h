@@ -38,13 +38,14 @@ public:
     // Compiles the model at once. A model the compiler refuses (CompileError,
     // or a value that cannot be computed at compile time) is not an exception
     // here: the message lands in the model's error list at its position, and
-    // the caller finds it there. Anything else passes through. Its random
-    // generators take their seeds from the given sequence, which outlives
-    // the checker, or without one from a sequence of its own. Its searches
-    // and the runs of the model's code, from the compilation on, end on the
-    // given stop token, which outlives the checker, or without one on a
-    // token of its own.
-    ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options,
+    // the caller finds it there. Anything else passes through. Its lists
+    // take their page blocks from the store, which outlives the checker.
+    // Its random generators take their seeds from the given sequence, which
+    // outlives the checker, or without one from a sequence of its own. Its
+    // searches and the runs of the model's code, from the compilation on,
+    // end on the given stop token, which outlives the checker, or without
+    // one on a token of its own.
+    ModelChecker(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
                  base::SeedSequence* seeds = nullptr, StopToken* stop = nullptr);
     ~ModelChecker() override;
     ModelChecker(const ModelChecker&) = delete;

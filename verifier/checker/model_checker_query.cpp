@@ -582,7 +582,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             for (std::size_t i = 0; decided && i < recordCount; ++i)
                 if (keptExact[i])
                     decidedUpTo[i] = INT32_MAX;
-            BoundConfirmation confirmation(model_, asked, *job, boundFeedback_.get(), ranges,
+            BoundConfirmation confirmation(model_, asked, context_.pageBlocks, *job, boundFeedback_.get(), ranges,
                                            real ? proven : none, constants.largestConstant(), decidedUpTo,
                                            cost);
             confirmed = confirmation.run();

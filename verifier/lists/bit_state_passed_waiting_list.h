@@ -46,8 +46,12 @@ public:
     static constexpr int32_t noCostBound = 0x3fffffff;
 
     // A new list, owned by the caller, with no set, order or collector yet:
-    // an order and a set make it usable, start makes its table.
-    static CSSBitStateHashingPassedWaitingList* create() { return new CSSBitStateHashingPassedWaitingList; }
+    // an order and a set make it usable, start makes its table, which
+    // finds room among the store's blocks too.
+    static CSSBitStateHashingPassedWaitingList* create(base::PageBlockStore& pageBlocks)
+    {
+        return new CSSBitStateHashingPassedWaitingList(pageBlocks);
+    }
 
     CSSBitStateHashingPassedWaitingList(const CSSBitStateHashingPassedWaitingList&) = delete;
     CSSBitStateHashingPassedWaitingList& operator=(const CSSBitStateHashingPassedWaitingList&) = delete;
@@ -98,7 +102,7 @@ public:
     const BitTable& table() const { return table_; }
 
 protected:
-    CSSBitStateHashingPassedWaitingList() = default;
+    explicit CSSBitStateHashingPassedWaitingList(base::PageBlockStore& pageBlocks) : table_(pageBlocks) {}
 
     // Raises Bug unless the list has its set and its order.
     void requireSetAndOrder() const;

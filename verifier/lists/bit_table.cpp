@@ -28,7 +28,7 @@ void BitTable::allocate()
     // calloc of a large block maps fresh zero pages instead of writing them.
     void* memory = std::calloc(std::size_t(wordCount()), sizeof(uint32_t));
     // The pools kept for the next search may stand in its way.
-    if (!memory && base::dropKeptPageBlocks())
+    if (!memory && pageBlocks_.drop())
         memory = std::calloc(std::size_t(wordCount()), sizeof(uint32_t));
     if (!memory)
         throw std::bad_alloc();

@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace base {
+class PageBlockStore;
+}
+
 class SymbolicState;
 
 class BitTable
@@ -20,7 +24,9 @@ public:
     static constexpr int32_t largestExponent = 32;
     static constexpr int32_t defaultExponent = 27;
 
-    BitTable() = default;
+    // The store's kept blocks give way when a table finds no room; it
+    // outlives the table.
+    explicit BitTable(base::PageBlockStore& pageBlocks) : pageBlocks_(pageBlocks) {}
     ~BitTable() { free(); }
     BitTable(const BitTable&) = delete;
     BitTable& operator=(const BitTable&) = delete;
@@ -51,6 +57,7 @@ public:
     void set(uint32_t index) { words_[index >> 5] |= 1u << (index & 31); }
 
 private:
+    base::PageBlockStore& pageBlocks_;
     int32_t exponent_ = defaultExponent;
     uint32_t* words_ = nullptr;
 };

@@ -15,14 +15,16 @@
 #include <new>
 #include <type_traits>
 
-CSS::CSS(System* system, bool compact)
+CSS::CSS(System* system, bool compact, base::PageBlockStore& pageBlocks)
     : system_(system),
+      nodes_(pageBlocks),
       processCount_(uint32_t(system->getProcessCount())),
       variableCount_(uint32_t(system->getIntegerCellCount())),
       metaCount_(uint32_t(system->getMetaCellCount())),
+      table_(pageBlocks),
       colourCounts_{-1},
-      discreteStorage_(storage::createDiscreteStorage(0, compact ? 1 : 0)),
-      zoneStorage_(storage::createZoneStorage(nullptr, 0, compact ? 3 : 1)),
+      discreteStorage_(storage::createDiscreteStorage(pageBlocks, 0, compact ? 1 : 0)),
+      zoneStorage_(storage::createZoneStorage(pageBlocks, 0, compact ? 3 : 1)),
       scratch_(std::max(processCount_, metaCount_))
 {
 }
@@ -749,22 +751,24 @@ constexpr std::size_t largestNodeBlock = std::size_t(16) << 20;
 static_assert(CSS::nodeBytes(0) % 8 == 0 && CSS::nodeBytes(1) % 8 == 0,
               "nodes stay 8-byte aligned one after the other");
 
-// `used`: the bytes from the start of the block that may have been touched.
-void unmapBlock(char* memory, std::size_t bytes, std::size_t used) noexcept
-{
-    // Poisoned nodes may lie in it, and the block goes to other owners.
-    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
-    base::givePageBlock(memory, bytes, used);
-}
-
 } // namespace
 
-CSS::NodePool::NodePool() : nextBlockBytes_(firstNodeBlock) {}
+CSS::NodePool::NodePool(base::PageBlockStore& pageBlocks)
+    : pageBlocks_(pageBlocks), nextBlockBytes_(firstNodeBlock)
+{
+}
 
 CSS::NodePool::~NodePool()
 {
     for (const Block& block : blocks_)
-        unmapBlock(block.memory, block.bytes, block.bytes);
+        giveBack(block, block.bytes);
+}
+
+void CSS::NodePool::giveBack(const Block& block, std::size_t used) noexcept
+{
+    // Poisoned nodes may lie in it, and the block goes to other owners.
+    ASAN_UNPOISON_MEMORY_REGION(block.memory, block.bytes);
+    pageBlocks_.give(block.memory, block.bytes, used);
 }
 
 void* CSS::NodePool::allocate(bool payload)
@@ -786,7 +790,7 @@ void* CSS::NodePool::allocateInNewBlock(std::size_t bytes)
 {
     blocks_.reserve(blocks_.size() + 1);
     const std::size_t size = nextBlockBytes_;
-    void* memory = base::takePageBlock(size);
+    void* memory = pageBlocks_.take(size);
     blocks_.push_back({static_cast<char*>(memory), size});
     nextBlockBytes_ = std::min(2 * nextBlockBytes_, largestNodeBlock);
     // What the last block has left is too little for a node of this size;
@@ -812,7 +816,7 @@ void CSS::NodePool::reset() noexcept
     const Block newest = blocks_.back();
     blocks_.pop_back();
     for (const Block& block : blocks_)
-        unmapBlock(block.memory, block.bytes, block.bytes);
+        giveBack(block, block.bytes);
     blocks_.assign(1, newest);
     bump_ = newest.memory;
     end_ = newest.memory + newest.bytes;

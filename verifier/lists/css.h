@@ -154,8 +154,10 @@ public:
         Node* node;
     };
 
-    // Compact: integer vectors packed and zones kept as minimal graphs.
-    CSS(System* system, bool compact);
+    // Compact: integer vectors packed and zones kept as minimal graphs. The
+    // nodes, the table and the storages take their page blocks from the
+    // store, which outlives the set.
+    CSS(System* system, bool compact, base::PageBlockStore& pageBlocks);
     // Frees every node still in the set, held by a list or not.
     ~CSS() override;
     CSS(const CSS&) = delete;
@@ -321,7 +323,7 @@ private:
     class NodePool
     {
     public:
-        NodePool();
+        explicit NodePool(base::PageBlockStore& pageBlocks);
         NodePool(const NodePool&) = delete;
         NodePool& operator=(const NodePool&) = delete;
         ~NodePool();
@@ -341,7 +343,11 @@ private:
             std::size_t bytes;
         };
         void* allocateInNewBlock(std::size_t bytes);
+        // `used`: the bytes from the start of the block that may have been
+        // touched.
+        void giveBack(const Block& block, std::size_t used) noexcept;
 
+        base::PageBlockStore& pageBlocks_;
         std::vector<Block> blocks_;
         char* bump_ = nullptr;
         char* end_ = nullptr;

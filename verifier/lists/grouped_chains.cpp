@@ -15,15 +15,18 @@ constexpr int32_t vacantShift = 31;
 
 } // namespace
 
-GroupedChains::GroupedChains() : GroupedChains(firstBits) {}
+GroupedChains::GroupedChains(base::PageBlockStore& pageBlocks) : GroupedChains(pageBlocks, firstBits) {}
 
-GroupedChains::GroupedChains(int32_t bits)
-    : buckets_(takeArray(int32_t(1) << bits)),
+GroupedChains::GroupedChains(base::PageBlockStore& pageBlocks, int32_t bits)
+    : buckets_(noBuckets),
       bucketCount_(int32_t(1) << bits),
       threshold_(uint32_t(2) << bits),
       shift_(32 - bits),
-      count_(0)
+      count_(0),
+      pageBlocks_(pageBlocks)
 {
+    // Taken once every member is set: the store comes last of them.
+    buckets_ = takeArray(bucketCount_);
 }
 
 GroupedChains::~GroupedChains()
@@ -34,12 +37,12 @@ GroupedChains::~GroupedChains()
 
 ChainLink* GroupedChains::takeArray(int32_t buckets)
 {
-    return static_cast<ChainLink*>(base::takeTableArray(std::size_t(buckets) * sizeof(ChainLink)));
+    return static_cast<ChainLink*>(pageBlocks_.takeTableArray(std::size_t(buckets) * sizeof(ChainLink)));
 }
 
 void GroupedChains::giveArray(ChainLink* array, int32_t buckets, bool mayWait) noexcept
 {
-    base::giveTableArray(array, std::size_t(buckets) * sizeof(ChainLink), mayWait);
+    pageBlocks_.giveTableArray(array, std::size_t(buckets) * sizeof(ChainLink), mayWait);
 }
 
 void GroupedChains::vacate() noexcept

@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+namespace base {
+class PageBlockStore;
+}
+
 struct ChainEntry;
 
 // A pointer to an entry, a fingerprint of its hash and whether the entry
@@ -73,9 +77,11 @@ class GroupedChains
 public:
     // 2^firstBits buckets; doubles when the count exceeds twice that.
     static constexpr int32_t firstBits = 12;
-    GroupedChains();
+    // Its large bucket arrays are page blocks of the store, which outlives
+    // it.
+    explicit GroupedChains(base::PageBlockStore& pageBlocks);
     // 2^bits buckets; doubles when the count exceeds twice that.
-    explicit GroupedChains(int32_t bits);
+    GroupedChains(base::PageBlockStore& pageBlocks, int32_t bits);
     GroupedChains(const GroupedChains&) = delete;
     GroupedChains& operator=(const GroupedChains&) = delete;
     // Gives back the bucket array only.
@@ -134,14 +140,15 @@ private:
     ChainLink* makeRoom();
     // Vacant: no array of its own, and the next insert takes one.
     void vacate() noexcept;
-    static ChainLink* takeArray(int32_t buckets);
-    static void giveArray(ChainLink* array, int32_t buckets, bool mayWait) noexcept;
+    ChainLink* takeArray(int32_t buckets);
+    void giveArray(ChainLink* array, int32_t buckets, bool mayWait) noexcept;
 
     ChainLink* buckets_;
     int32_t bucketCount_;
     uint32_t threshold_;
     int32_t shift_;
     int32_t count_;
+    base::PageBlockStore& pageBlocks_;
 };
 
 #endif

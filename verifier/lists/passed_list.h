@@ -46,7 +46,11 @@ protected:
 class BitStatePassedList : public PassedList
 {
 public:
-    static BitStatePassedList* create() { return new BitStatePassedList; }
+    // The table finds room among the store's blocks too.
+    static BitStatePassedList* create(base::PageBlockStore& pageBlocks)
+    {
+        return new BitStatePassedList(pageBlocks);
+    }
 
     // Bug outside the sizes a table takes.
     void setPassedSize(int32_t exponent);
@@ -62,7 +66,7 @@ public:
     uint32_t bitOf(const SymbolicState* state, const dbm::zone_t& zone);
 
 private:
-    BitStatePassedList() = default;
+    explicit BitStatePassedList(base::PageBlockStore& pageBlocks) : table_(pageBlocks) {}
     // Raises Bug when the list is used before start.
     void requireTable() const;
     uint32_t discreteHash(const SymbolicState* state);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -22,7 +23,7 @@ struct Checker
     {
         const bool clean = buildSystemFromTextBuffer(text.c_str(), &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
-        checker = new ModelChecker(&model, Options{});
+        checker = new ModelChecker(&model, Options{}, base::processPageBlocks());
         for (const auto& e : model.getErrors())
             ADD_FAILURE() << e.message;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/model_checker.h"
@@ -30,7 +31,7 @@ inline BoundAnswer answerBoundQuery(const std::string& model, const char* query,
     Options options;
     options.order = SearchOrder(order);
     options.progressEnabled = true;
-    const ModelCheckerRef checker = new ModelChecker(&system, options);
+    const ModelCheckerRef checker = new ModelChecker(&system, options, base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(query);
     EXPECT_EQ(builder->getProperties().size(), 1u) << query;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "dbm/constraints.h"
@@ -39,7 +40,7 @@ Reply run(const std::string& model, const std::string& query, const Options& opt
     ZEPH::TimedAutomataSystem system;
     const bool clean = buildSystemFromTextBuffer(model.c_str(), &system, true);
     EXPECT_TRUE(clean && !system.hasErrors()) << model;
-    const ModelCheckerRef checker = new ModelChecker(&system, options);
+    const ModelCheckerRef checker = new ModelChecker(&system, options, base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(query.c_str());
     EXPECT_EQ(builder->getProperties().size(), 1u) << query;
@@ -442,7 +443,7 @@ TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
 {
     ZEPH::TimedAutomataSystem system;
     ASSERT_TRUE(buildSystemFromTextBuffer(metaGuard, &system, true) && !system.hasErrors());
-    const ModelCheckerRef checker = new ModelChecker(&system, Options());
+    const ModelCheckerRef checker = new ModelChecker(&system, Options(), base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse("sup{P.A}: x");
     ASSERT_EQ(builder->getProperties().size(), 1u);
@@ -452,7 +453,7 @@ TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
     BoundRecord records[] = {{dbm::INF, dbm::INF, true}};
     const std::vector<BoundRecord> ranges(records, records + 1);
     const std::vector<uint8_t> grown = {1};
-    BoundConfirmation confirmation(&system, Options(), *job, records, ranges, grown, 1, {-1}, 0);
+    BoundConfirmation confirmation(&system, Options(), base::processPageBlocks(), *job, records, ranges, grown, 1, {-1}, 0);
     EXPECT_TRUE(confirmation.run());
     EXPECT_EQ(records[0].lower, dbm::boundLE(51));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -59,7 +60,7 @@ std::vector<std::string> verdicts(const std::string& text, const Options& option
         ADD_FAILURE() << "the model does not compile:\n" << text;
         return std::vector<std::string>(queries.size(), "no model");
     }
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     std::vector<std::string> letters;
     for (const std::string& query : queries) {
         try {

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/common/deadlock.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST_P(DeadlockPredicate, SplitsTheZoneIntoItsDeadlockedAndItsLiveParts)
 {
     const Case& c = GetParam();
     TimedModel model("x", c.processes);
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     base::ObjectRef<DeadlockExpr> dead(new DeadlockExpr(&registry, model.system));
     base::ObjectRef<NotDeadlockExpr> live(new NotDeadlockExpr(&registry, model.system));
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeadlockPredicate, ::testing::ValuesIn(cases),
 TEST(DeadlockExpr, NegatesIntoTheOtherPredicateAndVisitsAsItself)
 {
     TimedModel model("x", {"0>1:x>=10"});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     ExpressionRef dead(new DeadlockExpr(&registry, model.system));
     ExpressionRef live = dead->negate();
@@ -125,7 +126,7 @@ TEST(DeadlockExpr, NegatesIntoTheOtherPredicateAndVisitsAsItself)
 TEST(DeadlockExpr, HasNoNormalForm)
 {
     TimedModel model("x", {""});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     base::ObjectRef<DeadlockExpr> dead(new DeadlockExpr(&registry, model.system));
     base::ObjectRef<NotDeadlockExpr> live(new NotDeadlockExpr(&registry, model.system));
@@ -146,13 +147,13 @@ TEST(DeadlockExpr, HasNoNormalForm)
 TEST(DeadlockExpr, RefusesAStateWithoutZoneAndARegistryWithoutStages)
 {
     TimedModel model("x", {"0>1"});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     base::ObjectRef<DeadlockExpr> dead(new DeadlockExpr(&registry, model.system));
     std::unique_ptr<ConcreteState> concrete = ConcreteState::createInitialState(model.system.get());
     EXPECT_THROW(dead->evaluate(concrete.get()), Bug);
 
-    FilterConfiguration empty;
+    FilterConfiguration empty{base::processPageBlocks()};
     EXPECT_THROW(DeadlockExpr(&empty, model.system), Bug);
 }
 
@@ -174,7 +175,7 @@ TEST(DeadlockHelper, PutsTheEnabledPartOfEachTransitionConstantGuardsFirst)
 {
     // Edges in the order written: two with clock guards, two without.
     TimedModel model("x", {"0>1:x<=3 0>1 0>1:x==5 0>1/x"});
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     DeadlockHelper helper(&registry, StageSetup{model.system.get(), nullptr, Reduction::none});
     Parts parts(model);
@@ -242,7 +243,7 @@ TEST_P(FirstTransition, IsTakenEverywhereWhenItsSuccessorKeepsTheWholeZone)
 {
     const FirstCase& c = GetParam();
     TimedModel model("x", c.processes);
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     TimedModel::registerStages(registry);
     DeadlockHelper helper(&registry, StageSetup{model.system.get(), nullptr, Reduction::none});
     Parts parts(model);

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/dfs_stack.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(m.system, nullptr);
-        css = new CSS(m.system.get(), false);
+        css = new CSS(m.system.get(), false, base::processPageBlocks());
         passed->setColourStates(css.get());
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "tests/verifier/checker/liveness_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/job.h"
@@ -78,7 +79,7 @@ struct LeadsTo
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
         main.model = &m;
-        css = new CSS(m.system.get(), false);
+        css = new CSS(m.system.get(), false, base::processPageBlocks());
         m.registry.context().colourStates = css.get();
         checker.reset(createLeadsToChecker(&main, &main, &m.registry, m.setup(store.get())));
         sink.checker = checker.get();

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/list_choice.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ struct ActiveCompilation
 
     Options options;
     StopToken stop;
-    SearchContext context{stop};
+    SearchContext context{base::processPageBlocks(), stop};
     FilterConfiguration registry{context};
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "tests/verifier/checker/liveness_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/dfs_stack.h"
@@ -69,7 +70,7 @@ struct Search
         m.registry.set(stages::SUCCESSOR_FILTER_LIVENESS, createSuccessorFilter);
         m.registry.set(stages::TRANSITION_FILTER_LIVENESS, createTransitionFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
-        css = new CSS(m.system.get(), false);
+        css = new CSS(m.system.get(), false, base::processPageBlocks());
         // The lists of every checker made share it.
         m.registry.context().colourStates = css.get();
         remake();

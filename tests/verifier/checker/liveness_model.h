@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "base/pipeline.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/compiled_model.h"
@@ -123,7 +124,7 @@ struct LivenessModel : CompiledModel
 
     std::size_t freeStates() const { return system->getFreeStates().size(); }
 
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
 };
 
 inline std::string text(SymbolicState* s)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "base/exceptions.h"
 #include "model/typecheck/entry_points.h"
@@ -80,7 +81,7 @@ class CountingChecker : public ModelChecker
 {
 public:
     CountingChecker(ZEPH::TimedAutomataSystem* model, const Options& options, bool record)
-        : ModelChecker(model, options), record_(record)
+        : ModelChecker(model, options, base::processPageBlocks()), record_(record)
     {
     }
 

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/model_checker.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(ModelChecker, CompilesAtOnceForTheOptionsCopy)
     CheckedModel m(plainModel);
     Options options;
     options.modest = true;
-    ModelCheckerRef checker = new ModelChecker(&m.model, options);
+    ModelCheckerRef checker = new ModelChecker(&m.model, options, base::processPageBlocks());
     options.modest = false;  // the checker has its own copy
 
     const SystemRef system = checker->getCompiledSystem();
@@ -93,7 +94,7 @@ TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
     };
     for (const Case& c : cases) {
         CheckedModel m(c.text);
-        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
         ASSERT_EQ(m.model.getErrors().size(), 1u) << c.text;
         EXPECT_EQ(m.model.getErrors()[0].message, c.message);
         EXPECT_EQ(checker->getCompiledSystem(), nullptr);
@@ -104,7 +105,7 @@ TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
 TEST(ModelChecker, FastestTraceAddsTheTimeClockLast)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 1));
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 1), base::processPageBlocks());
     const SystemRef system = checker->getCompiledSystem();
     ASSERT_EQ(system->getClockCount(), 3);
     EXPECT_EQ(system->getTauClock(), 2);
@@ -122,7 +123,7 @@ TEST(ModelChecker, FastestTraceAddsTheTimeClockLast)
 TEST(ModelChecker, ShortestTraceCountsTransitions)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 3));
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(2, 3), base::processPageBlocks());
     const SystemRef system = checker->getCompiledSystem();
     Variable* depth = system->depthVariable();
     ASSERT_NE(depth, nullptr);
@@ -141,7 +142,7 @@ TEST(ModelChecker, ShortestTraceCountsTransitions)
 TEST(ModelChecker, OnlyAnOptimalTraceKeepsItsCriterionUnderPlainOrders)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(1, 3));
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(1, 3), base::processPageBlocks());
     EXPECT_EQ(checker->getOptions().traceCriterion, TraceCriterion::none);
     EXPECT_EQ(checker->getCompiledSystem()->findVariable("#depth"), nullptr);
 }
@@ -149,7 +150,7 @@ TEST(ModelChecker, OnlyAnOptimalTraceKeepsItsCriterionUnderPlainOrders)
 TEST(ModelChecker, DistanceOrderAddsTheDistanceVariable)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(0, 0, 5));
+    ModelCheckerRef checker = new ModelChecker(&m.model, withTrace(0, 0, 5), base::processPageBlocks());
     const SystemRef system = checker->getCompiledSystem();
     ASSERT_NE(system->distVariable(), nullptr);
     EXPECT_EQ(system->distVariable(), system->findVariable("#dist"));
@@ -176,7 +177,7 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
     for (const Case& c : cases) {
         CheckedModel m(c.text);
         try {
-            ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+            ModelCheckerRef checker = new ModelChecker(&m.model, c.options, base::processPageBlocks());
             ADD_FAILURE() << "built for " << c.message;
         } catch (const SystemException& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -188,7 +189,7 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
 TEST(ModelChecker, DifferenceConstraintsWithoutATimedTrace)
 {
     CheckedModel m(differenceModel);
-    ModelCheckerRef shortest = new ModelChecker(&m.model, withTrace(2, 3));
+    ModelCheckerRef shortest = new ModelChecker(&m.model, withTrace(2, 3), base::processPageBlocks());
     EXPECT_TRUE(shortest->hasDifferenceConstraints());
 }
 
@@ -196,7 +197,7 @@ TEST(ModelChecker, NonZeroClockResetOfTheCompilation)
 {
     CheckedModel m("clock x;\nprocess P() { state a; init a; trans a -> a { assign x = 3; }; }\n"
                    "system P;\n");
-    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
     EXPECT_TRUE(checker->hasNonZeroClockReset());
 }
 
@@ -224,7 +225,7 @@ public:
 TEST(ModelChecker, TwoModelsAliveAtOnceKeepTheirOwnTables)
 {
     CheckedModel handshake(meetingOn("chan").c_str());
-    ModelCheckerRef first = new ModelChecker(&handshake.model, withTrace(1, 0));
+    ModelCheckerRef first = new ModelChecker(&handshake.model, withTrace(1, 0), base::processPageBlocks());
     PropertyBuilderRef builder = first->createPropertyBuilder();
     builder->parse("E<> S.b");
     ASSERT_EQ(builder->getProperties().size(), 1u);
@@ -235,7 +236,7 @@ TEST(ModelChecker, TwoModelsAliveAtOnceKeepTheirOwnTables)
 
     {
         CheckedModel broadcast(meetingOn("broadcast chan").c_str());
-        ModelCheckerRef second = new ModelChecker(&broadcast.model, Options{});
+        ModelCheckerRef second = new ModelChecker(&broadcast.model, Options{}, base::processPageBlocks());
         // Random runs need every channel to be broadcast: the first model's
         // query is refused by its own channel, the second's is not.
         builder = first->createPropertyBuilder();

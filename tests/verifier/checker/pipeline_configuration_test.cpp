@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/model_checker.h"
 
 #include <gtest/gtest.h>
@@ -168,9 +169,9 @@ TEST(DefaultStages, GiveEachNameItsClass)
     };
     // Some stages cannot be made without a system to explore.
     CheckedModel m(priorityModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
     System* system = checker->getCompiledSystem().get();
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registerDefaultStages(registry);
     for (const Row& row : rows) {
         EXPECT_EQ(madeClass(registry, row.name, system), row.made) << row.name;
@@ -180,7 +181,7 @@ TEST(DefaultStages, GiveEachNameItsClass)
 
 TEST(DefaultStages, AnAliasOfARemovedNameLeavesBothWithoutStage)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registerDefaultStages(registry);
     registry.remove(EXTRAPOLATION_FILTER);
     registry.alias(MESK_EXTRAPOLATION_FILTER, EXTRAPOLATION_FILTER);
@@ -252,7 +253,7 @@ TEST(ConfigurePipeline, ChoosesTheStagesOfModelAndOptions)
     for (const Configured& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+        ModelCheckerRef checker = new ModelChecker(&m.model, c.options, base::processPageBlocks());
         ASSERT_NE(checker->getCompiledSystem(), nullptr);
         FilterConfiguration& registry = checker->getFilterConfiguration();
         EXPECT_EQ(madeClass(registry, c.stage), c.made);
@@ -295,7 +296,7 @@ TEST(ConfigurePipeline, GivesLivenessQueriesTheBlockingStages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
         base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
         ASSERT_NE(job, nullptr);
         compileFor(*checker, job.get());
@@ -311,14 +312,14 @@ TEST(ConfigurePipeline, SymmetryIsOffWhileTheSwitchIsSet)
     CheckedModel m(scalarsetModel);
     Options options;
     options.environment.symmetryDisabled = true;
-    ModelCheckerRef checker = new ModelChecker(&m.model, options);
+    ModelCheckerRef checker = new ModelChecker(&m.model, options, base::processPageBlocks());
     EXPECT_EQ(checker->getFilterConfiguration().getFactory(SYMMETRY_FILTER), nullptr);
 }
 
 TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
 {
     CheckedModel m(priorityModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
     FilterConfiguration& registry = checker->getFilterConfiguration();
     registry.set("own-filter", makeNothing);
     registry.set(DELAY_FILTER, makeNothing);
@@ -333,7 +334,7 @@ TEST(ConfigurePipeline, StartsAgainFromTheDefaults)
 TEST(ConfigurePipeline, AnUndecidedExtrapolationIsABug)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
     try {
         checker->configurePipeline(Extrapolation::automatic);
         ADD_FAILURE() << "configured for kind 0";
@@ -362,7 +363,7 @@ TEST(AutomaticExtrapolation, FollowsTheModel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
         EXPECT_EQ(checker->getFilterConfiguration().getFactory(EXTRAPOLATION_FILTER),
                   c.extrapolation);
     }
@@ -389,7 +390,7 @@ TEST(AutomaticExtrapolation, FollowsTheQuery)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, Options{});
+        ModelCheckerRef checker = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
         base::ObjectRef<AbstractJob> job = jobFor(*checker, c.query);
         ASSERT_NE(job, nullptr);
         compileFor(*checker, job.get());
@@ -448,7 +449,7 @@ TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CheckedModel m(c.model);
-        ModelCheckerRef checker = new ModelChecker(&m.model, c.options);
+        ModelCheckerRef checker = new ModelChecker(&m.model, c.options, base::processPageBlocks());
         base::ObjectRef<AbstractJob> first = jobFor(*checker, c.first);
         base::ObjectRef<AbstractJob> second = jobFor(*checker, c.second);
         ASSERT_TRUE(first && second);
@@ -476,7 +477,7 @@ TEST(Reuse, KeepsTheCompilationOnlyWhenNothingChanges)
 TEST(TraceStore, EachCompilationForATraceHoldsAFreshOne)
 {
     CheckedModel m(plainModel);
-    ModelCheckerRef traced = new ModelChecker(&m.model, optionsWith(1, 0, 0, 0));
+    ModelCheckerRef traced = new ModelChecker(&m.model, optionsWith(1, 0, 0, 0), base::processPageBlocks());
     const base::ObjectRef<MemoryTraceStore> first = traced->getTraceStore();
     ASSERT_NE(first, nullptr);
     traced->compileSystem(ExtrapolationInfo(), true);
@@ -485,7 +486,7 @@ TEST(TraceStore, EachCompilationForATraceHoldsAFreshOne)
     traced = nullptr;
     EXPECT_EQ(first->references(), 1);
 
-    ModelCheckerRef untraced = new ModelChecker(&m.model, Options{});
+    ModelCheckerRef untraced = new ModelChecker(&m.model, Options{}, base::processPageBlocks());
     EXPECT_EQ(untraced->getTraceStore(), nullptr);
 }
 

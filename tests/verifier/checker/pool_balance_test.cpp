@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/trace_store.h"
@@ -126,7 +127,7 @@ TEST_P(PoolBalance, EveryStateTakenGoesBack)
     options.representation = r.representation;
     options.order = r.order;
     options.traceKind = r.trace;
-    ModelCheckerRef checker = new TrippingChecker(&model, options);
+    ModelCheckerRef checker = new TrippingChecker(&model, options, base::processPageBlocks());
     Tripwire::end = r.end;
     Tripwire::at = 40;
     Tripwire::seen = 0;
@@ -263,7 +264,7 @@ TEST_P(PoolBalanceOfLentStates, AGuardThatFailsInTheTransitionStageLosesNoState)
     ASSERT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
     Options options;
     options.extrapolation = r.extrapolation;
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(r.query);
     ASSERT_FALSE(model.hasErrors()) << r.query;

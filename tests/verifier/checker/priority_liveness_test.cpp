@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
@@ -29,7 +30,7 @@ int32_t verdictOf(const char* text, const char* query, const Options& options)
     ZEPH::TimedAutomataSystem model;
     const bool clean = buildSystemFromTextBuffer(text, &model, true);
     EXPECT_TRUE(clean && !model.hasErrors()) << text;
-    ModelCheckerRef checker = new ModelChecker(&model, options);
+    ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(query);
     EXPECT_FALSE(model.hasErrors()) << query;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "quiet_job.h"
 #include "verifier/checker/job.h"
@@ -81,7 +82,7 @@ TEST_P(QueryCompilation, CompilesEachPropertyOnceAgainstItsSystem)
     ASSERT_TRUE(buildSystemFromTextBuffer(network, &model, true) && !model.hasErrors());
     Options options;
     options.reuse = c.reuse;
-    const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, options);
+    const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, options, base::processPageBlocks());
     ASSERT_EQ(c.queries.size(), c.counts.size());
     for (std::size_t i = 0; i < c.queries.size(); ++i) {
         const char* query = c.queries[i];
@@ -140,7 +141,7 @@ TEST(QueryCompilation, CompilesTheModelOnceForTheFirstQuery)
         SCOPED_TRACE(c.query);
         ZEPH::TimedAutomataSystem model;
         ASSERT_TRUE(buildSystemFromTextBuffer(network, &model, true) && !model.hasErrors());
-        const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, Options{});
+        const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, Options{}, base::processPageBlocks());
         ASSERT_EQ(checker->getCompilationCount(), 1);
         // The constructor filled the registry as the base class does; the
         // query's property compiles against it.
@@ -164,7 +165,7 @@ TEST(QueryCompilation, ARefusedPropertyLeavesTheNextQueryItsCompilation)
 {
     ZEPH::TimedAutomataSystem model;
     ASSERT_TRUE(buildSystemFromTextBuffer(network, &model, true) && !model.hasErrors());
-    const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, Options{});
+    const base::ObjectRef<CountingChecker> checker = new CountingChecker(&model, Options{}, base::processPageBlocks());
     auto run = [&](const char* query) {
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse(query);

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/reachability_filter.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ struct Checker
     {
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
-        checker = new ModelChecker(&model, options);
+        checker = new ModelChecker(&model, options, base::processPageBlocks());
     }
     ~Checker() { checker = nullptr; }
 
@@ -178,7 +179,7 @@ TEST(ReachabilitySearch, OnlyTheDistanceOrderAimsTheDistanceStageAtTheTarget)
         ASSERT_TRUE(buildSystemFromTextBuffer(m1, &model, true) && !model.hasErrors());
         Options options;
         options.order = order;
-        ModelCheckerRef checker = new DistanceChecker(&model, options);
+        ModelCheckerRef checker = new DistanceChecker(&model, options, base::processPageBlocks());
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse("E<> P.B");
         ASSERT_EQ(builder->getProperties().size(), 1u);

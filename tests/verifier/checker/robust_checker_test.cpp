@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/robust_checker.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ struct Search
         m.registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
         m.registry.set(stages::QUERY_FILTER, createQueryFilter);
         m.registry.set(stages::TRACESTORE_FILTER, createNumbering);
-        css = new CSS(m.system.get(), false);
+        css = new CSS(m.system.get(), false, base::processPageBlocks());
         m.registry.context().colourStates = css.get();
         checker.reset(createRobustReachabilityChecker(&m.registry, m.setup(store.get())));
         passed = lastPassedList;

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/robust_dfs_stack.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ struct RobustPath
             return;
         m.registry.set(stages::DELAY_FILTER, createCountingDelay);
         m.registry.set(stages::EXTRAPOLATION_FILTER, createExtrapolationFilter);
-        css = new CSS(m.system.get(), false);
+        css = new CSS(m.system.get(), false, base::processPageBlocks());
         passed->setColourStates(css.get());
         m.registry.context().bounds = bounds;
         dfs = std::make_unique<RobustDFSStack>(

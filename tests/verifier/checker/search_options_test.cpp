@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/compilation_state.h"
@@ -97,7 +98,7 @@ TEST_P(SearchOptions, SendsTheKeysOfTheOptionsInOrder)
     options.reduction = Reduction::aggressive;
     options.reuse = true;
     c.set(options);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, options, base::processPageBlocks());
     checker->compileSystem(ExtrapolationInfo(), c.lowerUpper);
     ASSERT_NE(checker->getCompiledSystem(), nullptr);
 
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SearchOptions, ::testing::ValuesIn(cases),
 TEST(SearchOptionsSet, AStageThatKeepsTheSetIsItsLastHolder)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{}, base::processPageBlocks());
     SearchContext& context = checker->getSearchContext();
     base::ObjectRef<CSS> first;
     base::ObjectRef<CSS> second;
@@ -151,7 +152,7 @@ TEST(SearchOptionsSet, AStageThatKeepsTheSetIsItsLastHolder)
 TEST(SearchOptionsSet, ACheckerWithoutACompilationIsRefused)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{}, base::processPageBlocks());
     checker->clear();
     // A setup without a system: a stage that explores cannot be made.
     const StageSetup setup = searchSetup(checker->getSearchContext());
@@ -167,7 +168,7 @@ TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
     CheckedModel m(model);
     Options options;
     options.order = SearchOrder::targetDirected;
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, options);
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, options, base::processPageBlocks());
     Variable* distance = checker->getCompiledSystem()->distVariable();
     ASSERT_NE(distance, nullptr);
     SymbolicState* state = checker->getCompiledSystem()->createInitialState();
@@ -183,7 +184,7 @@ TEST(DistancePriority, ReadsTheDistanceVariableOfTheState)
 TEST(ModelCheckerStop, SetsTheQueryTokenOnly)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{}, base::processPageBlocks());
     const StopToken& token = checker->getSearchContext().stop;
     EXPECT_FALSE(checker->isStopRequested());
     EXPECT_FALSE(token.requested());
@@ -225,7 +226,7 @@ struct Element
 TEST(ModelCheckerStop, ARunningStageRestoresTheOneItReplaced)
 {
     CheckedModel m(model);
-    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{});
+    ModelCheckerRef checker = new ModelChecker(&m.parsed, Options{}, base::processPageBlocks());
     pipeline::Connectable* running = nullptr;
     ProbeStage inner([&](int) {
         running = checker->getRunningStage();

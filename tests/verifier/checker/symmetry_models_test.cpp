@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/page_blocks.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/common/statistics.h"
 #include "verifier/checker/job.h"
@@ -35,7 +36,7 @@ Outcome check(const std::string& text, const char* query, bool reduce)
     options.environment.symmetryDisabled = !reduce;
     Outcome outcome;
     {
-        ModelCheckerRef checker = new ModelChecker(&model, options);
+        ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
         const PropertyBuilderRef builder = checker->createPropertyBuilder();
         builder->parse(query);
         if (model.hasErrors() || builder->getProperties().size() != 1)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../case_name.h"
+#include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
@@ -80,7 +81,7 @@ int32_t verdict(int n, const char* guard, int32_t reduction, int32_t trace,
     options.reduction = Reduction(reduction);
     options.traceKind = TraceKind(traces[trace][0]);
     options.traceCriterion = TraceCriterion(traces[trace][1]);
-    const ModelCheckerRef checker = new ModelChecker(&model, options);
+    const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
     const PropertyBuilderRef builder = checker->createPropertyBuilder();
     builder->parse(query.c_str());
     EXPECT_FALSE(model.hasErrors()) << query;

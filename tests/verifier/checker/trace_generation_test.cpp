@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/model_checker.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ struct GenerateTrace : ::testing::Test
     {
         const bool clean = buildSystemFromTextBuffer(text, &parsed, true);
         ASSERT_TRUE(clean && !parsed.hasErrors());
-        checker = new ModelChecker(&parsed, Options{});
+        checker = new ModelChecker(&parsed, Options{}, base::processPageBlocks());
         system = checker->getCompiledSystem();
         ASSERT_NE(system, nullptr);
         start = system->createInitialState();

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/trace_replay.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using testing_support::TimedModel;
 
 struct Replay : ::testing::Test
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
 
     void SetUp() override { TimedModel::registerStages(registry); }
 

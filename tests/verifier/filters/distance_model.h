@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "verifier/checker/common/deadlock.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/lazy_copy_filter.h"
@@ -61,7 +62,7 @@ public:
 // stages from; they keep its address, so it lives as long as the program.
 inline FilterConfiguration* predicateStages()
 {
-    static FilterConfiguration registry;
+    static FilterConfiguration registry{base::processPageBlocks()};
     static const bool filled = [] {
         registry.set(stages::TRANSITION_FILTER, createTransitionFilter);
         registry.set(stages::SUCCESSOR_FILTER, createSuccessorFilter);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "network.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
@@ -127,7 +128,7 @@ pipeline::Connectable* makeTraceStage(FilterConfiguration*, const char*, const S
 class Expansion : public ::testing::Test
 {
 protected:
-    Expansion() : registry(new FilterConfiguration) {}
+    Expansion() : registry(new FilterConfiguration(base::processPageBlocks())) {}
 
     // The stage over the model at the reduction level, made for a setup as
     // a search's, with a trace store only when asked.
@@ -140,7 +141,7 @@ protected:
         registry->set(stages::TRACESTORE_FILTER, makeTraceStage);
         registry->set(stages::PASSED_WAITING_LIST, makeList);
         reduction = Reduction(level);
-        css = new CSS(model.system.get(), false);
+        css = new CSS(model.system.get(), false, base::processPageBlocks());
         innerSet = css.get();
         innerSystem = model.system.get();
         const StageSetup setup{model.system.get(), traceBeforeStart ? store.get() : nullptr,

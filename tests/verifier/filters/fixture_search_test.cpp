@@ -2,6 +2,7 @@
 // full-zone list: int i in [0,3], one location with a self-loop guarded by
 // i < 3 that increments i, no clocks. The list must explore every state
 // once, and keep what the reduction level lets it keep.
+#include "base/page_blocks.h"
 #include "tests/verifier/system/state_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
@@ -83,7 +84,7 @@ TEST_P(FixtureSearch, ExploresEveryStateOnceAndStoresWhatTheReductionKeeps)
     model.system->analyseProcesses();
     System* system = model.system.get();
 
-    base::ObjectRef<CSS> css(new CSS(system, false));
+    base::ObjectRef<CSS> css(new CSS(system, false, base::processPageBlocks()));
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
     const Reduction reduction = Reduction(GetParam().reduction);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "network.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/filters/liveness_transition_filter.h"
@@ -52,7 +53,7 @@ TEST_P(Liveness, EmitsTheEnabledTransitionsOnTheSourceState)
     for (const auto& [edge, bound] : c.guards)
         net.edge(edge)->setGuard(new Constant(1), bound < 0 ? above(-bound) : atLeast(bound), "");
 
-    base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration);
+    base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration(base::processPageBlocks()));
     registry->set(stages::TRANSITION_FILTER, createTransitionFilter);
     std::unique_ptr<pipeline::Connectable> made(
         c.factory(registry.get(), "transition-filter-liveness",
@@ -139,7 +140,7 @@ TEST(LivenessStage, RestoreAnswersNullWithTrueAndPassesNothing)
 TEST(LivenessStage, CannotStartWithoutATransitionStage)
 {
     Network net("", {"a"});
-    base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration);
+    base::ObjectRef<FilterConfiguration> registry(new FilterConfiguration(base::processPageBlocks()));
     std::unique_ptr<pipeline::Connectable> stage(createLivenessTransitionFilterPriority(
         registry.get(), "transition-filter-liveness",
         StageSetup{net.system.get(), nullptr, Reduction::none}));

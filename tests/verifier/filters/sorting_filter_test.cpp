@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "base/random.h"
 #include "network.h"
 #include "verifier/checker/common/filter_configuration.h"
@@ -153,7 +154,7 @@ TEST_F(Sorting, CostOrderReleasesTheLargestFirst)
 TEST(SortingIntoAStack, ExploresTheSmallestCostFirst)
 {
     Network net("", {"a", "b", "c"});
-    base::ObjectRef<CSS> css(new CSS(net.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(net.system.get(), false, base::processPageBlocks()));
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
     list->setSystem(net.system.get());
     list->setWaitingOrder(WaitingOrder::stack);

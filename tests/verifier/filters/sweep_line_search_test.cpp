@@ -3,6 +3,7 @@
 // clocks, progress measure i. The edge back to i = 0 lowers the progress, so
 // i = 0 is reached behind the sweep line and kept for good, and the cycle is
 // swept twice before the list runs dry.
+#include "base/page_blocks.h"
 #include "tests/verifier/system/state_model.h"
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/checker/common/statistics.h"
@@ -84,7 +85,7 @@ TEST(SweepLineSearch, SweepsTheCycleTwiceAndKeepsOnlyTheStateBehindTheSweep)
     model.system->analyseProcesses();
     System* system = model.system.get();
 
-    base::ObjectRef<CSS> css(new CSS(system, false));
+    base::ObjectRef<CSS> css(new CSS(system, false, base::processPageBlocks()));
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
     std::unique_ptr<CSSSweepLinePassedWaitingList> list(CSSSweepLinePassedWaitingList::create());
     TransitionFilter transitions(system);

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/bit_state_passed_waiting_list.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,13 @@ struct BitStateList
 
     explicit BitStateList(int32_t clocks, int32_t order = 0, int32_t bits = 20) : m(clocks)
     {
-        css = new CSS(m.system(), false);
+        css = new CSS(m.system(), false, base::processPageBlocks());
         list.reset(make(order, bits));
     }
 
     List* make(int32_t order, int32_t bits)
     {
-        List* l = List::create();
+        List* l = List::create(base::processPageBlocks());
         l->setWaitingOrder(WaitingOrder(order));
         l->setColourStates(css.get());
         l->setPassedSize(bits);
@@ -451,7 +452,7 @@ TEST(BitStateList, ANewSetOrOrderEmptiesTheList)
     BitStateList f(1);
     f.put(f.m.state(0, {{0, 5}}));
     f.put(f.m.state(1, {{0, 5}}));
-    base::ObjectRef<CSS> second(new CSS(f.m.system(), false));
+    base::ObjectRef<CSS> second(new CSS(f.m.system(), false, base::processPageBlocks()));
     f.list->setColourStates(second.get());
     EXPECT_EQ(f.css->nodeCount(), 0);
     EXPECT_EQ(f.list->size(), 0u);
@@ -471,8 +472,8 @@ TEST(BitStateList, ANewSetOrOrderEmptiesTheList)
 TEST(BitStateList, RaisesBugWhenUsedOutOfOrder)
 {
     ListModel m(1);
-    base::ObjectRef<CSS> css(new CSS(m.system(), false));
-    std::unique_ptr<List> bare(List::create());
+    base::ObjectRef<CSS> css(new CSS(m.system(), false, base::processPageBlocks()));
+    std::unique_ptr<List> bare(List::create(base::processPageBlocks()));
     SymbolicStateReference* ref = nullptr;
     SymbolicState* s = m.state(0, {{0, 5}});
     Successor successor{PooledState(s), nullptr, {}};

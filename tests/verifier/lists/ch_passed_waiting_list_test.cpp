@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/ch_passed_waiting_list.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ struct HullList
 
     explicit HullList(int32_t clocks, int32_t order = 0) : m(clocks)
     {
-        css = new CSS(m.system(), false);
+        css = new CSS(m.system(), false, base::processPageBlocks());
         list.reset(CHPassedWaitingList::create());
         list->setWaitingOrder(WaitingOrder(order));
         list->setColourStates(css.get());

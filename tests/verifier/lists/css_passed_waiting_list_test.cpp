@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/css_passed_waiting_list.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ struct ListTest : ::testing::Test
         model.system->addStateVariable("i", 0, 100, 0);
         model.system->addMetaVariable("m", 0, 10, 0);
         model.finish();
-        css = new CSS(model.system.get(), false);
+        css = new CSS(model.system.get(), false, base::processPageBlocks());
         list.reset(make(0));
     }
 
@@ -543,7 +544,7 @@ TEST_F(ListTest, ASecondSetEmptiesTheListAndTakesFreshColours)
     ASSERT_EQ(css->getColourCount(1), 1);
     ASSERT_EQ(css->getColourCount(2), 2);
 
-    base::ObjectRef<CSS> second(new CSS(system(), false));
+    base::ObjectRef<CSS> second(new CSS(system(), false, base::processPageBlocks()));
     EXPECT_EQ(second->newColour(), 1u);
     list->setColourStates(second.get());
     EXPECT_EQ(css->getColourCount(1), 0);
@@ -673,7 +674,7 @@ TEST_F(ListTest, DropsAWholeSearchWithoutWalkingItsNodes)
     static_assert(101 * 50 >= CSS::wholeDropNodes);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        css = new CSS(system(), false);
+        css = new CSS(system(), false, base::processPageBlocks());
         list.reset(make(0));
         std::unique_ptr<CSSPassedWaitingList> other(make(0));
         CSS::Node* held = nullptr;
@@ -843,7 +844,7 @@ TEST_P(SearchProtocol, ExploresEveryStateOnceAndKeepsWhatTheFlagsSay)
     model.system->addStateVariable("i", 0, 3, 0);
     model.finish();
     System* system = model.system.get();
-    base::ObjectRef<CSS> css(new CSS(system, false));
+    base::ObjectRef<CSS> css(new CSS(system, false, base::processPageBlocks()));
     base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector);
     Recorder next;
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
@@ -974,7 +975,7 @@ TEST_P(WaitingZoneBudget, ListsHandOutTheSameStatesWhateverTheyKeep)
     std::vector<std::unique_ptr<Lane>> lanes;
     for (std::size_t budget : budgets) {
         auto lane = std::make_unique<Lane>();
-        lane->css = new CSS(system, GetParam().compact);
+        lane->css = new CSS(system, GetParam().compact, base::processPageBlocks());
         lane->list.reset(CSSPassedWaitingList::create());
         lane->list->setWaitingOrder(WaitingOrder(GetParam().order));
         lane->list->setColourStates(lane->css.get());

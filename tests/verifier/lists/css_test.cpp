@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/css.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ struct ColourStateSet : ::testing::Test
         model.system->addStateVariable("j", 0, 10, 0);
         model.system->addMetaVariable("m", 0, 10, 0);
         model.finish();
-        css = new CSS(model.system.get(), compact);
+        css = new CSS(model.system.get(), compact, base::processPageBlocks());
     }
 
     void TearDown() override
@@ -194,7 +195,7 @@ TEST(ColourStateSetWithoutClocks, StoresTheZoneAsTheNullHandle)
     StateModel model({1});
     model.system->addStateVariable("i", 0, 10, 0);
     model.finish();
-    base::ObjectRef<CSS> css(new CSS(model.system.get(), false));
+    base::ObjectRef<CSS> css(new CSS(model.system.get(), false, base::processPageBlocks()));
     css->newColour();
     SymbolicState* s = SymbolicState::allocate(model.system.get());
     s->setLocation(0, model.at(0, 0));
@@ -352,7 +353,7 @@ TEST_P(StoreAfterRelate, TakesTheHandlesOfTheDiscreteStateAndKeepsItsOwnMetaVari
     const AfterRelateCase& c = GetParam();
     for (bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "compact" : "full");
-        css = new CSS(model.system.get(), compact);
+        css = new CSS(model.system.get(), compact, base::processPageBlocks());
         colours(2);
         for (const StoredBefore& b : c.stored)
             keep(state(1, 0, b.i, 300000, b.meta), between(b.zone.first, b.zone.second), b.colour);
@@ -907,7 +908,7 @@ TEST_P(WalkOrder, TurnsAtEachFirstPassOfADoublingCount)
     model.system->addStateVariable("j", 0, 10, 0);
     model.system->addMetaVariable("m", 0, 10, 0);
     model.finish();
-    base::ObjectRef<CSS> css{new CSS(model.system.get(), false)};
+    base::ObjectRef<CSS> css{new CSS(model.system.get(), false, base::processPageBlocks())};
     css->newColour();
     std::vector<SymbolicState*> states;
     const auto state = [&](int32_t a, int32_t b, int32_t i, int32_t j) {

@@ -67,7 +67,7 @@ void expectGrouped(const GroupedChains& table)
 // doubling.
 TEST(GroupedChains, KeepsEachHashTogetherInPlainChainOrderThroughDoubling)
 {
-    GroupedChains table(2); // 4 buckets, doubling past 8, 16, 32, ...
+    GroupedChains table(base::processPageBlocks(), 2); // 4 buckets, doubling past 8, 16, 32, ...
     std::mt19937 random(7);
     // Hashes that share a bucket at every size, and some that share a
     // fingerprint but not a bucket, or a bucket and a fingerprint.
@@ -120,7 +120,7 @@ TEST(GroupedChains, KeepsEachHashTogetherInPlainChainOrderThroughDoubling)
 
 TEST(GroupedChains, ANewHashHeadsItsChainAndJoinsNoOtherGroup)
 {
-    GroupedChains table(4);
+    GroupedChains table(base::processPageBlocks(), 4);
     Record a{}, b{}, c{}, d{};
     a.hash = c.hash = 0x10000001u;
     b.hash = d.hash = 0x10000002u;
@@ -140,7 +140,7 @@ TEST(GroupedChains, ANewHashHeadsItsChainAndJoinsNoOtherGroup)
 // Rewriting that entry's hash behind the table's back shows whether it did.
 TEST(GroupedChains, TheWalkReadsNoEntryItsLinkRulesOut)
 {
-    GroupedChains table(4);
+    GroupedChains table(base::processPageBlocks(), 4);
     Record older{}, newer{};
     older.hash = 0x10000001u;
     newer.hash = 0x10000002u;
@@ -186,7 +186,7 @@ long residentPages()
 // leaves the process no larger. It is usable at once, from its first size.
 TEST(GroupedChains, EmptyingALargeTableTouchesNoneOfItsBuckets)
 {
-    GroupedChains table;
+    GroupedChains table{base::processPageBlocks()};
     const int32_t firstBuckets = table.getBucketCount();
     std::vector<Record> records((std::size_t(1) << 19) + 1);
     for (uint32_t i = 0; i < records.size(); ++i) {
@@ -210,6 +210,27 @@ TEST(GroupedChains, EmptyingALargeTableTouchesNoneOfItsBuckets)
     EXPECT_EQ(table.getBucketCount(), firstBuckets);
     EXPECT_EQ(walk(table, again.hash), std::vector<int32_t>{-1});
     EXPECT_EQ(table.first(0), nullptr);
+}
+
+// A table as large as a page block takes its array from its store, and
+// emptying it gives the array back there; the process's store sees none of
+// it.
+TEST(GroupedChains, LargeArraysAreBlocksOfItsStore)
+{
+    base::PageBlockStore& process = base::processPageBlocks();
+    const std::size_t processCount = process.keptCount();
+    const std::size_t processBytes = process.keptBytes();
+    base::PageBlockStore own;
+    {
+        GroupedChains table(own, 17);
+        ASSERT_EQ(std::size_t(table.getBucketCount()) * sizeof(ChainLink), base::page_blocks::tableBlocksFrom);
+        EXPECT_EQ(own.keptCount(), 0u);
+        table.clear();
+        EXPECT_EQ(own.keptCount(), 1u);
+        EXPECT_EQ(own.keptBytes(), base::page_blocks::tableBlocksFrom);
+    }
+    EXPECT_EQ(process.keptCount(), processCount);
+    EXPECT_EQ(process.keptBytes(), processBytes);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/passed_list.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ PassedList* makeList(Kind kind)
 {
     switch (kind) {
     case Kind::BitState:
-        return BitStatePassedList::create();
+        return BitStatePassedList::create(base::processPageBlocks());
     case Kind::CSS:
         return CSSPassedList::create();
     case Kind::ConvexHull:
@@ -170,7 +171,7 @@ TEST_P(PassedListSequences, GiveTheExpectedAnswersAndZones)
 {
     const Sequence& sequence = GetParam().sequence;
     ListModel m(GetParam().clocks);
-    base::ObjectRef<CSS> css(new CSS(m.system(), false));
+    base::ObjectRef<CSS> css(new CSS(m.system(), false, base::processPageBlocks()));
     Recorder forwarded;
     std::unique_ptr<PassedList> list(makeList(sequence.kind));
     if (auto* table = dynamic_cast<BitStatePassedList*>(list.get()))
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(PassedList, PassedListSequences,
 struct BitStatePassedListTest : ::testing::Test
 {
     ListModel m{2};
-    std::unique_ptr<BitStatePassedList> list{BitStatePassedList::create()};
+    std::unique_ptr<BitStatePassedList> list{BitStatePassedList::create(base::processPageBlocks())};
 
     void configure(int32_t bits) { list->setPassedSize(bits); }
 };
@@ -358,7 +359,7 @@ TEST_F(BitStatePassedListTest, RaisesBugWhenUsedBeforeStart)
 struct CSSPassedListTest : ::testing::Test
 {
     ListModel m{2};
-    base::ObjectRef<CSS> css{new CSS(m.system(), false)};
+    base::ObjectRef<CSS> css{new CSS(m.system(), false, base::processPageBlocks())};
     Recorder forwarded;
 
     CSSPassedList* make(Kind kind)
@@ -423,7 +424,7 @@ TEST_F(CSSPassedListTest, ASecondSetEmptiesTheListAndTakesAColourThere)
     EXPECT_EQ(list->colour(), 1u);
     SymbolicState* s = m.state(0, {{0, 5}});
     list->add(s);
-    base::ObjectRef<CSS> second(new CSS(m.system(), false));
+    base::ObjectRef<CSS> second(new CSS(m.system(), false, base::processPageBlocks()));
     second->newColour();
     list->setColourStates(second.get());
     EXPECT_EQ(css->nodeCount(), 0);

@@ -23,8 +23,9 @@ uint32_t hashOf(const Ints& v) { return base::hashBytes(v.data(), uint32_t(v.siz
 // each of them.
 struct Discrete : ::testing::TestWithParam<int>
 {
-    base::ObjectRef<CopyIntStorage> s{GetParam() == 1 ? new CompressIntStorage(nullptr, 0)
-                                                      : new CopyIntStorage(nullptr, 0)};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
+    base::ObjectRef<CopyIntStorage> s{GetParam() == 1 ? new CompressIntStorage(*allocator, 0)
+                                                      : new CopyIntStorage(*allocator, 0)};
     uint32_t store(const Ints& v) { return s->store(v.data(), uint32_t(v.size()), hashOf(v)); }
     Ints retrieve(uint32_t handle)
     {
@@ -108,7 +109,8 @@ TEST_P(Discrete, LongVectorsKeepTheirLengthInAWordOfTheirOwn)
 
 TEST(CopyIntStorage, HeaderMarksLongVectors)
 {
-    base::ObjectRef<CopyIntStorage> s{new CopyIntStorage(nullptr, 0)};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
+    base::ObjectRef<CopyIntStorage> s{new CopyIntStorage(*allocator, 0)};
     for (uint32_t n : {32767u, 32768u}) {
         const Ints v = wide(n, 7);
         const uint32_t h = s->store(v.data(), n, 0xFEDC0000u);
@@ -139,12 +141,42 @@ TEST_P(Discrete, TableDoublesAndKeepsEveryVector)
 // A load-factor shift doubles the table earlier: at 65536 >> shift entries.
 TEST(CopyIntStorage, ShiftDoublesEarlier)
 {
-    base::ObjectRef<CopyIntStorage> s{new CopyIntStorage(nullptr, 4)};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
+    base::ObjectRef<CopyIntStorage> s{new CopyIntStorage(*allocator, 4)};
     for (int32_t k = 0; k < 4096; ++k) {
         const Ints v = wide(3, k);
         s->store(v.data(), 3, hashOf(v));
     }
     EXPECT_EQ(s->bucketCount(), 131072u);
+}
+
+// A table grown past the size of a page block takes its array from the
+// store of its allocator, and emptying it gives the array back there; the
+// pool follows with the allocator. The process's store sees none of it.
+TEST(CopyIntStorage, LargeTablesAndPoolsAreBlocksOfTheAllocatorsStore)
+{
+    base::PageBlockStore& process = base::processPageBlocks();
+    const std::size_t processCount = process.keptCount();
+    const std::size_t processBytes = process.keptBytes();
+    base::PageBlockStore own;
+    {
+        base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(own)};
+        base::ObjectRef<CopyIntStorage> s{new CopyIntStorage(*allocator, 4)};
+        allocator = nullptr;
+        for (int32_t k = 0; k <= 8192; ++k) {
+            const Ints v = wide(3, k);
+            s->store(v.data(), 3, hashOf(v));
+        }
+        ASSERT_EQ(std::size_t(s->bucketCount()) * 4, base::page_blocks::tableBlocksFrom);
+        EXPECT_EQ(own.keptCount(), 0u);
+        s->clear();
+        EXPECT_EQ(own.keptCount(), 1u);
+        EXPECT_EQ(own.keptBytes(), base::page_blocks::tableBlocksFrom);
+    }
+    EXPECT_EQ(own.keptCount(), 2u);
+    EXPECT_EQ(own.keptBytes(), base::page_blocks::tableBlocksFrom + base::DataAllocator::firstPoolWords * 4);
+    EXPECT_EQ(process.keptCount(), processCount);
+    EXPECT_EQ(process.keptBytes(), processBytes);
 }
 
 TEST_P(Discrete, ClearForgetsStoredVectors)
@@ -283,10 +315,10 @@ TEST(CompressIntStorage, EntryBeyondTheHandleRangeIsRefused)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "4 GiB of pools are too much for the sanitizer's shadow memory";
 #endif
-    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
     for (uint32_t pool = 0; pool < 256; ++pool)
         allocator->allocate(base::DataAllocator::poolWords);
-    base::ObjectRef<CompressIntStorage> ints{new CompressIntStorage(allocator.get(), 0)};
+    base::ObjectRef<CompressIntStorage> ints{new CompressIntStorage(*allocator, 0)};
     const Ints v = wide(5, 1);
     EXPECT_THROW(ints->store(v.data(), 5, 0), std::bad_alloc);
     EXPECT_EQ(ints->entryCount(), 0u);
@@ -294,7 +326,7 @@ TEST(CompressIntStorage, EntryBeyondTheHandleRangeIsRefused)
     const Ints small = {1, 2, 3};
     EXPECT_EQ(ints->store(small.data(), 3, 0), 0x190BAu) << "handles that need no entry still work";
 
-    base::ObjectRef<CopyIntStorage> copies{new CopyIntStorage(allocator.get(), 0)};
+    base::ObjectRef<CopyIntStorage> copies{new CopyIntStorage(*allocator, 0)};
     const uint32_t h = copies->store(v.data(), 5, 0);
     EXPECT_GE(h, 1u << 30) << "a plain pool index reaches further";
     EXPECT_TRUE(copies->equals(v.data(), 5, h));
@@ -310,7 +342,7 @@ TEST(DiscreteStorageFactory, KindsAndNames)
     };
     for (const Case& k : {Case{0, false, "Copy integers"}, Case{1, true, "Compress integers"},
                           Case{2, false, "Copy integers"}, Case{7, false, "Copy integers"}}) {
-        base::ObjectRef<storage::DiscreteStorage> s = storage::createDiscreteStorage(0, k.kind);
+        base::ObjectRef<storage::DiscreteStorage> s = storage::createDiscreteStorage(base::processPageBlocks(), 0, k.kind);
         EXPECT_EQ(dynamic_cast<CompressIntStorage*>(s.get()) != nullptr, k.compresses) << k.kind;
         EXPECT_NE(dynamic_cast<CopyIntStorage*>(s.get()), nullptr) << k.kind;
         EXPECT_EQ(s->references(), 1);
@@ -323,8 +355,8 @@ TEST(DiscreteStorageFactory, KindsAndNames)
 
 TEST(DiscreteStorageFactory, EachStorageHasItsOwnAllocator)
 {
-    auto a = storage::createDiscreteStorage(0, 1);
-    auto b = storage::createDiscreteStorage(0, 1);
+    auto a = storage::createDiscreteStorage(base::processPageBlocks(), 0, 1);
+    auto b = storage::createDiscreteStorage(base::processPageBlocks(), 0, 1);
     EXPECT_NE(&a->allocator(), &b->allocator());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/page_blocks.h"
 #include "verifier/lists/storage/discrete_storage.h"
 
 using storage::CompressIntStorage;
@@ -104,7 +105,8 @@ TEST(PackedFields, IndicesRoundTripAbsoluteAndAsDifferences)
 
 struct IntFixture : ::testing::Test
 {
-    base::ObjectRef<CompressIntStorage> ints{new CompressIntStorage(nullptr, 0)};
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
+    base::ObjectRef<CompressIntStorage> ints{new CompressIntStorage(*allocator, 0)};
     uint32_t store(const Ints& v, uint32_t hash = 0x12340000u)
     {
         return ints->store(v.data(), uint32_t(v.size()), hash);

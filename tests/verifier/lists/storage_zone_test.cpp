@@ -51,7 +51,7 @@ struct Storage
 
     // The fewest cache slots, which few zones fill.
     explicit Storage(int kind)
-        : s(static_cast<DBMStorage*>(storage::createZoneStorage(nullptr, 0, kind).get()))
+        : s(static_cast<DBMStorage*>(storage::createZoneStorage(base::processPageBlocks(), 0, kind).get()))
     {
         s->setCacheBudget(0);
     }
@@ -779,7 +779,7 @@ TEST_P(ZoneKinds, CacheSlotsFollowTheFirstZoneWithinTheBudget)
     for (const auto& c : cases) {
         SCOPED_TRACE("dimension " + std::to_string(c.n));
         base::ObjectRef<DBMStorage> fresh(
-            static_cast<DBMStorage*>(storage::createZoneStorage(nullptr, 0, GetParam().kind).get()));
+            static_cast<DBMStorage*>(storage::createZoneStorage(base::processPageBlocks(), 0, GetParam().kind).get()));
         const zone_t first = chain(c.n);
         const uint32_t h = fresh->store(&first, first.hash(0));
         EXPECT_EQ(fresh->cacheSlotCount(), c.slots);
@@ -851,7 +851,7 @@ TEST(ZoneStorageFactory, KindsNamesAndEncodings)
     const zone_t z = zoneOf(5, {le(1, 0, 5), le(2, 1, 2)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        base::ObjectRef<storage::ZoneStorage> s = storage::createZoneStorage(nullptr, 0, c.kind);
+        base::ObjectRef<storage::ZoneStorage> s = storage::createZoneStorage(base::processPageBlocks(), 0, c.kind);
         EXPECT_EQ(s->references(), 1);
         EXPECT_EQ(dynamic_cast<storage::MinDBMStorage*>(s.get()) != nullptr, c.minimal);
         auto* dbmStorage = dynamic_cast<DBMStorage*>(s.get());
@@ -871,17 +871,45 @@ TEST(ZoneStorageFactory, KindsNamesAndEncodings)
 
 TEST(ZoneStorageFactory, SharesTheGivenAllocator)
 {
-    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator};
-    auto s = storage::createZoneStorage(allocator.get(), 0, 1);
+    base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(base::processPageBlocks())};
+    auto s = storage::createZoneStorage(*allocator, 0, 1);
     EXPECT_EQ(&static_cast<DBMStorage*>(s.get())->allocator(), allocator.get());
     EXPECT_EQ(allocator->references(), 2);
     s = nullptr;
     EXPECT_EQ(allocator->references(), 1);
 }
 
+// A table grown past the size of a page block takes its array from the
+// store of its allocator, and emptying it gives the array back there; the
+// pool follows with the allocator. The process's store sees none of it.
+TEST(ZoneStorageFactory, LargeTablesAndPoolsAreBlocksOfTheGivenStore)
+{
+    base::PageBlockStore& process = base::processPageBlocks();
+    const std::size_t processCount = process.keptCount();
+    const std::size_t processBytes = process.keptBytes();
+    base::PageBlockStore own;
+    {
+        auto s = storage::createZoneStorage(own, 4, 1);
+        for (int32_t k = 0; k <= 8192; ++k) {
+            const zone_t z = interval(0, k);
+            s->store(&z, storage::zoneHash(z));
+        }
+        auto* stored = static_cast<DBMStorage*>(s.get());
+        ASSERT_EQ(std::size_t(stored->bucketCount()) * 4, base::page_blocks::tableBlocksFrom);
+        EXPECT_EQ(own.keptCount(), 0u);
+        s->clear();
+        EXPECT_EQ(own.keptCount(), 1u);
+        EXPECT_EQ(own.keptBytes(), base::page_blocks::tableBlocksFrom);
+    }
+    EXPECT_EQ(own.keptCount(), 2u);
+    EXPECT_EQ(own.keptBytes(), base::page_blocks::tableBlocksFrom + base::DataAllocator::firstPoolWords * 4);
+    EXPECT_EQ(process.keptCount(), processCount);
+    EXPECT_EQ(process.keptBytes(), processBytes);
+}
+
 TEST(ZoneStorageSettings, TheExactSettingSwitchesBothWays)
 {
-    auto s = storage::createZoneStorage(nullptr, 0, 1);
+    auto s = storage::createZoneStorage(base::processPageBlocks(), 0, 1);
     EXPECT_TRUE(s->isExact());
     s->setExactRelation(false);
     EXPECT_FALSE(s->isExact());

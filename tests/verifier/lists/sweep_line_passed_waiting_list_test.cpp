@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/lists/sweep_line_passed_waiting_list.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ struct SweepTest : ::testing::Test
         model.system->addStateVariable("j", 0, 100, 0);
         model.system->addProgressMeasure({}, i);
         model.finish();
-        css = new CSS(model.system.get(), false);
+        css = new CSS(model.system.get(), false, base::processPageBlocks());
         list.reset(make(false, 0));
     }
 
@@ -564,7 +565,7 @@ TEST_F(SweepTest, AMeasureThatFailsLeavesNothingBehind)
     StateModel failing{{1}, {"x"}};
     failing.system->addProgressMeasure(new Constant(1), new Raises);
     failing.finish();
-    base::ObjectRef<CSS> set(new CSS(failing.system.get(), false));
+    base::ObjectRef<CSS> set(new CSS(failing.system.get(), false, base::processPageBlocks()));
     std::unique_ptr<CSSSweepLinePassedWaitingList> l(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
     l->setWaitingOrder(WaitingOrder(queue));
@@ -601,7 +602,7 @@ TEST_F(SweepTest, AValueHasOneLevelAlsoWhereMeasuresAreNotComparable)
     two.system->addProgressMeasure({}, i);
     two.system->addProgressMeasure({}, j);
     two.finish();
-    base::ObjectRef<CSS> set(new CSS(two.system.get(), false));
+    base::ObjectRef<CSS> set(new CSS(two.system.get(), false, base::processPageBlocks()));
     std::unique_ptr<CSSSweepLinePassedWaitingList> l(CSSSweepLinePassedWaitingList::create());
     const int32_t queue = 0;
     l->setWaitingOrder(WaitingOrder(queue));

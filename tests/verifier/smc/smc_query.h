@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/page_blocks.h"
 #include "base/random.h"
 #include "model/typecheck/entry_points.h"
 #include "verifier/checker/job.h"
@@ -58,7 +59,7 @@ struct SmcQuery
     {
         const bool clean = buildSystemFromTextBuffer(text, &model, true);
         EXPECT_TRUE(clean && !model.hasErrors()) << text;
-        checker = new ModelChecker(&model, options, &seeds);
+        checker = new ModelChecker(&model, options, base::processPageBlocks(), &seeds);
         installStatisticalSearches(*checker);
     }
     ~SmcQuery()

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/page_blocks.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/system/system.h"
@@ -117,7 +118,7 @@ TEST(StatisticalCompilation, CompilesItsPropertyOnce)
     for (const char* before : {static_cast<const char*>(nullptr), "E<> n == 1", "E[] n <= 1"}) {
         SmcQuery q(network);
         const base::ObjectRef<Counting> checker =
-            new Counting(&q.model, smc_testing::statisticalOptions(), &q.seeds);
+            new Counting(&q.model, smc_testing::statisticalOptions(), base::processPageBlocks(), &q.seeds);
         installStatisticalSearches(*checker);
         q.checker = checker;
         if (before)

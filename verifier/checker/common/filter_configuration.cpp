@@ -35,9 +35,9 @@ StageSetup searchSetup(const SearchContext& context)
     return {context.system, context.traceStore, context.options->reduction};
 }
 
-FilterConfiguration::FilterConfiguration()
+FilterConfiguration::FilterConfiguration(base::PageBlockStore& pageBlocks)
     : ownOptions_(std::make_unique<Options>()), ownStop_(std::make_unique<StopToken>()),
-      own_(std::make_unique<SearchContext>(*ownStop_)), context_(own_.get())
+      own_(std::make_unique<SearchContext>(pageBlocks, *ownStop_)), context_(own_.get())
 {
     own_->options = ownOptions_.get();
 }

@@ -82,8 +82,9 @@ public:
                                                const StageSetup& setup);
 
     // A registry with a context of its own, whose settings are the default
-    // ones.
-    FilterConfiguration();
+    // ones; its lists take their page blocks from the store, which outlives
+    // the registry and every stage made from it.
+    explicit FilterConfiguration(base::PageBlockStore& pageBlocks);
     // A registry whose stages share the caller's context, which must
     // outlive the registry and every stage made from it.
     explicit FilterConfiguration(SearchContext& context);

@@ -13,6 +13,7 @@
 #include "verifier/system/stop_token.h"
 
 namespace base {
+class PageBlockStore;
 class SeedSequence;
 }
 
@@ -28,9 +29,13 @@ struct Options;
 
 struct SearchContext
 {
-    explicit SearchContext(StopToken& stop) : stop(stop) {}
+    SearchContext(base::PageBlockStore& pageBlocks, StopToken& stop) : pageBlocks(pageBlocks), stop(stop) {}
     SearchContext(const SearchContext&) = delete;
     SearchContext& operator=(const SearchContext&) = delete;
+
+    // Of the model checker's maker: where the lists take their page blocks
+    // and give them back.
+    base::PageBlockStore& pageBlocks;
 
     // Requested to end the query under way; reset before each query. The
     // model checker's own, or the one whoever made it watches.

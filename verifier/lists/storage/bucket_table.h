@@ -47,9 +47,13 @@ public:
     // The table stops doubling once its mask reaches this.
     static constexpr uint32_t growLimit = 0x3FFFFFF;
 
-    // The table doubles when its record count exceeds mask >> shift.
-    explicit BucketTable(uint32_t shift)
-        : mask_(initialMask), shift_(shift < 31 ? shift : 31), buckets_(allocate(initialMask + 1))
+    // The table doubles when its record count exceeds mask >> shift. Its
+    // large bucket arrays are page blocks of the store, which outlives it.
+    BucketTable(base::PageBlockStore& pageBlocks, uint32_t shift)
+        : pageBlocks_(pageBlocks),
+          mask_(initialMask),
+          shift_(shift < 31 ? shift : 31),
+          buckets_(allocate(initialMask + 1))
     {
     }
     ~BucketTable()
@@ -123,13 +127,13 @@ private:
         return none;
     }
 
-    static uint32_t* allocate(size_t count)
+    uint32_t* allocate(size_t count)
     {
-        return static_cast<uint32_t*>(base::takeTableArray(count * sizeof(uint32_t)));
+        return static_cast<uint32_t*>(pageBlocks_.takeTableArray(count * sizeof(uint32_t)));
     }
-    static void release(uint32_t* buckets, size_t count, bool mayWait) noexcept
+    void release(uint32_t* buckets, size_t count, bool mayWait) noexcept
     {
-        base::giveTableArray(buckets, count * sizeof(uint32_t), mayWait);
+        pageBlocks_.giveTableArray(buckets, count * sizeof(uint32_t), mayWait);
     }
 
     // The array of twice the buckets for the record to come, or, in a
@@ -180,6 +184,7 @@ private:
         grow_ = mask_ < growLimit;
     }
 
+    base::PageBlockStore& pageBlocks_;
     uint32_t count_ = 0;
     uint32_t mask_;
     uint32_t shift_;

@@ -119,8 +119,7 @@ void fileChains(const ChainRecord** table, const ChainRecord* records, const uin
 
 // ---- DiscreteStorage -------------------------------------------------------------
 
-DiscreteStorage::DiscreteStorage(base::DataAllocator* allocator)
-    : allocator_(allocator ? allocator : new base::DataAllocator)
+DiscreteStorage::DiscreteStorage(base::DataAllocator& allocator) : allocator_(&allocator)
 {
 }
 
@@ -128,8 +127,8 @@ DiscreteStorage::~DiscreteStorage() = default;
 
 // ---- CopyIntStorage --------------------------------------------------------------
 
-CopyIntStorage::CopyIntStorage(base::DataAllocator* allocator, uint32_t shift)
-    : DiscreteStorage(allocator), table_(shift)
+CopyIntStorage::CopyIntStorage(base::DataAllocator& allocator, uint32_t shift)
+    : DiscreteStorage(allocator), table_(allocator.pageBlocks(), shift)
 {
 }
 
@@ -283,7 +282,7 @@ uint32_t CopyIntStorage::retrieveMasked(int32_t* out, uint32_t n, uint32_t handl
 
 // ---- CompressIntStorage ----------------------------------------------------------
 
-CompressIntStorage::CompressIntStorage(base::DataAllocator* allocator, uint32_t shift)
+CompressIntStorage::CompressIntStorage(base::DataAllocator& allocator, uint32_t shift)
     : CopyIntStorage(allocator, shift)
 {
 }
@@ -492,11 +491,13 @@ void CompressIntStorage::linkRecords(const ChainRecord** table, const ChainRecor
 
 // ---- factory -----------------------------------------------------------------------
 
-base::ObjectRef<DiscreteStorage> createDiscreteStorage(uint32_t shift, int kind)
+base::ObjectRef<DiscreteStorage> createDiscreteStorage(base::PageBlockStore& pageBlocks, uint32_t shift,
+                                                       int kind)
 {
+    const base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(pageBlocks)};
     if (kind == 1)
-        return new CompressIntStorage(nullptr, shift);
-    return new CopyIntStorage(nullptr, shift);
+        return new CompressIntStorage(*allocator, shift);
+    return new CopyIntStorage(*allocator, shift);
 }
 
 const char* discreteStorageName(int kind)

@@ -36,8 +36,9 @@ struct ChainRecord
 class DiscreteStorage : public base::Object
 {
 public:
-    // A null allocator gives the storage one of its own.
-    explicit DiscreteStorage(base::DataAllocator* allocator);
+    // The storage keeps a reference to the allocator, which may serve other
+    // storages too.
+    explicit DiscreteStorage(base::DataAllocator& allocator);
     ~DiscreteStorage() override;
 
     // For each stored value v, files the address of every record of the
@@ -91,8 +92,9 @@ protected:
 class CopyIntStorage : public DiscreteStorage
 {
 public:
-    // The table doubles while its entry count exceeds buckets >> shift.
-    CopyIntStorage(base::DataAllocator* allocator, uint32_t shift);
+    // The table doubles while its entry count exceeds buckets >> shift; its
+    // arrays come from the allocator's page-block store.
+    CopyIntStorage(base::DataAllocator& allocator, uint32_t shift);
 
     void linkRecords(const ChainRecord** table, const ChainRecord* records,
                      uint32_t handle) const override;
@@ -140,7 +142,7 @@ protected:
 class CompressIntStorage : public CopyIntStorage
 {
 public:
-    CompressIntStorage(base::DataAllocator* allocator, uint32_t shift);
+    CompressIntStorage(base::DataAllocator& allocator, uint32_t shift);
 
     void linkRecords(const ChainRecord** table, const ChainRecord* records,
                      uint32_t handle) const override;
@@ -167,8 +169,9 @@ private:
 };
 
 // Kind 1 gives a CompressIntStorage, any other kind a CopyIntStorage, each
-// with an allocator of its own.
-base::ObjectRef<DiscreteStorage> createDiscreteStorage(uint32_t shift, int kind);
+// with an allocator of its own on the store.
+base::ObjectRef<DiscreteStorage> createDiscreteStorage(base::PageBlockStore& pageBlocks, uint32_t shift,
+                                                       int kind);
 // "Compress integers" for kind 1, "Copy integers" for any other.
 const char* discreteStorageName(int kind);
 // The kind for a reduction level 0, 1 or 2 (0, 0, 1).

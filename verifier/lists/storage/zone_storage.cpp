@@ -108,8 +108,8 @@ bool GraphMemo::take(const entry_t* m, uint32_t n, dbm::clockBits* bits, uint32_
 
 // ---- AbstractZoneStorage -------------------------------------------------------------
 
-AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift)
-    : allocator_(allocator ? allocator : new base::DataAllocator), table_(shift)
+AbstractZoneStorage::AbstractZoneStorage(base::DataAllocator& allocator, uint32_t shift)
+    : allocator_(&allocator), table_(allocator.pageBlocks(), shift)
 {
 }
 
@@ -117,7 +117,7 @@ AbstractZoneStorage::~AbstractZoneStorage() = default;
 
 // ---- DBMStorage ------------------------------------------------------------------------
 
-DBMStorage::DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16)
+DBMStorage::DBMStorage(base::DataAllocator& allocator, uint32_t shift, bool int16)
     : AbstractZoneStorage(allocator, shift),
       int16_(int16),
       scratch_(new entry_t[initialScratchCapacity * initialScratchCapacity])
@@ -546,7 +546,7 @@ entry_t* DBMStorage::scratch(uint32_t n)
 
 // ---- MinDBMStorage -----------------------------------------------------------------------
 
-MinDBMStorage::MinDBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16)
+MinDBMStorage::MinDBMStorage(base::DataAllocator& allocator, uint32_t shift, bool int16)
     : DBMStorage(allocator, shift, int16)
 {
     points_ = true;
@@ -640,7 +640,13 @@ uint32_t zoneHash(const dbm::zone_t& zone)
 
 // ---- factory -------------------------------------------------------------------------------
 
-base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind)
+base::ObjectRef<ZoneStorage> createZoneStorage(base::PageBlockStore& pageBlocks, uint32_t shift, int kind)
+{
+    const base::ObjectRef<base::DataAllocator> allocator{new base::DataAllocator(pageBlocks)};
+    return createZoneStorage(*allocator, shift, kind);
+}
+
+base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator& allocator, uint32_t shift, int kind)
 {
     switch (kind) {
     case 0: return new DBMStorage(allocator, shift, false);

@@ -72,9 +72,11 @@ public:
 class AbstractZoneStorage : public ZoneStorage
 {
 public:
-    // A null allocator gives the storage one of its own. The table doubles
-    // while its entry count exceeds buckets >> shift.
-    AbstractZoneStorage(base::DataAllocator* allocator, uint32_t shift);
+    // The storage keeps a reference to the allocator, which may serve other
+    // storages too. The table doubles while its entry count exceeds
+    // buckets >> shift; its arrays come from the allocator's page-block
+    // store.
+    AbstractZoneStorage(base::DataAllocator& allocator, uint32_t shift);
     ~AbstractZoneStorage() override;
 
     uint32_t entryCount() const { return table_.count(); }
@@ -142,7 +144,7 @@ public:
     // A reference count that stays for good.
     static constexpr uint32_t saturatedCount = 0xFFFF;
 
-    DBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16);
+    DBMStorage(base::DataAllocator& allocator, uint32_t shift, bool int16);
     ~DBMStorage() override;
 
     void setExactRelation(bool exact) override;
@@ -273,7 +275,7 @@ protected:
 class MinDBMStorage : public DBMStorage
 {
 public:
-    MinDBMStorage(base::DataAllocator* allocator, uint32_t shift, bool int16);
+    MinDBMStorage(base::DataAllocator& allocator, uint32_t shift, bool int16);
     ~MinDBMStorage() override;
 
     uint32_t store(const dbm::zone_t* zone, uint32_t hash) override;
@@ -290,8 +292,10 @@ private:
 uint32_t zoneHash(const dbm::zone_t& zone);
 
 // Kinds 0 and 1 give DBMStorage, 2 and 3 MinDBMStorage, the odd ones with
-// 16-bit bounds where possible; any other kind gives kind 1.
-base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator* allocator, uint32_t shift, int kind);
+// 16-bit bounds where possible; any other kind gives kind 1. On the given
+// allocator, or on one of its own on the store.
+base::ObjectRef<ZoneStorage> createZoneStorage(base::DataAllocator& allocator, uint32_t shift, int kind);
+base::ObjectRef<ZoneStorage> createZoneStorage(base::PageBlockStore& pageBlocks, uint32_t shift, int kind);
 const char* zoneStorageName(int kind);
 // The kind for a reduction level 0, 1 or 2 (0, 1, 3).
 int zoneStorageKind(int level);

@@ -1,3 +1,4 @@
+#include "base/page_blocks.h"
 #include "verifier/checker/common/filter_configuration.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ TEST(StageNames, AreDistinctNames)
 
 TEST(FilterConfiguration, MakesANewStageForEveryRequest)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::DELAY_FILTER, makeStage);
     pipeline::Connectable* a = registry.create(stages::DELAY_FILTER, none);
     pipeline::Connectable* b = registry.create(stages::DELAY_FILTER, none);
@@ -69,7 +70,7 @@ TEST(FilterConfiguration, MakesANewStageForEveryRequest)
 
 TEST(FilterConfiguration, FindsANameByItsCharacters)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::COPY_FILTER, makeStage);
     std::string sameText = "copy-filter";
     EXPECT_EQ(registry.getFactory(sameText.c_str()), makeStage);
@@ -84,7 +85,7 @@ TEST(FilterConfiguration, FindsANameByItsCharacters)
 
 TEST(FilterConfiguration, AbsentOrEmptyNamesGiveNoStage)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     EXPECT_EQ(registry.create(stages::PASSED_LIST, none), nullptr);
     registry.set(stages::SORTING_FILTER, nullptr);
     EXPECT_EQ(registry.create(stages::SORTING_FILTER, none), nullptr);
@@ -92,7 +93,7 @@ TEST(FilterConfiguration, AbsentOrEmptyNamesGiveNoStage)
 
 TEST(FilterConfiguration, AnAliasCopiesTheFactoryAsItIsNow)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::EXTRAPOLATION_FILTER, makeStage);
     registry.alias(stages::MESK_EXTRAPOLATION_FILTER, stages::EXTRAPOLATION_FILTER);
     registry.set(stages::EXTRAPOLATION_FILTER, makeOther);
@@ -111,7 +112,7 @@ TEST(FilterConfiguration, AnAliasCopiesTheFactoryAsItIsNow)
 
 TEST(FilterConfiguration, TheTypedFormCallsAStageOfAnotherTypeABug)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::DELAY_FILTER, makeStage);
     registry.set(stages::SUCCESSOR_FILTER, makeOther);
     Stage* stage = nullptr;
@@ -127,7 +128,7 @@ TEST(FilterConfiguration, TheTypedFormCallsAStageOfAnotherTypeABug)
 
 TEST(FilterConfiguration, AFactorysExceptionPassesThrough)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::TRANSITION_FILTER, refuse);
     EXPECT_THROW(registry.create(stages::TRANSITION_FILTER, none), std::runtime_error);
 }
@@ -136,7 +137,7 @@ TEST(FilterConfiguration, AFactorysExceptionPassesThrough)
 // is the context's compilation with the reduction of its settings.
 TEST(FilterConfiguration, TheSetupReachesTheFactory)
 {
-    FilterConfiguration registry;
+    FilterConfiguration registry{base::processPageBlocks()};
     registry.set(stages::SUCCESSOR_FILTER, makeStage);
     SearchContext& context = registry.context();
     auto* system = reinterpret_cast<System*>(&context);
