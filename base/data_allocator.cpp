@@ -17,9 +17,12 @@ bool addressLess(const uint32_t* a, const uint32_t* b) { return std::less<const 
 
 } // namespace
 
-uint32_t* DataAllocator::newPool(uint32_t words)
+uint32_t* DataAllocator::newPool(uint32_t words, std::size_t& touched)
 {
-    return static_cast<uint32_t*>(pageBlocks_.take(std::size_t(words) * 4));
+    std::size_t bytes;
+    auto* pool = static_cast<uint32_t*>(pageBlocks_.take(std::size_t(words) * 4, bytes));
+    touched = std::min(std::size_t(words), (bytes + 3) / 4);
+    return pool;
 }
 
 void DataAllocator::dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept
@@ -93,7 +96,8 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
     uint32_t words = nextPoolWords_;
     while (words < n)
         words *= 2;
-    uint32_t* pool = newPool(words);
+    std::size_t touched;
+    uint32_t* pool = newPool(words, touched);
     try {
         pools_.reserve(pools_.size() + 1);
         sizes_.reserve(sizes_.size() + 1);
@@ -102,7 +106,7 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
         if (remaining >= heads_.size())
             heads_.resize(remaining + 8, endOfList);
     } catch (...) {
-        dropPool(pool, words, 0);
+        dropPool(pool, words, touched);
         throw;
     }
     // Nothing below throws: the rest of the old pool becomes a free block.
@@ -118,7 +122,9 @@ uint32_t* DataAllocator::allocateInNewPool(uint32_t n)
                       entry);
     bump_ = pool + n;
     end_ = pool + words;
-    top_ = bump_;
+    // What an earlier owner left in the pool goes back with it as touched:
+    // a table's array taken from the block later is zeroed only so far.
+    top_ = std::max(bump_, pool + touched);
     nextPoolWords_ = std::min(2 * words, poolWords);
     return pool;
 }

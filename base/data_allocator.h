@@ -140,7 +140,9 @@ private:
     // the heap would stay with the process, and the next search would fill
     // pages a fresh engine never touched. The store keeps a few pools for
     // the next search and gives the rest back to the system.
-    uint32_t* newPool(uint32_t words);
+    // `touched`: the words from its start that an earlier owner may have
+    // written, which are this one's to account for.
+    uint32_t* newPool(uint32_t words, std::size_t& touched);
     // `used`: the words from the start of the pool that may have been
     // touched.
     void dropPool(uint32_t* pool, uint32_t words, std::size_t used) noexcept;

@@ -312,8 +312,14 @@ char* PageBlockStore::reuse(std::size_t bytes, std::size_t& touched) noexcept
 void* PageBlockStore::take(std::size_t bytes)
 {
     std::size_t touched;
+    return take(bytes, touched);
+}
+
+void* PageBlockStore::take(std::size_t bytes, std::size_t& touched)
+{
     if (char* memory = reuse(bytes, touched))
         return memory;
+    touched = 0;
     return map(bytes);
 }
 

@@ -79,11 +79,16 @@ public:
     // kept or newly mapped; throws std::bad_alloc when the system has no
     // room even once the kept blocks are given back.
     void* take(std::size_t bytes);
+    // The same; `touched`: the bytes from its start that may still hold
+    // what an earlier owner wrote, which count as used when it comes back.
+    void* take(std::size_t bytes, std::size_t& touched);
     // A kept block of the given size, or null; never maps one.
     void* takeKept(std::size_t bytes) noexcept;
     // Gives back a block taken with that size, whose pages beyond its
-    // first `used` bytes were never touched; unless it may wait for a
-    // deferred release, at once.
+    // first `used` bytes were never touched, by this owner or one before
+    // (the bytes take said were touched); unless it may wait for a deferred
+    // release, at once. A table's array taken from it later is zeroed that
+    // far only.
     void give(void* block, std::size_t bytes, std::size_t used, bool mayWait = true) noexcept;
     // The zeroed bucket array of a hash table: from the heap while small,
     // else a page block, so that a large table emptied for good goes back

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <string>
@@ -238,6 +240,34 @@ TEST_F(Fixture, PrintStatsToFileWritesTheSameText)
         text.push_back(char(c));
     std::fclose(f);
     EXPECT_EQ(text, stats(alloc));
+}
+
+// A pool may be a block an earlier owner wrote into. Given back, it says
+// so, however little the allocator itself stored: a hash table's array
+// taken from the block next reads as zeros, as a fresh one does, whether
+// the block was kept or waited for its release meanwhile.
+TEST(DataAllocatorPools, APoolGivesBackWhatAnEarlierOwnerLeftInIt)
+{
+    const std::size_t bytes = std::size_t(DataAllocator::firstPoolWords) * 4;
+    for (const bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "waiting for its release" : "kept");
+        base::PageBlockStore store;
+        store.defer(deferred);
+        void* block = store.take(bytes);
+        std::memset(block, 0xAB, bytes);
+        store.give(block, bytes, bytes);
+        {
+            base::ObjectRef<DataAllocator> allocator{new DataAllocator(store)};
+            ASSERT_EQ(allocator->allocate(1), block);
+        }
+        auto* table = static_cast<unsigned char*>(store.takeTableArray(bytes));
+        ASSERT_EQ(table, block);
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            nonZero += table[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        store.giveTableArray(table, bytes, false);
+    }
 }
 
 } // namespace

@@ -145,6 +145,39 @@ TEST_F(PageBlocks, ABlockGivenBackServesAgainAndATableReadsAsZeros)
     }
 }
 
+// Whoever takes a block learns how far an earlier owner may have written
+// into it: nothing in a fresh one, only the resident start of a kept one,
+// all it was told of in one that waited for its release.
+TEST_F(PageBlocks, TakingSaysHowFarTheBlockWasTouched)
+{
+    const std::size_t bytes = 2 * mib;
+    const struct
+    {
+        const char* name;
+        bool deferred;
+        std::size_t used;
+        std::size_t touched;
+    } cases[] = {
+        {"kept, little used", false, 8 * kib, 8 * kib},
+        {"kept, used past its resident start", false, bytes, page_blocks::keptResident},
+        {"waiting for its release", true, bytes, bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.defer(c.deferred);
+        std::size_t touched = 1;
+        void* block = store.take(bytes, touched);
+        EXPECT_EQ(touched, 0u) << "a fresh block";
+        std::memset(block, 0xAB, c.used);
+        store.give(block, bytes, c.used);
+        void* again = store.take(bytes, touched);
+        ASSERT_EQ(again, block);
+        EXPECT_EQ(touched, c.touched);
+        store.give(again, bytes, touched, false);
+        store.drop();
+    }
+}
+
 // Released aside, the deferred blocks end as a release here would leave
 // them; whoever releases meanwhile waits for them.
 TEST_F(PageBlocks, BlocksReleasedAsideEndAsIfReleasedHere)
