@@ -9,6 +9,7 @@
 #include "server/simulation_input.h"
 
 #include "verifier/checker/common/filter_configuration.h"
+#include "verifier/filters/priority_filter.h"
 #include "verifier/filters/successor_filter.h"
 #include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
@@ -407,6 +408,70 @@ bool isListedStep(System& system, ConcreteState& state, Transition transition)
     return true;
 }
 
+// Watches the transitions the state lists for one that outranks the step
+// sent: higher by the order the listing keeps between them, and enabled at
+// the state's clock values, before any delay. As in the listing, a
+// broadcast is enabled when its sender's guard holds, whichever receivers
+// follow it.
+class OutrankingSink : public pipeline::Sink<Successor>
+{
+public:
+    OutrankingSink(ConcreteState& state, Transition step) : state_(state), step_(step) {}
+
+    bool put(Successor* successor) override
+    {
+        if (successor && successor->transition[0] &&
+            higherPriority(successor->state.get(), successor->transition, step_) &&
+            enabled(successor->transition))
+            outranked = true;
+        return true;
+    }
+
+    bool outranked = false;
+
+private:
+    bool enabled(Transition listed)
+    {
+        const int32_t value = channelOf(state_, listed[0]);
+        const ChannelTable& channels = state_.getSystem()->getChannels();
+        const bool broadcast = value > 0 && value <= channels.count() && channels.get(value).broadcast;
+        for (Transition e = listed; *e; ++e) {
+            if (!(*e)->evaluateIntegerGuard(&state_) || !(*e)->evaluateGuard(&state_)) return false;
+            if (broadcast) break;
+        }
+        return true;
+    }
+
+    ConcreteState& state_;
+    Transition step_;
+};
+
+// Whether the state lists a transition that the model's priorities put
+// before the step, so that the listing would not offer the step there.
+bool isOutranked(FilterConfiguration& registry, System& system, ConcreteState& state,
+                 Transition step)
+{
+    if (!system.hasPriorities() || !step[0]) return false;
+    const StageSetup setup{&system, nullptr, Reduction::none};
+    pipeline::ConnectableCollection members;
+    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
+    registry.create(transitions, stages::TRANSITION_FILTER, setup);
+    members.add(transitions);
+    if (!transitions) throw Bug("The simulator needs a transition stage");
+    auto* sink = new OutrankingSink(state, step);
+    members.add(sink);
+    transitions->connect(sink);
+
+    SymbolicState* symbolic = SymbolicState::allocate(&system);
+    PooledState guard(symbolic);
+    state.copyDiscreteInto(*symbolic);
+    members.start();
+    guard.release();
+    transitions->put(symbolic);
+    members.finish();
+    return sink->outranked;
+}
+
 }  // namespace
 
 void concreteGetSuccessor(Session& session)
@@ -432,7 +497,8 @@ void concreteGetSuccessor(Session& session)
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
 
-    if (!isListedStep(*system, state, transition)) throw ProtocolError("%s", notEnabled);
+    if (!isListedStep(*system, state, transition) || isOutranked(registry, *system, state, transition))
+        throw ProtocolError("%s", notEnabled);
 
     // Later guards see the locations that earlier edges moved to. An edge
     // that leaves another location than its process is in, or a second edge
