@@ -296,16 +296,28 @@ void readConcreteState(ConcreteState& state)
     }
 }
 
+// A step records nothing and forgets no state.
+StageSetup simulatorSetup(System& system) { return StageSetup{&system, nullptr, Reduction::none}; }
+
+// The model checker's transition stage, as the simulator's steps use it.
+pipeline::Filter<SymbolicState, Successor>* simulatorTransitions(FilterConfiguration& registry,
+                                                                 System& system,
+                                                                 pipeline::ConnectableCollection& members)
+{
+    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
+    registry.create(transitions, stages::TRANSITION_FILTER, simulatorSetup(system));
+    members.add(transitions);
+    if (!transitions) throw Bug("The simulator needs a transition stage");
+    return transitions;
+}
+
 struct ConcretePipeline
 {
     ConcretePipeline(FilterConfiguration& registry, System& system, ConcreteState& state,
                      std::ostream& out)
     {
-        // A step records nothing and forgets no state.
-        const StageSetup setup{&system, nullptr, Reduction::none};
-        registry.create(transitions, stages::TRANSITION_FILTER, setup);
-        members.add(transitions);
-        if (!transitions) throw Bug("The simulator needs a transition stage");
+        const StageSetup setup = simulatorSetup(system);
+        transitions = simulatorTransitions(registry, system, members);
         // The plain successor stage, whichever the searches of the model
         // use: the one that splits broadcasts by their receivers' clock
         // guards keeps states until a state's last transition and answers
@@ -452,12 +464,8 @@ bool isOutranked(FilterConfiguration& registry, System& system, ConcreteState& s
                  Transition step)
 {
     if (!system.hasPriorities() || !step[0]) return false;
-    const StageSetup setup{&system, nullptr, Reduction::none};
     pipeline::ConnectableCollection members;
-    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
-    registry.create(transitions, stages::TRANSITION_FILTER, setup);
-    members.add(transitions);
-    if (!transitions) throw Bug("The simulator needs a transition stage");
+    pipeline::Filter<SymbolicState, Successor>* transitions = simulatorTransitions(registry, system, members);
     auto* sink = new OutrankingSink(state, step);
     members.add(sink);
     transitions->connect(sink);
