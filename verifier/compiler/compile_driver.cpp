@@ -118,17 +118,3 @@ SystemRef Compiler::compile()
     }
     return system_;
 }
-
-bool Compiler::hasNonZeroClockReset()
-{
-    for (const proc_t& declaration : model_->getProcesses()) {
-        Symbol* node = declarationNode(scope_, declaration);
-        setCurrentScope(node);
-        if (declaration.templ != nullptr)
-            for (const edgerec_t& edge : declaration.templ->edges)
-                if (containsNonZeroClockReset(*this, edge.assign))
-                    return true;
-        setCurrentScope(node->parent);
-    }
-    return false;
-}

@@ -418,7 +418,8 @@ bool splitClockOffset(const expr_t& value, ClockOffset& parts)
     return true;
 }
 
-bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
+bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const expr_t& expression,
+                               FunctionFindings<bool>& known)
 {
     if (expression.empty())
         return false;
@@ -431,7 +432,7 @@ bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
         ClockOffset parts;
         if (splitClockOffset(value, parts)) {
             try {
-                const interval_t range = compiler.getAnalyser().getRange(parts.offset);
+                const interval_t range = analyser.getRange(parts.offset);
                 if (range.lower != 0 || range.upper != 0)
                     return true;
             } catch (const UndefinedRangeException&) {
@@ -443,7 +444,7 @@ bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
             // quantifier, a comparison of channels); such a value may be
             // anything, and callers take false to mean every reset is to 0.
             try {
-                if (compiler.getAnalyser().getRange(value).upper > 0)
+                if (analyser.getRange(value).upper > 0)
                     return true;
             } catch (const UndefinedRangeException&) {
                 return true;
@@ -451,7 +452,21 @@ bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
         }
     }
     for (uint32_t i = 0; i < expression.getSize(); ++i)
-        if (containsNonZeroClockReset(compiler, expression.getChild(i)))
+        if (containsNonZeroClockReset(analyser, expression.getChild(i), known))
             return true;
+    if (expression.getKind() == FUNCALL && expression.getChild(0).getKind() != DOT) {
+        // What the called body assigns counts as if the edge assigned it;
+        // a function without a body (one of a library) sees no clock.
+        const BodyTest test = [&known](ExpressionAnalyser& inner, const expr_t& e) {
+            return containsNonZeroClockReset(inner, e, known);
+        };
+        return analyser.anyInFunction(analyser.resolveSymbol(expression.getChild(0)), known, test);
+    }
     return false;
+}
+
+bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
+{
+    FunctionFindings<bool> known;
+    return containsNonZeroClockReset(compiler.getAnalyser(), expression, known);
 }

@@ -91,11 +91,12 @@ public:
     // after any failure the System is half built and is dropped with the
     // compiler. Writes the dumps the environment asks for at the end.
     SystemRef compile();
-    // Whether some edge of some template may give a clock a value other than
-    // 0, judged in the scope of each process declaration (so template
-    // parameters count with their declared ranges). Called after compile;
-    // false means every clock assignment of the model sets 0.
-    bool hasNonZeroClockReset();
+    // Whether some edge update, or a function it calls, may give a clock a
+    // value other than 0 or a plain copy of a clock, judged in the scope of
+    // each process as it is laid out (so a parameter counts with its value,
+    // or its declared range where it has none). Called after compile; false
+    // means every clock assignment of the model sets 0 or copies a clock.
+    bool hasNonZeroClockReset() const { return nonZeroClockReset_; }
     const SymbolRef& getRoot() const { return root_; }
 
     const SystemRef& getSystem() const { return system_; }
@@ -499,6 +500,8 @@ private:
     std::vector<PendingCopy> offsetCopies_;
     std::optional<CopyOffsets> calledOffsets_;
     std::map<std::pair<const Symbol*, int32_t>, FunctionCopies> functionCopies_;
+    bool nonZeroClockReset_ = false;
+    FunctionFindings<bool> nonZeroResetBodies_;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
@@ -542,8 +545,14 @@ bool isClockArithmetic(const ZEPH::expr_t& expression);
 bool isFloatingLiteral(const ZEPH::expr_t& expression);
 // Fills the parts when the value is a clock plus or minus an integer.
 bool splitClockOffset(const ZEPH::expr_t& value, ClockOffset& parts);
-// Whether the expression holds an assignment that may give a clock a value
-// other than 0, judged by the value ranges in the compiler's current scope.
+// Whether the expression, or the body of a function it calls (through
+// nested calls too), holds an assignment that may give a clock a value
+// other than 0 or a plain copy of a clock, judged by the value ranges in
+// the analyser's scope (the function's own in a body). known keeps each
+// body's answer, so that the expressions of a model walk every body once.
+bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const ZEPH::expr_t& expression,
+                               FunctionFindings<bool>& known);
+// The same in the compiler's current scope.
 bool containsNonZeroClockReset(Compiler& compiler, const ZEPH::expr_t& expression);
 
 #endif

@@ -291,7 +291,7 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
         for (const auto& place : places) {
             int32_t v = 0;
             if (!compiler_->getConstantValue(place.second, v))
-                throw Bug("Problem in getDeclaredRange(). Please report this.");
+                return rangeOfUnplacedConstant(node);
             range.lower = std::min(range.lower, v);
             range.upper = std::max(range.upper, v);
         }
@@ -303,6 +303,21 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
     }
     if (!node->value.empty())
         return getRange(node->value);
+    return getRange(node->type);
+}
+
+interval_t ExpressionAnalyser::rangeOfUnplacedConstant(Symbol* node)
+{
+    // A constant of a function body is given its value on each entry to
+    // its block, so its cells hold none to read here: its initialiser says
+    // what it may be.
+    if (!node->value.empty() && node->value.getType().isIntegral()) {
+        try {
+            return getRange(node->value);
+        } catch (const UndefinedRangeException&) {
+            // The declared range holds all the same.
+        }
+    }
     return getRange(node->type);
 }
 
@@ -564,9 +579,38 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
     unsupported(kind);
 }
 
-template <typename Walk>
-void ExpressionAnalyser::collectFunction(Symbol* function, FunctionSets& known, VariableSet& found,
-                                         Walk walk)
+namespace {
+
+void join(VariableSet& into, const VariableSet& from) { into.insert(from.begin(), from.end()); }
+
+void join(bool& into, bool from) { into = into || from; }
+
+// Puts the test to every expression of a body until it holds of one.
+class FunctionAnalyserTest : public ZEPH::ExpressionVisitor
+{
+public:
+    FunctionAnalyserTest(ExpressionAnalyser& analyser, const BodyTest& test, bool& found)
+        : analyser_(&analyser), test_(&test), found_(&found)
+    {
+    }
+
+    void visitExpression(expr_t expression) override
+    {
+        if (!*found_ && !expression.empty())
+            *found_ = (*test_)(*analyser_, expression);
+    }
+
+private:
+    ExpressionAnalyser* analyser_;
+    const BodyTest* test_;
+    bool* found_;
+};
+
+} // namespace
+
+template <typename Found, typename Walk>
+void ExpressionAnalyser::collectFunction(Symbol* function, FunctionFindings<Found>& known,
+                                         Found& found, Walk walk)
 {
     if (function == nullptr || function->data == nullptr)
         return;
@@ -578,7 +622,7 @@ void ExpressionAnalyser::collectFunction(Symbol* function, FunctionSets& known, 
     // one before twice would otherwise be walked exponentially often.
     const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
     if (auto done = known.done.find(key); done != known.done.end()) {
-        found.insert(done->second.begin(), done->second.end());
+        join(found, done->second);
         return;
     }
     if (known.running.count(key) != 0) {
@@ -590,7 +634,7 @@ void ExpressionAnalyser::collectFunction(Symbol* function, FunctionSets& known, 
     const bool outer = known.recursion;
     known.recursion = false;
     known.running.insert(key);
-    VariableSet body;
+    Found body{};
     try {
         ExpressionAnalyser inner(*compiler_, functions_);
         inner.setScope(function);
@@ -604,7 +648,7 @@ void ExpressionAnalyser::collectFunction(Symbol* function, FunctionSets& known, 
     if (!known.recursion)
         known.done.emplace(key, body);
     known.recursion = outer || known.recursion;
-    found.insert(body.begin(), body.end());
+    join(found, body);
 }
 
 void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& reads)
@@ -623,6 +667,18 @@ void ExpressionAnalyser::collectFunctionClockWrites(Symbol* function, VariableSe
                         FunctionAnalyserClockWrite visitor(inner, found);
                         body.accept(visitor);
                     });
+}
+
+bool ExpressionAnalyser::anyInFunction(Symbol* function, FunctionFindings<bool>& known,
+                                       const BodyTest& test)
+{
+    bool found = false;
+    collectFunction(function, known, found,
+                    [&test](ExpressionAnalyser& inner, auto& body, bool& holds) {
+                        FunctionAnalyserTest visitor(inner, test, holds);
+                        body.accept(visitor);
+                    });
+    return found;
 }
 
 std::optional<ReferenceSet> ExpressionAnalyser::referencesWritten(Symbol* function)

@@ -2,6 +2,7 @@
 #define KORVEN_VERIFIER_COMPILER_EXPRESSION_ANALYSER_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,22 @@ using Place = std::pair<Symbol*, int32_t>;
 using PlaceSet = std::set<Place>;
 // Reference parameters of functions: what they denote, each call decides.
 using ReferenceSet = std::set<const Symbol*>;
+
+// What is known of function bodies, each with the functions it calls, by
+// node and laid-out position (the nodes of a process's functions are laid
+// out again for every instance).
+template <typename Found>
+struct FunctionFindings
+{
+    std::map<std::pair<Symbol*, int32_t>, Found> done;
+    std::set<std::pair<Symbol*, int32_t>> running;
+    bool recursion = false;
+};
+
+class ExpressionAnalyser;
+// A question put to each expression of a function body, with an analyser
+// in the function's scope.
+using BodyTest = std::function<bool(ExpressionAnalyser&, const ZEPH::expr_t&)>;
 
 // Answers, for the expressions of a checked model, the layout node a name
 // denotes, the places an expression can denote, the values it can take and
@@ -90,16 +107,14 @@ public:
     // a function it calls, may write a clock; none when that cannot be told
     // (no body), so that a call counts as writing every clock it passes.
     std::optional<ReferenceSet> referencesWritten(Symbol* function);
+    // Whether the test holds of an expression of the body of the function
+    // the node stands for; a test that looks into the functions an
+    // expression calls asks this again with the same findings, which keep
+    // each body's answer for the one question they are used for.
+    bool anyInFunction(Symbol* function, FunctionFindings<bool>& known, const BodyTest& test);
 
 private:
-    // Sets of function bodies by node and laid-out position (the nodes of a
-    // process's functions are laid out again for every instance).
-    struct FunctionSets
-    {
-        std::map<std::pair<Symbol*, int32_t>, VariableSet> done;
-        std::set<std::pair<Symbol*, int32_t>> running;
-        bool recursion = false;
-    };
+    using FunctionSets = FunctionFindings<VariableSet>;
     struct FunctionReads
     {
         FunctionSets reads;
@@ -111,13 +126,15 @@ private:
     ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionReads> functions);
 
     // Walks the body of the function once per node and position: walk(an
-    // analyser in the function's scope, the set to fill).
-    template <typename Walk>
-    void collectFunction(Symbol* function, FunctionSets& known, VariableSet& found, Walk walk);
+    // analyser in the function's scope, the finding to fill).
+    template <typename Found, typename Walk>
+    void collectFunction(Symbol* function, FunctionFindings<Found>& known, Found& found, Walk walk);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
     void placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound);
     ZEPH::interval_t truthRange(const ZEPH::expr_t& condition);
+    // The range of a constant whose cells hold no value at compile time.
+    ZEPH::interval_t rangeOfUnplacedConstant(Symbol* node);
 
     Symbol* scope_ = nullptr;
     CompilerServices* compiler_;

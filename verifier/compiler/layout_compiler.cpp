@@ -397,6 +397,13 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
         }
     }
     process->setEdges(edges);
+    // Each instance in its own scope: the instances of a process set give
+    // their parameters other values, and their functions are laid out
+    // apart.
+    for (const edgerec_t& record : templ.edges)
+        if (!nonZeroClockReset_)
+            nonZeroClockReset_ =
+                containsNonZeroClockReset(*analyser_, record.assign, nonZeroResetBodies_);
     const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
     process->setInitialLocation(process->getLocation(initial->nr));
     if (listing_)

@@ -312,6 +312,55 @@ TEST(HasNonZeroClockReset, ClockAssignmentsOtherThanZero)
     }
 }
 
+// A function body's assignments count as the edge's that calls it; the
+// functions are global, or the process's own (where k is seen).
+TEST(HasNonZeroClockReset, AssignmentsInsideCalledFunctions)
+{
+    struct Case
+    {
+        const char* global;
+        const char* local;
+        const char* update;
+        bool nonZero;
+    };
+    const Case cases[] = {
+        {"void take(clock &a, clock &b) { a = b - 2; }", "", "take(x, y)", true},
+        {"void set() { x = 3; }", "", "set()", true},
+        {"", "void set() { y = k; }", "set()", true},
+        {"void set() { x = n; } void outer() { set(); }", "", "outer()", true},
+        {"void set() { x = n; }", "void outer() { set(); }", "y = 0, outer()", true},
+        {"void set(int v) { if (v > 1) { x = 1; } else { x = 0; } }", "", "set(n)", true},
+        {"void set() { int i; for (i = 0; i < 2; i++) { x = y + 1; } }", "", "set()", true},
+        {"void set() { while (n < 2) { x = n; n++; } }", "", "set()", true},
+        {"int bump() { x = 2; return 1; } int get() { return bump(); }", "", "n = get()", true},
+        {"int set() { x = 4; return 0; } void outer() { if (set() == 0) { y = 0; } }", "",
+         "outer()", true},
+        {"", "void set() { const int d = 1; x = y + d; }", "set()", true},
+        {"void set(clock &a) { const int d = 0; a = y + d; }", "", "set(x)", false},
+        // Each instance of the set over k with its own value: 2 - k is 0
+        // only in the last one, d is 0 in every one.
+        {"", "void set() { y = 2 - k; }", "set()", true},
+        {"", "const int d = k - k; void set() { x = y + d; }", "set()", false},
+        // Only 0 and plain copies.
+        {"void clear(clock &a, clock &b) { a = 0; b = a; }", "", "clear(x, y)", false},
+        {"void clear() { x = z; } void outer() { clear(); y = x; }", "", "outer()", false},
+        {"int count() { int i = 0; while (i < 3) { i++; } return i; }", "", "n = count()", false},
+        // Set, but called by no edge.
+        {"void set() { x = 3; }", "", "x = 0", false},
+        {"void set() { x = 3; } void outer() { set(); }", "", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string edge =
+            *c.update ? std::string("  trans l -> l { assign ") + c.update + "; };\n" : "";
+        CheckedModel m(std::string("clock x, y;\nint[0,5] n;\nint[0,0] z;\n") + c.global +
+                       "\nprocess P(const int[0,2] k) { " + c.local + "\nstate l; init l;\n" +
+                       edge + "}\nsystem P;\n");
+        m.compiler->compile();
+        EXPECT_EQ(m.compiler->hasNonZeroClockReset(), c.nonZero)
+            << c.global << " " << c.local << " / " << c.update;
+    }
+}
+
 TEST(HasNonZeroClockReset, LooksAtEveryDeclarationInTurn)
 {
     CheckedModel m("clock x;\n"
@@ -320,6 +369,22 @@ TEST(HasNonZeroClockReset, LooksAtEveryDeclarationInTurn)
                    "system P, Q;\n");
     m.compiler->compile();
     EXPECT_TRUE(m.compiler->hasNonZeroClockReset());
+}
+
+// A function's local constant has no value in its cells at compile time
+// (it takes it on each entry to its block): its initialiser gives its
+// range, as an index of the clocks a call writes.
+TEST(CompileDriver, AFunctionsLocalConstantIsJudgedByItsInitialiser)
+{
+    CheckedModel m("clock cs[3];\n"
+                   "void f() { const int d = 1; cs[d + 1] = 0; }\n"
+                   "process P() { state l; init l; trans l -> l { assign f(); }; }\n"
+                   "system P;\n");
+    const SystemRef system = m.compiler->compile();
+    ASSERT_EQ(system->getVariable(3)->getName(), "cs[2]");
+    const std::vector<EdgeRef>& edges = system->getProcess(0)->getEdges();
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_EQ(edges[0]->getClockWrites(), VariableSet{3});
 }
 
 TEST(CompileDumps, DebugPrintWinsOverTheListingAndCompilationGoesOn)
