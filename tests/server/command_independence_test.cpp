@@ -145,7 +145,7 @@ TEST(CommandIndependence, EveryCommandAnswersAfterEveryOtherAsAFreshEngineAlone)
         std::string session = options + model;
         for (std::size_t c : order)
             session += all[c].text(trace);
-        const std::vector<std::string> together = korven_test::replies(korven_test::runSession(session));
+        const std::vector<std::string> together = korven_test::replies(korven_test::session(session));
         ASSERT_EQ(together.size(), order.size() + 2) << "trace " << trace;
         int reported = 0;
         for (std::size_t at = 0; at < order.size(); ++at) {

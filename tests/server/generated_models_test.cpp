@@ -73,7 +73,7 @@ const std::vector<std::string> plainNames = {"P0", "P1", "P2", "P3", "P4"};
 // Unlike the plain ones in length, case and sorting order.
 const std::vector<std::string> otherNames = {"zeta", "Yak_2", "mid", "B", "Anteater"};
 
-std::string run(const std::string& input) { return korven_test::runSession(input); }
+std::string run(const std::string& input) { return korven_test::session(input); }
 
 // The other order of a renamed network: edges reversed, and processes too
 // where that keeps the order in which broadcast receivers update.

@@ -1,27 +1,15 @@
-// A client session played through the command loop in this process, and
-// its output cut into the replies of its commands.
+// The output of a client session played through the command loop in this
+// process (`session`), cut into the replies of its commands.
 #ifndef KORVEN_TESTS_SERVER_SESSION_REPLIES_H
 #define KORVEN_TESTS_SERVER_SESSION_REPLIES_H
 
-#include "server/commands.h"
-#include "server/session.h"
-
-#include "io_capture.h"
+#include "query_letters.h"
 
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace korven_test {
-
-// What a new session writes for the whole input.
-inline std::string runSession(const std::string& input)
-{
-    IoCapture io(input);
-    server::Session session;
-    server::runCommandLoop(session);
-    return io.output();
-}
 
 // The replies of one session, split before each "ok" or "error" line that
 // starts one.
