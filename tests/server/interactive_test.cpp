@@ -103,6 +103,20 @@ std::string unitSteps()
            "</template><system>system P;</system></nta>\n.\n";
 }
 
+// Sends the input and a version command, and reads until the version is
+// answered: what came before it has been answered too.
+::testing::AssertionResult answeredUpToVersion(Engine& engine, const std::string& input)
+{
+    engine.send(input + "version\n");
+    std::string answered;
+    while (answered.find("version") == std::string::npos) {
+        const std::string part = engine.receive(1);
+        if (part.empty()) return ::testing::AssertionFailure() << "silent after:\n" << answered;
+        answered += part;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A client that dies during a long query closes the read end of the
 // engine's output; the engine stops the query at once, also inside one
 // long run, and ends as at the end of its input, without reading the rest
@@ -132,13 +146,7 @@ TEST(Interactive, EndsALongSearchWhenNobodyReadsItsReplies)
         ASSERT_GT(engine.pid, 0);
         EXPECT_EQ(engine.receive(5), "ok\n.\n");
         // The model is answered before the query goes out.
-        engine.send(c.model + "version\n");
-        std::string answered;
-        while (answered.find("version") == std::string::npos) {
-            const std::string part = engine.receive(1);
-            ASSERT_FALSE(part.empty()) << answered;
-            answered += part;
-        }
+        ASSERT_TRUE(answeredUpToVersion(engine, c.model));
         engine.send(std::string("modelCheck\n") + c.query + "\n.\nversion\n");
         // The query under way.
         usleep(300000);
@@ -198,13 +206,7 @@ TEST(Interactive, EndsAnEndlessLoopOfTheModelWhenNobodyReadsItsReplies)
         Engine engine;
         ASSERT_GT(engine.pid, 0);
         EXPECT_EQ(engine.receive(5), "ok\n.\n");
-        engine.send(c.model + "version\n");
-        std::string answered;
-        while (answered.find("version") == std::string::npos) {
-            const std::string part = engine.receive(1);
-            ASSERT_FALSE(part.empty()) << answered;
-            answered += part;
-        }
+        ASSERT_TRUE(answeredUpToVersion(engine, c.model));
         engine.send(c.command + "version\n");
         // The loop under way.
         usleep(300000);
