@@ -317,8 +317,11 @@ void ModelChecker::configure(const ExtrapolationInfo& bounds, bool lowerUpper)
     system_->accept(withModel);
     differenceConstraints_ = !withModel.getDifferenceConstraints().empty();
     context_.differenceConstraints = differenceConstraints_;
-    if (differenceConstraints_ && (options_.traceCriterion == TraceCriterion::fastest ||
-                                   options_.traceCriterion == TraceCriterion::slowest))
+    // The criterion is one of the traces of queries: the simulators, which
+    // compile without a job, step through such a model all the same.
+    if (context_.job && differenceConstraints_ &&
+        (options_.traceCriterion == TraceCriterion::fastest ||
+         options_.traceCriterion == TraceCriterion::slowest))
         throw SystemException(
             "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
 

@@ -2,8 +2,8 @@ The fastest trace adds the hidden clock #tau and the shortest the meta
 variable #depth; the description shows neither. A fastest trace cannot be
 found for a model with clock differences: the model is received all the
 same, whether the option is set before it or after it, and while the option
-holds every command that needs the model checker gets that error, its input
-read all the same. The engine goes on.
+holds every query gets that error. The simulators, whose steps are no trace
+of a query, answer under it as under any other. The engine goes on.
 --- input
 setOptions
 trace 3
@@ -87,6 +87,9 @@ getTransitions
 .
 
 .
+modelCheck
+E<> P.A
+.
 version
 --- output
 ok
@@ -133,8 +136,18 @@ P
 .
 ok
 (Development) KORVEN version 0..1..0, December 2026 -- server...
-error
-$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+0 
+.
+0 1 0
+.
+1 2 0
+.
+2 1 0
+.
+.
+
+.
 ok
 .
 ok
@@ -150,16 +163,64 @@ P
 .
 ok
 .
-error
-$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
-error
-$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.
+ok
+0 
+.
+0 1 0
+.
+1 2 0
+.
+2 1 0
+.
+.
+
+.
+ok
+1 0 4 0 0 0.000000 1 0.000000 1 0.000000 1 inf 1 
+.
 ok
 .
 ok
 1 0 3 0 0 0.000000 1 0.000000 1 inf 1 
 .
 ok
+.
+ok
+0
+0 
+.
+0 2 0
+.
+2 1 -1
+.
+.
+
+.
+1 0 1
+
+.
+0 
+.
+0 2 0
+.
+2 1 -1
+.
+.
+
+.
+1
+0 
+.
+0 1 0
+.
+0 2 0
+.
+1 2 2
+.
+.
+
+.
+
 .
 error
 $Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints.

@@ -165,10 +165,6 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
         const char* message;
     };
     const Case cases[] = {
-        {differenceModel, withTrace(2, 1),
-         "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints"},
-        {differenceModel, withTrace(2, 2),
-         "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints"},
         {plainModel, withTrace(0, 0, 3),
          "$Cannot_use_search_order_based_on_an_optimality_criterion_without_an_optimality_criterion"},
         {plainModel, withTrace(0, 0, 4),
@@ -184,6 +180,20 @@ TEST(ModelChecker, RefusalsOfTheOptionsLeaveNothingCompiled)
         }
         EXPECT_FALSE(m.model.hasErrors());
     }
+}
+
+// The fastest and slowest traces are traces of queries: the simulators,
+// which compile without one, step through such a model under either.
+TEST(ModelChecker, DifferenceConstraintsCompileUnderATimedTrace)
+{
+    CheckedModel m(differenceModel);
+    for (int32_t criterion : {1, 2}) {
+        ModelCheckerRef checker =
+            new ModelChecker(&m.model, withTrace(2, criterion), base::processPageBlocks());
+        ASSERT_NE(checker->getCompiledSystem(), nullptr) << criterion;
+        EXPECT_TRUE(checker->hasDifferenceConstraints());
+    }
+    EXPECT_FALSE(m.model.hasErrors());
 }
 
 TEST(ModelChecker, DifferenceConstraintsWithoutATimedTrace)
