@@ -23,9 +23,7 @@ ComparisonBuckets overTimeBuckets(double bound, double widthRequest, int32_t& ba
     if (!(count >= 1))
         throw RuntimeException("Too few comparison buckets: %.0f", count);
     const int32_t n = int32_t(count);
-    if (widthRequest > 0)
-        return {n, widthRequest, 0};
-    return {n, bound / n, bound};
+    return {n, widthRequest > 0 ? widthRequest : bound / n, bound};
 }
 
 SequentialTest PairComparison::checkParameters(const Parameters& p)

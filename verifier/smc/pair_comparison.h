@@ -14,14 +14,16 @@
 #include "verifier/smc/statistical_checker.h"
 
 // How the bound of the two formulas is cut into prefixes: bucket i covers
-// the prefix up to (i + 1) * width, the last one up to last when it is set.
+// the prefix up to (i + 1) * width, the last one up to last when it is set:
+// a run has nothing past its bound.
 struct ComparisonBuckets
 {
     int32_t count = 1;
     double width = 0;
-    // The bound itself, where the buckets are the bound cut into equal
-    // parts: count times its part may round past it, and a run that held
-    // all through its bound must hold in every bucket.
+    // The bound itself, which the last bucket judges: count times the
+    // width may reach past it (a width that does not divide the bound, or
+    // the rounding of equal parts), and a run that held all through its
+    // bound must hold in every bucket. 0 for count times the width.
     double last = 0;
 };
 
@@ -38,7 +40,7 @@ struct PairSide
     // violated.
     bool holds;
     // When the run ended: when its eventually predicate first held, or when
-    // it passed its bound or got stuck.
+    // it passed its bound; its bound when it had nothing left to do.
     double duration;
     bool always;
 };

@@ -19,8 +19,12 @@ bool ProbaCompareChecker::runSide(const ConcreteState& initial, const Side& side
     if (!generateRun(initial, bound))
         return false;
     // The predicate of an always formula is its negation: reaching it is a
-    // violation.
-    found = {runOutcome(bound) != side.always, runDuration(bound), side.always};
+    // violation. A run that stopped with nothing left to do while time can
+    // pass stays as it is up to its bound, so an always formula it never
+    // violated holds in every prefix, as over the whole bound. A time-lock
+    // before the bound ended the check instead.
+    const double duration = stuck ? double(side.bound) : runDuration(bound);
+    found = {runOutcome(bound) != side.always, duration, side.always};
     return true;
 }
 

@@ -169,8 +169,12 @@ TEST(PairComparison, ADurationDecidesWhichPrefixesASideHoldsIn)
     } cases[] = {
         // Reached at 40: it holds from T = 40 on.
         {"eventually_at_40", {true, 40, false}, {0.5, 0.5, 0.5, 1, 1, 1, 1, 1, 1, 1, 1}},
-        // Never violated, stuck at 40: it holds up to T = 40 only.
+        // Never violated, over a run that lasted up to 40 only: it holds up
+        // to T = 40 only.
         {"always_stuck_at_40", {true, 40, true}, {1, 1, 1, 1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5}},
+        // Never violated up to the bound: it holds in the last bucket too,
+        // which reaches past the bound.
+        {"always_to_the_bound", {true, 100, true}, std::vector<double>(11, 1)},
         // Violated within the bound: it holds nowhere.
         {"always_violated", {false, 110, true}, std::vector<double>(11, 0.5)},
     };

@@ -97,6 +97,16 @@ const char* const stuckAt40 = "clock x;\nint[0,100] n;\n"
 const char* const alike =
     "(582 runs) Pr(..) and Pr(..) are indistinguishable with confidence 0.95.\n";
 
+// Three processes move once each, at 20, 30 and 60, and then have nothing
+// left to do while time passes: every run is over after its third step.
+const std::string onceTemplate =
+    "clock t;\nint[0,3] done;\n"
+    "process Once(const int at) { clock x; state A { x <= at }, B; init A;\n"
+    "  trans A -> B { guard x >= at; assign done = done + 1; }; }\n";
+const std::string movesOnceText = onceTemplate + "P = Once(20); Q = Once(30); R = Once(60);\n"
+                                                 "system P, Q, R;\n";
+const char* const movesOnce = movesOnceText.c_str();
+
 // x reaches 5 in the middle of the delay before the step to B, which comes
 // at 15 at the earliest: only the delay can tell when x >= 5 starts to hold.
 const char* const lateStep = "clock x;\n"
@@ -137,11 +147,38 @@ INSTANTIATE_TEST_SUITE_P(
                     0, JobResult::HOLDS, greater, 1, {}, "", 0},
         CompareCase{"clocksSwapped", twoClocks, "Pr[y<=10](<> n >= 20) >= Pr[z<=10](<> n >= 20)",
                     false, 0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
-        // T = 10, 20, ..., 110: a run stuck at 40 never violated the
-        // formula, yet lasted only up to 40.
+        // T = 10, 20, ..., 110: a run with nothing left to do after 40
+        // never violated the formula, up to its bound and so in every
+        // bucket, the last of which is judged at the bound.
         CompareCase{"stuck", stuckAt40, "Pr[<=100]([] n <= 5) >= Pr[<=100](<> n >= 50)", true,
-                    10, JobResult::HOLDS, alike, 0.5,
-                    join(repeat(4, 1), repeat(7, 0.5)), "time", 10},
+                    10, JobResult::HOLDS, greater, 1, repeat(11, 1), "time", 10},
+        // Runs that have nothing left to do after 60 hold their always
+        // side up to the bound, as a single estimate judges them.
+        CompareCase{"idleAlways", movesOnce,
+                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", true, 0,
+                    JobResult::HOLDS, greater, 1, repeat(200, 1), "time", 0.5},
+        CompareCase{"idleAlwaysSwapped", movesOnce,
+                    "Pr[<=100](<> done == 3 && t < 10) >= Pr[<=100]([] true)", true, 0,
+                    JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "time", 0.5},
+        // The first side is violated at 50, the second never.
+        CompareCase{"idleBothAlways", movesOnce,
+                    "Pr[<=100]([] done <= 1 || t < 50) >= Pr[<=100]([] done <= 3)", true, 0,
+                    JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "time", 0.5},
+        CompareCase{"idleOneBucket", movesOnce,
+                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", false, 0,
+                    JobResult::HOLDS, greater, 1, {}, "", 0},
+        // Three steps, and nothing left for the other two.
+        CompareCase{"idleSteps", movesOnce,
+                    "Pr[#<=5]([] true) >= Pr[#<=5](<> done == 3 && t < 10)", true, 0,
+                    JobResult::HOLDS, greater, 1, repeat(200, 1), "steps", 0.025},
+        CompareCase{"idleStepsSwapped", movesOnce,
+                    "Pr[#<=5](<> done == 3 && t < 10) >= Pr[#<=5]([] true)", true, 0,
+                    JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "steps", 0.025},
+        // T = 30, 60, 90, 120: a run that ticks up to its bound holds its
+        // always side in the last bucket too, which reaches past the bound.
+        CompareCase{"alwaysPastTheBound", ticks,
+                    "Pr[<=100]([] n <= 1000) >= Pr[<=100](<> n >= 1000)", true, 30,
+                    JobResult::HOLDS, greater, 1, repeat(4, 1), "time", 30},
         CompareCase{"clockInADelay", lateStep, "Pr[<=9](<> x >= 5) >= Pr[<=9](<> P.B)", false, 0,
                     JobResult::HOLDS, greater, 1, {}, "", 0},
         CompareCase{"clockInADelaySwapped", lateStep, "Pr[<=9](<> P.B) >= Pr[<=9](<> x >= 5)",
@@ -221,6 +258,70 @@ TEST(ProbabilityComparison, AFaultOfTheModelLeavesNoVerdict)
     EXPECT_EQ(text.find("Pr(..)"), std::string::npos);
     EXPECT_EQ(text.find("runs"), std::string::npos);
     EXPECT_TRUE(q.result().comparison.values.empty());
+}
+
+// Each process moves once, at a time drawn in [0, 100], and then has
+// nothing left to do. [] true holds with probability 1, the eventually side
+// with about 0.1, and [] n == 1 || t < 50 with 0.5.
+TEST(ProbabilityComparison, RunsOutOfMovesHoldTheirAlwaysSideToTheBound)
+{
+    const char* const drawnOnce = "clock t;\nint[0,1] n, m, k;\n"
+                                  "process P() { state A { t <= 100 }, B; init A; trans A -> B { assign n = 1; }; }\n"
+                                  "process Q() { state A { t <= 100 }, B; init A; trans A -> B { assign m = 1; }; }\n"
+                                  "process R() { state A { t <= 100 }, B; init A; trans A -> B { assign k = 1; }; }\n"
+                                  "system P, Q, R;\n";
+    const struct
+    {
+        const char* query;
+        int32_t result;
+        // 1 greater, 0.5 alike, 0 less.
+        double value;
+    } cases[] = {
+        {"Pr[<=100]([] true) >= Pr[<=100](<> m == 1 && t < 10)", JobResult::HOLDS, 1},
+        {"Pr[<=100](<> m == 1 && t < 10) >= Pr[<=100]([] true)", JobResult::DOES_NOT_HOLD, 0},
+        {"Pr[<=100]([] n == 1 || t < 50) >= Pr[<=100]([] n <= 1)", JobResult::DOES_NOT_HOLD, 0},
+        {"Pr[<=100]([] n <= 1) >= Pr[<=100]([] n == 1 || t < 50)", JobResult::HOLDS, 1},
+        {"Pr[#<=5]([] true) >= Pr[#<=5](<> m == 1 && t < 10)", JobResult::HOLDS, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        SmcQuery q(drawnOnce);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), c.result);
+        EXPECT_EQ(q.result().estimate, c.value);
+    }
+}
+
+// Unlike a run with nothing left to do, a run in which time cannot pass and
+// nobody moves before the bound is a fault of the model, also on an always
+// side that was never violated: it does not count as lasting to the bound.
+TEST(ProbabilityComparison, ATimeLockBeforeTheBoundIsNoRunThatLastsToIt)
+{
+    // Q is held at 40 with nothing to take; P and R still have moves left.
+    const std::string lockedAt40 = onceTemplate +
+                                   "process Lock() { clock x; state A { x <= 40 }; init A; }\n"
+                                   "P = Once(20); Q = Lock(); R = Once(60);\n"
+                                   "system P, Q, R;\n";
+    const struct
+    {
+        const char* query;
+        bool overTime;
+    } cases[] = {
+        {"Pr[<=100]([] true) >= Pr[<=100](<> done == 3)", true},
+        {"Pr[<=100]([] true) >= Pr[<=100](<> done == 3)", false},
+        {"Pr[<=100](<> done == 3) >= Pr[<=100]([] true)", true},
+        {"Pr[#<=5]([] true) >= Pr[#<=5](<> done == 3)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        Options options = smc_testing::statisticalOptions();
+        options.smcparametric = c.overTime;
+        SmcQuery q(lockedAt40.c_str(), options);
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), JobResult::ERROR);
+        EXPECT_NE(q.checker->getText().find("Q.A"), std::string::npos) << q.checker->getText();
+        EXPECT_TRUE(q.result().comparison.values.empty());
+    }
 }
 
 TEST(ProbabilityComparison, AStopBeforeTheFirstPairGivesFalse)
