@@ -1,6 +1,6 @@
 // The concrete simulator's commands: the initial concrete state, and the
 // successor of a concrete state after a chosen transition with the delay
-// windows of the transitions enabled after it.
+// windows of the engine's steps from it.
 #include "server/client_watch.h"
 #include "server/commands.h"
 #include "server/session.h"
@@ -9,9 +9,7 @@
 #include "server/simulation_input.h"
 
 #include "verifier/checker/common/filter_configuration.h"
-#include "verifier/filters/priority_filter.h"
 #include "verifier/filters/successor_filter.h"
-#include "verifier/system/channel.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
@@ -55,12 +53,6 @@ bool stopped(const std::vector<uint32_t>& rates, int32_t clock)
     return (rates[std::size_t(clock / 32)] >> (clock % 32)) & 1u;
 }
 
-void writeEmptyWindow(std::ostream& os)
-{
-    writeDelayBound(os, true, 0.0);
-    writeDelayBound(os, false, -1.0);
-}
-
 // The delays after which the valuation lies in the zone: both ends with
 // their strictness, false when there are none.
 struct Window
@@ -78,8 +70,17 @@ struct Window
                                   &lowerStrict, &upper, &upperStrict);
     }
 
-    void write(std::ostream& os) const
+    // Whether it holds with no delay.
+    bool now() const { return lower == 0.0 && !lowerStrict; }
+
+    // Where no time may pass, only the delay 0.
+    void write(std::ostream& os, bool delayable) const
     {
+        if (!delayable) {
+            writeDelayBound(os, false, 0.0);
+            writeDelayBound(os, false, 0.0);
+            return;
+        }
         writeDelayBound(os, lowerStrict, lower);
         writeDelayBound(os, upperStrict, upper);
     }
@@ -179,71 +180,215 @@ Transition readTransition(System& system)
     return system.internTransition(edges.data());
 }
 
-bool SuccessorSink::put(Successor* successor)
+bool restrictToPoint(dbm::fed_t& zone, const ClockValues& clocks)
 {
-    if (!successor) return true;
-    SymbolicState* state = successor->state.get();
-    if (!state->inUrgentLocation(-1) && !state->hasEnabledUrgentSync(-1, nullptr))
-        state->delay();
-    return state->getSystem()->checkInvariants(state);
+    // A clock difference beyond this says no more than that it is large:
+    // no model compares clocks with such constants.
+    constexpr double limit = double(dbm::INF_VALUE >> 1);
+    const double* v = clocks.values;
+    for (int32_t i = 0; i < clocks.count; ++i) {
+        for (int32_t j = 0; j < clocks.count; ++j) {
+            if (i == j) continue;
+            const double e = v[i] - v[j];
+            dbm::entry_t bound;
+            if (e >= limit) continue;
+            if (e <= -limit) {
+                bound = dbm::boundLS(-int32_t(limit));
+            } else {
+                // The tolerance of the zones' own test of a real valuation,
+                // so that the windows measured from the values agree.
+                const double whole = std::nearbyint(e);
+                bound = std::fabs(e - whole) < ConcreteState::tolerance
+                            ? dbm::boundLE(int32_t(whole))
+                            : dbm::boundLS(int32_t(std::ceil(e)));
+            }
+            if (!zone.restrictEntry(uint32_t(i), uint32_t(j), bound)) return false;
+        }
+    }
+    return !zone.isEmpty();
 }
 
-bool PrintConcreteTransitionFilter::put(Successor* successor)
+namespace {
+
+// A step records nothing and forgets no state.
+StageSetup simulatorSetup(System& system) { return StageSetup{&system, nullptr, Reduction::none}; }
+
+// The steps of a symbolic state as the searches take them: the transition
+// stage, the copy stage (which applies the priorities), the successor
+// stage (which splits a broadcast by its receivers' clock guards) and, when
+// asked, the delay stage, into the sink. The successor stage records into
+// `source` the part of the state each step leaves from.
+struct StepPipeline
 {
-    if (!successor) return next->put(nullptr);
-    SymbolicState* state = successor->state.get();
-    const Transition transition = successor->transition;
-    if (!transition[0]) return true;
-    for (Transition e = transition; *e; ++e)
-        if (!(*e)->evaluateGuard(state)) return false;
-    const ClockValues& clocks = *state_.getClockValues();
-    Window guards;
-    if (!guards.of(state->getZone(), clocks)) return false;
-    out_ << (isControllableTransition(transition) ? 0 : 1) << ' ';
-    guards.write(out_);
+    StepPipeline(FilterConfiguration& registry, System& system, pipeline::Sink<Successor>& sink,
+                 bool delay, SymbolicState* source = nullptr)
+    {
+        const StageSetup setup = simulatorSetup(system);
+        registry.create(transitions, stages::TRANSITION_FILTER, setup);
+        members.add(transitions);
+        SuccessorFilter* successors = nullptr;
+        members.add(registry.create(successors, stages::SUCCESSOR_FILTER, setup));
+        if (!transitions || !successors) throw Bug("The simulator needs transition and successor stages");
+        successors->setRecordSource(source);
+        using Stage = pipeline::Filter<Successor, Successor>;
+        Stage* copy = nullptr;
+        Stage* delays = nullptr;
+        members.add(registry.create(copy, stages::COPY_FILTER, setup));
+        if (delay) members.add(registry.create(delays, stages::DELAY_FILTER, setup));
 
-    // The successor stages work on the state, which no stage keeps; the copy
-    // keeps the guarded source.
-    const PooledState source(state->clone());
-    const bool entered = next->put(successor);
-    Window successors;
-    bool found = false;
-    if (entered) {
-        dbm::fed_t from = state->getZone();
-        System& system = *state->getSystem();
-        system.stepBack(*source, transition, from, nullptr, -1, nullptr);
-        from.intersectWith(source->getZone());
-        found = successors.of(from, clocks);
-    }
-    if (!found) {
-        writeEmptyWindow(out_);
-    } else if (source->inUrgentLocation(-1) || source->hasEnabledUrgentSync(-1, nullptr)) {
-        // No time may pass before the transition: it is taken now or never.
-        if (successors.lower == 0.0 && !successors.lowerStrict) {
-            writeDelayBound(out_, false, 0.0);
-            writeDelayBound(out_, false, 0.0);
-        } else {
-            writeEmptyWindow(out_);
+        pipeline::Sink<Successor>* tail = &sink;
+        for (Stage* stage : {delays, static_cast<Stage*>(successors), copy}) {
+            if (!stage) continue;
+            stage->connect(tail);
+            tail = stage;
         }
-    } else {
-        successors.write(out_);
+        transitions->connect(tail);
     }
 
-    out_ << "0 " << transitionLength(transition) - 1 << ' ';
-    for (Transition e = transition; *e; ++e) {
-        Process& process = *(*e)->getProcess();
-        const std::vector<EdgeRef>& list = process.edgeVector();
-        const auto at = std::find_if(list.begin(), list.end(),
-                                     [e](const EdgeRef& edge) { return edge.get() == *e; });
-        int64_t index = at - list.begin();
-        if (at == list.end()) {
-            std::cerr << "error Edge not found.\n";
-            index = -1;
-        }
-        out_ << process.getIndex() << ' ' << index << ' ';
+    // Takes the state.
+    void run(PooledState state)
+    {
+        members.start();
+        transitions->put(state.release());
+        members.finish();
     }
-    return true;
+
+    pipeline::ConnectableCollection members;
+    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
+};
+
+// The zone of the concrete state's clock values, with its locations and
+// values, under the invariants: the point the engine's stages step from.
+PooledState pointOf(ConcreteState& state)
+{
+    System& system = *state.getSystem();
+    PooledState point(SymbolicState::allocate(&system));
+    state.copyDiscreteInto(*point);
+    if (!restrictToPoint(point->getZone(), *state.getClockValues()) ||
+        !system.checkInvariants(point.get()))
+        throw ProtocolError("%s", violatesInvariant);
+    return point;
 }
+
+// Keeps the state of the successor put into it.
+class KeepState : public pipeline::Sink<Successor>
+{
+public:
+    bool put(Successor* successor) override
+    {
+        if (successor) state = successor->state.take();
+        return true;
+    }
+
+    PooledState state;
+};
+
+// The point and every valuation that time leads to from it, as the delay
+// stage lets it pass after a step.
+PooledState delayedFrom(FilterConfiguration& registry, PooledState point)
+{
+    System& system = *point->getSystem();
+    pipeline::Filter<Successor, Successor>* delay = nullptr;
+    const std::unique_ptr<pipeline::Connectable> owner(
+        registry.create(delay, stages::DELAY_FILTER, simulatorSetup(system)));
+    KeepState kept;
+    if (!delay) return point;
+    delay->connect(&kept);
+    Successor successor{std::move(point), emptyTransition(), {}};
+    delay->put(&successor);
+    if (!kept.state) throw ProtocolError("%s", violatesInvariant);
+    return std::move(kept.state);
+}
+
+// Finds among the steps the one of the edges sent: its first edge (the
+// sender) first, the others in any order. The step is taken as listed, its
+// updates in the listed order.
+class MatchStep : public pipeline::Sink<Successor>
+{
+public:
+    explicit MatchStep(Transition sent) : sent_(sent), length_(transitionLength(sent)) {}
+
+    bool put(Successor* successor) override
+    {
+        if (successor && successor->transition[0] == sent_[0] && !found &&
+            transitionLength(successor->transition) == length_ &&
+            within(successor->transition, sent_) && within(sent_, successor->transition))
+            found = successor->state->DiscreteState::getSystem()->internTransition(
+                successor->transition);
+        return true;
+    }
+
+    Transition found = nullptr;
+
+private:
+    static bool within(Transition a, Transition b)
+    {
+        for (Transition e = a; *e; ++e)
+            if (std::find(b, b + transitionLength(b) - 1, *e) == b + transitionLength(b) - 1)
+                return false;
+        return true;
+    }
+
+    Transition sent_;
+    int32_t length_;
+};
+
+// Writes the concrete transition text of each step whose successor some
+// delay the state allows reaches: the delays after which the step may be
+// taken (the part of the state it leaves from, which the successor stage
+// records) and those after which its successor satisfies the target
+// invariants.
+class PrintConcreteTransitionSink : public pipeline::Sink<Successor>
+{
+public:
+    PrintConcreteTransitionSink(ConcreteState& state, SymbolicState& source, std::ostream& out)
+        : state_(state), source_(source), delayable_(state.isDelayAllowed(nullptr)), out_(out)
+    {
+    }
+
+    bool put(Successor* successor) override
+    {
+        if (!successor || !successor->transition[0]) return true;
+        const Transition transition = successor->transition;
+        const ClockValues& clocks = *state_.getClockValues();
+        Window guards;
+        if (!guards.of(source_.getZone(), clocks)) return true;
+        dbm::fed_t from = successor->state->getZone();
+        state_.getSystem()->stepBack(source_, transition, from, nullptr, -1, nullptr);
+        from.intersectWith(source_.getZone());
+        Window successors;
+        if (!successors.of(from, clocks)) return true;
+        // Where no time may pass the point stands for its whole zone, from
+        // which a window would measure how long it may not wait.
+        if (!delayable_ && (!guards.now() || !successors.now())) return true;
+
+        out_ << (isControllableTransition(transition) ? 0 : 1) << ' ';
+        guards.write(out_, delayable_);
+        successors.write(out_, delayable_);
+        out_ << "0 " << transitionLength(transition) - 1 << ' ';
+        for (Transition e = transition; *e; ++e) {
+            Process& process = *(*e)->getProcess();
+            const std::vector<EdgeRef>& list = process.edgeVector();
+            const auto at = std::find_if(list.begin(), list.end(),
+                                         [e](const EdgeRef& edge) { return edge.get() == *e; });
+            int64_t index = at - list.begin();
+            if (at == list.end()) {
+                std::cerr << "error Edge not found.\n";
+                index = -1;
+            }
+            out_ << process.getIndex() << ' ' << index << ' ';
+        }
+        return true;
+    }
+
+private:
+    ConcreteState& state_;
+    SymbolicState& source_;
+    const bool delayable_;
+    std::ostream& out_;
+};
+
+}  // namespace
 
 void concreteGetInitial(Session& session)
 {
@@ -296,190 +441,6 @@ void readConcreteState(ConcreteState& state)
     }
 }
 
-// A step records nothing and forgets no state.
-StageSetup simulatorSetup(System& system) { return StageSetup{&system, nullptr, Reduction::none}; }
-
-// The model checker's transition stage, as the simulator's steps use it.
-pipeline::Filter<SymbolicState, Successor>* simulatorTransitions(FilterConfiguration& registry,
-                                                                 System& system,
-                                                                 pipeline::ConnectableCollection& members)
-{
-    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
-    registry.create(transitions, stages::TRANSITION_FILTER, simulatorSetup(system));
-    members.add(transitions);
-    if (!transitions) throw Bug("The simulator needs a transition stage");
-    return transitions;
-}
-
-struct ConcretePipeline
-{
-    ConcretePipeline(FilterConfiguration& registry, System& system, ConcreteState& state,
-                     std::ostream& out)
-    {
-        const StageSetup setup = simulatorSetup(system);
-        transitions = simulatorTransitions(registry, system, members);
-        // The plain successor stage, whichever the searches of the model
-        // use: the one that splits broadcasts by their receivers' clock
-        // guards keeps states until a state's last transition and answers
-        // before the successor exists, while the windows are measured on
-        // each transition as it comes, with the guards of the receivers it
-        // lists.
-        pipeline::Filter<Successor, Successor>* successors = new SuccessorFilter(setup.reduction);
-        members.add(successors);
-        pipeline::Filter<Successor, Successor>* copy = nullptr;
-        members.add(registry.create(copy, stages::COPY_FILTER, setup));
-        auto* print = new PrintConcreteTransitionFilter(state, out);
-        members.add(print);
-        auto* sink = new SuccessorSink;
-        members.add(sink);
-
-        pipeline::Sink<Successor>* tail = sink;
-        for (pipeline::Filter<Successor, Successor>* stage :
-             {successors, static_cast<pipeline::Filter<Successor, Successor>*>(print), copy}) {
-            if (!stage) continue;
-            stage->connect(tail);
-            tail = stage;
-        }
-        transitions->connect(tail);
-    }
-
-    pipeline::ConnectableCollection members;
-    pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
-};
-
-int32_t channelOf(ConcreteState& state, const Edge* edge)
-{
-    Expression* sync = edge->getSync().get();
-    return sync ? sync->evaluate(&state) : 0;
-}
-
-bool listsChannel(const Process& process, int32_t channel)
-{
-    const std::vector<uint32_t>& set = process.getCspChannels();
-    const std::size_t word = std::size_t(channel) / 32;
-    return word < set.size() && ((set[word] >> (uint32_t(channel) % 32)) & 1u);
-}
-
-// Whether the process can take an edge on the channel value from where it
-// is now: its guards hold on the state.
-bool canSync(ConcreteState& state, Process& process, int32_t value)
-{
-    const Location* here = state.getLocation(process.getIndex());
-    for (const EdgeRef& edge : process.getOutgoingEdges(here->getTemplateNumber()))
-        if (channelOf(state, edge.get()) == value && edge->evaluateIntegerGuard(&state) &&
-            edge->evaluateGuard(&state))
-            return true;
-    return false;
-}
-
-// Whether the edges make a step the transition stage would list for the
-// state, its guards aside: an edge alone, or one synchronisation on one
-// channel element. Of a handshake or broadcast the sender comes first,
-// whose updates the receivers see, and every receiver takes the sender's
-// channel, a handshake exactly one; a broadcast takes along every process
-// that can receive it, and only a handshake or a receiver is never alone.
-// Of a CSP synchronisation every edge names the channel, and every
-// process that lists the channel takes part. In a state with a committed
-// location a step moves a process that is in one. The channels and the
-// guards of the processes left out are those of the state, before any
-// edge moves.
-bool isListedStep(System& system, ConcreteState& state, Transition transition)
-{
-    if (!transition[0]) return true;
-    if (state.inCommittedLocation()) {
-        bool committed = false;
-        for (Transition e = transition; *e && !committed; ++e)
-            committed = (*e)->getSource()->isCommitted();
-        if (!committed) return false;
-    }
-    const int32_t first = channelOf(state, transition[0]);
-    const int32_t processes = system.getProcessCount();
-    std::vector<bool> taking(std::size_t(processes), false);
-    for (Transition e = transition; *e; ++e) taking[std::size_t((*e)->getProcess()->getIndex())] = true;
-    if (system.getSyncKind() == ZEPH::SyncKind::csp) {
-        int32_t listing = 0;
-        if (first > 0)
-            for (int32_t p = 0; p < processes; ++p)
-                listing += listsChannel(*system.getProcess(p), first) ? 1 : 0;
-        // A channel that fewer than two processes list synchronises nothing.
-        if (listing < 2) return !transition[1];
-        for (Transition e = transition; *e; ++e)
-            if (channelOf(state, *e) != first) return false;
-        for (int32_t p = 0; p < processes; ++p)
-            if (listsChannel(*system.getProcess(p), first) != taking[std::size_t(p)]) return false;
-        return true;
-    }
-    if (first == 0) return !transition[1];
-    if (first < 0 || first > system.getChannels().count()) return false;
-    int64_t receivers = 0;
-    for (Transition e = transition + 1; *e; ++e, ++receivers)
-        if (channelOf(state, *e) != -first) return false;
-    if (!system.getChannels().get(first).broadcast) return receivers == 1;
-    for (int32_t p = 0; p < processes; ++p)
-        if (!taking[std::size_t(p)] && canSync(state, *system.getProcess(p), -first)) return false;
-    return true;
-}
-
-// Watches the transitions the state lists for one that outranks the step
-// sent: higher by the order the listing keeps between them, and enabled at
-// the state's clock values, before any delay. As in the listing, a
-// broadcast is enabled when its sender's guard holds, whichever receivers
-// follow it.
-class OutrankingSink : public pipeline::Sink<Successor>
-{
-public:
-    OutrankingSink(ConcreteState& state, Transition step) : state_(state), step_(step) {}
-
-    bool put(Successor* successor) override
-    {
-        if (successor && successor->transition[0] &&
-            higherPriority(successor->state.get(), successor->transition, step_) &&
-            enabled(successor->transition))
-            outranked = true;
-        return true;
-    }
-
-    bool outranked = false;
-
-private:
-    bool enabled(Transition listed)
-    {
-        const int32_t value = channelOf(state_, listed[0]);
-        const ChannelTable& channels = state_.getSystem()->getChannels();
-        const bool broadcast = value > 0 && value <= channels.count() && channels.get(value).broadcast;
-        for (Transition e = listed; *e; ++e) {
-            if (!(*e)->evaluateIntegerGuard(&state_) || !(*e)->evaluateGuard(&state_)) return false;
-            if (broadcast) break;
-        }
-        return true;
-    }
-
-    ConcreteState& state_;
-    Transition step_;
-};
-
-// Whether the state lists a transition that the model's priorities put
-// before the step, so that the listing would not offer the step there.
-bool isOutranked(FilterConfiguration& registry, System& system, ConcreteState& state,
-                 Transition step)
-{
-    if (!system.hasPriorities() || !step[0]) return false;
-    pipeline::ConnectableCollection members;
-    pipeline::Filter<SymbolicState, Successor>* transitions = simulatorTransitions(registry, system, members);
-    auto* sink = new OutrankingSink(state, step);
-    members.add(sink);
-    transitions->connect(sink);
-
-    SymbolicState* symbolic = SymbolicState::allocate(&system);
-    PooledState guard(symbolic);
-    state.copyDiscreteInto(*symbolic);
-    members.start();
-    guard.release();
-    transitions->put(symbolic);
-    members.finish();
-    return sink->outranked;
-}
-
 }  // namespace
 
 void concreteGetSuccessor(Session& session)
@@ -505,20 +466,15 @@ void concreteGetSuccessor(Session& session)
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
 
-    if (!isListedStep(*system, state, transition) || isOutranked(registry, *system, state, transition))
-        throw ProtocolError("%s", notEnabled);
-
-    // Later guards see the locations that earlier edges moved to. An edge
-    // that leaves another location than its process is in, or a second edge
-    // of a process, is no step of the state: taking it would make up one.
-    std::vector<bool> moved(std::size_t(system->getProcessCount()), false);
-    for (Transition e = transition; *e; ++e) {
-        const int32_t p = (*e)->getProcess()->getIndex();
-        if (moved[std::size_t(p)] || state.getLocation(p) != (*e)->getSource() ||
-            !(*e)->evaluateIntegerGuard(&state) || !(*e)->evaluateGuard(&state))
-            throw ProtocolError("%s", notEnabled);
-        moved[std::size_t(p)] = true;
-        state.setLocation(p, (*e)->getTarget());
+    // The step is one the engine takes from the point, before any delay.
+    if (transition[0]) {
+        MatchStep match(transition);
+        StepPipeline steps(registry, *system, match, false);
+        steps.run(pointOf(state));
+        if (!match.found) throw ProtocolError("%s", notEnabled);
+        transition = match.found;
+        for (Transition e = transition; *e; ++e)
+            state.setLocation((*e)->getProcess()->getIndex(), (*e)->getTarget());
     }
     system->applyUpdates(&state, transition);
     if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);
@@ -526,21 +482,13 @@ void concreteGetSuccessor(Session& session)
     std::ostringstream reply;
     reply << "ok\n";
     writeConcreteState(reply, state);
-
-    SymbolicState* symbolic = SymbolicState::allocate(system.get());
-    PooledState guard(symbolic);
-    state.copyDiscreteInto(*symbolic);
-    const ClockValues& clocks = *state.getClockValues();
-    if (!system->checkInvariants(symbolic) ||
-        !symbolic->getZone().containsRealPoint(clocks.values, uint32_t(clocks.count)))
-        throw ProtocolError("%s", violatesInvariant);
+    PooledState from = delayedFrom(registry, pointOf(state));
     reply << "ok\n";
     {
-        ConcretePipeline stages(registry, *system, state, reply);
-        stages.members.start();
-        guard.release();
-        stages.transitions->put(symbolic);
-        stages.members.finish();
+        const PooledState source(SymbolicState::allocate(system.get()));
+        PrintConcreteTransitionSink print(state, *source, reply);
+        StepPipeline steps(registry, *system, print, true, source.get());
+        steps.run(std::move(from));
     }
     reply << "\n.\n";
     std::cout << reply.str() << std::flush;

@@ -125,33 +125,13 @@ void writeConcreteState(std::ostream& os, ConcreteState& state);
 // "Invalid process number" and "Invalid location number.".
 Transition readTransition(System& system);
 
-// Writes, for each transition enabled in the concrete state's locations and
-// values, the windows of delays after which its guards hold and after which
-// its successor satisfies the target invariants.
-class PrintConcreteTransitionFilter : public pipeline::AbstractFilter<Successor, Successor>
-{
-public:
-    PrintConcreteTransitionFilter(ConcreteState& state, std::ostream& out)
-        : state_(state), out_(out)
-    {
-    }
-
-    // Null is passed on. Takes the successor's state.
-    bool put(Successor* successor) override;
-
-private:
-    ConcreteState& state_;
-    std::ostream& out_;
-};
-
-// Lets time pass in the successor where the locations allow it and answers
-// whether the invariants leave anything; the state stays with the caller.
-// Null: true.
-class SuccessorSink : public pipeline::Sink<Successor>
-{
-public:
-    bool put(Successor* successor) override;
-};
+// Restricts the zone to the valuations that no clock constraint with whole
+// constants tells from the clock values (the reference clock first): for
+// every two clocks, their difference where it is a whole number, within the
+// tolerance of the concrete states, else the whole numbers around it. A
+// difference too large for a zone bound leaves only a bound that holds.
+// False when nothing is left.
+bool restrictToPoint(dbm::fed_t& zone, const ClockValues& clocks);
 
 }  // namespace server
 

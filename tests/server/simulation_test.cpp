@@ -253,6 +253,47 @@ TEST(GuardCollector, KeepsTheWindowOfTheConstraints)
     }
 }
 
+// The zone the engine's stages step from: the valuations no clock
+// constraint with whole constants tells from the values, rounding aside.
+TEST(RestrictToPoint, KeepsWhatNoWholeConstraintTellsApart)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;  // x, y
+        std::vector<std::vector<double>> inside, outside;
+    };
+    const Case cases[] = {
+        {"whole values are the point", {3, 1}, {{3, 1}}, {{3.5, 1}, {3, 1.5}, {3.5, 1.5}}},
+        {"a fraction is the open unit", {2.5, 0}, {{2.1, 0}, {2.9, 0}}, {{2, 0}, {3, 0}, {2.5, 0.5}}},
+        {"fractions keep their order", {2.25, 1.5}, {{2.1, 1.9}, {2.6, 1.7}},
+         {{2.5, 1.5}, {2.7, 1.6}}},
+        {"equal fractions stay equal", {2.5, 1.5}, {{2.2, 1.2}}, {{2.3, 1.2}, {2.2, 1.3}}},
+        // 1.1 - 0.1 is 1 only within rounding: the delays of a run add up so.
+        {"rounding is no fraction", {1.1, 0.1}, {{1.7, 0.7}}, {{1.7, 0.6}, {1.7, 0.8}}},
+        {"a value beyond every bound is only large", {1e12, 0.5},
+         {{1e12, 0.5}, {6e8, 0.5}}, {{1e12, 0.0}, {1e12, 1.5}}},
+    };
+    CompiledModel compiled("clock x, y; process P() { state A; init A; } system P;");
+    ASSERT_TRUE(compiled.system);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConcreteState state(compiled.system.get());
+        state.setClockValue(1, c.values[0]);
+        state.setClockValue(2, c.values[1]);
+        dbm::fed_t zone(3);
+        zone.setUnconstrained();
+        ASSERT_TRUE(server::restrictToPoint(zone, *state.getClockValues()));
+        for (const std::vector<double>& p : c.inside) {
+            const double point[] = {0, p[0], p[1]};
+            EXPECT_TRUE(zone.containsRealPoint(point, 3)) << p[0] << ' ' << p[1];
+        }
+        for (const std::vector<double>& p : c.outside) {
+            const double point[] = {0, p[0], p[1]};
+            EXPECT_FALSE(zone.containsRealPoint(point, 3)) << p[0] << ' ' << p[1];
+        }
+    }
+}
+
 // -------------------------------------------------------------------------
 // The commands on a received model.
 

@@ -1,7 +1,7 @@
 Delay windows with target invariants. A bounds nothing: its state text ends
-"inf 1 ". From A the edge to B (guard x >= 2, B's invariant x <= 1) has the
-guard window from 2 on but no successor: the empty window, 0 open to -1
-closed. The edge to C (C's invariant x < 5) can be taken until x reaches 5,
+"inf 1 ". From A the edge to B (guard x >= 2, B's invariant x <= 1) has no
+successor after any delay, so it is not listed, though its guards hold from
+2 on. The edge to C (C's invariant x < 5) can be taken until x reaches 5,
 an open end; in C at x = 2 the state's delay ends at 3, open. The symbolic
 simulator reports the edge to B as a "2" record: its guard holds but its
 successor is empty. A plain int given -2.7 is -2.
@@ -59,7 +59,7 @@ ok
 .
 ok
 1 0 3 -2 0 0 0 0.500000 1 inf 1 ok
-0 1.500000 0 inf 1 0.000000 1 -1.000000 0 0 1 0 0 0 0.000000 0 inf 1 0.000000 0 4.500000 1 0 1 0 1 
+0 0.000000 0 inf 1 0.000000 0 4.500000 1 0 1 0 1 
 .
 ok
 1 2 3 0 0 0 0 2.000000 1 3.000000 1 ok

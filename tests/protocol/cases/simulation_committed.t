@@ -1,7 +1,7 @@
 A process that starts in a committed location: no time passes there. The
 symbolic initial state is the origin alone; the concrete one allows no
-delay ("0.000000 0 "), and its edge can be taken only at once, the window
-from 0 to 0, both closed. Once B is reached, time passes again.
+delay ("0.000000 0 "), and its edge can be taken only at once: both of its
+windows from 0 to 0, closed. Once B is reached, time passes again.
 --- input
 newXMLSystem2
 <nta>
@@ -94,7 +94,7 @@ ok
 .
 ok
 1 0 2 0 0 0.000000 1 0.000000 0 ok
-0 0.000000 0 inf 1 0.000000 0 0.000000 0 0 1 0 0 
+0 0.000000 0 0.000000 0 0.000000 0 0.000000 0 0 1 0 0 
 .
 ok
 1 1 2 0 0 0.000000 1 inf 1 ok
