@@ -17,15 +17,28 @@ namespace ZEPH
             return hasIntegralType(e) || hasConstraintType(e);
         }
 
-        // What a query may be bounded by: the kind of bound as a literal,
-        // or the clock that bounds it, named: a clock plus an integer has a
-        // clock's type but is no clock whose value a run could be held to.
-        bool quantity(const expr_t& e)
+        // A clock plus an integer has a clock's type but names no clock: no
+        // run can be held to its value, and no zone bounds it.
+        bool namedClock(const expr_t& e)
         {
-            if (isIntegerLiteral(e))
-                return true;
             const node_kind_t kind = e.getKind();
             return hasClockType(e) && (kind == IDENTIFIER || kind == ARRAY || kind == DOT);
+        }
+
+        // What a query may be bounded by: the kind of bound as a literal,
+        // or the clock that bounds it, named.
+        bool quantity(const expr_t& e)
+        {
+            return isIntegerLiteral(e) || namedClock(e);
+        }
+
+        // A clock whose bound a zone tells: one named, or a choice between
+        // such clocks, which is one of them in every state.
+        bool singleClock(const expr_t& e)
+        {
+            if (e.getKind() == INLINE_IF)
+                return singleClock(e.getChild(1)) && singleClock(e.getChild(2));
+            return namedClock(e);
         }
 
         bool isTioGraph(const expr_t& e)
@@ -261,7 +274,7 @@ namespace ZEPH
                                        true))
                         return false;
                 }
-                else if (!hasClockType(value))
+                else if (!singleClock(value))
                 {
                     reportError(value, "$Type_error: sup and inf take integer expressions and single "
                                        "clocks, not " + messageText(value));

@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"sup{b}: c", {"$Type_error: sup and inf take integer expressions and single clocks, not c @ c"}},
         QueryCase{"inf{b}: i, c, 1.5", {"$Type_error: sup and inf take integer expressions and single clocks, not c @ c"}},
         QueryCase{"sup: x - y", {"$Type_error: sup and inf take integer expressions and single clocks, not x - y @ x - y"}},
+        // a clock plus an integer has a clock's type but is no clock a zone
+        // bounds; a choice between clocks is one of them
+        QueryCase{"sup{b}: x + 1", {"$Type_error: sup and inf take integer expressions and single clocks, not x + 1 @ x + 1"}},
+        QueryCase{"inf: i, N - 1 + y", {"$Type_error: sup and inf take integer expressions and single clocks, not N - 1 + y @ N - 1 + y"}},
+        QueryCase{"sup: b ? x : y - 2", {"$Type_error: sup and inf take integer expressions and single clocks, not b ? x : y - 2 @ b ? x : y - 2"}},
+        QueryCase{"inf{p}: b ? x : (q ? y : x), i", {}},
         // probabilities: quantity, computable bound, conditions
         QueryCase{"Pr[x<=N](<> p) >= 0.5", {}}, QueryCase{"Pr[<=10]([] p) <= 0.25", {}},
         QueryCase{"Pr[#<=10]([] x < 3) >= 0.5", {}},
