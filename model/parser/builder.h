@@ -39,7 +39,13 @@ namespace ZEPH
         // the XML reader calling it between two parts.
         bool readingText() const { return readingText_; }
         void setReadingText(bool reading) { readingText_ = reading; }
+        // Records an error, unless errors are held.
         virtual void handleError(std::string message) = 0;
+        // Once a declaration has lost names to a syntax error, what later
+        // texts would report follows from that error: the errors after it
+        // are held back, so that it is the one reported.
+        void holdLaterErrors() { errorsHeld_ = true; }
+        bool errorsHeld() const { return errorsHeld_; }
         virtual void handleWarning(std::string message) = 0;
         virtual bool isTypeName(const char* name) = 0;
 
@@ -196,6 +202,7 @@ namespace ZEPH
     private:
         uint32_t textEnd_ = 0;
         bool readingText_ = false;
+        bool errorsHeld_ = false;
     };
 
     class AbstractBuilder : public ParserBuilder

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <stdexcept>
+#include <string>
 
 namespace ZEPH
 {
@@ -168,7 +169,8 @@ namespace ZEPH
 
     void ExpressionBuilder::handleError(std::string message)
     {
-        system->addError(start, end, message);
+        if (!errorsHeld())
+            system->addError(start, end, message);
     }
 
     void ExpressionBuilder::handleWarning(std::string message)
@@ -392,7 +394,21 @@ namespace ZEPH
             return;
         }
         exprFalse();
-        throw TypeException(boost::format("$Unknown_identifier: %1%") % name);
+        throw TypeException(boost::format("$Unknown_identifier: %1%%2%") % name % unknownNameHint(name));
+    }
+
+    std::string ExpressionBuilder::unknownNameHint(const char* name)
+    {
+        // Words of the query language that a slip leaves standing alone,
+        // where they are read as names.
+        if (!buildsProperties())
+            return "";
+        const std::string word = name;
+        if (word == "E" || word == "A")
+            return " (a path quantifier is one word: E<>, E[], A<> or A[], without a blank)";
+        if (word == "sup" || word == "inf")
+            return " (a bound is asked as " + word + ": expr or " + word + "{condition}: expr)";
+        return "";
     }
 
     void ExpressionBuilder::exprDeadlock()

@@ -135,6 +135,8 @@ namespace ZEPH
         using AbstractBuilder::exprSimulate;
 
         virtual bool buildsProperties();
+        // What to add to the message of a name that resolves to nothing.
+        std::string unknownNameHint(const char* name);
         // Selects the "lmin" and "lmax" fields of the record the system
         // names for them; the fragment stack is left alone.
         virtual expr_t exprLminLmax();

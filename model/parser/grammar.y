@@ -33,6 +33,7 @@ struct ParserLocation
 #include "model/parser/parser.h"
 #include "model/parser/scanner.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,11 +98,27 @@ static int zeph_lex(ParserValue* value, ParserLocation* location, ZEPH::ParseSta
 // A syntax error is reported at the last token read.
 static void zeph_error(const ParserLocation*, ZEPH::ParseState& state, const char* message)
 {
-    state.error(message);
+    if (state.exponentName == nullptr)
+    {
+        state.error(message);
+        return;
+    }
+    char text[256];
+    snprintf(text, sizeof text, "%s (%d%s is the number %d and the name %s: a real number has a point, %d.0%s)",
+             message, state.exponentNumber, state.exponentName, state.exponentNumber, state.exponentName,
+             state.exponentNumber, state.exponentName);
+    state.error(text);
 }
 
 static const char* const missingPathFormula =
     "$syntax_error: Pr needs <> or [] before its condition, or the form p U q";
+
+// The message a count that must be whole gives for a real number, as the
+// type checker words it for bounds.
+static void notWhole(ZEPH::ParseState& state, const char* what, double value)
+{
+    state.builder->reportError("$Integer_expected: %s must be a whole number, not %f", what, value);
+}
 
 static void setName(char* target, const char* name)
 {
@@ -191,6 +208,7 @@ static void setName(char* target, const char* name)
 %type <number> OptionalInstanceParameterList SyncExprList
 %type <flag> VarInit
 %type <number> NonEmptyExpressionList ExpressionList DeclComposition BoundType CmpGLE PathType
+%type <number> RunCount KeptRunCount
 %type <number> TIOStructCompositionList TIOCompositionList TIOConjunctionList
 
 %start Korven
@@ -1093,19 +1111,19 @@ PropertyExpr:
                                                                       ZEPH::node_kind_t($15)));
                                                 CALL(property());
                                             }
-  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}'
+  | T_SIMULATE RunCount '[' BoundType ']' '{' NonEmptyExpressionList '}'
                                             {
                                                 range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, false, 0));
                                                 CALL(property());
                                             }
-  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' Expression
+  | T_SIMULATE RunCount '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' Expression
                                             {
                                                 range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, true, 0));
                                                 CALL(property());
                                             }
-  | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' T_NAT ':' Expression
+  | T_SIMULATE RunCount '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' KeptRunCount ':' Expression
                                             {
                                                 range(state, @$, @$);
                                                 CALL(exprSimulate($2, $4, $7, true, $10));
@@ -1121,6 +1139,26 @@ PropertyExpr:
                                                 range(state, @$, @$);
                                                 CALL(exprMitlUntil());
                                                 CALL(property());
+                                            }
+  ;
+
+/* Counts of runs are whole numbers; a real one is named, not met with a
+   syntax error. */
+RunCount:
+    T_NAT
+  | T_FLOATING                              {
+                                                range(state, @1, @1);
+                                                notWhole(state, "the number of runs", $1);
+                                                $$ = 1;
+                                            }
+  ;
+
+KeptRunCount:
+    T_NAT
+  | T_FLOATING                              {
+                                                range(state, @1, @1);
+                                                notWhole(state, "the number of runs to keep", $1);
+                                                $$ = 1;
                                             }
   ;
 
@@ -1569,9 +1607,10 @@ namespace
     // outside 0 to 20 has none.
     template <typename Input>
     int parse(Input input, ZEPH::ParserBuilder* builder, int32_t syntax, int32_t part,
-              bool newSyntax, const std::string& path)
+              bool newSyntax, const std::string& path, bool endsAtFirstError = false)
     {
         ZEPH::ParseState state(builder, syntax);
+        state.endsAtFirstError = endsAtFirstError;
         ZEPH::Scanner scanner(state, input);
         state.startToken = ZEPH::startTokenOf(part, newSyntax);
         ParseRun run(state);
@@ -1581,7 +1620,8 @@ namespace
         // point into the part read before.
         state.tokenStart = static_cast<int32_t>(state.tracker.position);
         state.tokenEnd = state.tokenStart;
-        return zeph_parse(state) == 0 ? 0 : -1;
+        const int result = zeph_parse(state);
+        return result == 0 && !(endsAtFirstError && state.syntaxErrors != 0) ? 0 : -1;
     }
 }
 
@@ -1591,9 +1631,9 @@ int ZEPH::startTokenOf(int32_t part, bool newSyntax)
 }
 
 int parseTextPart(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax,
-                  int32_t part, const std::string& path)
+                  int32_t part, const std::string& path, bool endsAtFirstError)
 {
-    return parse(text, builder, syntaxOf(newSyntax), part, newSyntax, path);
+    return parse(text, builder, syntaxOf(newSyntax), part, newSyntax, path, endsAtFirstError);
 }
 
 int parseModelText(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax)

@@ -42,8 +42,10 @@ namespace ZEPH
     int startTokenOf(int32_t part, bool newSyntax);
 }
 
+// With endsAtFirstError, the parse of the part stops at its first syntax
+// error and answers -1 for it.
 int parseTextPart(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax,
-                  int32_t part, const std::string& path);
+                  int32_t part, const std::string& path, bool endsAtFirstError = false);
 int parseModelText(const char* text, ZEPH::ParserBuilder* builder, bool newSyntax);
 int parseModelFile(FILE* file, ZEPH::ParserBuilder* builder, bool newSyntax);
 int parsePropertyText(const char* text, ZEPH::ParserBuilder* builder);

@@ -107,6 +107,18 @@ namespace ZEPH
         char rememberedSource[ZEPH_MAXLEN + 1];
         // Where the parser takes its tokens from.
         Scanner* scanner = nullptr;
+        // The text ends at its first syntax error: what the parser would
+        // read past it, having stepped over names it lost, is not read.
+        bool endsAtFirstError = false;
+        uint32_t syntaxErrors = 0;
+        // The last token read, where it ends and, for a number, its value.
+        int lastToken = 0;
+        int32_t lastEnd = -1;
+        int32_t lastNumber = 0;
+        // Set while the last token is a name such as e5 right after a
+        // number: the two were meant as one number in exponent form.
+        int32_t exponentNumber = -1;
+        const char* exponentName = nullptr;
 
         // Reports the message at the range of the last token.
         void error(const char* message);

@@ -284,7 +284,7 @@ namespace ZEPH
     {
         int32_t tag = lookupTag(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader)));
         if (tag < 0)
-            throw std::runtime_error("Unknown tag in XML file: " + currentName());
+            throw UnknownTag("Unknown tag in XML file: " + currentName());
         return static_cast<xml_tag_t>(tag);
     }
 
@@ -534,6 +534,14 @@ namespace ZEPH
         return parseTextPart(text, builder, newSyntax, part, buildXPath(TAG_PATH));
     }
 
+    void XMLReader::parseDeclaration(const char* text, int32_t part, const std::string& path)
+    {
+        // The names after the error are lost: every later use of them
+        // would be reported unknown.
+        if (parseTextPart(text, builder, newSyntax, part, path, true) != 0)
+            builder->holdLaterErrors();
+    }
+
     // ------------------------------------------------------------ the walk
 
     void XMLReader::readDocument()
@@ -575,6 +583,7 @@ namespace ZEPH
         while (!isElement())
             nextNode();
         rootIsNta = currentTag() == TAG_NTA;
+        const size_t depth = pathStack.size();
 
         nextNode();
         while (!isElement() || (isEmptyElement() && currentTag() == TAG_DECLARATION))
@@ -583,26 +592,84 @@ namespace ZEPH
         {
             nextNode();
             if (isText())
-                parseText(currentText(), S_DECLARATION);
+                parseDeclaration(currentText(), S_DECLARATION, buildXPath(TAG_PATH));
         }
 
-        while (readTemplate())
-            ;
-        while (readChart())
-            ;
-
-        if (seekElement(TAG_INSTANTIATION, false))
+        // Templates, then charts, reach the builder as they come. The
+        // instantiation and the system name them, so they are parsed once
+        // every template and chart is known, wherever they stand. What
+        // follows the system and is no part of a model (an editor's
+        // queries) is not read.
+        std::optional<TextLabel> instantiation;
+        std::optional<TextLabel> system;
+        bool charts = false;
+        for (;;)
         {
-            nextNode();
-            parseText(isText() ? currentText() : "", S_INST);
+            try
+            {
+                if (!nextChild(depth))
+                    break;
+            }
+            catch (const UnknownTag&)
+            {
+                if (!system)
+                    throw;
+                break;
+            }
+            const xml_tag_t tag = currentTag();
+            switch (tag)
+            {
+            case TAG_TEMPLATE:
+            case TAG_LSC:
+                if (tag == TAG_TEMPLATE && charts)
+                    outOfPlace("the templates of a model come before its charts");
+                if (tag == TAG_LSC && system)
+                    outOfPlace("the charts of a model come before its system");
+                charts = charts || tag == TAG_LSC;
+                if (isEmptyElement())
+                    nextNode();
+                else if (tag == TAG_TEMPLATE)
+                    readTemplate();
+                else
+                {
+                    readChart();
+                    // A chart's lists end at the first element of another
+                    // kind, which is left where it stands.
+                    if (isElement() && pathStack.size() > depth + 1)
+                        outOfPlace("the instances, prechart, messages, conditions and updates of a "
+                                   "chart come in that order");
+                }
+                break;
+            case TAG_INSTANTIATION:
+            case TAG_SYSTEM:
+            {
+                std::optional<TextLabel>& text = tag == TAG_SYSTEM ? system : instantiation;
+                if (text)
+                    outOfPlace("a model has one instantiation and one system");
+                std::string path = buildXPath(tag);
+                nextNode();
+                text = TextLabel{tag == TAG_SYSTEM ? S_SYSTEM : S_INST, isText() ? currentText() : "",
+                                 path};
+                break;
+            }
+            case TAG_DECLARATION:
+                outOfPlace("the declaration of a model comes before its templates");
+            default:
+                if (system)
+                    break;
+                outOfPlace("a model holds a declaration, templates, charts, an instantiation and a "
+                           "system");
+            }
+            if (system && tag != TAG_TEMPLATE && tag != TAG_LSC && tag != TAG_INSTANTIATION &&
+                tag != TAG_SYSTEM)
+                break;
         }
-        // What stands where the system belongs is out of place; a root
-        // that ends first has no system.
-        if (!seekElement(TAG_SYSTEM, false))
-            outOfPlace("a model holds a declaration, templates, an instantiation and a system, "
-                       "in that order");
-        nextNode();
-        parseText(isText() ? currentText() : "", S_SYSTEM);
+        for (const std::optional<TextLabel>* text : {&instantiation, &system})
+            if (*text)
+                parseTextPart((*text)->text.c_str(), builder, newSyntax, (*text)->part, (*text)->path);
+        // A root that ends without a system has none.
+        if (!system)
+            throw RootEnded();
         builder->endOfModel();
     }
 
@@ -631,7 +698,7 @@ namespace ZEPH
         {
             nextNode();
             if (isText())
-                parseText(currentText(), part);
+                parseDeclaration(currentText(), part, buildXPath(TAG_PATH));
         }
     }
 
@@ -706,77 +773,43 @@ namespace ZEPH
                                   buildXPath(TAG_PATH)};
             }
             if (parameters)
-                parseTextPart(parameters->text.c_str(), builder, newSyntax, parameters->part,
-                              parameters->path);
+                parseDeclaration(parameters->text.c_str(), parameters->part, parameters->path);
             elementPosition(path);
             builder->procBegin(name.c_str(), true, "", "");
             if (declaration)
-                parseTextPart(declaration->text.c_str(), builder, newSyntax, declaration->part,
-                              declaration->path);
+                parseDeclaration(declaration->text.c_str(), declaration->part, declaration->path);
 
-            // Locations and branch points in any order, the init anywhere;
-            // an edge can only name what is already defined, so they come
-            // before the transitions. The initial location is declared
-            // before the first edge, as when the init stands there.
+            // Locations, branch points, the init and transitions in any
+            // order: an edge may name a location that follows it, so the
+            // edges are built once every location is known, after the
+            // initial location, in their own order.
             std::optional<std::string> initRef;
             bool hasInit = false;
-            bool initDone = false;
-            std::string initPath;
-            auto declareInit = [&] {
-                if (initDone)
-                    return;
-                initDone = true;
-                if (!initRef)
-                {
-                    elementPosition(path);
-                    builder->reportError("%s", "$Missing_initial_location");
-                    return;
-                }
-                std::string initial = resolveReference(&*initRef);
-                elementPosition(path);
-                try
-                {
-                    builder->procStateInit(initial.c_str());
-                }
-                catch (TypeException& e)
-                {
-                    builder->reportError("%s", e.what());
-                }
-            };
-            bool edges = false;
+            std::vector<Edge> edges;
             while (nextChild(depth))
             {
                 const xml_tag_t tag = currentTag();
                 switch (tag)
                 {
                 case TAG_LOCATION:
+                    readLocation();
+                    break;
                 case TAG_BRANCHPOINT:
-                    if (edges)
-                        outOfPlace("the locations and branch points of a template come before its "
-                                   "transitions");
-                    if (tag == TAG_LOCATION)
-                        readLocation();
-                    else
-                        readBranchpoint();
+                    readBranchpoint();
                     break;
                 case TAG_INIT:
                     if (hasInit)
                         outOfPlace("a template has one init");
                     hasInit = true;
-                    initPath = buildXPath(TAG_INIT);
                     if (std::string ref; attribute("ref", ref))
                         initRef = ref;
-                    if (edges)
-                        outOfPlace("the init of a template comes before its transitions");
                     nextNode();
                     break;
                 case TAG_TRANSITION:
-                    declareInit();
-                    edges = true;
                     if (isEmptyElement())
                         nextNode();
                     else
-                        readEdge();
+                        edges.push_back(readEdge());
                     break;
                 case TAG_NAME:
                 case TAG_PARAMETER:
@@ -788,7 +821,26 @@ namespace ZEPH
                                "branch points, an init and transitions");
                 }
             }
-            declareInit();
+            if (!initRef)
+            {
+                elementPosition(path);
+                builder->reportError("%s", "$Missing_initial_location");
+            }
+            else
+            {
+                std::string initial = resolveReference(&*initRef);
+                elementPosition(path);
+                try
+                {
+                    builder->procStateInit(initial.c_str());
+                }
+                catch (TypeException& e)
+                {
+                    builder->reportError("%s", e.what());
+                }
+            }
+            for (const Edge& edge : edges)
+                buildEdge(edge);
             elementPosition(path);
             builder->procEnd();
         }
@@ -1003,19 +1055,18 @@ namespace ZEPH
         return true;
     }
 
-    // Reads the whole element before the builder hears of it, and leaves the
-    // cursor past its end.
-    bool XMLReader::readEdge()
+    // Reads the whole element, and leaves the cursor past its end.
+    XMLReader::Edge XMLReader::readEdge()
     {
         const size_t depth = pathStack.size();
         std::string value;
-        bool controllable = !attribute("controllable", value) || value == "true";
-        std::string action = attribute("action", value) ? value : "SKIP";
+        Edge edge;
+        edge.controllable = !attribute("controllable", value) || value == "true";
+        edge.action = attribute("action", value) ? value : "SKIP";
         // Source, target, labels and nails in any order; the labels are
         // parsed in theirs, once the edge has begun.
-        std::optional<std::string> source;
-        std::optional<std::string> target;
-        std::vector<TextLabel> labels;
+        bool source = false;
+        bool target = false;
         nextNode();
         while (nextChild(depth))
         {
@@ -1024,15 +1075,16 @@ namespace ZEPH
             {
             case TAG_SOURCE:
             case TAG_TARGET:
-                if (tag == TAG_SOURCE ? source.has_value() : target.has_value())
+                if (tag == TAG_SOURCE ? source : target)
                     outOfPlace("a transition has one source and one target");
-                (tag == TAG_SOURCE ? source : target) = readReference("ref");
+                (tag == TAG_SOURCE ? source : target) = true;
+                (tag == TAG_SOURCE ? edge.source : edge.target) = readReferenceId();
                 break;
             case TAG_LABEL:
                 if (isEmptyElement())
                     nextNode();
-                else if (std::optional<TextLabel> label = readEdgeLabel())
-                    labels.push_back(std::move(*label));
+                else
+                    readEdgeLabel(edge.labels);
                 break;
             case TAG_NAIL:
                 nextNode();
@@ -1046,21 +1098,28 @@ namespace ZEPH
         if (!target)
             fail("Missing target element");
         nextNode();
+        return edge;
+    }
+
+    void XMLReader::buildEdge(const Edge& edge)
+    {
+        const std::string source = resolveReference(&edge.source);
+        const std::string target = resolveReference(&edge.target);
         try
         {
-            builder->procEdgeBegin(source->c_str(), target->c_str(), controllable, action.c_str());
-            for (const TextLabel& label : labels)
+            builder->procEdgeBegin(source.c_str(), target.c_str(), edge.controllable,
+                                   edge.action.c_str());
+            for (const TextLabel& label : edge.labels)
                 parseTextPart(label.text.c_str(), builder, newSyntax, label.part, label.path);
-            builder->procEdgeEnd(source->c_str(), target->c_str());
+            builder->procEdgeEnd(source.c_str(), target.c_str());
         }
         catch (TypeException& e)
         {
             builder->reportError("%s", e.what());
         }
-        return true;
     }
 
-    std::optional<XMLReader::TextLabel> XMLReader::readEdgeLabel()
+    void XMLReader::readEdgeLabel(std::vector<TextLabel>& labels)
     {
         std::string path = buildXPath(TAG_LABEL);
         std::string kind;
@@ -1070,17 +1129,39 @@ namespace ZEPH
         {
             elementPosition(path);
             builder->reportError("%s", "$Missing_kind_attribute");
-            return std::nullopt;
+            return;
         }
-        int32_t part = labelPart(kind);
+        // An invariant holds where a process stays; an edge is taken at
+        // once, so nothing would read one there.
+        int32_t part = kind == "invariant" ? -1 : labelPart(kind);
         if (part < 0)
         {
-            ignoredLabel(kind, path, kind == "exponentialrate" ? "a transition" : nullptr);
-            return std::nullopt;
+            ignoredLabel(kind, path, kind == "exponentialrate" || kind == "invariant" ? "a transition"
+                                                                                       : nullptr);
+            return;
         }
         if (!isText())
-            return std::nullopt;
-        return TextLabel{part, currentText(), path};
+            return;
+        // The edge has room for one guard, synchronisation, update and
+        // weight: a second would silently replace the first. Selects add up.
+        if (part != S_SELECT)
+            for (const TextLabel& label : labels)
+                if (label.part == part)
+                {
+                    elementPosition(path);
+                    builder->reportError("$Only_one_%s_is_allowed", quotedName(kind).c_str());
+                    return;
+                }
+        labels.push_back({part, currentText(), path});
+    }
+
+    std::string XMLReader::readReferenceId()
+    {
+        std::string id;
+        if (!attribute("ref", id))
+            fail("Missing reference");
+        nextNode();
+        return id;
     }
 
     bool XMLReader::readLabel(bool required, const char* kind)

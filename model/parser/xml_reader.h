@@ -113,6 +113,12 @@ namespace ZEPH
         {
         };
 
+        // An element whose name is not one of a model's.
+        struct UnknownTag : std::runtime_error
+        {
+            using std::runtime_error::runtime_error;
+        };
+
         xmlTextReaderPtr reader;
         // Set by libxml2's error report when a text went over its limit.
         bool textTooLong = false;
@@ -160,6 +166,9 @@ namespace ZEPH
         std::string resolveReference(const std::string* id);
         std::string readReference(const char* attributeName);
         int parseText(const char* text, int32_t part);
+        // Parses a declaration or parameter text up to its first syntax
+        // error, the last error the model reports.
+        void parseDeclaration(const char* text, int32_t part, const std::string& path);
         std::string buildXPath(int32_t tag);
         // Makes the element on the path, or the text of that many
         // characters in it, the current token range.
@@ -193,8 +202,21 @@ namespace ZEPH
         };
         void readLocationLabel(std::vector<TextLabel>& labels);
         bool readBranchpoint();
-        bool readEdge();
-        std::optional<TextLabel> readEdgeLabel();
+        // A transition read whole, told to the builder once every location
+        // of its template is known, so that it may name one that follows it.
+        struct Edge
+        {
+            bool controllable;
+            std::string action;
+            std::string source;
+            std::string target;
+            std::vector<TextLabel> labels;
+        };
+        Edge readEdge();
+        void buildEdge(const Edge& edge);
+        void readEdgeLabel(std::vector<TextLabel>& labels);
+        // The reference attribute of a source or target, not resolved yet.
+        std::string readReferenceId();
         bool readLabel(bool required, const char* kind);
         std::string readSource();
         std::string readTarget();

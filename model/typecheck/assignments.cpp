@@ -60,9 +60,16 @@ namespace ZEPH
 
         if (kind == ASSIGN)
         {
-            if (!isAssignmentCompatible(a.getType(), e.getChild(1).getType()))
+            const expr_t& b = e.getChild(1);
+            if (!isAssignmentCompatible(a.getType(), b.getType()))
             {
-                reportError(e, "$Incompatible_types");
+                // A clock converts the other way only: an integer variable
+                // would hold a value that time goes on changing.
+                if (a.getType().isIntegral() && (hasClockType(b) || hasDiffType(b) || hasConstraintType(b)))
+                    reportError(e, "$Incompatible_types: a clock, or a condition on one, cannot be stored in "
+                                   "an integer or a boolean");
+                else
+                    reportError(e, "$Incompatible_types");
                 return false;
             }
             if (!isModifiableLValue(a))

@@ -320,10 +320,8 @@ namespace ZEPH
             if (size < (reach ? 6u : 4u))
                 break;
             if (!tests.require(0, isIntegerLiteral(e.getChild(0)), "$Integer_expected", true) ||
-                !tests.require(1, quantity(e.getChild(1)), "$Clock_expected", true) ||
-                !tests.require(2, isCompileTimeComputable(e.getChild(2)),
-                               "$Must_be_computable_at_compile_time", true) ||
-                !tests.require(2, hasIntegralType(e.getChild(2)), "$Integer_expected", true))
+                !tests.require(1, quantity(e.getChild(1)), "$Clock_expected", true) || !tests.bound(1, 2) ||
+                !tests.passed())
                 return false;
             uint32_t values = size;
             if (reach)

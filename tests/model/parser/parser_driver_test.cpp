@@ -146,7 +146,7 @@ namespace
             ExpressionRecoveryCase{"(@ + @) + 1",
                          0,
                          {"exprFalse()", "exprNar(1)", "exprBinary(PLUS)"},
-                         {"$Unknown_symbol", "$syntax_error: $unexpected unknown symbol", "$Unknown_symbol"}},
+                         {"$Unknown_symbol: @", "$syntax_error: $unexpected unknown symbol", "$Unknown_symbol: @"}},
             // The end of input while discarding ends the parse.
             ExpressionRecoveryCase{"f(1 + ",
                          -1,

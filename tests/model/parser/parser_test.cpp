@@ -141,8 +141,15 @@ namespace
             ErrorCase{"x - 2147483648", 12, -1, {"$syntax_error: $unexpected number too large"}},
             ErrorCase{"(2147483648)", 12, 0, {"$syntax_error: $unexpected number too large"}},
             ErrorCase{"x @ y", 12, -1,
-                      {"$Unknown_symbol", "$syntax_error: $unexpected unknown symbol, $expecting end of text"}},
+                      {"$Unknown_symbol: @", "$syntax_error: $unexpected unknown symbol, $expecting end of text"}},
             ErrorCase{"2147483649", 12, -1, {"$Overflow", "$syntax_error: $unexpected number too large"}},
+            // A number in exponent form without a point is a number and a
+            // name; the error says what was meant, and only where the two
+            // touch.
+            ErrorCase{"x <= 1e5", 12, -1,
+                      {"$syntax_error: $unexpected identifier, $expecting end of text (1e5 is the number 1 and "
+                       "the name e5: a real number has a point, 1.0e5)"}},
+            ErrorCase{"x <= 1 e5", 12, -1, {"$syntax_error: $unexpected identifier, $expecting end of text"}},
             ErrorCase{"f(1 +) + 2", 12, 0, {"$syntax_error: $unexpected ')'"}},
             ErrorCase{"LABELS", 12, -1, {"$syntax_error: $unexpected 'LABELS'"}},
             ErrorCase{"a b", 12, -1, {"$syntax_error: $unexpected identifier, $expecting end of text"}},

@@ -37,6 +37,8 @@ public:
 
     void handleError(std::string message) override
     {
+        if (errorsHeld())
+            return;
         errors.push_back(message);
         errorRanges.emplace_back(start, end);
     }

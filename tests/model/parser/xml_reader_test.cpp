@@ -305,8 +305,8 @@ namespace
             // What stands where the system belongs is named, not the
             // system as missing.
             DiagnosticCase{"missingSystem", nta(oneLocation + "</template>", "<imports/>"),
-                           {"Element <imports> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /nta/imports at line 1 "
-                            "column 0 to line 1 column 1"}},
+                           {"Element <imports> is out of place: a model holds a declaration, templates, charts, "
+                            "an instantiation and a system in /nta/imports at line 1 column 0 to line 1 column 1"}},
             // A root that ends before the system is a model without one.
             DiagnosticCase{"emptyRoot", "<nta/>",
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
@@ -316,15 +316,62 @@ namespace
                            {"$Missing_system_tag in /nta at line 1 column 0 to line 1 column 1"}},
             DiagnosticCase{"missingSystemOfAProject",
                            "<project><declaration>int x;</declaration><template/><imports/></project>",
-                           {"Element <imports> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /project/imports at line 1 "
-                            "column 0 to line 1 column 1"}},
+                           {"Element <imports> is out of place: a model holds a declaration, templates, charts, "
+                            "an instantiation and a system in /project/imports at line 1 column 0 to line 1 "
+                            "column 1"}},
             // A declaration after the templates is refused where it stands,
             // not taken for a missing system.
             DiagnosticCase{"declarationAfterTheTemplates",
                            nta(oneLocation + "</template><declaration>int x;</declaration>",
                                "<system>system P;</system>"),
-                           {"Element <declaration> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order in /nta/declaration at "
-                            "line 1 column 0 to line 1 column 1"}},
+                           {"Element <declaration> is out of place: the declaration of a model comes before its "
+                            "templates in /nta/declaration at line 1 column 0 to line 1 column 1"}},
+            // The system and the instantiation may stand anywhere, but the
+            // charts keep their place after the templates and before the
+            // system, and each of the two comes once.
+            DiagnosticCase{"templateAfterAChart",
+                           nta("<lsc><name>C</name></lsc>" + oneLocation + "</template>",
+                               "<system>system P;</system>"),
+                           {"Element <template> is out of place: the templates of a model come before its "
+                            "charts in /nta/template[1] at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"chartAfterTheSystem",
+                           nta(oneLocation + "</template><system>system P;</system><lsc><name>C</name></lsc>",
+                               ""),
+                           {"Element <lsc> is out of place: the charts of a model come before its system in "
+                            "/nta/lscTemplate[1] at line 1 column 0 to line 1 column 1"}},
+            DiagnosticCase{"secondSystem",
+                           nta("<system>system P;</system>" + oneLocation + "</template>",
+                               "<system>system P;</system>"),
+                           {"Element <system> is out of place: a model has one instantiation and one system in "
+                            "/nta/system at line 1 column 0 to line 1 column 1"}},
+            // A declaration that loses names to a syntax error reports that
+            // error alone: neither what its parse would step over nor the
+            // names it lost, where later texts use them.
+            DiagnosticCase{"missingSemicolonInTheDeclaration",
+                           nta("<declaration>clock x\nint n;\nchan c;</declaration>" + oneLocation +
+                                   "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                   "<label kind=\"guard\">x &gt; 1 &amp;&amp; n &lt; 2</label>"
+                                   "<label kind=\"synchronisation\">c!</label>"
+                                   "<label kind=\"assignment\">n = 1</label></transition></template>",
+                               "<system>system P;</system>"),
+                           {"$syntax_error: $unexpected 'int', $expecting ';' $or ',' in /nta/declaration at "
+                            "line 2 column 0 to line 2 column 3"}},
+            DiagnosticCase{"missingSemicolonInATemplateDeclaration",
+                           nta("<template><name>P</name><declaration>int n\nint m; clock y z;</declaration>"
+                               "<location id=\"a\"><label kind=\"invariant\">y &lt;= m</label></location>"
+                               "<init ref=\"a\"/></template><template><name>Q</name><location id=\"a\"/>"
+                               "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
+                               "<label kind=\"guard\">undeclared</label></transition></template>",
+                               "<system>system P, Q;</system>"),
+                           {"$syntax_error: $unexpected 'int', $expecting ';' $or ',' in "
+                            "/nta/template[1]/declaration at line 2 column 0 to line 2 column 3"}},
+            DiagnosticCase{"badParameters",
+                           nta("<template><name>P</name><parameter>int a int b</parameter>"
+                               "<location id=\"a\"><label kind=\"invariant\">b &gt; 0</label></location>"
+                               "<init ref=\"a\"/></template>",
+                               "<system>system P;</system>"),
+                           {"$syntax_error: $unexpected 'int', $expecting end of text in "
+                            "/nta/template[1]/parameter at line 1 column 6 to line 1 column 9"}},
             // The transitions are read all the same.
             DiagnosticCase{"noInit",
                            nta("<template><name>P</name><location id=\"a\"/><transition>"
@@ -521,7 +568,7 @@ namespace
         EXPECT_EQ(readDocument(document, builder), "");
         EXPECT_EQ(builder.calls,
                   (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
-                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)", "exprId(x)",
+                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)",
                          "exprNar(3)", "procProb()", "exprId(c)", "procMessage(0)",
                          "procEdgeEnd(_a, _a)", "procEnd()", "process(P)", "endOfModel()"}));
     }
@@ -560,23 +607,21 @@ namespace
 
     TEST(XmlDocumentTest, endsALocationListAtALaterKind)
     {
-        // A location after the transitions could be named by none of them:
-        // it is refused where it stands, and nothing after it is read as
-        // something it is not.
+        // The list of locations ends only with the template: a location
+        // after the transitions is declared with the others, and an edge
+        // before it may name it.
         XmlRecorder builder;
         std::string document = nta(oneLocation +
-                                       "<transition><source ref=\"a\"/><target ref=\"a\"/>"
+                                       "<transition><source ref=\"a\"/><target ref=\"b\"/>"
                                        "</transition><location id=\"b\"/></template>",
                                    "<system>system P;</system>");
         EXPECT_EQ(readDocument(document, builder), "");
         EXPECT_EQ(builder.callsStartingWith({"proc", "endOfModel"}),
                   (Calls{"procBegin(P, true, , )", "procState(_a, false, false)",
-                         "procStateInit(_a)", "procEdgeBegin(_a, _a, true, SKIP)",
-                         "procEdgeEnd(_a, _a)"}));
-        EXPECT_EQ(builder.diagnostics(),
-                  (Calls{"Element <location> is out of place: the locations and branch points of "
-                         "a template come before its transitions in /nta/template[1]/location[2] "
-                         "at line 1 column 0 to line 1 column 1"}));
+                         "procState(_b, false, false)", "procStateInit(_a)",
+                         "procEdgeBegin(_a, _b, true, SKIP)", "procEdgeEnd(_a, _b)", "procEnd()",
+                         "process(P)", "endOfModel()"}));
+        EXPECT_EQ(builder.diagnostics(), Calls{});
     }
 
     // The children of a template, a location and a transition in another
@@ -650,6 +695,26 @@ namespace
                       "<transition><source ref=\"a\"/><target ref=\"b\"/>"
                       "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
                       "<nail x=\"1\" y=\"1\"/></transition></template>"},
+            // An edge names locations that follow it; the edges are built
+            // after them, in their own order.
+            OrderCase{"transitionBeforeTheLocations",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition>"
+                      "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+                      "<urgent/><committed/></location>"
+                      "<location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "<init ref=\"a\"/></template>"},
+            OrderCase{"transitionAmongTheLocations",
+                      "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
+                      "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
+                      "<urgent/><committed/></location>"
+                      "<transition><source ref=\"a\"/><target ref=\"b\"/>"
+                      "<label kind=\"guard\">x &gt;= 1</label><label kind=\"assignment\">x = 0</label>"
+                      "<nail x=\"1\" y=\"1\"/></transition>"
+                      "<init ref=\"a\"/><location id=\"b\"><name>B</name></location><branchpoint id=\"c\"/>"
+                      "</template>"},
             OrderCase{"transitionLabelsAndNailsFirst",
                       "<template><name>P</name><parameter>int k</parameter><declaration>clock x;</declaration>"
                       "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 2</label>"
@@ -729,18 +794,100 @@ namespace
             "<label kind=\"comments\">a note</label></location><init ref=\"a\"/>"
             "<transition><source ref=\"a\"/><target ref=\"a\"/>"
             "<label kind=\"gaurd\">x &gt;= 1</label><label kind=\"exponentialrate\">2</label>"
-            "<label kind=\"testcodeEnter\">x</label></transition></template>",
+            "<label kind=\"testcodeEnter\">x</label><label kind=\"invariant\">x &lt;= 1</label>"
+            "</transition></template>",
             "<system>system P;</system>");
         EXPECT_EQ(readDocument(document, builder), "");
         EXPECT_EQ(builder.errors,
                   (Calls{"warning A label of kind guard is ignored on a location",
                          "warning Unknown label kind gaurd: the label is ignored",
-                         "warning A label of kind exponentialrate is ignored on a transition"}));
+                         "warning A label of kind exponentialrate is ignored on a transition",
+                         "warning A label of kind invariant is ignored on a transition"}));
         std::ostringstream first;
         first << builder.system.getWarnings().front();
         EXPECT_EQ(first.str(), "A label of kind guard is ignored on a location in "
                                "/nta/template[1]/location[1]/label[1] at line 1 column 0 to line 1 "
                                "column 1");
+    }
+
+    // An edge holds one guard, synchronisation, update and weight: a second
+    // is refused at its label rather than silently replacing the first.
+    // Selects add up.
+    struct RepeatedLabelCase
+    {
+        const char* kind;
+        const char* first;
+        const char* second;
+        Calls diagnostics;
+    };
+
+    class XmlRepeatedLabelTest : public ::testing::TestWithParam<RepeatedLabelCase>
+    {
+    };
+
+    TEST_P(XmlRepeatedLabelTest, isRefusedUnlessItAddsUp)
+    {
+        const RepeatedLabelCase& c = GetParam();
+        XmlRecorder builder;
+        std::string document =
+            nta("<declaration>clock x; int n; broadcast chan c, d;</declaration>"
+                "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+                "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"" +
+                    std::string(c.kind) + "\">" + c.first + "</label><label kind=\"" + c.kind + "\">" +
+                    c.second + "</label></transition></template>",
+                "<system>system P;</system>");
+        EXPECT_EQ(readDocument(document, builder), "");
+        EXPECT_EQ(builder.diagnostics(), c.diagnostics);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Edges, XmlRepeatedLabelTest,
+        ::testing::Values(
+            RepeatedLabelCase{"guard", "x &gt;= 1", "x &gt;= 4",
+                              {"$Only_one_guard_is_allowed in /nta/template[1]/transition[1]/label[2] at "
+                               "line 1 column 0 to line 1 column 1"}},
+            RepeatedLabelCase{"synchronisation", "c!", "d!",
+                              {"$Only_one_synchronisation_is_allowed in /nta/template[1]/transition[1]/"
+                               "label[2] at line 1 column 0 to line 1 column 1"}},
+            RepeatedLabelCase{"assignment", "n = 1", "x = 0",
+                              {"$Only_one_assignment_is_allowed in /nta/template[1]/transition[1]/label[2] "
+                               "at line 1 column 0 to line 1 column 1"}},
+            RepeatedLabelCase{"probability", "1", "3",
+                              {"$Only_one_probability_is_allowed in /nta/template[1]/transition[1]/label[2] "
+                               "at line 1 column 0 to line 1 column 1"}},
+            RepeatedLabelCase{"select", "i : int[0,1]", "j : int[0,2]", {}}),
+        korven_test::namedBy(&RepeatedLabelCase::kind));
+
+    // The instantiation and the system name templates, so they are parsed
+    // after every template wherever they stand: the same model, call for
+    // call.
+    TEST(XmlDocumentTest, readsTheSystemWhereverItStands)
+    {
+        const std::string declaration = "<declaration>int n;</declaration>";
+        const std::string templates[] = {
+            "<template><name>P</name><parameter>const int k</parameter><location id=\"a\"/>"
+            "<init ref=\"a\"/></template>",
+            "<template><name>Q</name><location id=\"a\"/><init ref=\"a\"/><transition>"
+            "<source ref=\"a\"/><target ref=\"a\"/><label kind=\"assignment\">n = 1</label>"
+            "</transition></template>",
+            "<template><name>R</name><location id=\"a\"/><init ref=\"a\"/></template>"};
+        const std::string instantiation = "<instantiation>P1 = P(1); P2 = P(2);</instantiation>";
+        const std::string system = "<system>system P1, P2, Q, R;</system>";
+        auto read = [](const std::string& body) {
+            XmlRecorder builder;
+            EXPECT_EQ(readDocument(nta(body, ""), builder), "") << body;
+            EXPECT_EQ(builder.errors, Calls{}) << body;
+            return builder.callsStartingWith(
+                {"proc", "decl", "expr", "type", "instantiation", "process", "endOfModel"});
+        };
+        const Calls usual =
+            read(declaration + templates[0] + templates[1] + templates[2] + instantiation + system);
+        EXPECT_EQ(usual.back(), "endOfModel()");
+        for (const std::string& body :
+             {declaration + system + instantiation + templates[0] + templates[1] + templates[2],
+              declaration + templates[0] + system + templates[1] + instantiation + templates[2],
+              declaration + instantiation + templates[0] + templates[1] + templates[2] + system})
+            EXPECT_EQ(read(body), usual) << body;
     }
 
     // A builder whose edges cannot begin.

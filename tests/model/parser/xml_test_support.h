@@ -27,6 +27,8 @@ public:
 
     void handleError(std::string message) override
     {
+        if (errorsHeld())
+            return;
         RecordingBuilder::handleError(message);
         system.addError(start, end, message);
     }

@@ -100,6 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"assignChannel", "i = c", UNKNOWN, {"$Incompatible_types @ i = c"}, {}},
         TypingCase{"assignChannelToConstant", "N = c", UNKNOWN, {"$Incompatible_types @ N = c"}, {}},
         TypingCase{"assignClock", "x = 0", CLOCK, {}, {}},
+        // a clock takes an integer or a boolean (as 0 or 1); its own value,
+        // or a condition on it, goes into neither
+        TypingCase{"assignBoolToClock", "x = true", CLOCK, {}, {}},
+        TypingCase{"assignClockToBool", "b = x", UNKNOWN,
+                   {"$Incompatible_types: a clock, or a condition on one, cannot be stored in an integer or a "
+                    "boolean @ b = x"},
+                   {}},
+        TypingCase{"assignClockToInt", "i = x + 1", UNKNOWN,
+                   {"$Incompatible_types: a clock, or a condition on one, cannot be stored in an integer or a "
+                    "boolean @ i = x + 1"},
+                   {}},
+        TypingCase{"assignClockConditionToBool", "b = x >= 5", UNKNOWN,
+                   {"$Incompatible_types: a clock, or a condition on one, cannot be stored in an integer or a "
+                    "boolean @ b = x >= 5"},
+                   {}},
         // += takes integers and cost variables and stays typed
         TypingCase{"addToCost", "w += 2", COST, {}, {}},
         TypingCase{"addDouble", "i += 1.5", INT,

@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"simulate 10 [<=100] {i, c, c}", {"$Integer_or_clock_expected @ c"}},
         QueryCase{"simulate 10 [c<=v] {c}", {"$Clock_expected @ c"}},
         QueryCase{"simulate 10 [<=v] {c}", {"$Must_be_computable_at_compile_time @ v"}},
-        QueryCase{"simulate 10 [<=N * 1.5] {i}", {"$Integer_expected @ N * 1.5"}},
+        QueryCase{"simulate 10 [<=N * 1.5] {i}",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not N * 1.500000 @ N * 1.5"}},
         QueryCase{"simulate 10 [<=100] {i} : x", {"$Boolean_expected @ x"}},
         QueryCase{"simulate 10 [<=100] {c} : x", {"$Boolean_expected @ x"}},
         QueryCase{"simulate 10 [<=100] {i = 2}", {"$Property_must_be_side-effect_free @ i = 2"}},
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bounds and numbers of runs are whole numbers: a real one is refused,
 // whichever query holds it, at the literal, by a message that names the
 // number and what it bounds; a bound that is not computable is reported
-// once. A simulation's bound keeps its bare message.
+// once.
 INSTANTIATE_TEST_SUITE_P(
     WholeBounds, QueryDiagnostics,
     ::testing::Values(
@@ -235,7 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"E[<=v; 2.5](max: i)",
                   {"$Must_be_computable_at_compile_time @ v",
                    "$Integer_expected: the number of runs must be a whole number, not 2.500000 @ 2.5"}},
-        QueryCase{"simulate 10 [<=7.5] {i}", {"$Integer_expected @ 7.5"}},
+        QueryCase{"simulate 10 [<=7.5] {i}",
+                  {"$Integer_expected: the time bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
+        QueryCase{"simulate 10 [#<=7.5] {i}",
+                  {"$Integer_expected: the step bound of the runs must be a whole number, not 7.500000 @ 7.5"}},
         QueryCase{"Pr[<=N * 2](<> p) >= Pr[x<=N + 1]([] q)", {}},
         QueryCase{"E[<=N; N - 2](max: i)", {}}),
     caseName);

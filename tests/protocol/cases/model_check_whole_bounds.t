@@ -66,7 +66,7 @@ $Integer_expected: the time bound of the runs must be a whole number, not 7..500
 error
 $Integer_expected: the number of runs must be a whole number, not 2..500000.
 error
-$Integer_expected.
+$Integer_expected: the time bound of the runs must be a whole number, not 7..500000.
 ok
 T
 .

@@ -90,7 +90,7 @@ ok
 error
 /nta/declaration.
 1 1 1 2
-Element <declaration> is out of place: a model holds a declaration, templates, an instantiation and a system, in that order.
+Element <declaration> is out of place: the declaration of a model comes before its templates.
 .
 0
 error

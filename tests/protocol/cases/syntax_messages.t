@@ -95,7 +95,7 @@ $syntax_error: $unexpected number too large.
 error
 $Overflow.
 error
-$syntax_error: $unexpected number too large, $expecting number.
+$syntax_error: $unexpected number too large, $expecting number $or real number.
 error
 $syntax_error: $unexpected '[]'.
 error

@@ -385,3 +385,42 @@ TEST(PropertyBuilder, AQueryDeclaresNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A query's first error is all its reply carries: it names what was
+// written and what is written instead, for the slips a query language
+// invites. The same names stay plain unknown identifiers in a model.
+TEST(PropertyBuilder, TheFirstErrorSaysWhatWasExpected)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"E<> P.A => P.B", "$Unknown_symbol: => (an implication is written imply)"},
+        {"E<> n =< 2", "$Unknown_symbol: =< (a bound from above is written <=)"},
+        {"E <> P.B", "$Unknown_identifier: E (a path quantifier is one word: E<>, E[], A<> or A[], "
+                     "without a blank)"},
+        {"A [] P.A", "$Unknown_identifier: A (a path quantifier is one word: E<>, E[], A<> or A[], "
+                     "without a blank)"},
+        {"sup P.B", "$Unknown_identifier: sup (a bound is asked as sup: expr or sup{condition}: expr)"},
+        {"inf x", "$Unknown_identifier: inf (a bound is asked as inf: expr or inf{condition}: expr)"},
+        {"E<> n @ 2", "$Unknown_symbol: @"},
+        {"E[<=1e1; 5](max: n)", "$syntax_error: $unexpected identifier, $expecting ';' (1e1 is the number 1 "
+                                "and the name e1: a real number has a point, 1.0e1)"},
+        {"simulate 1.5 [<=7] {n}", "$Integer_expected: the number of runs must be a whole number, not 1.500000"},
+        {"simulate 2 [<=7] {n} : 2.5 : P.B",
+         "$Integer_expected: the number of runs to keep must be a whole number, not 2.500000"},
+        {"simulate 2 [<=7.5] {n}",
+         "$Integer_expected: the time bound of the runs must be a whole number, not 7.500000"},
+        {"simulate 2 [#<=3.5] {n}",
+         "$Integer_expected: the step bound of the runs must be a whole number, not 3.500000"},
+    };
+    for (const auto& [query, message] : cases)
+    {
+        Query q(plain);
+        q.builder->parse(query);
+        const std::vector<std::string> errors = q.errors();
+        ASSERT_FALSE(errors.empty()) << query;
+        EXPECT_EQ(errors.front(), message) << query;
+    }
+}
+
+}  // namespace
