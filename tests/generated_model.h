@@ -5,12 +5,13 @@
 // draws are made here, not by the standard library's distributions).
 //
 // A network has 3 to 5 processes, each of a template of its own, over
-// global and local clocks, bounded integers, binary and broadcast channels,
-// with normal, urgent and committed locations, invariants, clock and integer
-// guards, resets and integer updates, and, now and then, process and channel
-// priorities. Integer updates never leave their variable's range, also
-// where several edges of one synchronisation update the same variable, so
-// no query ends in an evaluation error. Each network comes with a mixed list
+// global and local clocks, bounded integers, binary and broadcast channels
+// (and, when asked, an urgent one), with normal, urgent and committed
+// locations, invariants, clock and integer guards, resets and integer
+// updates, and, now and then, process and channel priorities. Integer
+// updates never leave their variable's range, also where several edges of
+// one synchronisation update the same variable, so no query ends in an
+// evaluation error. Each network comes with a mixed list
 // of E<>, A[], E[], A<> and --> properties over its locations, integers and
 // clocks.
 //
@@ -91,6 +92,9 @@ namespace korven_test
         // apart: no priorities, no clock guards on broadcast receivers and
         // no clock differences.
         bool lowerUpperFit = false;
+        // An urgent channel u0 besides the others: its edges have no clock
+        // guards, and time may not pass while one of its steps is enabled.
+        bool urgentChannel = false;
     };
 
     struct GeneratedNetwork
@@ -125,7 +129,7 @@ namespace korven_test
         uint64_t seed = 0;
         std::vector<std::string> clocks;
         std::vector<Integer> ints;
-        std::vector<std::string> binary, broadcast;
+        std::vector<std::string> binary, broadcast, urgent;
         std::string channelPriority;   // a declaration, or ""
         std::vector<Process> processes;
         // The processes by priority level, lowest first.
@@ -146,6 +150,8 @@ namespace korven_test
                 decl += "chan " + joined(binary, ", ") + ";\n";
             if (!broadcast.empty())
                 decl += "broadcast chan " + joined(broadcast, ", ") + ";\n";
+            if (!urgent.empty())
+                decl += "urgent chan " + joined(urgent, ", ") + ";\n";
             decl += channelPriority;
             std::string xml = "<nta>\n<declaration>" + escaped(decl) + "</declaration>\n";
 
@@ -392,8 +398,11 @@ namespace korven_test
             net.binary.push_back("a" + std::to_string(net.binary.size()));
         if (d.chance(55))
             net.broadcast.push_back("b0");
+        if (shape.urgentChannel)
+            net.urgent.push_back("u0");
         std::vector<std::string> channels = net.binary;
         channels.insert(channels.end(), net.broadcast.begin(), net.broadcast.end());
+        channels.insert(channels.end(), net.urgent.begin(), net.urgent.end());
         if (channels.size() >= 2 && d.chance(35)) {
             std::vector<std::string> order = channels;
             if (d.chance(40))
@@ -447,7 +456,7 @@ namespace korven_test
                     std::string sync;
                     if (!channels.empty() && d.chance(45))
                         sync = d.pick(channels) + (d.chance(50) ? "!" : "?");
-                    if (sync == "b0?" && clockGuarded && shape.lowerUpperFit)
+                    if (clockGuarded && ((sync == "b0?" && shape.lowerUpperFit) || sync.rfind("u0", 0) == 0))
                         guards.erase(guards.begin());
                     else if (sync == "b0?" && clockGuarded)
                         net.clockGuardedReceivers = true;
