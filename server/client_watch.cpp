@@ -52,6 +52,21 @@ bool clientGone()
     return ready > 0 && closed(output.revents);
 }
 
+bool awaitInputWhileClientStays()
+{
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+    for (;;) {
+        const int ready = ::poll(watched, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            // The read that follows meets the fault and reports it.
+            return true;
+        }
+        if (closed(watched[1].revents)) return false;
+        if (watched[0].revents != 0) return true;
+    }
+}
+
 StopWhenClientGoes::StopWhenClientGoes(StopToken& stop, base::PageBlockStore& pageBlocks)
 {
     // Without a pipe there is no way to end the wait: the watch is not kept.

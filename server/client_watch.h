@@ -21,6 +21,12 @@ namespace server {
 // Looks without blocking and without writing.
 bool clientGone();
 
+// Waits until standard input can be read without blocking (there is input,
+// its end, or a fault the read will report): true; or until the client is
+// gone, as clientGone tells, which wins over pending input: false. An
+// output that is a file, a terminal or /dev/null never ends the wait.
+bool awaitInputWhileClientStays();
+
 // While it lives, a thread of its own waits on standard output and, once
 // the client is gone, requests the query's stop token; it touches nothing
 // else, and the search reads the token between two of its steps. When no

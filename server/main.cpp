@@ -7,6 +7,7 @@
 #include "server/memory_budget.h"
 #include "server/process_end.h"
 #include "server/session.h"
+#include "server/standard_input.h"
 
 #include <csignal>
 #include <cstdint>
@@ -45,6 +46,9 @@ int main()
     // A reply to a client that has gone fails instead of ending the engine,
     // which then ends as at the end of its input.
     std::signal(SIGPIPE, SIG_IGN);
+    // Kept past the end of main: the standard streams outlive it.
+    static server::StandardInput input;
+    std::cin.rdbuf(&input);
     // Engines started together must not draw alike.
     server::Session session(environment, base::freshSeed(), pageBlocks);
 

@@ -18,9 +18,14 @@ namespace korven_test {
 class Engine
 {
 public:
+    // What the engine's standard input or output is instead of a pipe to
+    // the test: a descriptor of the test's, or nothing open at all.
+    static constexpr int piped = -1;
+    static constexpr int closed = -2;
+
     // `setting` ("NAME=VALUE"), when given, is added to the engine's
     // environment.
-    explicit Engine(const char* setting = nullptr)
+    explicit Engine(const char* setting = nullptr, int input = piped, int output = piped)
     {
         std::signal(SIGPIPE, SIG_IGN);
         // Made before the fork: the child only execs.
@@ -33,8 +38,12 @@ public:
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         pid = fork();
         if (pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
+            const auto attach = [](int given, int pipeEnd, int to) {
+                if (given == closed) close(to);
+                else dup2(given == piped ? pipeEnd : given, to);
+            };
+            attach(input, toChild[0], 0);
+            attach(output, fromChild[1], 1);
             close(toChild[0]); close(toChild[1]);
             close(fromChild[0]); close(fromChild[1]);
             const char* path = KORVEN_BINARY_DIR "/korven-server";
@@ -45,6 +54,11 @@ public:
         close(fromChild[1]);
         in = toChild[1];
         out = fromChild[0];
+        if (input != piped) closeInput();
+        if (output != piped) {
+            close(out);
+            out = -1;
+        }
     }
     ~Engine()
     {
@@ -113,6 +127,16 @@ public:
         }
         kill(pid, SIGKILL);
         return -1;
+    }
+
+    // False once the engine has ended, which is then reaped without its
+    // status: only a test that expects it to go on running asks.
+    bool running()
+    {
+        if (pid <= 0) return false;
+        if (waitpid(pid, nullptr, WNOHANG) == 0) return true;
+        pid = -1;
+        return false;
     }
 
     int status()

@@ -1,13 +1,16 @@
 // Drives the real engine through pipes the way a client does: it must answer
 // each command before the client sends the next, so the greeting and every
 // reply have to be flushed while standard input stays open.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -214,6 +217,106 @@ TEST(Interactive, EndsAnEndlessLoopOfTheModelWhenNobodyReadsItsReplies)
         engine.out = -1;
         EXPECT_EQ(engine.statusWithin(2), 0);
     }
+}
+
+// A client that has read every reply closes its end of the engine's output
+// but not the engine's input: the engine, waiting for its next command,
+// ends as it would during one, whatever came before.
+TEST(Interactive, EndsWhileWaitingForACommandWhenNobodyReadsItsReplies)
+{
+    const struct
+    {
+        const char* name;
+        // Answered in full before the output is closed, followed by a
+        // version command, whose reply tells where the replies end; none
+        // after the greeting alone.
+        std::string commands;
+    } cases[] = {
+        {"greeting", ""},
+        {"option list", "getOptionsInfo\n"},
+        {"model", randomDelays},
+        {"symbolic query", std::string(randomDelays) + "modelCheck\nE<> P.A\n.\n"},
+        {"statistical query", std::string(randomDelays) + "modelCheck\nPr[<=10](<> x >= 5)\n.\n"},
+        {"options", "setOptions\norder 1\n.\n"},
+        {"error", "nope\nmodelCheck\nE<> true\n.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receive(5), "ok\n.\n");
+        if (!c.commands.empty()) {
+            engine.send(c.commands + "version\n");
+            const std::string replies = engine.receiveUntil("server...\n");
+            ASSERT_NE(replies.find("version"), std::string::npos) << replies;
+        }
+        // Past the look the engine takes after each reply: it waits for
+        // the next command.
+        usleep(200000);
+        close(engine.out);
+        engine.out = -1;
+        EXPECT_EQ(engine.statusWithin(2), 0);
+    }
+}
+
+// Only a closed pipe or socket means that nobody reads: replies that go to
+// a file, to /dev/null or to a terminal keep the engine waiting for its
+// input, and an input that is a file or not open at all is read to its end.
+TEST(Interactive, WaitsForItsInputWhateverItsOutputIs)
+{
+    char path[] = "/tmp/korven-replies-XXXXXX";
+    const int file = mkstemp(path);
+    ASSERT_GE(file, 0);
+    unlink(path);
+    const int null = open("/dev/null", O_WRONLY);
+    ASSERT_GE(null, 0);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const int terminalSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminalSide, 0);
+    const struct
+    {
+        const char* name;
+        int output;
+    } outputs[] = {{"file", file}, {"/dev/null", null}, {"terminal", terminalSide}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.name);
+        Engine engine(nullptr, Engine::piped, o.output);
+        ASSERT_GT(engine.pid, 0);
+        engine.send("version\n");
+        usleep(300000);
+        EXPECT_TRUE(engine.running());
+        engine.send("version\n");
+        engine.closeInput();
+        EXPECT_EQ(engine.statusWithin(5), 0);
+    }
+    const std::string version = "ok\n(Development) KORVEN version 0..1..0, December 2026 -- server...\n";
+    std::string written(4 * version.size(), '\0');
+    written.resize(size_t(std::max<ssize_t>(0, pread(file, written.data(), written.size(), 0))));
+    EXPECT_EQ(written, "ok\n.\n" + version + version);
+    close(terminalSide);
+    close(terminal);
+    close(null);
+
+    ASSERT_EQ(ftruncate(file, 0), 0);
+    ASSERT_EQ(pwrite(file, "version\n", 8, 0), 8);
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    const struct
+    {
+        const char* name;
+        int input;
+        std::string replies;
+    } inputs[] = {{"file", file, "ok\n.\n" + version}, {"none", Engine::closed, "ok\n.\n"}};
+    for (const auto& i : inputs) {
+        SCOPED_TRACE(i.name);
+        Engine engine(nullptr, i.input);
+        ASSERT_GT(engine.pid, 0);
+        EXPECT_EQ(engine.receiveAll(), i.replies);
+        EXPECT_EQ(engine.statusWithin(5), 0);
+    }
+    close(file);
 }
 
 // A figure of the engine's /proc status in KiB ("VmRSS", "VmHWM"); 0 when
