@@ -115,11 +115,18 @@ public:
     ConnectableCollection(const ConnectableCollection&) = delete;
     ConnectableCollection& operator=(const ConnectableCollection&) = delete;
 
-    // Takes ownership; a null member is ignored.
+    // Takes ownership, also when the collection has no room for it (the
+    // member is then deleted); a null member is ignored.
     void add(Connectable* member)
     {
-        if (member)
+        if (!member)
+            return;
+        try {
             first_ = new Node{first_, member};
+        } catch (...) {
+            delete member;
+            throw;
+        }
     }
 
     void start()

@@ -16,6 +16,8 @@
 #include "allocation_hook.h"
 #include "base/page_blocks.h"
 #include "bench/models.h"
+#include "dbm/fed.h"
+#include "dbm/zone.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/quiet_job.h"
 #include "tests/case_name.h"
@@ -203,5 +205,123 @@ const FaultRun faultRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Searches, SearchOutOfMemory, ::testing::ValuesIn(faultRuns),
                          korven_test::namedBy(&FaultRun::label));
+
+// A counter that one process raises step by step to N while a second one,
+// with a clock of its own, waits: the searches that follow a path depth
+// first hold every state of it. 9,000 deep, the path's table doubles its
+// buckets.
+const char* const deepPath =
+    "int[0,N] a;\n"
+    "process Counter() {\n"
+    "  clock x;\n"
+    "  state s { x <= 1 };\n"
+    "  init s;\n"
+    "  trans s -> s { guard a < N; assign a = a + 1, x = 0; };\n"
+    "}\n"
+    "process Idle() {\n"
+    "  clock y;\n"
+    "  state w;\n"
+    "  init w;\n"
+    "}\n"
+    "system Counter, Idle;\n";
+
+// The text with every N replaced by the depth.
+std::string withDepth(const char* text, int32_t depth)
+{
+    std::string out;
+    for (const char* c = text; *c; ++c) {
+        if (*c == 'N')
+            out += std::to_string(depth);
+        else
+            out += *c;
+    }
+    return out;
+}
+
+struct PathFaultRun
+{
+    const char* label;
+    // N stands for the depth.
+    const char* query;
+    int32_t depth;
+    std::size_t smallest;
+    uint64_t points;
+};
+
+void PrintTo(const PathFaultRun& r, std::ostream* out) { *out << r.label; }
+
+class PathSearchOutOfMemory : public ::testing::TestWithParam<PathFaultRun>
+{
+};
+
+// Memory runs out at one allocation after another: the search answers
+// exhausted memory (or, where a cache absorbs the refusal, what it answers
+// with memory), gives back every state it took and every record of its
+// zones, and the same query, on the same model checker and on a fresh one,
+// answers as it does with memory.
+TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
+{
+    const PathFaultRun& r = GetParam();
+    ZEPH::TimedAutomataSystem model;
+    const std::string text = withDepth(deepPath, r.depth);
+    const std::string queryText = withDepth(r.query, r.depth);
+    const char* const query = queryText.c_str();
+    ASSERT_TRUE(buildSystemFromTextBuffer(text.c_str(), &model, true) && !model.hasErrors());
+    Options options;
+    options.traceKind = TraceKind::some;
+    const auto fresh = [&] { return ModelCheckerRef(new ArmingChecker(&model, options, base::processPageBlocks())); };
+
+    dbm::releaseZonePools();
+    const std::size_t zoneRecords = dbm::federationPoolBytes();
+    Outcome expected;
+    uint64_t allocations = 0;
+    {
+        ModelCheckerRef checker = fresh();
+        pending = {true, r.smallest, 0};
+        expected = run(*checker, query);
+        allocations = allocation_hook::disarm().counted;
+    }
+    ASSERT_GT(allocations, 0u);
+
+    const uint64_t step = std::max<uint64_t>(1, allocations / r.points);
+    for (uint64_t at = 1; at <= allocations; at += step) {
+        SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        ModelCheckerRef checker = fresh();
+        pending = {true, r.smallest, at};
+        try {
+            EXPECT_EQ(run(*checker, query).result, expected.result);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            allocation_hook::disarm();
+            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+            continue;
+        }
+        allocation_hook::disarm();
+        if (const SystemRef system = checker->getCompiledSystem()) {
+            EXPECT_EQ(system->getStatesInUse(), 0u);
+            EXPECT_EQ(run(*checker, query).result, expected.result);
+        }
+        checker = nullptr;
+        dbm::releaseZonePools();
+        EXPECT_LE(dbm::federationPoolBytes(), zoneRecords) << "the zones' records stay mapped";
+        EXPECT_EQ(run(*fresh(), query).result, expected.result);
+        if (HasFailure())
+            break;
+    }
+}
+
+const PathFaultRun pathFaultRuns[] = {
+    {"A<>, every allocation", "A<> a == N", 200, any, 150},
+    {"E[], every allocation", "E[] a < N", 200, any, 150},
+    {"leads-to, every allocation", "a == 0 --> a == N", 200, any, 150},
+    {"robust, every allocation", "A[]* a <= N", 200, any, 150},
+    {"A<>, large blocks", "A<> a == N", 9000, large, 1000},
+    {"E[], large blocks", "E[] a < N", 9000, large, 1000},
+    {"leads-to, large blocks", "a == 0 --> a == N", 9000, large, 1000},
+    {"robust, large blocks", "A[]* a <= N", 9000, large, 1000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathSearchOutOfMemory, ::testing::ValuesIn(pathFaultRuns),
+                         korven_test::namedBy(&PathFaultRun::label));
 
 } // namespace

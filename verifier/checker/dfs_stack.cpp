@@ -67,14 +67,12 @@ bool DFSStack::put(Successor* successor)
     const Transition transition = successor->transition
                                       ? state->DiscreteState::getSystem()->internTransition(successor->transition)
                                       : emptyTransition();
-    Entry* entry = pool_.take();
-    entry->hash = hash;
+    Entry* entry = takePathEntry(table_, pool_, hash);
     entry->state = successor->state.keep();
     entry->transition = transition;
     entry->constraint = successor->condition;
     entry->below = top_;
     top_ = entry;
-    table_.insert(entry);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #define KORVEN_VERIFIER_CHECKER_ENTRY_POOL_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,25 @@ private:
     std::vector<std::unique_ptr<Entry[]>> blocks_;
     std::size_t nextBlockSize_ = 64;
 };
+
+// An entry for a new top of a depth-first path, already in the path's hash
+// table: the table may fail to grow its bucket array, and then neither the
+// path nor the table holds the entry, so that clearing the path finds every
+// entry it meets in the table. The caller fills the entry and makes it the
+// top; nothing it does then can fail.
+template <class Entry>
+Entry* takePathEntry(IntrusiveHashTable& table, EntryPool<Entry>& pool, uint32_t hash)
+{
+    Entry* entry = pool.take();
+    entry->hash = hash;
+    try {
+        table.insert(entry);
+    } catch (...) {
+        pool.give(entry);
+        throw;
+    }
+    return entry;
+}
 
 // Takes the top entry off a depth-first path: out of the path's hash table,
 // its state back to the state pool (the path owns the states it explores),

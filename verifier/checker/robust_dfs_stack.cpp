@@ -168,19 +168,21 @@ bool RobustDFSStack::put(Successor* successor)
     if (!covered && !element->parentOnCycle)
         element->revisitBound += element->siblings - 1;
 
-    Entry* entry = pool_.take();
-    entry->hash = hash;
+    // Whether time passes may evaluate guards, which may fail: before the
+    // entry is taken.
+    const uint32_t depth = top_ ? top_->depth + 1 : 0;
+    const int64_t delayDepth = timeCanPass(state) ? int64_t(depth)
+                               : top_          ? top_->delayDepth
+                                               : -1;
+    Entry* entry = takePathEntry(table_, pool_, hash);
     entry->state = element->state.keep();
     entry->transition = transition;
     entry->constraint = element->condition;
     entry->below = top_;
-    entry->depth = top_ ? top_->depth + 1 : 0;
-    entry->delayDepth = timeCanPass(state) ? int64_t(entry->depth)
-                        : top_          ? top_->delayDepth
-                                        : -1;
+    entry->depth = depth;
+    entry->delayDepth = delayDepth;
     entry->stepRecorded = false;
     top_ = entry;
-    table_.insert(entry);
 
     stack_->inheritedBound = element->revisitBound;
     stack_->inheritedOnCycle = covered;
