@@ -486,6 +486,12 @@ private:
     fed_rep_t* rep_;
 };
 
+// Unmaps the slabs of the federations' record pools that hold no record in
+// use (releaseZonePools does it with the zones' blocks).
+void releaseFederationPools() noexcept;
+// What those pools have mapped.
+std::size_t federationPoolBytes() noexcept;
+
 // New federations of differences of zones and matrices.
 fed_t subtractMatrices(const entry_t* a, const entry_t* b, uint32_t dim);
 fed_t subtractMatrixFromZone(const zone_t& z, const entry_t* b);

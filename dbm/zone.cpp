@@ -11,6 +11,7 @@
 #include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/dbm_internal.h"
+#include "dbm/fed.h"
 #include "dbm/scratch.h"
 
 namespace dbm {
@@ -167,7 +168,11 @@ void releasePoolTable(zone_rep_t** heads, uint32_t size) noexcept
     }
 }
 
-void releaseZonePools() noexcept { releasePoolTable(freeLists.heads, freeLists.size); }
+void releaseZonePools() noexcept
+{
+    releaseFederationPools();
+    releasePoolTable(freeLists.heads, freeLists.size);
+}
 
 uint32_t internedZoneCount() { return zoneTable.count; }
 uint32_t zoneTableBuckets() { return zoneTable.mask + 1; }

@@ -69,7 +69,8 @@ void destroyZoneRep(zone_rep_t* rep) noexcept;
 // the interning table). Runs during static initialisation; every pool also
 // sets itself up on first use, so calling it again does nothing.
 void initZonePools();
-// Returns the blocks kept in the free lists to the system.
+// Returns the blocks kept in the free lists to the system, and the
+// federations' record slabs that hold nothing.
 void releaseZonePools() noexcept;
 // The same for a free-list table given by its heads and size.
 void releasePoolTable(zone_rep_t** heads, uint32_t size) noexcept;
