@@ -33,6 +33,7 @@ struct ParserLocation
 #include "model/parser/parser.h"
 #include "model/parser/scanner.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,16 +99,32 @@ static int zeph_lex(ParserValue* value, ParserLocation* location, ZEPH::ParseSta
 // A syntax error is reported at the last token read.
 static void zeph_error(const ParserLocation*, ZEPH::ParseState& state, const char* message)
 {
-    if (state.exponentName == nullptr)
+    // 1e5 is the number 1 and the name e5: an error at such a name, right
+    // after the digits, says that a number with an exponent needs a point.
+    const char* text = state.scanner != nullptr ? state.scanner->text() : nullptr;
+    const size_t end = state.tracker.offset;
+    const size_t length = size_t(state.tokenEnd - state.tokenStart);
+    if (text != nullptr && length >= 2 && length <= end)
     {
-        state.error(message);
-        return;
+        const char* name = text + (end - length);
+        size_t digits = 0;
+        while (name - digits > text && isdigit(static_cast<unsigned char>(name[-1 - std::ptrdiff_t(digits)])))
+            ++digits;
+        const bool exponent = (name[0] == 'e' || name[0] == 'E') && digits > 0 &&
+                              strspn(name + 1, "0123456789") >= length - 1;
+        if (exponent)
+        {
+            const int n = int(digits);
+            const int e = int(length);
+            char hinted[256];
+            snprintf(hinted, sizeof hinted,
+                     "%s (%.*s%.*s is the number %.*s and the name %.*s: a real number has a point, %.*s.0%.*s)",
+                     message, n, name - n, e, name, n, name - n, e, name, n, name - n, e, name);
+            state.error(hinted);
+            return;
+        }
     }
-    char text[256];
-    snprintf(text, sizeof text, "%s (%d%s is the number %d and the name %s: a real number has a point, %d.0%s)",
-             message, state.exponentNumber, state.exponentName, state.exponentNumber, state.exponentName,
-             state.exponentNumber, state.exponentName);
-    state.error(text);
+    state.error(message);
 }
 
 static const char* const missingPathFormula =

@@ -111,14 +111,6 @@ namespace ZEPH
         // read past it, having stepped over names it lost, is not read.
         bool endsAtFirstError = false;
         uint32_t syntaxErrors = 0;
-        // The last token read, where it ends and, for a number, its value.
-        int lastToken = 0;
-        int32_t lastEnd = -1;
-        int32_t lastNumber = 0;
-        // Set while the last token is a name such as e5 right after a
-        // number: the two were meant as one number in exponent form.
-        int32_t exponentNumber = -1;
-        const char* exponentName = nullptr;
 
         // Reports the message at the range of the last token.
         void error(const char* message);
@@ -138,6 +130,8 @@ namespace ZEPH
 
         // The next token, its value and its range; 0 at the end.
         int next(ParserValue& value, ParserLocation& location);
+        // The text read, when it is one text rather than a file.
+        const char* text() const { return source; }
 
         // For the generated scanner's allocation: memory of the scanner's
         // own, null when too little is left, and whether a block is such.
@@ -165,6 +159,8 @@ namespace ZEPH
         std::unique_ptr<char[]> longText;
         // The generated scanner's own state.
         void* handle = nullptr;
+        ParseState& state;
+        const char* source = nullptr;
     };
 
     struct Keyword

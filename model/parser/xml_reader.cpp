@@ -123,8 +123,10 @@ namespace ZEPH
     {
         if (name == nullptr)
             return -1;
+        // Every node the cursor reaches is looked up: the first letter
+        // rules out most names before a whole comparison.
         for (const TagName& entry : tagNames)
-            if (std::strcmp(entry.name, name) == 0)
+            if (entry.name[0] == name[0] && std::strcmp(entry.name, name) == 0)
                 return entry.tag;
         return -1;
     }
