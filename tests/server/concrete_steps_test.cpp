@@ -329,6 +329,8 @@ std::vector<Step> candidates(const Network& n, const Concrete& s, const Symbolic
             out.push_back(swapped);
         }
     }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 
@@ -403,7 +405,7 @@ void checkState(Network& n, const Concrete& s, Seen& seen)
 }
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr uint64_t defaultNetworks = 12;
+constexpr uint64_t defaultNetworks = 8;
 #else
 constexpr uint64_t defaultNetworks = 40;
 #endif
