@@ -74,6 +74,9 @@ namespace korven_test
         // sweep-line lists: the first integer, and it again while process 0
         // is in L1. Two measures whose values need not be comparable.
         bool progressMeasures = false;
+        // The integers (and the scratch variable) declared meta: the same
+        // runs, from other declarations.
+        bool metaIntegers = false;
     };
 
     // What kind of network to draw.
@@ -95,6 +98,10 @@ namespace korven_test
         // An urgent channel u0 besides the others: its edges have no clock
         // guards, and time may not pass while one of its steps is enabled.
         bool urgentChannel = false;
+        // A global scratch variable s in [0,3]: integer updates go through
+        // it (s = value, n = s), so each step writes it before reading it,
+        // and some properties read it.
+        bool scratch = false;
     };
 
     struct GeneratedNetwork
@@ -134,6 +141,7 @@ namespace korven_test
         std::vector<Process> processes;
         // The processes by priority level, lowest first.
         std::vector<std::vector<std::size_t>> levels;
+        bool scratch = false;
         // Texts in which "@k" (k a digit) stands for the name of process k.
         std::vector<std::string> properties;
         bool clockGuardedReceivers = false;
@@ -145,7 +153,9 @@ namespace korven_test
         {
             std::string decl = "clock " + joined(clocks, ", ") + ";\n";
             for (const Integer& v : ints)
-                decl += declaration(v);
+                decl += declaration(v, layout.metaIntegers);
+            if (scratch)
+                decl += declaration({"s", 3, 0}, layout.metaIntegers);
             if (!binary.empty())
                 decl += "chan " + joined(binary, ", ") + ";\n";
             if (!broadcast.empty())
@@ -159,7 +169,7 @@ namespace korven_test
             for (std::size_t p = 0; p < processes.size(); ++p)
                 order.push_back(layout.processesReversed ? processes.size() - 1 - p : p);
             for (std::size_t p : order)
-                xml += templateElement(p, layout.edgesReversed);
+                xml += templateElement(p, layout);
 
             std::string system;
             for (std::size_t p : order)
@@ -210,9 +220,9 @@ namespace korven_test
         }
 
     private:
-        static std::string declaration(const Integer& v)
+        static std::string declaration(const Integer& v, bool meta)
         {
-            return "int[0," + std::to_string(v.max) + "] " + v.name +
+            return (meta ? "meta int[0," : "int[0,") + std::to_string(v.max) + "] " + v.name +
                    (v.initial ? " = " + std::to_string(v.initial) : "") + ";\n";
         }
 
@@ -221,7 +231,7 @@ namespace korven_test
             return text.empty() ? "" : "<label kind=\"" + std::string(kind) + "\">" + escaped(text) + "</label>";
         }
 
-        std::string templateElement(std::size_t p, bool edgesReversed) const
+        std::string templateElement(std::size_t p, const Layout& layout) const
         {
             const Process& process = processes[p];
             const std::string id = "p" + std::to_string(p) + "l";
@@ -230,7 +240,7 @@ namespace korven_test
             if (!process.clocks.empty())
                 local += "clock " + joined(process.clocks, ", ") + ";\n";
             for (const Integer& v : process.ints)
-                local += declaration(v);
+                local += declaration(v, layout.metaIntegers);
             if (!local.empty())
                 t += "<declaration>" + escaped(local) + "</declaration>\n";
             for (std::size_t l = 0; l < process.locations.size(); ++l) {
@@ -245,7 +255,7 @@ namespace korven_test
             }
             t += "<init ref=\"" + id + "0\"/>\n";
             std::vector<Edge> edges = process.edges;
-            if (edgesReversed)
+            if (layout.edgesReversed)
                 std::reverse(edges.begin(), edges.end());
             for (const Edge& e : edges)
                 t += "<transition><source ref=\"" + id + std::to_string(e.source) + "\"/><target ref=\"" +
@@ -415,7 +425,10 @@ namespace korven_test
                 net.channelPriority = line + ";\n";
         }
 
+        net.scratch = shape.scratch;
         Pools properties = global;
+        if (shape.scratch)
+            properties.ints.push_back({"s", "s", 3});
         for (std::size_t p = 0; p < processCount; ++p) {
             GeneratedNetwork::Process& process = net.processes.emplace_back();
             Pools local = global;
@@ -463,8 +476,13 @@ namespace korven_test
                     for (const ClockVar& x : local.clocks)
                         if (d.chance(30))
                             updates.push_back(x.name + " = 0");
-                    if (d.chance(45))
-                        updates.push_back(intUpdate(d, d.pick(local.ints), local.ints));
+                    if (d.chance(45)) {
+                        const IntVar& v = d.pick(local.ints);
+                        std::string update = intUpdate(d, v, local.ints);
+                        if (shape.scratch)
+                            update = "s = (" + update.substr(v.name.size() + 3) + "), " + v.name + " = s";
+                        updates.push_back(update);
+                    }
                     process.edges.push_back({l, std::size_t(d.below(locations)),
                                              GeneratedNetwork::joined(guards, " && "), sync,
                                              GeneratedNetwork::joined(updates, ", ")});

@@ -36,8 +36,7 @@ uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& location
     for (int32_t p = 0; p < processes; ++p)
         locations[std::size_t(p)] = state.getLocation(p)->getNumber();
     const uint32_t h = base::hashBytes(locations.data(), uint32_t(processes) * 4, 0);
-    const IntArray& variables = state.getVariableVector();
-    return base::hashBytes(variables.getValues(), uint32_t(variables.getCount()) * 4, h);
+    return base::hashBytes(state.getVariables(), uint32_t(state.getComparedCellCount()) * 4, h);
 }
 
 bool DFSStack::put(Successor* successor)

@@ -35,8 +35,9 @@ struct PathStep
 };
 
 // The hash by which the depth-first stacks find the entries of a discrete
-// part: the locations, then the integer variables; meta variables and the
-// zone stay out. The location numbers are gathered in the caller's scratch.
+// part: the locations, then the compared cells (the integer variables and
+// the meta cells a later step may read); the other meta cells and the zone
+// stay out. The location numbers are gathered in the caller's scratch.
 uint32_t discreteHash(const SymbolicState& state, std::vector<int32_t>& locations);
 
 class DFSStack : public pipeline::AbstractFilter<Successor, std::pair<int32_t, int32_t>>
@@ -79,7 +80,6 @@ public:
 
     Entry* topEntry() const { return top_; }
     const IntrusiveHashTable& getTable() const { return table_; }
-    // Locations and integer variables; meta variables and the zone stay out.
     uint32_t discreteHash(const SymbolicState& state) { return ::discreteHash(state, locations_); }
     // Records of the cycle test: only ever non-empty during one.
     std::size_t pathLength() const { return path_.size(); }

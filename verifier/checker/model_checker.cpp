@@ -154,7 +154,9 @@ void ModelChecker::compileSystem(ExtrapolationInfo bounds, bool lowerUpper)
 {
     if (!modelPending_) {
         const int32_t kind = context_.job ? context_.job->getKind() : -1;
-        if (context_.job && mayKeepCompilation(kind, lowerUpper) && keepsCompilation(bounds))
+        if (context_.job && mayKeepCompilation(kind, lowerUpper) && keepsCompilation(bounds) &&
+            system_->comparedMetaCellsFor(context_.job->traits.metaCells) ==
+                system_->getComparedMetaCells())
             return;
         compileModel();
     }
@@ -308,6 +310,8 @@ void ModelChecker::compile()
 void ModelChecker::configure(const ExtrapolationInfo& bounds, bool lowerUpper)
 {
     lowerUpper_ = lowerUpper;
+    // The lists made below compare what the query's property reads too.
+    system_->compareMetaCells(context_.job ? context_.job->traits.metaCells : 0);
     bounds_ = ExtrapolationInfo();
     bounds_.merge(bounds);
     if (options_.traceCriterion == TraceCriterion::fastest)

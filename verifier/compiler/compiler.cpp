@@ -1,5 +1,6 @@
 #include "verifier/compiler/compiler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "verifier/compiler/program_expression.h"
@@ -175,6 +176,19 @@ void Compiler::markMaths()
         queryTraits_->maths = true;
     else
         system_->setUsesMaths(true);
+}
+
+void Compiler::markCarriedReads(const VariableSet& reads)
+{
+    int32_t count = 0;
+    for (int32_t index : reads)
+        count = std::max(count, system_->metaCellOf(index) + 1);
+    if (count == 0)
+        return;
+    if (queryTraits_)
+        queryTraits_->metaCells = std::max(queryTraits_->metaCells, count);
+    else
+        system_->keepMetaCells(count);
 }
 
 void Compiler::emit(const expr_t& at, Opcode opcode, int32_t a, int32_t b)

@@ -305,6 +305,8 @@ private:
     // follows; it calls a real function.
     void markNotSymbolic();
     void markMaths();
+    // The code may read these entries' values as a state holds them.
+    void markCarriedReads(const VariableSet& reads);
     void emit(const ZEPH::expr_t& at, Opcode opcode, int32_t a = 0, int32_t b = 0);
     // Runs the code from the entry with no state behind it.
     int32_t runWithoutState(const ZEPH::expr_t& expression, int32_t entry);

@@ -567,7 +567,11 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
         return;
     }
     if (isAssignment(kind)) {
-        collectReads(e.getChild(0), reads);
+        // A compound assignment reads its target's value first.
+        if (kind == ASSIGN)
+            collectReads(e.getChild(0), reads);
+        else
+            readValue(e.getChild(0));
         readValue(e.getChild(1));
         return;
     }
@@ -727,6 +731,32 @@ void FunctionAnalyserRead::visitExpression(expr_t expression)
     PlaceSet places;
     analyser_->collectPossibleIndex(expression, places);
     ExpressionAnalyser::addCells(places, *reads_);
+}
+
+void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& reads)
+{
+    VariableSet written;
+    collectCarriedReads(e, written, reads);
+}
+
+void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& written,
+                                             VariableSet& reads)
+{
+    if (e.empty())
+        return;
+    if (e.getKind() == COMMA) {
+        collectCarriedReads(e.getChild(0), written, reads);
+        collectWrites(e.getChild(0), written);
+        collectCarriedReads(e.getChild(1), written, reads);
+        return;
+    }
+    // Within one part every read may come first, those of the functions it
+    // calls too.
+    VariableSet all;
+    collectReads(e, all);
+    for (int32_t cell : all)
+        if (written.count(cell) == 0)
+            reads.insert(cell);
 }
 
 std::optional<Place> ExpressionAnalyser::getUniqueCell(const expr_t& e)

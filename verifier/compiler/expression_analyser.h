@@ -89,6 +89,9 @@ public:
     // The entries every evaluation writes whichever branch it takes; writes
     // inside called functions are left out.
     void collectWrites(const ZEPH::expr_t& expression, VariableSet& writes);
+    // The entries an evaluation may read before it has written them itself:
+    // the values it takes from the state it starts in.
+    void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& reads);
     // Every clock an evaluation may write: each clock an assignment can
     // denote, those called functions may write, and the clocks a call
     // passes to a reference parameter its function may write through. The
@@ -131,6 +134,8 @@ private:
     void collectFunction(Symbol* function, FunctionFindings<Found>& known, Found& found, Walk walk);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
+    void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& written,
+                             VariableSet& reads);
     void placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound);
     ZEPH::interval_t truthRange(const ZEPH::expr_t& condition);
     // The range of a constant whose cells hold no value at compile time.

@@ -112,6 +112,13 @@ ExpressionRef Compiler::finishProgramExpression(const expr_t& e, int32_t entry,
         PlaceSet places;
         analyser_->collectPossibleIndex(e, places);
         ExpressionAnalyser::addCells(places, reads);
+        markCarriedReads(reads);
+    } else {
+        // An update that writes a cell before it reads it carries nothing
+        // in through that cell.
+        VariableSet carried;
+        analyser_->collectCarriedReads(e, carried);
+        markCarriedReads(carried);
     }
     if (listing_)
         compile_dump::writeExpressionLine(listing_->expressions, entry, reads, writes,

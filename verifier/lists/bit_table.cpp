@@ -61,8 +61,8 @@ uint32_t locationsHash(const SymbolicState* state, std::vector<int32_t>& scratch
 
 uint32_t discreteHash(const SymbolicState* state, uint32_t locationsHash)
 {
-    const IntArray& variables = state->getVariableVector();
-    return base::hashBytes(state->getVariables(), uint32_t(variables.getCount()) * 4, locationsHash);
+    return base::hashBytes(state->getVariables(), uint32_t(state->getComparedCellCount()) * 4,
+                           locationsHash);
 }
 
 } // namespace bitstate

@@ -63,8 +63,9 @@ private:
 };
 
 // The hashes the bit index comes from. The discrete hash continues the hash
-// of the location numbers (seed 0) over the integer variables; meta
-// variables take no part. A zone's hash continues it over the zone's bound
+// of the location numbers (seed 0) over the compared cells: the integer
+// variables and the meta cells a later step may read; the other meta cells
+// take no part. A zone's hash continues it over the zone's bound
 // matrix; an empty zone, which has no matrix, is its one-word value.
 namespace bitstate {
 

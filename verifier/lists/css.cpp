@@ -19,8 +19,9 @@ CSS::CSS(System* system, bool compact, base::PageBlockStore& pageBlocks)
     : system_(system),
       nodes_(pageBlocks),
       processCount_(uint32_t(system->getProcessCount())),
-      variableCount_(uint32_t(system->getIntegerCellCount())),
-      metaCount_(uint32_t(system->getMetaCellCount())),
+      variableCount_(uint32_t(system->getComparedCellCount())),
+      metaCount_(uint32_t(system->getIntegerCellCount() + system->getMetaCellCount()) -
+                 variableCount_),
       table_(pageBlocks),
       colourCounts_{-1},
       discreteStorage_(storage::createDiscreteStorage(pageBlocks, 0, compact ? 1 : 0)),
@@ -103,7 +104,8 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
     if (colour == 0 || colour >= colourCounts_.size())
         throw Bug("A state was stored under a colour the set did not hand out");
     SymbolicState* state = key.state;
-    int32_t* meta = state->getMetaVariables();
+    // The uncompared meta cells follow the compared ones.
+    int32_t* meta = state->getVariables() + variableCount_;
     const uint32_t metaHash = base::hashBytes(meta, metaCount_ * 4, 0);
     const uint32_t zoneHash = storage::zoneHash(*zone);
     if (!key.known) {
@@ -113,8 +115,8 @@ void CSS::storeState(DiscreteKey& key, const dbm::zone_t* zone, uint32_t colour,
     }
     node->variables = key.variables;
     node->locations = key.locations;
-    // Meta variables are no part of the discrete state: nodes of the same
-    // one may differ in them.
+    // The uncompared meta cells are no part of the discrete state: nodes of
+    // the same one may differ in them.
     node->meta = discreteStorage_->store(meta, metaCount_, metaHash);
     node->value = SymbolicState::evaluateValueFunction(state);
     node->zone = zoneStorage_->store(zone, zoneHash);
@@ -312,10 +314,11 @@ void CSS::retrieveDiscrete(const Node* node, SymbolicState* state)
     discreteStorage_->retrieve(state->getVariables(), node->variables);
     // A node whose meta variables were dropped has none to give; the pooled
     // state would otherwise keep another state's values.
+    int32_t* meta = state->getVariables() + variableCount_;
     if (node->meta != 0)
-        discreteStorage_->retrieve(state->getMetaVariables(), node->meta);
+        discreteStorage_->retrieve(meta, node->meta);
     else
-        std::fill_n(state->getMetaVariables(), metaCount_, 0);
+        std::fill_n(meta, metaCount_, 0);
 }
 
 void CSS::retrieveState(void* address, SymbolicState* state)

@@ -94,8 +94,9 @@ public:
     // discrete state, 0 while that state has none.
     struct Node : ChainEntry
     {
-        // Handles in the discrete storage: location numbers, integer
-        // variables and meta variables (0: none).
+        // Handles in the discrete storage: location numbers, compared cells
+        // (the integer variables and the meta cells a later step may read)
+        // and the other meta cells (0: none).
         uint32_t locations;
         uint32_t variables;
         uint32_t meta;
@@ -118,7 +119,7 @@ public:
     static constexpr uint32_t listFlag = 1u << 31;
 
     // What the lists look a state up by: the hashes of its location numbers
-    // and of its integer variables. Meta variables are not part of it.
+    // and of its compared cells. The other meta cells are not part of it.
     //
     // Once a lookup has met a node of the same discrete state, or a store
     // has stored the state, the key also carries the discrete storage's

@@ -16,16 +16,19 @@ using VariableSet = std::set<int32_t>;
 
 // What compiling a query's expressions found out about their code that the
 // query's search must know: whether a zone can follow it (no arithmetic
-// over real values) and whether it calls the real functions.
+// over real values), whether it calls the real functions, and the meta
+// cells it reads, as a count from the first (System::compareMetaCells).
 struct CodeTraits
 {
     bool symbolic = true;
     bool maths = false;
+    int32_t metaCells = 0;
 
     void add(const CodeTraits& other)
     {
         symbolic = symbolic && other.symbolic;
         maths = maths || other.maths;
+        metaCells = metaCells > other.metaCells ? metaCells : other.metaCells;
     }
 };
 

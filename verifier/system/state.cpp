@@ -274,3 +274,5 @@ void DiscreteState::countEnteredLocations()
     for (int32_t p = 0; p < processCount_; ++p)
         locations_[p]->setEntryCount(locations_[p]->getEntryCount() + 1);
 }
+
+int32_t DiscreteState::getComparedCellCount() const { return system_->getComparedCellCount(); }

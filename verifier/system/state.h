@@ -120,6 +120,10 @@ public:
     int32_t getProcessCount() const { return processCount_; }
     IntArray& getVariableVector() { return variables_; }
     const IntArray& getVariableVector() const { return variables_; }
+    // How many cells from the first integer one tell two states of the same
+    // locations apart: the integer cells and the meta cells a search
+    // compares (System::getComparedCellCount).
+    int32_t getComparedCellCount() const;
     IntArray& getMetaVector() { return metaVariables_; }
     const IntArray& getMetaVector() const { return metaVariables_; }
     // Takes the locations, integer and meta values of another state of the

@@ -89,7 +89,9 @@ bool sameLocations(const DiscreteState& a, const DiscreteState& b)
 
 bool SymbolicState::equalDiscrete(const SymbolicState& other) const
 {
-    return sameLocations(*this, other) && getVariableVector() == other.getVariableVector();
+    const auto cells = std::size_t(getComparedCellCount());
+    return sameLocations(*this, other) &&
+           std::equal(getVariables(), getVariables() + cells, other.getVariables());
 }
 
 int32_t SymbolicState::relation(const SymbolicState& other) const

@@ -45,8 +45,8 @@ public:
     // This discrete part and trace words into the target; its federation
     // stays.
     void copyDiscreteTo(SymbolicState& target) const;
-    // Locations and integer variables equal; meta variables, federations and
-    // trace words are not looked at.
+    // Locations and compared cells equal; the other meta cells, federations
+    // and trace words are not looked at.
     bool equalDiscrete(const SymbolicState& other) const;
     // Hooks for a federation form that needs a canonical shape; this one
     // does not.
@@ -54,7 +54,7 @@ public:
     void onRestore() {}
 
     // 0 different, 1 this includes other, 2 this is included in other, 3
-    // equal. The discrete parts must be equal, meta variables aside; with a
+    // equal. The discrete parts must be equal, uncompared meta cells aside; with a
     // value function a state covers only states whose value is not smaller.
     int32_t relation(const SymbolicState& other) const;
     // The value the state's system gives it; 0 without a value function.

@@ -157,6 +157,27 @@ Variable* System::getVariable(int32_t i) const
     return cell.get();
 }
 
+int32_t System::metaCellOf(int32_t index) const
+{
+    const Variable* variable = variables_[std::size_t(index)].get();
+    if (const auto* meta = dynamic_cast<const MetaVariable*>(variable))
+        return meta->getSlot();
+    if (const auto* bit = dynamic_cast<const MetaBitVariable*>(variable))
+        return bit->getWord();
+    const int32_t k = index - variable->getIndex();
+    if (const auto* block = dynamic_cast<const IntegerBlockVariable*>(variable))
+        return block->isMeta() ? block->cellOf(k).slot : -1;
+    if (const auto* block = dynamic_cast<const BitBlockVariable*>(variable))
+        return block->isMeta() ? block->cellOf(k).slot : -1;
+    return -1;
+}
+
+void System::keepMetaCells(int32_t count)
+{
+    keptMeta_ = std::max(keptMeta_, count);
+    comparedMeta_ = std::max(comparedMeta_, keptMeta_);
+}
+
 ConstantVariable* System::addConstant(int32_t value)
 {
     auto* variable = new ConstantVariable(value);

@@ -1,6 +1,7 @@
 #ifndef KORVEN_VERIFIER_SYSTEM_SYSTEM_H
 #define KORVEN_VERIFIER_SYSTEM_SYSTEM_H
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -341,6 +342,22 @@ public:
     int32_t getClockCount() const { return int32_t(clocks_.size()); }
     int32_t getIntegerCellCount() const { return integerCells_; }
     int32_t getMetaCellCount() const { return metaCells_; }
+    // The meta cell of the variable at the index (of a block: that cell's),
+    // or -1 when it has none.
+    int32_t metaCellOf(int32_t index) const;
+    // Meta cells are scratch that the steps write before they read, unless
+    // the model's code may read a value a cell carries in from the state
+    // before, or the property of the search looks at it: then states that
+    // differ there lead to different runs, and a search must tell them
+    // apart. The compiler keeps the model's such cells, a count from the
+    // first cell on; a search asks for those its property reads on top.
+    void keepMetaCells(int32_t count);
+    void compareMetaCells(int32_t queryCount) { comparedMeta_ = comparedMetaCellsFor(queryCount); }
+    int32_t comparedMetaCellsFor(int32_t queryCount) const { return std::max(keptMeta_, queryCount); }
+    int32_t getComparedMetaCells() const { return comparedMeta_; }
+    // What tells two states of the same locations apart: the integer cells
+    // and the compared meta cells, which follow them in every state.
+    int32_t getComparedCellCount() const { return integerCells_ + comparedMeta_; }
 
     // Model flags.
     bool isModest() const { return modest_; }
@@ -415,6 +432,8 @@ private:
     Variable* dist_ = nullptr;  // in variables_
     int32_t integerCells_ = 0;
     int32_t metaCells_ = 0;
+    int32_t keptMeta_ = 0;
+    int32_t comparedMeta_ = 0;
     bool modest_ = false;
     bool hasPriorities_ = false;
     bool globalStateDeclarations_ = false;

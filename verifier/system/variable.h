@@ -315,6 +315,8 @@ public:
     Variable* makeCell(int32_t k) const override;
     StateCell cellOf(int32_t k) const override { return {wordOf(k), maskOf(k)}; }
 
+    bool isMeta() const { return meta_; }
+
 private:
     int32_t wordOf(int32_t k) const;
     uint32_t maskOf(int32_t k) const;

@@ -283,6 +283,58 @@ TEST(CompileDriver, ChannelPrioritiesSetTheFlag)
     EXPECT_TRUE(m.compiler->compile()->hasPriorities());
 }
 
+// A meta cell whose value a step may take from the state before is kept
+// for the searches to compare, with every cell before it; a cell that each
+// step writes before it reads is not. m is declared before s.
+TEST(CompileDriver, KeepsTheMetaCellsAStepMayRead)
+{
+    struct Case
+    {
+        const char* guard;
+        const char* update;
+        const char* invariant;
+        int32_t kept;
+    };
+    const Case cases[] = {
+        {"", "", "", 0},
+        {"", "s = n, n = s", "", 0},
+        {"", "s = 1, m = 2", "", 0},
+        {"", "m = m + 1", "", 1},
+        {"", "m += 1", "", 1},
+        {"", "n = s, s = 1", "", 2},
+        {"", "s = 1, n = s, m = n", "", 0},
+        {"m == 0", "", "", 1},
+        {"", "", "s <= 3", 2},
+        {"", "m = 1, n = m", "", 0},
+        // Called functions: what their bodies read counts, wherever it is.
+        {"", "f()", "", 1},
+        {"", "g()", "", 2},
+        {"", "s = 1, g()", "", 0},
+        {"", "h(s)", "", 2},
+        // A cell written only where the index says: the others keep theirs.
+        {"", "a[n] = 1, n = a[0]", "", 3},
+        {"", "a[1] = 1, n = a[1]", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string edge = "  trans l -> l {";
+        if (*c.guard)
+            edge += std::string(" guard ") + c.guard + ";";
+        if (*c.update)
+            edge += std::string(" assign ") + c.update + ";";
+        edge += " };\n";
+        const std::string invariant = *c.invariant ? std::string(" { ") + c.invariant + " }" : "";
+        CheckedModel m("clock x;\nint[0,3] n;\nmeta int[0,3] m, s;\nmeta int[0,1] a[2];\n"
+                       "void f() { m += 1; }\nvoid g() { s = s + 1; }\n"
+                       "void h(int v) { n = v; }\n"
+                       "process P() { state l" + invariant + "; init l;\n" + edge +
+                       "}\nsystem P;\n");
+        const SystemRef system = m.compiler->compile();
+        EXPECT_EQ(system->getComparedMetaCells(), c.kept)
+            << c.guard << " / " << c.update << " / " << c.invariant;
+        EXPECT_EQ(system->getComparedCellCount(), system->getIntegerCellCount() + c.kept);
+    }
+}
+
 TEST(HasNonZeroClockReset, ClockAssignmentsOtherThanZero)
 {
     struct Case

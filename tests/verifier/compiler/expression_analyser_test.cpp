@@ -338,7 +338,8 @@ TEST_F(Analysis, CollectsWhatExpressionsReadAndWrite)
 {
     const std::vector<SetCase> cases = {
         {"x = y + 1", {"y"}, {"x"}},
-        {"x += 1", {}, {"x"}},
+        // A compound assignment reads its target first.
+        {"x += 1", {"x"}, {"x"}},
         {"flag ? (x = 1) : (x = 2)", {"flag"}, {"x"}},
         {"flag ? (x = 1) : (y = 2)", {"flag"}, {}},
         // The right operand's place counts as read, as for any operand.
@@ -355,6 +356,45 @@ TEST_F(Analysis, CollectsWhatExpressionsReadAndWrite)
             expectedWrites.insert(at(n));
         EXPECT_EQ(reads(e), expectedReads) << c.text;
         EXPECT_EQ(writes(e), expectedWrites) << c.text;
+    }
+}
+
+// What an update takes from the state it starts in: a read that the
+// update's own earlier part has surely written is not one.
+TEST_F(Analysis, CollectsTheReadsAnUpdateCarriesIn)
+{
+    Symbol* g = LayoutModel::child(model.root.get(), "g");
+    const int32_t v = LayoutModel::child(g, "v")->getOffset();
+    const struct
+    {
+        std::vector<const char*> parts; // an update list, in order
+        VariableSet carried;
+    } cases[] = {
+        {{"x = 1", "y = x"}, {}},
+        {{"y = x", "x = 1"}, {at("x")}},
+        {{"x = x + 1"}, {at("x")}},
+        {{"x = 1", "x += 1"}, {}},
+        {{"x += 1"}, {at("x")}},
+        {{"x = 1", "y = 2", "s = x + y"}, {}},
+        {{"flag ? (x = 1) : (x = 2)", "y = x"}, {at("flag")}},
+        // Written on one branch only: the other carries x in.
+        {{"flag ? (x = 1) : (y = 2)", "y = x"}, {at("flag"), at("x")}},
+        // An element not known in advance may be another one.
+        {{"a[u] = 1", "y = a[0]"}, {at("u"), at("a")}},
+        {{"a[2] = 1", "y = a[2]"}, {}},
+        // A called function may read before it writes: all it reads counts.
+        {{"x = 0", "y = g(1)"}, {v}},
+    };
+    for (const auto& c : cases) {
+        expr_t update;
+        std::string text;
+        for (const char* part : c.parts) {
+            update = update.empty() ? parse(part) : expr_t::createBinary(COMMA, update, parse(part));
+            text += (text.empty() ? "" : ", ") + std::string(part);
+        }
+        VariableSet carried;
+        analyser->collectCarriedReads(update, carried);
+        EXPECT_EQ(carried, c.carried) << text;
     }
 }
 
