@@ -180,6 +180,8 @@ void Compiler::markMaths()
 
 void Compiler::markCarriedReads(const VariableSet& reads)
 {
+    if (system_->getMetaCellCount() == 0)
+        return;
     int32_t count = 0;
     for (int32_t index : reads)
         count = std::max(count, system_->metaCellOf(index) + 1);

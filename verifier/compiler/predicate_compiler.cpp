@@ -113,9 +113,9 @@ ExpressionRef Compiler::finishProgramExpression(const expr_t& e, int32_t entry,
         analyser_->collectPossibleIndex(e, places);
         ExpressionAnalyser::addCells(places, reads);
         markCarriedReads(reads);
-    } else {
+    } else if (system_->getMetaCellCount() > 0) {
         // An update that writes a cell before it reads it carries nothing
-        // in through that cell.
+        // in through that cell. Every cell it names is laid out by now.
         VariableSet carried;
         analyser_->collectCarriedReads(e, carried);
         markCarriedReads(carried);

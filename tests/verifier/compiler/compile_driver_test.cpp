@@ -311,6 +311,7 @@ TEST(CompileDriver, KeepsTheMetaCellsAStepMayRead)
         {"", "g()", "", 2},
         {"", "s = 1, g()", "", 0},
         {"", "h(s)", "", 2},
+        {"", "k()", "", 1},
         // A cell written only where the index says: the others keep theirs.
         {"", "a[n] = 1, n = a[0]", "", 3},
         {"", "a[1] = 1, n = a[1]", "", 0},
@@ -325,7 +326,7 @@ TEST(CompileDriver, KeepsTheMetaCellsAStepMayRead)
         const std::string invariant = *c.invariant ? std::string(" { ") + c.invariant + " }" : "";
         CheckedModel m("clock x;\nint[0,3] n;\nmeta int[0,3] m, s;\nmeta int[0,1] a[2];\n"
                        "void f() { m += 1; }\nvoid g() { s = s + 1; }\n"
-                       "void h(int v) { n = v; }\n"
+                       "void h(int v) { n = v; }\nvoid k() { int t = m; n = t; }\n"
                        "process P() { state l" + invariant + "; init l;\n" + edge +
                        "}\nsystem P;\n");
         const SystemRef system = m.compiler->compile();
