@@ -214,3 +214,77 @@ BENCHMARK(Growth)
     ->Iterations(1);
 
 } // namespace
+
+namespace {
+
+// Cases/C/O: bound queries that once cost many times their model's safety
+// check, O the search order. C 0: Fischer with 7 processes and K = 10, the
+// inf of P(1)'s clock in cs, at the constant; 1: roundsModulo(5) and a
+// clock that grows by rounds; 2: countedRounds(5) and t, which only exact
+// queries bound; 3 and 4: 20 rounds beside 3 pairs of clocks, x alone and
+// beside w2 and y; 5: 20 rounds beside 5 pairs, w4. Counters: "ratio" as in
+// Families, the bound of each row being 3 whatever the letter; "exact" 1
+// where the letter is T, 0 where a bound stays M.
+void Cases(benchmark::State& state)
+{
+    struct Case
+    {
+        std::string model;
+        const char* query;
+    };
+    using namespace bench_support;
+    const Case cases[] = {
+        {fischerDelay(7, 10), "inf{P(1).cs}: P(1).x"},
+        {roundsModulo(5), "sup{P(1).A}: P(1).x"},
+        {countedRounds(5), "sup{P0.A}: t"},
+        {roundsBesidePairs(20, 3), "sup{P.A}: x"},
+        {roundsBesidePairs(20, 3), "sup{P.A}: x, w2, y"},
+        {roundsBesidePairs(20, 5), "sup{P.A}: w4"},
+    };
+    const Case& c = cases[state.range(0)];
+    Options options;
+    options.order = SearchOrder(state.range(1));
+    options.progressEnabled = true;
+    ZEPH::TimedAutomataSystem model;
+    if (!buildSystemFromTextBuffer(c.model.c_str(), &model, true) || model.hasErrors()) {
+        state.SkipWithError("model refused");
+        return;
+    }
+    const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
+    auto timed = [&](const char* query, int32_t& result) {
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            const PropertyBuilderRef builder = checker->createPropertyBuilder();
+            builder->parse(query);
+            if (model.hasErrors() || builder->getProperties().size() != 1)
+                return -1.0;
+            const base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
+            const std::clock_t start = std::clock();
+            checker->check(job.get());
+            times.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+            result = job->getResult();
+        }
+        std::sort(times.begin(), times.end());
+        return times[1];
+    };
+    int32_t result = 0;
+    const double safety = timed("A[] true", result);
+    const double bound = timed(c.query, result);
+    if (safety <= 0 || bound < 0 || (result != JobResult::HOLDS && result != JobResult::MAY_HOLD)) {
+        state.SkipWithError("no answer");
+        return;
+    }
+    for (auto _ : state) {
+        int32_t again = 0;
+        timed(c.query, again);
+    }
+    state.counters["ratio"] = bound / safety;
+    state.counters["exact"] = result == JobResult::HOLDS ? 1 : 0;
+}
+BENCHMARK(Cases)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2}})
+    ->ArgNames({"C", "O"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace

@@ -215,4 +215,76 @@ inline std::string rounds(int32_t n)
     return text + system + ";\n";
 }
 
+// Fischer's protocol with n processes as it is often written: req is left
+// within k time units, and cs entered after more than k in wait.
+inline std::string fischerDelay(int32_t n, int32_t k)
+{
+    return "const int N = " + std::to_string(n) + ";\nconst int K = " + std::to_string(k) +
+           ";\ntypedef int[1,N] pid_t;\nint[0,N] id;\n"
+           "process P(const pid_t pid) {\n"
+           "  clock x;\n"
+           "  state A, req { x <= K }, wait, cs;\n"
+           "  init A;\n"
+           "  trans A -> req { guard id == 0; assign x = 0; },\n"
+           "        req -> wait { guard x <= K; assign x = 0, id = pid; },\n"
+           "        wait -> req { guard id == 0; assign x = 0; },\n"
+           "        wait -> cs { guard x > K && id == pid; },\n"
+           "        cs -> A { assign id = 0; };\n"
+           "}\nsystem P;\n";
+}
+
+// n processes that go round in A every one to two time units, counting
+// their rounds modulo 3 in a shared variable; x, never reset, only lets a
+// process leave for B while it is at most 3: in A it grows for ever.
+inline std::string roundsModulo(int32_t n)
+{
+    return "const int N = " + std::to_string(n) +
+           ";\ntypedef int[1,N] pid_t;\nint[0,2] n;\n"
+           "process P(const pid_t pid) { clock x, y; state A { y <= 2 }, B; init A;\n"
+           "  trans A -> A { guard y >= 1; assign y = 0, n = (n + 1) % 3; }, A -> B { guard x <= 3; }; }\n"
+           "system P;\n";
+}
+
+// A counter C of six rounds of one to two time units, then B, beside n - 1
+// processes that go round for ever; t is reset by none: C stays in A up to
+// 14.
+inline std::string countedRounds(int32_t n)
+{
+    std::string text = "clock t;\n"
+                       "process P() { clock y; state A { y <= 2 }; init A;\n"
+                       "  trans A -> A { guard y >= 1; assign y = 0; }; }\n"
+                       "process C() { clock y; int[0,6] k; state A { y <= 2 }, B { y <= 2 }; init A;\n"
+                       "  trans A -> A { guard y >= 1 && k < 6; assign y = 0, k++; }, A -> B { guard k == 6; }; }\n"
+                       "P0 = C();\n";
+    std::string system = "system P0";
+    for (int32_t i = 1; i < n; ++i) {
+        text += "P" + std::to_string(i) + " = P();\n";
+        system += ", P" + std::to_string(i);
+    }
+    return text + system + ";\n";
+}
+
+// P counts r rounds of one to two time units in A, then leaves for B; x,
+// never reset, is at most 2r + 2 in A. Beside it, pair i of clocks z_i
+// and w_i is reset together every one to i + 2 time units.
+inline std::string roundsBesidePairs(int32_t r, int32_t pairs)
+{
+    std::string clocks = "clock x, y";
+    std::string text;
+    std::string system = "system P";
+    for (int32_t i = 0; i < pairs; ++i) {
+        const std::string z = "z" + std::to_string(i);
+        const std::string w = "w" + std::to_string(i);
+        clocks += ", " + z + ", " + w;
+        text += "process Q" + std::to_string(i) + "() { state Q { " + z + " <= " + std::to_string(i + 2) +
+                " }; init Q;\n  trans Q -> Q { guard " + z + " >= 1; assign " + z + " = 0, " + w + " = 0; }; }\n";
+        system += ", Q" + std::to_string(i);
+    }
+    return clocks + ";\nint[0," + std::to_string(r) + "] n;\n" +
+           "process P() { state A { y <= 2 }, B; init A;\n"
+           "  trans A -> A { guard y >= 1 && n < " + std::to_string(r) + "; assign y = 0, n = n + 1; },\n"
+           "        A -> B { guard n == " + std::to_string(r) + "; }; }\n" +
+           text + system + ";\n";
+}
+
 } // namespace bench_support

@@ -93,114 +93,154 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
                                      base::PageBlockStore& pageBlocks, AbstractJob& job, BoundRecord* records,
                                      const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
-                                     const std::vector<int32_t>& decidedUpTo, int64_t cost)
+                                     const std::vector<int32_t>& decidedUpTo, int64_t cost,
+                                     std::vector<int64_t> spent)
     : model_(model), options_(options), pageBlocks_(pageBlocks), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0),
-      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), queryCap_(queryCap(cost)),
-      boundCap_(boundCap(cost)), sup_(job.getKind() == PropertyKind::SUP)
+      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), budgetStates_(stateBudget(cost)),
+      spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP)
 {
-    // The queries are decided exactly whatever the bound search was asked
-    // to do: full zones, the abstraction reachability chooses, no trace.
-    options_.representation = Representation::compact;
-    options_.extrapolation = Extrapolation::automatic;
-    options_.traceKind = TraceKind::none;
-    options_.traceCriterion = TraceCriterion::none;
-    options_.reuse = false;
-    // Counted, so that a bound that grows by rounds ends its search.
-    options_.progressEnabled = true;
-    // Breadth first: the same queries, the same states and so the same
-    // answer in every order the bound search was asked for.
-    options_.order = SearchOrder::breadthFirst;
+    options_ = queryOptions(options);
     WrittenIntegers written;
     model_->accept(written);
     written.add(job_.getSource(0));
     past_ = 4 * (std::max<int64_t>(constant_, written.largest) + 1);
 }
 
-int64_t BoundConfirmation::queryCap(int64_t cost)
+Options BoundConfirmation::queryOptions(const Options& asked)
 {
-    return std::max<int64_t>(int64_t(1) << 11, 4 * std::max<int64_t>(cost, 0));
+    Options options = asked;
+    // The queries are decided exactly whatever the bound search was asked
+    // to do: full zones, the abstraction reachability chooses, no trace.
+    options.representation = Representation::compact;
+    options.extrapolation = Extrapolation::automatic;
+    options.traceKind = TraceKind::none;
+    options.traceCriterion = TraceCriterion::none;
+    options.reuse = false;
+    // Counted, so that a bound that grows by rounds ends its search.
+    options.progressEnabled = true;
+    // Breadth first: the same queries, the same states and so the same
+    // answer in every order the bound search was asked for.
+    options.order = SearchOrder::breadthFirst;
+    return options;
 }
 
-int64_t BoundConfirmation::exactSearchCap(int64_t cost)
+int64_t BoundConfirmation::stateBudget(int64_t cost)
 {
-    return std::max<int64_t>(int64_t(1) << 8, 2 * std::max<int64_t>(cost, 0));
-}
-
-int64_t BoundConfirmation::boundCap(int64_t cost)
-{
-    return std::max<int64_t>(int64_t(1) << 14, 32 * std::max<int64_t>(cost, 0));
+    return std::max<int64_t>(int64_t(1) << 16, 2 * std::max<int64_t>(cost, 0));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
-                                                    int64_t value, int64_t cap)
+                                                    int64_t value)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     return reachesGoal(ZEPH::expr_t::createBinary(
-                           ZEPH::AND, job_.getSource(0),
-                           ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))),
-                       cap);
+        ZEPH::AND, job_.getSource(0),
+        ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))));
 }
 
-BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t cap)
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal)
+{
+    int64_t explored = 0;
+    const Reach answer = reachesGoal(goal, explored);
+    left_ -= explored;
+    return answer;
+}
+
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t& explored)
 {
     if (asked_ >= budget)
         return Reach::unknown;
     ++asked_;
+    return probe(model_, options_, pageBlocks_, goal, left_, explored);
+}
+
+BoundConfirmation::Reach BoundConfirmation::ask(ZEPH::TimedAutomataSystem* model, const Options& options,
+                                                base::PageBlockStore& pageBlocks, AbstractJob& job,
+                                                ZEPH::node_kind_t relation, int32_t expression, int64_t value,
+                                                int64_t cap, int64_t& explored)
+{
+    if (value < INT32_MIN || value > INT32_MAX)
+        return Reach::unknown;
+    const ZEPH::expr_t goal = ZEPH::expr_t::createBinary(
+        ZEPH::AND, job.getSource(0),
+        ZEPH::expr_t::createBinary(relation, job.getSource(expression), ZEPH::expr_t::createConstant(int32_t(value))));
+    return probe(model, queryOptions(options), pageBlocks, goal, cap, explored);
+}
+
+BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* model, const Options& options,
+                                                  base::PageBlockStore& pageBlocks, const ZEPH::expr_t& goal,
+                                                  int64_t cap, int64_t& explored)
+{
+    // Past the budget there is no query to ask.
+    if (cap <= 0)
+        return Reach::unknown;
     PropertyRecord record;
     record.kind = PropertyKind::EF;
     record.expression = ZEPH::expr_t::createUnary(ZEPH::EF, goal);
 
-    const bool hadErrors = model_->hasErrors();
+    const bool hadErrors = model->hasErrors();
     Reach answer = Reach::unknown;
     {
-        const ModelCheckerRef checker = new ModelChecker(model_, options_, pageBlocks_);
-        if (!model_->hasErrors()) {
+        const ModelCheckerRef checker = new ModelChecker(model, options, pageBlocks);
+        if (!model->hasErrors()) {
             const PropertyBuilderRef builder = checker->createPropertyBuilder();
             builder->typeCheck(record.expression);
-            if (!model_->hasErrors()) {
-                const base::ObjectRef<ProbeJob> probe = new ProbeJob(record, *checker, cap);
-                checker->check(probe.get());
-                explored_ += probe->explored;
-                if (probe->failed || probe->stopped)
+            if (!model->hasErrors()) {
+                const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap);
+                checker->check(job.get());
+                explored = job->explored;
+                if (job->failed || job->stopped)
                     answer = Reach::unknown;
-                else if (probe->getResult() == JobResult::HOLDS)
+                else if (job->getResult() == JobResult::HOLDS)
                     answer = Reach::yes;
-                else if (probe->getResult() == JobResult::DOES_NOT_HOLD)
+                else if (job->getResult() == JobResult::DOES_NOT_HOLD)
                     answer = Reach::no;
             }
         }
     }
     // A query of its own making must leave no trace in the client's model.
-    if (!hadErrors && model_->hasErrors())
-        model_->clearErrors();
+    if (!hadErrors && model->hasErrors())
+        model->clearErrors();
     return answer;
-}
-
-BoundConfirmation::Reach BoundConfirmation::within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
-                                                   int64_t value)
-{
-    if (explored_ >= boundCap_)
-        return Reach::unknown;
-    return reaches(relation, e, value, std::min(queryCap_, boundCap_ - explored_));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reachesCondition()
 {
-    if (condition_ < 0)
-        condition_ = int32_t(reachesGoal(job_.getSource(0)));
+    // Asked once, and charged to every bound that needs it, as each would
+    // pay for it alone. A query cut short may fit in the next bound's
+    // budget.
+    if (condition_ < 0) {
+        int64_t explored = 0;
+        const Reach met = reachesGoal(job_.getSource(0), explored);
+        left_ -= explored;
+        if (met != Reach::unknown) {
+            condition_ = int32_t(met);
+            conditionCost_ = explored;
+        }
+        return met;
+    }
+    left_ -= conditionCost_;
     return Reach(condition_);
 }
 
 bool BoundConfirmation::run()
 {
+    std::vector<std::size_t> all;
+    for (int32_t i = 1; i < job_.getExpressionCount(); ++i)
+        all.push_back(std::size_t(i - 1));
+    return run(all);
+}
+
+bool BoundConfirmation::run(const std::vector<std::size_t>& which)
+{
     bool exact = true;
-    for (int32_t i = 1; i < job_.getExpressionCount(); ++i) {
-        const std::size_t r = std::size_t(i - 1);
-        const bool clock = job_.getSource(i).getType().is(ZEPH::CLOCK);
+    for (const std::size_t r : which) {
+        const bool clock = job_.getSource(int32_t(r) + 1).getType().is(ZEPH::CLOCK);
         // Each bound has the queries it needs, however many are asked beside.
         asked_ = 0;
+        left_ = budgetStates_ - (r < spent_.size() ? spent_[r] : 0);
         const bool confirmed = !records_[r].seen ? confirmUnseen(r, clock)
                                : sup_           ? confirmSup(r, clock)
                                                 : confirmInf(r, clock);
@@ -273,7 +313,6 @@ BoundConfirmation::Reach BoundConfirmation::passes(const ZEPH::expr_t& e)
 
 std::optional<bool> BoundConfirmation::settleUnmet(std::size_t i, bool clock)
 {
-    explored_ = 0;
     const Reach met = reachesCondition();
     if (met == Reach::no) {
         BoundRecord& r = records_[i];
@@ -302,7 +341,7 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
         lo = -1;
         hi = std::max<int64_t>(constant_, 1);
         for (;;) {
-            const Reach at = within(relation, e, hi);
+            const Reach at = reaches(relation, e, hi);
             if (at == crossed)
                 break;
             if (at == Reach::unknown || 2 * hi > limit_) {
@@ -318,7 +357,7 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
     }
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
-        const Reach at = within(relation, e, mid);
+        const Reach at = reaches(relation, e, mid);
         if (at == Reach::unknown) {
             giveUp(i, clock);
             return std::nullopt;
@@ -344,7 +383,7 @@ bool BoundConfirmation::searchSup(std::size_t i, bool clock)
         return true;
     }
     // The bound is hi; whether it is reached decides its strictness.
-    const Reach at = within(ZEPH::GE, job_.getSource(int32_t(i) + 1), hi);
+    const Reach at = reaches(ZEPH::GE, job_.getSource(int32_t(i) + 1), hi);
     if (at == Reach::unknown) {
         giveUp(i, clock);
         return false;
@@ -398,7 +437,7 @@ bool BoundConfirmation::searchInf(std::size_t i, bool clock)
         r.upper = dbm::boundLE(0);
         return true;
     }
-    const Reach under = within(ZEPH::LT, job_.getSource(int32_t(i) + 1), hi);
+    const Reach under = reaches(ZEPH::LT, job_.getSource(int32_t(i) + 1), hi);
     if (under == Reach::unknown) {
         giveUp(i, clock);
         return false;

@@ -43,25 +43,15 @@ class BoundConfirmation
 public:
     // The reachability queries one bound may ask.
     static constexpr int32_t budget = 64;
-    // The caps are cost guards, in multiples of what the bound search
-    // explored (cost), which is about what the model's own A[] true
-    // explores: a query that ends within a few such searches is asked
-    // whatever the model's size. Only a small model, where the constants
-    // of the queries rather than the model make the cost, is allowed a
-    // few thousand states.
-    // The states one query that searches a refuted or unproven bound may
-    // explore: the zones of a clock that grows by rounds meet in one
-    // discrete state, where each new zone is compared with all before it.
-    static int64_t queryCap(int64_t cost);
-    // The states a search that keeps an asked clock exact may keep: twice
-    // the bound search's, which kept it only up to its constant. On a small
-    // model the queries settle what such a search would, and cost less than
-    // a search that does not end.
-    static int64_t exactSearchCap(int64_t cost);
-    // The states the queries that search one bound may explore together.
-    // Bounds that grow by rounds make every query cost more than the last;
-    // past this the bound is left open.
-    static int64_t boundCap(int64_t cost);
+    // The states everything done for one bound after its first search may
+    // explore together: the search that keeps its clock exact, the search
+    // that proves a growth by rounds and every query. It is a multiple of
+    // what that first search explored (cost), which is about what the
+    // model's own A[] true explores, so that a bound costs at most three
+    // such searches whatever the model's size. Only a small model, where the
+    // constants of the queries rather than the model make the cost, is
+    // allowed some ten thousand states.
+    static int64_t stateBudget(int64_t cost);
 
     // ranges: per record, the expression's range as its record started
     // (ignored for clocks). grown: per record, a clock proven to grow for
@@ -70,28 +60,41 @@ public:
     // the bound search decided every constraint on the clock exactly, -1
     // for none. cost: the states the bound search explored. The queries'
     // lists take their page blocks from the store.
+    // spent: per record, what its other searches took of its budget.
     BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
                       base::PageBlockStore& pageBlocks, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
                       const std::vector<uint8_t>& grown, int32_t constant,
-                      const std::vector<int32_t>& decidedUpTo, int64_t cost);
+                      const std::vector<int32_t>& decidedUpTo, int64_t cost,
+                      std::vector<int64_t> spent = {});
+
+    enum class Reach { yes, no, unknown };
+    // Whether E<> (the job's condition && expression `expression` relation
+    // value) holds, asked as the confirmation asks; unknown past cap states.
+    // explored: the states the query took.
+    static Reach ask(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
+                     AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression, int64_t value, int64_t cap,
+                     int64_t& explored);
 
     // Confirms or corrects every record; true when each now holds an exact
     // bound, false when some holds only a sound one.
     bool run();
+    // The same for the records given.
+    bool run(const std::vector<std::size_t>& which);
 
 private:
-    enum class Reach { yes, no, unknown };
+    // The options every query runs under.
+    static Options queryOptions(const Options& asked);
+    // Whether E<> goal holds; unknown past cap states.
+    static Reach probe(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
+                       const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
 
     // Whether E<> (condition && e relation value) holds; unknown when the
-    // query would explore more than cap states.
-    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value,
-                  int64_t cap = INT64_MAX);
-    // Whether E<> goal holds.
-    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t cap = INT64_MAX);
-    // The same while searching a bound: unknown once the queries have
-    // explored boundCap states together.
-    Reach within(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // query would take more than what is left of the bound's budget.
+    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // Whether E<> goal holds; explored: the states the query took.
+    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t& explored);
+    Reach reachesGoal(const ZEPH::expr_t& goal);
     Reach reachesCondition();
     // Whether E<> (condition && e > a value past every constant) holds: of
     // a clock proven to grow for ever.
@@ -106,7 +109,7 @@ private:
     // Settles a search whose condition is never met (true) or cannot be
     // decided (false, given up); nothing when the condition is met.
     std::optional<bool> settleUnmet(std::size_t i, bool clock);
-    // The least value at which `within(relation, e, value)` answers
+    // The least value at which `reaches(relation, e, value)` answers
     // `crossed`, by doubling from the constant for a clock, then halving;
     // nothing when a query could not decide (given up).
     std::optional<int64_t> leastCrossing(std::size_t i, bool clock, ZEPH::node_kind_t relation,
@@ -130,12 +133,13 @@ private:
     // split the zones of a clock that grows by rounds ever finer.
     int64_t limit_;
     std::vector<int32_t> decidedUpTo_;
-    int64_t queryCap_;
-    int64_t boundCap_;
+    int64_t budgetStates_;
+    std::vector<int64_t> spent_;
     bool sup_;
-    int32_t asked_ = 0;      // for the bound confirmed now
-    int64_t explored_ = 0; // by the queries of the bound searched now
+    int32_t asked_ = 0;     // by the bound confirmed now
+    int64_t left_ = 0;      // of the budget of the bound confirmed now
     int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach
+    int64_t conditionCost_ = 0;
 };
 
 #endif

@@ -26,8 +26,6 @@ void ReachabilitySup::start()
         bounded_.push_back({std::move(e), clock});
     }
     unbounded_.assign(bounded_.size(), 0);
-    kept_ = 0;
-    capped_ = false;
 }
 
 bool ReachabilitySup::delaysForever(SymbolicState& state)
@@ -99,20 +97,8 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
     }
 }
 
-bool ReachabilitySup::overCap(Successor* successor, bool& answer)
-{
-    if (++kept_ <= cap_)
-        return false;
-    capped_ = true;
-    answer = next->put(successor);
-    return true;
-}
-
 bool ReachabilitySup::put(Successor* successor)
 {
-    bool answer = false;
-    if (overCap(successor, answer))
-        return answer;
     if (!meetsCondition(successor))
         return false;
     if (bounded_.empty())
@@ -123,9 +109,6 @@ bool ReachabilitySup::put(Successor* successor)
 
 bool ReachabilityInf::put(Successor* successor)
 {
-    bool answer = false;
-    if (overCap(successor, answer))
-        return answer;
     if (!meetsCondition(successor))
         return false;
     if (bounded_.empty())
@@ -151,6 +134,8 @@ bool BoundSearch::prepare()
     System* system = context_.system;
     const int32_t kind = job ? job->getKind() : -1;
     bound_ = kind == PropertyKind::SUP ? sup_ : kind == PropertyKind::INF ? inf_ : nullptr;
+    explored_ = 0;
+    capped_ = false;
 
     // The clocks each bounded expression reads.
     std::vector<ClockSet> asked;
@@ -236,13 +221,15 @@ void BoundSearch::finish()
 
 // ---- the constants of the asked clocks ---------------------------------------
 
-BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* model)
+BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* model, int32_t focus)
 {
+    query_.merge(bounds);
     const int32_t kind = job.getKind();
     if (!model || (kind != PropertyKind::SUP && kind != PropertyKind::INF))
         return;
     System& system = *model;
     sup_ = kind == PropertyKind::SUP;
+    ClockSet asked;
     for (int32_t i = 1; i < job.getExpressionCount(); ++i) {
         auto* e = dynamic_cast<ClockSupExpr*>(job.getExpression(i).get());
         clocks_.push_back(e != nullptr);
@@ -250,13 +237,20 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
         if (e)
             for (int32_t clock : e->getClocks())
                 if (clock > 0 && clock < system.getClockCount()) {
-                    queried_.insert(clock);
-                    read_.back().insert(clock);
+                    asked.insert(clock);
+                    if (i - 1 == focus) {
+                        queried_.insert(clock);
+                        read_.back().insert(clock);
+                    }
                 }
     }
+    // The query keeps every clock it asks for exact; the search only the
+    // focus's, and those up to their constant.
+    query_ = ExtrapolationInfo();
+    query_.mergeExcept(bounds, asked);
+    bounds_ = query_;
     if (queried_.empty())
         return;
-    query_.merge(bounds);
     // The clocks start at the largest constant the model or the condition
     // compares them with, where most bounds lie.
     ExtrapolationInfo compared;
@@ -274,13 +268,16 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     for (int32_t clock = 1; clock < system.getClockCount(); ++clock)
         if (extrapolation::largestBound(compared, uint32_t(clock)) < ExtrapolationInfo::neverAbstracted)
             largest_ = std::max(largest_, extrapolation::largestBound(compared, uint32_t(clock)));
+    // A clock nothing compares, or compares with small constants only, is
+    // often bounded through the others: it is kept up to the largest
+    // constant of the model, which depends on nothing else asked.
+    constant_ = std::max(constant_, largest_);
     build();
 }
 
 void BoundConstants::build()
 {
-    bounds_ = ExtrapolationInfo();
-    bounds_.mergeExcept(query_, queried_);
+    bounds_ = query_;
     // Every constant the condition compares a clock with, the asked ones'
     // too, keeps its side of the abstraction exact.
     bounds_.merge(condition_);
@@ -306,7 +303,8 @@ bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t
     bool unproven = false;
     for (std::size_t i = 0; sup_ && i < clocks_.size(); ++i) {
         const BoundRecord& r = records[i];
-        if (clocks_[i] && r.seen && dbm::isInfinite(r.lower) && !(i < unbounded.size() && unbounded[i]))
+        if (clocks_[i] && !read_[i].empty() && r.seen && dbm::isInfinite(r.lower) &&
+            !(i < unbounded.size() && unbounded[i]))
             unproven = true;
     }
     if (!unproven || cycles_)

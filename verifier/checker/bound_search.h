@@ -55,17 +55,8 @@ public:
     // A proof found after the search: the i-th expression grows without
     // bound.
     void markUnbounded(std::size_t i) { unbounded_.at(i) = 1; }
-    // The states the next searches may give it before they end unfinished.
-    void cap(int64_t states) { cap_ = states; }
-    // The states the last search gave it, and whether it ended unfinished
-    // at the cap.
-    int64_t kept() const { return kept_; }
-    bool capped() const { return capped_; }
 
 protected:
-    // Counts the state; past the cap it goes to the sink, which ends the
-    // search, and answers true.
-    bool overCap(Successor* successor, bool& answer);
     // Whether the condition holds.
     bool meetsCondition(Successor* successor);
     // Records the state's values in the feedback, raising the lower ends
@@ -93,9 +84,6 @@ protected:
     std::vector<uint8_t> unbounded_;
     Proof proof_ = Proof::none;
     GrowthCycles* cycles_ = nullptr; // not owned
-    int64_t cap_ = INT64_MAX;
-    int64_t kept_ = 0;
-    bool capped_ = false;
 };
 
 // The same for the lowest values of an inf query.
@@ -129,6 +117,7 @@ public:
     // The state the search expands next, from the list.
     void expanding(const SymbolicState& state)
     {
+        ++explored_;
         if (cycles_.recording())
             cycles_.expanding(state);
     }
@@ -136,7 +125,19 @@ public:
     // expand, in the order they were found; none once every one was.
     PooledState nextOwnState()
     {
-        return cycles_.active() && !cycles_.following() ? cycles_.next() : PooledState();
+        PooledState state = cycles_.active() && !cycles_.following() ? cycles_.next() : PooledState();
+        if (state)
+            ++explored_;
+        return state;
+    }
+    // Whether a bound search has expanded more states than it may: it then
+    // ends unfinished. One that needs exactly as many ends as it would.
+    bool full()
+    {
+        if (!bound_ || explored_ <= cap_)
+            return false;
+        capped_ = true;
+        return true;
     }
     // Connects the bound stage to next; answers where the list's states go.
     pipeline::Sink<Successor>* connect(pipeline::Sink<Successor>* next);
@@ -146,17 +147,14 @@ public:
     void finish();
     // Per bounded expression: proven to grow without bound (sup only).
     const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
-    // The states the next bound searches may keep before they end
-    // unfinished; INT64_MAX for no end but their own.
-    void cap(int64_t states)
-    {
-        sup_->cap(states);
-        inf_->cap(states);
-    }
-    // Of the last bound search: the states it kept, and whether it ended
-    // unfinished at its cap.
-    int64_t kept() const { return bound_ ? bound_->kept() : 0; }
-    bool capped() const { return bound_ && bound_->capped(); }
+    // The states the next bound searches may expand before they end
+    // unfinished, one past which they end; INT64_MAX for no end but their
+    // own.
+    void cap(int64_t states) { cap_ = states; }
+    // Of the last bound search: the states it expanded, as A[] true counts
+    // them, and whether it ended unfinished at its cap.
+    int64_t explored() const { return bound_ ? explored_ : 0; }
+    bool capped() const { return bound_ && capped_; }
 
 private:
     const SearchContext& context_;
@@ -166,6 +164,9 @@ private:
     GrowthCycleStage* record_;
     ReachabilitySup* bound_ = nullptr; // of the query
     std::vector<uint8_t> none_;
+    int64_t cap_ = INT64_MAX;
+    int64_t explored_ = 0;
+    bool capped_ = false;
 };
 
 // The constant a bound search gives the clocks it is asked about: the
@@ -180,13 +181,20 @@ private:
 class BoundConstants
 {
 public:
-    // For the job's sup or inf query over the system; inactive for any other
-    // query, for one that asks for no clock and without a system.
-    BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* system);
+    // For the job's sup or inf query over the system, its search made for the
+    // bounded expression focus (0 for the first); focus -1: for expressions
+    // that ask for no clock. Inactive for
+    // any other query, for a focus that asks for no clock and without a
+    // system. A clock asked by another expression is abstracted as the model
+    // alone abstracts it, so that the search is the one the expression would
+    // have asked alone.
+    BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* system, int32_t focus);
     bool active() const { return !queried_.empty(); }
-    // The query's bounds with the asked clocks at the constant.
+    // The query's bounds with the focus's clocks at the constant, and no
+    // other asked clock kept exact.
     const ExtrapolationInfo& bounds() const { return bounds_; }
     int32_t constant() const { return constant_; }
+    bool sup() const { return sup_; }
     // The largest constant the model or the condition compares any clock
     // with.
     int32_t largestConstant() const { return largest_; }
@@ -210,6 +218,7 @@ public:
 private:
     void build();
 
+    // The query's bounds without any asked clock's.
     ExtrapolationInfo query_;
     // What the query's condition compares clocks with.
     ExtrapolationInfo condition_;

@@ -27,6 +27,7 @@
 #include "verifier/system/system.h"
 
 class AbstractJob;
+class BoundConstants;
 class ReachabilityFilter;
 
 // The engine's object for one received model: it owns the compiled form of
@@ -192,6 +193,18 @@ private:
     // -1 when unknown; a search on another one compiles it again.
     void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
     void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
+    // Whether the search of a bound query may use lower and upper bounds.
+    bool boundSearchLowerUpper(const BoundConstants& constants) const;
+    // Settles the bounds of a sup or inf query: every bounded expression that
+    // asks for a clock on searches of its own, as it would be asked alone,
+    // the others on the first search; first: the constants the system was
+    // compiled with for the first of them. True when every bound is exact.
+    bool settleBounds(const ExtrapolationInfo& bounds, AbstractJob& job, BoundConstants& first,
+                      const Options& asked, bool inexact);
+    // The same for the records one search answers, the system compiled for
+    // it; every record starts from its range.
+    bool settleBoundGroup(BoundConstants& constants, AbstractJob& job, const Options& asked, bool inexact,
+                          const std::vector<BoundRecord>& ranges, const std::vector<std::size_t>& answered);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // What the search of the job found and how far its states can be
     // trusted; inexact: the extrapolation may add states.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "base/exceptions.h"
@@ -101,6 +102,21 @@ private:
     Options& options_;
     const Options asked_;
 };
+
+// The bounded expression each search of a bound query is made for: one
+// for each that asks for a clock, its clocks at their constant; -1 where
+// none does. The expressions that ask for no clock are read on the first
+// search, as any search finds their values.
+std::vector<int32_t> boundFoci(const AbstractJob& job)
+{
+    std::vector<int32_t> foci;
+    for (int32_t i = 1; i < job.getExpressionCount(); ++i)
+        if (job.getSource(i).getType().is(ZEPH::CLOCK))
+            foci.push_back(i - 1);
+    if (foci.empty())
+        foci.push_back(-1);
+    return foci;
+}
 
 // The threshold a hypothesis test was asked for.
 double testThreshold(const AbstractJob& job)
@@ -424,23 +440,20 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     job->setResult(JobResult::STARTED);
     try {
         const bool symbolic = !statistical(kind);
-        BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr);
         // Only the exact queries that confirm the candidate bounds give a
         // letter, so the candidate search need not follow every option.
         const bool boundQuery = symbolic && (kind == PropertyKind::SUP || kind == PropertyKind::INF);
+        BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr,
+                                 boundQuery ? boundFoci(*job).front() : -1);
         const BoundSearchOptions candidate(options_, boundQuery);
-        const bool raising = constants.active();
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
             if (deadlock)
                 lastCompiledKind_ = -1;
             const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
                                     livenessMayUseLowerUpper(*job, deadlock);
-            // A bound search chooses its extrapolation as reachability does
-            // while its bounds lie below the asked clocks' constants.
-            compileSystem(raising ? constants.bounds() : bounds,
-                          lowerUpper || (raising && constants.lowerUpper() && !deadlock &&
-                                         options_.extrapolation == Extrapolation::automatic));
+            compileSystem(boundQuery ? constants.bounds() : bounds,
+                          lowerUpper || (boundQuery && !deadlock && boundSearchLowerUpper(constants)));
             if (deadlock)
                 lastCompiledKind_ = -1;
         } else {
@@ -485,108 +498,12 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         }
 
         const bool bound = kind == PropertyKind::SUP || kind == PropertyKind::INF;
-        // The records as they start: the ends of each expression's range.
-        std::vector<BoundRecord> ranges;
-        if (bound && boundFeedback_)
-            ranges.assign(boundFeedback_.get(), boundFeedback_.get() + (job->getExpressionCount() - 1));
-        SearchResult found = createSearch();
-        // The bound search explores every state once, as A[] true does: what
-        // it kept is the measure of what the exact queries may cost.
-        const int64_t cost = bound && reachability_ ? reachability_->boundStatesKept() : 0;
-        const bool candidateLowerUpper = lowerUpper_;
-        // Per bounded expression: some search proved that its clock grows
-        // for ever. A later search is made for what the earlier left
-        // unproven, and proves the rest no more.
-        std::vector<uint8_t> grown;
-        auto gather = [&] {
-            if (!reachability_)
-                return;
-            const std::vector<uint8_t>& now = reachability_->boundsUnbounded();
-            grown.resize(std::max(grown.size(), now.size()), 0);
-            for (std::size_t i = 0; i < now.size(); ++i)
-                grown[i] = grown[i] || now[i];
-        };
-        gather();
-        while (raising && !isStopRequested() && constants.raise(boundFeedback_.get(), grown)) {
-            // The search that records its graph keeps states apart that a
-            // larger one covers and ends once its proofs are made: the
-            // bounds are those of the search before it, which covers them.
-            const std::size_t records = std::size_t(job->getExpressionCount() - 1);
-            const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + records);
-            std::vector<uint8_t> wanted(records, 0);
-            for (std::size_t i = 0; i < records; ++i)
-                wanted[i] = job->getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
-                            dbm::isInfinite(before[i].lower) && !(i < grown.size() && grown[i]);
-            compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
-            compileProperty(job);
-            context_.boundGrowth = &wanted;
-            found = createSearch();
-            context_.boundGrowth = nullptr;
-            gather();
-            std::copy(before.begin(), before.end(), boundFeedback_.get());
-        }
-        // Where the abstraction of an asked clock hides its bound, a search
-        // that keeps the clock exact, as the query itself does, finds the
-        // bound as one instead of the queries' searching for it. It need not
-        // end where the clock grows for ever: past its cap it leaves the
-        // bound to the queries. Each bound has a search of its own, so that
-        // its answer does not depend on the others asked beside it.
-        const std::size_t recordCount =
-            bound && boundFeedback_ ? std::size_t(job->getExpressionCount() - 1) : 0;
-        const std::vector<uint8_t> proven = grown;
-        std::vector<uint8_t> keptExact(recordCount, 0);
-        for (std::size_t i = 0; raising && i < recordCount; ++i) {
-            if (isStopRequested() || job->getResult() == JobResult::ERROR ||
-                !constants.hidden(i, boundFeedback_[i], i < proven.size() && proven[i]))
-                continue;
-            const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
-            compileSystem(constants.exact(i), candidateLowerUpper);
-            compileProperty(job);
-            reachability_->capBoundSearch(BoundConfirmation::exactSearchCap(cost));
-            createSearch();
-            const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
-            reachability_->capBoundSearch(INT64_MAX);
-            const BoundRecord exact = boundFeedback_[i];
-            std::copy(before.begin(), before.end(), boundFeedback_.get());
-            if (finished) {
-                boundFeedback_[i] = exact;
-                keptExact[i] = 1;
-            }
-        }
+        SearchResult found{false, -1, -1};
         bool confirmed = false;
-        if (bound && boundFeedback_ && !isStopRequested() && job->getResult() != JobResult::ERROR) {
-            const std::vector<uint8_t> none;
-            // The search decided the asked clocks' constraints up to their
-            // constant as a reachability query would: a list that keeps
-            // every state, the abstraction reachability chooses (or one
-            // kept as exact), and a model whose clocks none of the
-            // exceptions below makes it approximate.
-            const Options& asked = candidate.asked();
-            const bool decided =
-                constants.active() &&
-                (asked.representation == Representation::dbm ||
-                 asked.representation == Representation::compact) &&
-                (asked.extrapolation == Extrapolation::automatic ||
-                 asked.extrapolation == Extrapolation::difference) &&
-                !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
-                !system_->hasClockCopies();
-            // A proof of growth holds where the search's states are ones the
-            // model reaches: not where the list or the abstraction adds
-            // states. Forced lower and upper bounds only add states to a
-            // model that refuses them (a search under them proves no
-            // growth by a delay).
-            const bool real = reachability_ &&
-                              asked.representation != Representation::overApproximation &&
-                              (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
-            std::vector<int32_t> decidedUpTo(recordCount, decided ? constants.constant() : -1);
-            for (std::size_t i = 0; decided && i < recordCount; ++i)
-                if (keptExact[i])
-                    decidedUpTo[i] = INT32_MAX;
-            BoundConfirmation confirmation(model_, asked, context_.pageBlocks, *job, boundFeedback_.get(), ranges,
-                                           real ? proven : none, constants.largestConstant(), decidedUpTo,
-                                           cost);
-            confirmed = confirmation.run();
-        }
+        if (bound && boundFeedback_)
+            confirmed = settleBounds(bounds, *job, constants, candidate.asked(), inexact);
+        else
+            found = createSearch();
         if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {
             // Only a deadlock stood against the property, and it may lie in
             // what the lower/upper abstraction added: the local one decides.
@@ -631,6 +548,193 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     } catch (const CannotEvaluateExpression& e) {
         failQuery(job, e.what(), e.getPosition());
     }
+}
+
+bool ModelChecker::boundSearchLowerUpper(const BoundConstants& constants) const
+{
+    // A bound search chooses its extrapolation as reachability does while
+    // its bounds lie below the asked clocks' constants; one that asks for no
+    // clock reads only discrete values, which reachability keeps.
+    return (!constants.active() || constants.lowerUpper()) && options_.extrapolation == Extrapolation::automatic;
+}
+
+bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& job, BoundConstants& first,
+                                const Options& asked, bool inexact)
+{
+    const std::size_t records = std::size_t(job.getExpressionCount() - 1);
+    // The records as they start: the ends of each expression's range.
+    const std::vector<BoundRecord> ranges(boundFeedback_.get(), boundFeedback_.get() + records);
+    std::vector<BoundRecord> answers = ranges;
+    bool exact = true;
+    const std::vector<int32_t> foci = boundFoci(job);
+    for (std::size_t g = 0; g < foci.size(); ++g) {
+        if (isStopRequested() || job.getResult() == JobResult::ERROR)
+            return false;
+        std::optional<BoundConstants> own;
+        if (g > 0) {
+            own.emplace(bounds, job, system_.get(), foci[g]);
+            compileSystem(own->bounds(), boundSearchLowerUpper(*own));
+            compileProperty(&job);
+        }
+        std::vector<std::size_t> answered;
+        for (std::size_t i = 0; i < records; ++i)
+            if (int32_t(i) == foci[g] || (g == 0 && !job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK)))
+                answered.push_back(i);
+        std::copy(ranges.begin(), ranges.end(), boundFeedback_.get());
+        const bool settled = settleBoundGroup(own ? *own : first, job, asked, inexact, ranges, answered);
+        exact = exact && settled;
+        for (const std::size_t i : answered)
+            answers[i] = boundFeedback_[i];
+    }
+    std::copy(answers.begin(), answers.end(), boundFeedback_.get());
+    return exact;
+}
+
+bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job, const Options& asked,
+                                    bool inexact, const std::vector<BoundRecord>& ranges,
+                                    const std::vector<std::size_t>& answered)
+{
+    const std::size_t recordCount = ranges.size();
+    createSearch();
+    // The bound search explores every state once, as A[] true does: what it
+    // expanded is the measure of what the rest may cost.
+    const int64_t cost = reachability_ ? reachability_->boundStatesExplored() : 0;
+    const int64_t allowed = BoundConfirmation::stateBudget(cost);
+    // Per record: the states its further searches took of its budget.
+    std::vector<int64_t> spent(recordCount, 0);
+    auto left = [&](std::size_t i) { return std::max<int64_t>(allowed - spent[i], 0); };
+    const bool candidateLowerUpper = lowerUpper_;
+    const bool raising = constants.active();
+    // Per bounded expression: some search proved that its clock grows for
+    // ever. A later search is made for what the earlier left unproven, and
+    // proves the rest no more.
+    std::vector<uint8_t> grown;
+    auto gather = [&] {
+        if (!reachability_)
+            return;
+        const std::vector<uint8_t>& now = reachability_->boundsUnbounded();
+        grown.resize(std::max(grown.size(), now.size()), 0);
+        for (std::size_t i = 0; i < now.size(); ++i)
+            grown[i] = grown[i] || now[i];
+    };
+    gather();
+    // The search decided the asked clocks' constraints up to their constant
+    // as a reachability query would: a list that keeps every state, the
+    // abstraction reachability chooses (or one kept as exact), and a model
+    // whose clocks none of the exceptions below makes it approximate.
+    const bool decided = constants.active() &&
+                         (asked.representation == Representation::dbm ||
+                          asked.representation == Representation::compact) &&
+                         (asked.extrapolation == Extrapolation::automatic ||
+                          asked.extrapolation == Extrapolation::difference) &&
+                         !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
+                         !system_->hasClockCopies();
+    // What the search for growth by rounds and the queries need at least
+    // after it: the one ends early on a proof, the others at their
+    // witnesses.
+    const int64_t reserve = std::max<int64_t>(cost / 4, 256);
+    // A search is held to the model's own cost even where a small model's
+    // queries may explore more: a clock that grows by rounds makes each of
+    // its states dearer than the last, all in one discrete state.
+    auto searchCap = [&](std::size_t i) {
+        return std::min(left(i) - reserve, std::max<int64_t>(2 * cost, 256));
+    };
+    // Where the abstraction of an asked clock hides its bound, a search that
+    // keeps the clock exact, as the query itself does, finds the bound as one
+    // instead of the queries' searching for it. It need not end where the
+    // clock grows for ever: past what is left of the bound's budget it leaves
+    // the bound to the queries.
+    // It comes first: the search for growth by rounds costs as much on a
+    // bounded clock and proves nothing there, and most growth needs it not,
+    // the first search proving it.
+    std::vector<uint8_t> keptExact(recordCount, 0);
+    for (std::size_t i : answered) {
+        if (!raising || isStopRequested() || job.getResult() == JobResult::ERROR ||
+            !constants.hidden(i, boundFeedback_[i], i < grown.size() && grown[i]) || left(i) <= reserve)
+            continue;
+        // An inf the widening may have made at the constant stands where a
+        // state is found short of the next whole value, as is common; a
+        // first look for one, a quarter of the first search, spares the
+        // search.
+        if (!constants.sup() && decided) {
+            const BoundRecord& r = boundFeedback_[i];
+            const int32_t v = dbm::boundValue(r.upper);
+            if ((r.upper & 1) == 0 && v == constants.constant()) {
+                int64_t took = 0;
+                const BoundConfirmation::Reach below = BoundConfirmation::ask(
+                    model_, asked, context_.pageBlocks, job, ZEPH::LT, int32_t(i) + 1, int64_t(v) + 1,
+                    std::min(left(i), std::max<int64_t>(cost / 4, 256)), took);
+                spent[i] += took;
+                if (below == BoundConfirmation::Reach::yes)
+                    continue;
+            }
+        }
+        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+        compileSystem(constants.exact(i), candidateLowerUpper);
+        compileProperty(&job);
+        reachability_->capBoundSearch(searchCap(i));
+        createSearch();
+        const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
+        spent[i] += reachability_->boundStatesExplored();
+        reachability_->capBoundSearch(INT64_MAX);
+        const BoundRecord exact = boundFeedback_[i];
+        std::copy(before.begin(), before.end(), boundFeedback_.get());
+        if (finished) {
+            boundFeedback_[i] = exact;
+            keptExact[i] = 1;
+        }
+    }
+    while (raising && !isStopRequested() && constants.raise(boundFeedback_.get(), grown)) {
+        // The search that records its graph keeps states apart that a larger
+        // one covers and ends once its proofs are made: the bounds are those
+        // of the search before it, which covers them. It is made for the one
+        // clock the group asks for, from what is left of that clock's
+        // budget.
+        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+        std::vector<uint8_t> wanted(recordCount, 0);
+        int64_t cap = INT64_MAX;
+        for (std::size_t i : answered) {
+            wanted[i] = job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
+                        dbm::isInfinite(before[i].lower) && !(i < grown.size() && grown[i]);
+            if (wanted[i])
+                cap = std::min(cap, searchCap(i));
+        }
+        if (cap == INT64_MAX || cap <= 0)
+            break;
+        compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
+        compileProperty(&job);
+        context_.boundGrowth = &wanted;
+        reachability_->capBoundSearch(cap);
+        createSearch();
+        const int64_t took = reachability_->boundStatesExplored();
+        reachability_->capBoundSearch(INT64_MAX);
+        context_.boundGrowth = nullptr;
+        for (std::size_t i = 0; i < recordCount; ++i)
+            if (wanted[i])
+                spent[i] += took;
+        // A search cut short keeps the proofs it made: each is a cycle or a
+        // state the model reaches.
+        gather();
+        std::copy(before.begin(), before.end(), boundFeedback_.get());
+    }
+    const std::vector<uint8_t> proven = grown;
+    if (isStopRequested() || job.getResult() == JobResult::ERROR)
+        return false;
+    // A proof of growth holds where the search's states are ones the model
+    // reaches: not where the list or the abstraction adds states. Forced
+    // lower and upper bounds only add states to a model that refuses them (a
+    // search under them proves no growth by a delay).
+    const bool real = reachability_ && asked.representation != Representation::overApproximation &&
+                      (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
+    std::vector<int32_t> decidedUpTo(recordCount, decided ? constants.constant() : -1);
+    for (std::size_t i = 0; decided && i < recordCount; ++i)
+        if (keptExact[i])
+            decidedUpTo[i] = INT32_MAX;
+    const std::vector<uint8_t> none;
+    BoundConfirmation confirmation(model_, asked, context_.pageBlocks, job, boundFeedback_.get(), ranges,
+                                   real ? proven : none, constants.largestConstant(), decidedUpTo, cost,
+                                   spent);
+    return confirmation.run(answered);
 }
 
 SearchOutcome ModelChecker::outcomeOf(bool found, bool inexact, const AbstractJob& job) const

@@ -226,9 +226,9 @@ bool ReachabilityFilter::put(Successor* initial)
     // a find there is checked like any other, by its empty trace.
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(true, next);
-    while (!found_ && !stopToken_.requested() && takeState(*list_, entry_, false)) {
+    while (!found_ && !stopToken_.requested() && !bounds_.full() && takeState(*list_, entry_, false)) {
     }
-    while (!found_ && !stopToken_.requested()) {
+    while (!found_ && !stopToken_.requested() && !bounds_.full()) {
         PooledState next = bounds_.nextOwnState();
         if (!next)
             break;

@@ -57,11 +57,11 @@ public:
     // Per bounded expression of the last sup search: proven to grow
     // without bound.
     const std::vector<uint8_t>& boundsUnbounded() const { return bounds_.unbounded(); }
-    // The states the next sup or inf searches may keep before they end
-    // unfinished (INT64_MAX: none), and of the last one the states it kept
-    // and whether it ended so.
+    // The states the next sup or inf searches may expand before they end
+    // unfinished (INT64_MAX: none), and of the last one the states it
+    // expanded and whether it ended so.
     void capBoundSearch(int64_t states) { bounds_.cap(states); }
-    int64_t boundStatesKept() const { return bounds_.kept(); }
+    int64_t boundStatesExplored() const { return bounds_.explored(); }
     bool boundSearchCapped() const { return bounds_.capped(); }
     // Whether the last search stopped on a state that the trace check
     // reached again by exact steps.

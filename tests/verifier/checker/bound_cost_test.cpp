@@ -1,0 +1,117 @@
+// What a bound query costs beside the safety check of the same model and
+// options, and how its lines stand beside other expressions.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../case_name.h"
+#include "bench/models.h"
+#include "tests/verifier/checker/bound_answer.h"
+#include "verifier/checker/job.h"
+
+namespace bound_cost_testing {
+
+struct CostCase
+{
+    const char* name;
+    std::string model;
+    const char* query;
+    // The states the bound query's own searches explore, at most this many
+    // times those of A[] true in the same order.
+    int64_t factor;
+    const char* bounds;
+    int32_t result;
+};
+
+std::ostream& operator<<(std::ostream& os, const CostCase& c) { return os << c.name; }
+
+const CostCase costCases[] = {
+    // The inf lies at the constant, where the first search already has it:
+    // one query short of the next whole value settles it.
+    {"FischerInfAtTheConstant", bench_support::fischerDelay(7, 10), "inf{P(1).cs}: P(1).x", 2,
+     "P[1].x > 10\n", JobResult::HOLDS},
+};
+
+class BoundCost : public ::testing::TestWithParam<CostCase>
+{
+};
+
+// The exact re-search of a hidden bound, the search for growth by rounds
+// and every confirming query together stay within the factor; where they
+// cannot settle a bound, it stays M.
+TEST_P(BoundCost, StaysWithinAFewSafetyChecksInEveryOrder)
+{
+    const CostCase& c = GetParam();
+    for (int32_t order : {0, 1, 2}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const korven_test::BoundAnswer safety = korven_test::answerBoundQuery(c.model, "A[] true", order);
+        const korven_test::BoundAnswer bound = korven_test::answerBoundQuery(c.model, c.query, order);
+        EXPECT_EQ(bound.result, c.result);
+        EXPECT_EQ(bound.bounds, c.bounds);
+        EXPECT_LE(bound.explored, c.factor * safety.explored) << "A[] true explored " << safety.explored;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundCost, ::testing::ValuesIn(costCases),
+                         korven_test::namedBy(&CostCase::name));
+
+struct BesideCase
+{
+    const char* name;
+    std::string model;
+    const char* condition;
+    std::vector<std::string> expressions;
+};
+
+std::ostream& operator<<(std::ostream& os, const BesideCase& c) { return os << c.name; }
+
+std::string supQuery(const BesideCase& c, const std::vector<std::string>& expressions)
+{
+    std::string q = std::string("sup{") + c.condition + "}:";
+    for (std::size_t i = 0; i < expressions.size(); ++i)
+        q += (i ? ", " : " ") + expressions[i];
+    return q;
+}
+
+const BesideCase besideCases[] = {
+    // x is at most 42 in A; the queries that find it cost more than the
+    // model's own search, alone as beside the others.
+    {"TwentyRounds", bench_support::roundsBesidePairs(20, 3), "P.A", {"x", "w2", "y"}},
+    // Four rounds: x is at most 10, found as cheaply beside the others.
+    {"FourRounds", bench_support::roundsBesidePairs(4, 3), "P.A", {"w2", "x", "y"}},
+    {"CountedRounds", bench_support::countedRounds(4), "P0.A", {"t", "P1.y", "P0.k"}},
+};
+
+class BoundBesideOthersLine : public ::testing::TestWithParam<BesideCase>
+{
+};
+
+// Each expression answers the same line alone as beside the others, in
+// every order, and the query is T exactly when each alone is.
+TEST_P(BoundBesideOthersLine, IsTheLineItHasAlone)
+{
+    const BesideCase& c = GetParam();
+    for (int32_t order : {0, 1, 2}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const korven_test::BoundAnswer all =
+            korven_test::answerBoundQuery(c.model, supQuery(c, c.expressions).c_str(), order);
+        std::istringstream lines(all.bounds);
+        bool each = true;
+        for (const std::string& e : c.expressions) {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            const korven_test::BoundAnswer alone =
+                korven_test::answerBoundQuery(c.model, supQuery(c, {e}).c_str(), order);
+            EXPECT_EQ(alone.bounds, line + "\n") << e;
+            each = each && alone.result == JobResult::HOLDS;
+        }
+        EXPECT_EQ(all.result, each ? JobResult::HOLDS : JobResult::MAY_HOLD);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundBesideOthersLine, ::testing::ValuesIn(besideCases),
+                         korven_test::namedBy(&BesideCase::name));
+
+} // namespace bound_cost_testing
