@@ -41,7 +41,7 @@ bool copiesWithOffset(const System& system)
 {
     for (const ProcessRef& process : system.getProcesses())
         for (const EdgeRef& edge : process->getEdges())
-            if (!edge->getOffsetCopies().empty())
+            if (edge->copiesWithOffset())
                 return true;
     return false;
 }

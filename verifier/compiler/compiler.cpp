@@ -434,55 +434,14 @@ bool splitClockOffset(const expr_t& value, ClockOffset& parts)
     return true;
 }
 
-bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const expr_t& expression,
-                               FunctionFindings<bool>& known)
+bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const expr_t& expression)
 {
-    if (expression.empty())
-        return false;
-    if (expression.getKind() == ASSIGN && isClockType(expression.getChild(0).getType())) {
-        const expr_t& value = expression.getChild(1);
-        const type_t type = value.getType();
-        if (isDoubleType(type) || type.is(DOUBLE_VALUE))
-            return true;
-        // A copy that adds to the clock it reads sets a value of its own.
-        ClockOffset parts;
-        if (splitClockOffset(value, parts)) {
-            try {
-                const interval_t range = analyser.getRange(parts.offset);
-                if (range.lower != 0 || range.upper != 0)
-                    return true;
-            } catch (const UndefinedRangeException&) {
-                return true;
-            }
-        }
-        if (!isClockType(type)) {
-            // The analyser knows no range for some checked values (a
-            // quantifier, a comparison of channels); such a value may be
-            // anything, and callers take false to mean every reset is to 0.
-            try {
-                if (analyser.getRange(value).upper > 0)
-                    return true;
-            } catch (const UndefinedRangeException&) {
-                return true;
-            }
-        }
-    }
-    for (uint32_t i = 0; i < expression.getSize(); ++i)
-        if (containsNonZeroClockReset(analyser, expression.getChild(i), known))
-            return true;
-    if (expression.getKind() == FUNCALL && expression.getChild(0).getKind() != DOT) {
-        // What the called body assigns counts as if the edge assigned it;
-        // a function without a body (one of a library) sees no clock.
-        const BodyTest test = [&known](ExpressionAnalyser& inner, const expr_t& e) {
-            return containsNonZeroClockReset(inner, e, known);
-        };
-        return analyser.anyInFunction(analyser.resolveSymbol(expression.getChild(0)), known, test);
-    }
-    return false;
+    ClockWrites effects;
+    analyser.collectClockEffects(expression, effects);
+    return std::any_of(effects.begin(), effects.end(), [](const ClockWrite& w) { return w.nonZero; });
 }
 
 bool containsNonZeroClockReset(Compiler& compiler, const expr_t& expression)
 {
-    FunctionFindings<bool> known;
-    return containsNonZeroClockReset(compiler.getAnalyser(), expression, known);
+    return containsNonZeroClockReset(compiler.getAnalyser(), expression);
 }

@@ -63,15 +63,6 @@ struct CompilerSwitches
     const StopToken* stop = nullptr;
 };
 
-// A clock plus or minus an integer (y + c, c + y, y - c): the one clock
-// arithmetic a zone can assign.
-struct ClockOffset
-{
-    ZEPH::expr_t clock;
-    ZEPH::expr_t offset;
-    bool subtracted = false;
-};
-
 class Compiler : public base::Object, public CompilerServices,
                  public ZEPH::StatementVisitor
 {
@@ -286,6 +277,9 @@ public:
     EdgeRef compileEdge(Process& process, const ZEPH::edgerec_t& edge);
     // The edge into a branchpoint merged with one edge out of it; the
     // edges of one move share its branch `group`.
+    // What the update does to clocks, and whether the model copies clocks
+    // and sets them to values other than 0.
+    void setClockEffects(Edge& edge, const ZEPH::expr_t& update);
     EdgeRef compileBranchEdge(Process& process, const ZEPH::edgerec_t& in,
                               const ZEPH::edgerec_t& out, int32_t group);
     // The conjuncts of the guard that are clock conditions; empty when
@@ -459,51 +453,14 @@ private:
     ExpressionRef compileClockRate(const ZEPH::expr_t& comparison);
     // checkClockConstant for the value assigned to a clock.
     void checkClockValue(const ZEPH::expr_t& value, const ZEPH::expr_t& at);
-    // The values the offset of a clock copy may take, checked as a clock
-    // constant.
-    CopyOffsets copyOffsetRange(const ClockOffset& parts, const ZEPH::expr_t& at);
     void compileClockOffset(const ZEPH::expr_t& e, const ClockOffset& parts);
     // The handle of the code from the entry, with the reads and writes of
     // the expression and, when it is a value, the cells it designates.
     ExpressionRef finishProgramExpression(const ZEPH::expr_t& expression, int32_t entry,
                                           bool readsDesignated);
 
-    // A copy that adds to the clock it reads. In a function body an end may
-    // be a reference parameter as well, which each call binds to the clocks
-    // it passes there.
-    struct PendingCopy
-    {
-        OffsetCopy copy;
-        ReferenceSet targetReferences;
-        ReferenceSet sourceReferences;
-    };
-    // What a function's body copies, its calls included. The copies no
-    // call can bind (those of a call of the function in its own body) are
-    // left as the offsets they may add, which a call counts as copies from
-    // every clock it reads into every clock it may write.
-    struct FunctionCopies
-    {
-        std::vector<PendingCopy> copies;
-        std::optional<CopyOffsets> unbound;
-        bool compiling = false;
-    };
-
-    // Adds to offsetCopies_, merged with a copy between the same ends.
-    void addCopy(PendingCopy copy);
-    // The copies of a call of the function onto the clocks it passes.
-    void bindCalledCopies(const FunctionCopies& called, const ZEPH::expr_t& call,
-                          const std::vector<Symbol*>& parameters);
-
     Location* currentLocation_ = nullptr;
-    // The copies that add to the clock they read of the update or function
-    // being compiled, and the offsets of those in the functions it calls
-    // that no call binds; each function's by node and laid-out position
-    // (the functions of a process are laid out again for every instance).
-    std::vector<PendingCopy> offsetCopies_;
-    std::optional<CopyOffsets> calledOffsets_;
-    std::map<std::pair<const Symbol*, int32_t>, FunctionCopies> functionCopies_;
     bool nonZeroClockReset_ = false;
-    FunctionFindings<bool> nonZeroResetBodies_;
 };
 
 using CompilerRef = base::ObjectRef<Compiler>;
@@ -532,12 +489,6 @@ void requireBoundClocks(const ConstraintTriple& triple, const ZEPH::expr_t& cons
 ZEPH::expr_t substituteSymbol(const ZEPH::expr_t& expression, const ZEPH::sym_t& symbol,
                               int32_t value);
 
-bool isDoubleType(const ZEPH::type_t& type);
-bool isClockType(const ZEPH::type_t& type);
-// A clock named directly, by subscript or by field, or chosen among such
-// (by a conditional whose branches both are one, the end of a comma): its
-// code leaves the clock's cell.
-bool isClockReference(const ZEPH::expr_t& expression);
 // Any other value over clocks (arithmetic, a difference, a choice between
 // a clock and a computed value), or a floating-point value the type checker
 // made: its code leaves a double.
@@ -545,15 +496,11 @@ bool isClockArithmetic(const ZEPH::expr_t& expression);
 // A floating-point number written in the text; a conditional between two
 // has the same type but no number of its own.
 bool isFloatingLiteral(const ZEPH::expr_t& expression);
-// Fills the parts when the value is a clock plus or minus an integer.
-bool splitClockOffset(const ZEPH::expr_t& value, ClockOffset& parts);
 // Whether the expression, or the body of a function it calls (through
 // nested calls too), holds an assignment that may give a clock a value
 // other than 0 or a plain copy of a clock, judged by the value ranges in
-// the analyser's scope (the function's own in a body). known keeps each
-// body's answer, so that the expressions of a model walk every body once.
-bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const ZEPH::expr_t& expression,
-                               FunctionFindings<bool>& known);
+// the analyser's scope (the function's own in a body).
+bool containsNonZeroClockReset(ExpressionAnalyser& analyser, const ZEPH::expr_t& expression);
 // The same in the compiler's current scope.
 bool containsNonZeroClockReset(Compiler& compiler, const ZEPH::expr_t& expression);
 

@@ -121,12 +121,12 @@ Symbol* throughReferences(Symbol* node)
 } // namespace
 
 ExpressionAnalyser::ExpressionAnalyser(CompilerServices& compiler)
-    : compiler_(&compiler), functions_(std::make_shared<FunctionReads>())
+    : compiler_(&compiler), functions_(std::make_shared<FunctionTable>())
 {
 }
 
 ExpressionAnalyser::ExpressionAnalyser(CompilerServices& compiler,
-                                       std::shared_ptr<FunctionReads> functions)
+                                       std::shared_ptr<FunctionTable> functions)
     : compiler_(&compiler), functions_(std::move(functions))
 {
 }
@@ -157,7 +157,7 @@ Symbol* ExpressionAnalyser::resolveSymbol(const expr_t& e)
 
 void ExpressionAnalyser::placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound)
 {
-    if (!reference->isParameter)
+    if (!reference->isParameter && reference->value.empty() && unbound == nullptr)
         notImplemented();
     if (!reference->value.empty())
         collectPossibleIndex(reference->value, places, unbound);
@@ -482,21 +482,25 @@ void ExpressionAnalyser::addCells(const PlaceSet& places, VariableSet& cells)
             cells.insert(index + k);
 }
 
-void ExpressionAnalyser::addReadCells(const expr_t& e, VariableSet& reads)
+void ExpressionAnalyser::addReadCells(const expr_t& e, VariableSet& reads, ReferenceSet* through)
 {
     PlaceSet places;
-    collectPossibleIndex(e, places);
+    collectPossibleIndex(e, places, through);
     addCells(places, reads);
 }
 
-void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
+void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads, ReferenceSet* through)
 {
     if (e.empty())
         return;
     const node_kind_t kind = e.getKind();
     auto readValue = [&](const expr_t& x) {
-        collectReads(x, reads);
-        addReadCells(x, reads);
+        collectReads(x, reads, through);
+        addReadCells(x, reads, through);
+    };
+    auto readAll = [&] {
+        for (uint32_t i = 0; i < e.getSize(); ++i)
+            readValue(e.getChild(i));
     };
     switch (kind) {
     case RATE:
@@ -520,42 +524,48 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
     case EXP:
     case SQRT:
     case RANDOM:
-        for (uint32_t i = 0; i < e.getSize(); ++i)
-            readValue(e.getChild(i));
+    case LIST:
+        readAll();
         return;
     case IDENTIFIER:
     case CONSTANT:
     case DOUBLE:
         return;
     case ARRAY:
-        collectReads(e.getChild(0), reads);
+        collectReads(e.getChild(0), reads, through);
         readValue(e.getChild(1));
         return;
-    case LIST:
-        for (uint32_t i = 0; i < e.getSize(); ++i)
-            readValue(e.getChild(i));
-        return;
     case DOT:
-        collectReads(e.getChild(0), reads);
+    case SYNC:
+        collectReads(e.getChild(0), reads, through);
         return;
     case INLINE_IF:
         readValue(e.getChild(0));
-        collectReads(e.getChild(1), reads);
-        collectReads(e.getChild(2), reads);
+        collectReads(e.getChild(1), reads, through);
+        collectReads(e.getChild(2), reads, through);
         return;
     case COMMA:
-        collectReads(e.getChild(0), reads);
-        collectReads(e.getChild(1), reads);
-        return;
-    case SYNC:
-        collectReads(e.getChild(0), reads);
+        collectReads(e.getChild(0), reads, through);
+        collectReads(e.getChild(1), reads, through);
         return;
     case FUNCALL: {
-        for (uint32_t i = 1; i < e.getSize(); ++i)
-            readValue(e.getChild(i));
         const expr_t& function = e.getChild(0);
-        if (function.getKind() != DOT)
-            collectFunctionReads(resolveSymbol(function), reads);
+        Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
+        const FunctionEffects* effects = functionEffects(callee);
+        Symbol* parameter =
+            callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
+        for (uint32_t i = 1; i < e.getSize(); ++i, parameter = parameter ? parameter->next.get() : nullptr) {
+            const expr_t& argument = e.getChild(i);
+            // What a reference argument denotes is read only where the
+            // body reads through the parameter; its indices always are.
+            if (effects != nullptr && parameter != nullptr && parameter->isReference &&
+                effects->readReferences.count(parameter) == 0)
+                collectReads(argument, reads, through);
+            else
+                readValue(argument);
+        }
+        if (effects != nullptr)
+            reads.insert(effects->reads.begin(), effects->reads.end());
         return;
     }
     default:
@@ -569,7 +579,7 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
     if (isAssignment(kind)) {
         // A compound assignment reads its target's value first.
         if (kind == ASSIGN)
-            collectReads(e.getChild(0), reads);
+            collectReads(e.getChild(0), reads, through);
         else
             readValue(e.getChild(0));
         readValue(e.getChild(1));
@@ -585,152 +595,109 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads)
 
 namespace {
 
-void join(VariableSet& into, const VariableSet& from) { into.insert(from.begin(), from.end()); }
-
-void join(bool& into, bool from) { into = into || from; }
-
-// Puts the test to every expression of a body until it holds of one.
-class FunctionAnalyserTest : public ZEPH::ExpressionVisitor
+// Hands every expression of a function body to the analyser: what it reads
+// (the value of a statement's whole expression too, a returned name or a
+// condition that is a single name, unless it only assigns) and the clocks
+// it assigns.
+class BodyEffects : public ZEPH::ExpressionVisitor
 {
 public:
-    FunctionAnalyserTest(ExpressionAnalyser& analyser, const BodyTest& test, bool& found)
-        : analyser_(&analyser), test_(&test), found_(&found)
+    BodyEffects(ExpressionAnalyser& analyser, ExpressionAnalyser::FunctionEffects& effects)
+        : analyser_(&analyser), effects_(&effects)
     {
     }
 
     void visitExpression(expr_t expression) override
     {
-        if (!*found_ && !expression.empty())
-            *found_ = (*test_)(*analyser_, expression);
+        if (expression.empty())
+            return;
+        analyser_->collectReads(expression, effects_->reads, &effects_->readReferences);
+        analyser_->collectClockEffects(expression, effects_->clockWrites, branches_ == 0 && !returned_);
+        const node_kind_t kind = expression.getKind();
+        if (isAssignment(kind) || kind == PRE_INCREMENT || kind == PRE_DECREMENT)
+            return;
+        PlaceSet places;
+        analyser_->collectPossibleIndex(expression, places, &effects_->readReferences);
+        ExpressionAnalyser::addCells(places, effects_->reads);
+    }
+
+    // What a branch, a loop's body or a statement after a return makes
+    // may not be made.
+    int32_t visitIfStatement(IfStatement& statement) override
+    {
+        return branch([&] { return ExpressionVisitor::visitIfStatement(statement); });
+    }
+    int32_t visitForStatement(ForStatement& statement) override
+    {
+        return branch([&] { return ExpressionVisitor::visitForStatement(statement); });
+    }
+    int32_t visitIterationStatement(IterationStatement& statement) override
+    {
+        return branch([&] { return ExpressionVisitor::visitIterationStatement(statement); });
+    }
+    int32_t visitWhileStatement(WhileStatement& statement) override
+    {
+        return branch([&] { return ExpressionVisitor::visitWhileStatement(statement); });
+    }
+    int32_t visitDoWhileStatement(DoWhileStatement& statement) override
+    {
+        return branch([&] { return ExpressionVisitor::visitDoWhileStatement(statement); });
+    }
+    int32_t visitReturnStatement(ReturnStatement& statement) override
+    {
+        ExpressionVisitor::visitReturnStatement(statement);
+        returned_ = true;
+        return 0;
     }
 
 private:
+    template <typename Visit>
+    int32_t branch(Visit visit)
+    {
+        ++branches_;
+        visit();
+        --branches_;
+        return 0;
+    }
+
     ExpressionAnalyser* analyser_;
-    const BodyTest* test_;
-    bool* found_;
+    ExpressionAnalyser::FunctionEffects* effects_;
+    int32_t branches_ = 0;
+    bool returned_ = false;
 };
 
 } // namespace
 
-template <typename Found, typename Walk>
-void ExpressionAnalyser::collectFunction(Symbol* function, FunctionFindings<Found>& known,
-                                         Found& found, Walk walk)
+const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(Symbol* function)
 {
     if (function == nullptr || function->data == nullptr)
-        return;
+        return nullptr;
     auto* record = static_cast<funrec_t*>(function->data);
     if (!record->body)
-        return;
+        return nullptr;
     // A body's entries resolve in the function's own scope, whatever the
     // call, so each body is walked once; a chain of functions that call the
     // one before twice would otherwise be walked exponentially often.
     const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
-    if (auto done = known.done.find(key); done != known.done.end()) {
-        join(found, done->second);
-        return;
-    }
-    if (known.running.count(key) != 0) {
-        // A recursive call: what it reaches is being collected already; the
-        // bodies between here and there see only part of it.
-        known.recursion = true;
-        return;
-    }
-    const bool outer = known.recursion;
-    known.recursion = false;
-    known.running.insert(key);
-    Found body{};
+    if (auto done = functions_->done.find(key); done != functions_->done.end())
+        return &done->second;
+    // A call of a function in its own body, which the checker refuses, is
+    // taken as a call of a function without one: the body's walk under way
+    // collects what it does.
+    if (!functions_->running.insert(key).second)
+        return nullptr;
+    FunctionEffects effects;
     try {
         ExpressionAnalyser inner(*compiler_, functions_);
         inner.setScope(function);
-        walk(inner, *record->body, body);
-    } catch (...) {
-        known.running.erase(key);
-        known.recursion = outer;
-        throw;
-    }
-    known.running.erase(key);
-    if (!known.recursion)
-        known.done.emplace(key, body);
-    known.recursion = outer || known.recursion;
-    join(found, body);
-}
-
-void ExpressionAnalyser::collectFunctionReads(Symbol* function, VariableSet& reads)
-{
-    collectFunction(function, functions_->reads, reads,
-                    [](ExpressionAnalyser& inner, auto& body, VariableSet& found) {
-                        FunctionAnalyserRead visitor(inner, found);
-                        body.accept(visitor);
-                    });
-}
-
-void ExpressionAnalyser::collectFunctionClockWrites(Symbol* function, VariableSet& writes)
-{
-    collectFunction(function, functions_->clockWrites, writes,
-                    [](ExpressionAnalyser& inner, auto& body, VariableSet& found) {
-                        FunctionAnalyserClockWrite visitor(inner, found);
-                        body.accept(visitor);
-                    });
-}
-
-bool ExpressionAnalyser::anyInFunction(Symbol* function, FunctionFindings<bool>& known,
-                                       const BodyTest& test)
-{
-    bool found = false;
-    collectFunction(function, known, found,
-                    [&test](ExpressionAnalyser& inner, auto& body, bool& holds) {
-                        FunctionAnalyserTest visitor(inner, test, holds);
-                        body.accept(visitor);
-                    });
-    return found;
-}
-
-std::optional<ReferenceSet> ExpressionAnalyser::referencesWritten(Symbol* function)
-{
-    if (function == nullptr || function->data == nullptr)
-        return std::nullopt;
-    auto* record = static_cast<funrec_t*>(function->data);
-    if (!record->body)
-        return std::nullopt;
-    const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
-    const auto done = functions_->referencesWritten.find(key);
-    if (done != functions_->referencesWritten.end())
-        return done->second;
-    // A recursive call may write through any parameter, so its arguments
-    // count as written: what the body passes there is written too, and the
-    // answer holds once the body is walked.
-    if (!functions_->referencesRunning.insert(key).second)
-        return std::nullopt;
-    ReferenceSet through;
-    try {
-        ExpressionAnalyser inner(*compiler_, functions_);
-        inner.setScope(function);
-        VariableSet cells;
-        FunctionAnalyserClockWrite visitor(inner, cells, &through);
+        BodyEffects visitor(inner, effects);
         record->body->accept(visitor);
     } catch (...) {
-        functions_->referencesRunning.erase(key);
+        functions_->running.erase(key);
         throw;
     }
-    functions_->referencesRunning.erase(key);
-    functions_->referencesWritten.emplace(key, through);
-    return through;
-}
-
-void FunctionAnalyserRead::visitExpression(expr_t expression)
-{
-    if (expression.empty())
-        return;
-    analyser_->collectReads(expression, *reads_);
-    // The value of a statement's whole expression is read too (a returned
-    // name, a condition that is a single name), unless it only assigns.
-    const node_kind_t kind = expression.getKind();
-    if ((kind >= ASSIGN && kind <= ASSIGN_RSHIFT) || kind == PRE_INCREMENT ||
-        kind == PRE_DECREMENT)
-        return;
-    PlaceSet places;
-    analyser_->collectPossibleIndex(expression, places);
-    ExpressionAnalyser::addCells(places, *reads_);
+    functions_->running.erase(key);
+    return &functions_->done.emplace(key, std::move(effects)).first->second;
 }
 
 void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& reads)
@@ -845,41 +812,125 @@ void ExpressionAnalyser::collectWrites(const expr_t& e, VariableSet& writes)
     unsupported(kind);
 }
 
-void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes,
-                                            ReferenceSet* unbound)
+bool ExpressionAnalyser::nonZeroValue(const expr_t& value)
+{
+    const type_t type = value.getType();
+    if (isDoubleType(type) || type.is(DOUBLE_VALUE))
+        return true;
+    // A copy that adds to the clock it reads sets a value of its own.
+    if (ClockOffset parts; splitClockOffset(value, parts)) {
+        try {
+            const interval_t range = getRange(parts.offset);
+            return range.lower != 0 || range.upper != 0;
+        } catch (const UndefinedRangeException&) {
+            return true;
+        }
+    }
+    if (isClockType(type))
+        return false;
+    // The analyser knows no range for some checked values (a quantifier, a
+    // comparison of channels); such a value may be anything.
+    try {
+        return getRange(value).upper > 0;
+    } catch (const UndefinedRangeException&) {
+        return true;
+    }
+}
+
+interval_t ExpressionAnalyser::offsetRange(const expr_t& offset)
+{
+    try {
+        return getRange(offset);
+    } catch (const UndefinedRangeException&) {
+        return {0, 1};
+    }
+}
+
+void ExpressionAnalyser::placesOf(const expr_t& argument, VariableSet& cells, ReferenceSet& references)
+{
+    PlaceSet places;
+    collectPossibleIndex(argument, places, &references);
+    addCells(places, cells);
+}
+
+void ExpressionAnalyser::collectClockEffects(const expr_t& e, ClockWrites& effects, bool sure)
 {
     if (e.empty())
         return;
     const node_kind_t kind = e.getKind();
-    const auto target = [&](const expr_t& place) {
-        if (!holdsClocks(place.getType()))
-            return;
-        PlaceSet places;
-        collectPossibleIndex(place, places, unbound);
-        addCells(places, writes);
-    };
+    for (uint32_t i = kind == FUNCALL ? 1 : 0; i < e.getSize(); ++i) {
+        // What a branch or a short-circuited operand writes may not be.
+        const bool branch = (kind == INLINE_IF && i > 0) || ((kind == AND || kind == OR) && i > 0);
+        collectClockEffects(e.getChild(i), effects, sure && !branch);
+    }
     if (kind == FUNCALL) {
         const expr_t& function = e.getChild(0);
         Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
-        // An argument is written only where the function may write through
-        // its parameter.
-        const std::optional<ReferenceSet> through = referencesWritten(callee);
-        Symbol* parameter =
-            callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
-        for (uint32_t i = 1; i < e.getSize(); ++i) {
-            collectClockWrites(e.getChild(i), writes, unbound);
-            if (!through || (parameter != nullptr && through->count(parameter) != 0))
-                target(e.getChild(i));
-            if (parameter != nullptr)
-                parameter = parameter->next.get();
+        const FunctionEffects* called = functionEffects(callee);
+        if (called == nullptr || called->clockWrites.empty())
+            return;
+        std::vector<Symbol*> parameters;
+        for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr; p != nullptr;
+             p = p->next.get())
+            parameters.push_back(p);
+        // A parameter stands for the places of its argument, which may in
+        // turn be reference parameters of the function in scope.
+        const auto bind = [&](const ReferenceSet& references, VariableSet& cells, ReferenceSet& left) {
+            for (const Symbol* reference : references) {
+                const auto at = std::find(parameters.begin(), parameters.end(), reference);
+                const uint32_t argument = uint32_t(at - parameters.begin()) + 1;
+                if (at == parameters.end() || argument >= e.getSize())
+                    left.insert(reference);
+                else
+                    placesOf(e.getChild(argument), cells, left);
+            }
+        };
+        for (const ClockWrite& write : called->clockWrites) {
+            ClockWrite bound = write;
+            bound.sure = sure && write.sure;
+            bound.targetReferences.clear();
+            bound.sourceReferences.clear();
+            bind(write.targetReferences, bound.targets, bound.targetReferences);
+            bind(write.sourceReferences, bound.sources, bound.sourceReferences);
+            effects.push_back(std::move(bound));
         }
-        if (callee != nullptr)
-            collectFunctionClockWrites(callee, writes);
         return;
     }
-    for (uint32_t i = 0; i < e.getSize(); ++i)
-        collectClockWrites(e.getChild(i), writes, unbound);
-    if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
-        kind == POST_DECREMENT || kind == PRE_DECREMENT)
-        target(e.getChild(0));
+    const bool assigns = isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
+                         kind == POST_DECREMENT || kind == PRE_DECREMENT;
+    if (!assigns || !holdsClocks(e.getChild(0).getType()))
+        return;
+    ClockWrite write;
+    write.sure = sure;
+    placesOf(e.getChild(0), write.targets, write.targetReferences);
+    if (kind != ASSIGN) {
+        // Clock arithmetic in place, which no zone follows.
+        write.nonZero = true;
+    } else if (const expr_t& value = e.getChild(1); isClockReference(value) ||
+                                                     (!isClockType(value.getType()) &&
+                                                      holdsClocks(value.getType()))) {
+        // A clock, or arrays and records of clocks copied cell by cell.
+        placesOf(value, write.sources, write.sourceReferences);
+    } else if (ClockOffset parts; splitClockOffset(value, parts)) {
+        placesOf(parts.clock, write.sources, write.sourceReferences);
+        const interval_t range = offsetRange(parts.offset);
+        write.offsets = parts.subtracted ? CopyOffsets{saturate(-int64_t(range.upper)), saturate(-int64_t(range.lower))}
+                                         : CopyOffsets{range.lower, range.upper};
+        write.nonZero = nonZeroValue(value);
+    } else {
+        write.nonZero = nonZeroValue(value);
+    }
+    effects.push_back(std::move(write));
+}
+
+void ExpressionAnalyser::collectClockWrites(const expr_t& e, VariableSet& writes,
+                                            ReferenceSet* unbound)
+{
+    ClockWrites effects;
+    collectClockEffects(e, effects);
+    for (const ClockWrite& write : effects) {
+        writes.insert(write.targets.begin(), write.targets.end());
+        if (unbound != nullptr)
+            unbound->insert(write.targetReferences.begin(), write.targetReferences.end());
+    }
 }

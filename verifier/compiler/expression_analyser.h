@@ -2,7 +2,6 @@
 #define KORVEN_VERIFIER_COMPILER_EXPRESSION_ANALYSER_H
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/object.h"
 #include "model/core/expression.h"
@@ -18,6 +18,7 @@
 #include "model/core/type.h"
 #include "verifier/compiler/symbol.h"
 #include "verifier/system/compiler_services.h"
+#include "verifier/system/copy_offsets.h"
 #include "verifier/system/expression.h"
 
 class Variable;
@@ -37,21 +38,44 @@ using PlaceSet = std::set<Place>;
 // Reference parameters of functions: what they denote, each call decides.
 using ReferenceSet = std::set<const Symbol*>;
 
-// What is known of function bodies, each with the functions it calls, by
-// node and laid-out position (the nodes of a process's functions are laid
-// out again for every instance).
-template <typename Found>
-struct FunctionFindings
+// A clock plus or minus an integer (y + c, c + y, y - c): the one clock
+// arithmetic a zone can assign.
+struct ClockOffset
 {
-    std::map<std::pair<Symbol*, int32_t>, Found> done;
-    std::set<std::pair<Symbol*, int32_t>> running;
-    bool recursion = false;
+    ZEPH::expr_t clock;
+    ZEPH::expr_t offset;
+    bool subtracted = false;
 };
 
-class ExpressionAnalyser;
-// A question put to each expression of a function body, with an analyser
-// in the function's scope.
-using BodyTest = std::function<bool(ExpressionAnalyser&, const ZEPH::expr_t&)>;
+bool isDoubleType(const ZEPH::type_t& type);
+bool isClockType(const ZEPH::type_t& type);
+// A clock named directly, by subscript or by field, or chosen among such
+// (by a conditional whose branches both are one, the end of a comma): its
+// code leaves the clock's cell.
+bool isClockReference(const ZEPH::expr_t& expression);
+// Fills the parts when the value is a clock plus or minus an integer.
+bool splitClockOffset(const ZEPH::expr_t& value, ClockOffset& parts);
+
+// One assignment to clocks that an update makes, on its edge or inside a
+// function it calls: one of the target cells takes the value of one of the
+// source cells plus an offset of the range (a copy), or, without sources, a
+// value of no clock. Inside a function body an end may also be a reference
+// parameter, which each call binds to the places of its argument.
+struct ClockWrite
+{
+    VariableSet targets;
+    ReferenceSet targetReferences;
+    VariableSet sources;
+    ReferenceSet sourceReferences;
+    CopyOffsets offsets;
+    // Made whichever way the evaluation goes.
+    bool sure = true;
+    // The clock may take a value other than 0 or a plain copy of a clock.
+    bool nonZero = false;
+
+    bool isCopy() const { return !sources.empty() || !sourceReferences.empty(); }
+};
+using ClockWrites = std::vector<ClockWrite>;
 
 // Answers, for the expressions of a checked model, the layout node a name
 // denotes, the places an expression can denote, the values it can take and
@@ -83,109 +107,73 @@ public:
     ZEPH::interval_t getRange(const ZEPH::expr_t& expression);
     ZEPH::interval_t rangeOfBinary(const ZEPH::expr_t& left, ZEPH::node_kind_t op,
                                    const ZEPH::expr_t& right);
+    // The values the offset of a clock copy may take; one without a known
+    // range is a truth value.
+    ZEPH::interval_t offsetRange(const ZEPH::expr_t& offset);
 
-    // Every entry an evaluation may read, inside called functions too.
-    void collectReads(const ZEPH::expr_t& expression, VariableSet& reads);
+    // Every entry an evaluation may read, inside called functions too. A
+    // reference argument is read where its function reads through the
+    // parameter. The reference parameters of the function in scope the
+    // evaluation reads through go to through when given.
+    void collectReads(const ZEPH::expr_t& expression, VariableSet& reads,
+                      ReferenceSet* through = nullptr);
     // The entries every evaluation writes whichever branch it takes; writes
     // inside called functions are left out.
     void collectWrites(const ZEPH::expr_t& expression, VariableSet& writes);
     // The entries an evaluation may read before it has written them itself:
     // the values it takes from the state it starts in.
     void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& reads);
-    // Every clock an evaluation may write: each clock an assignment can
-    // denote, those called functions may write, and the clocks a call
-    // passes to a reference parameter its function may write through. The
-    // reference parameters of the function in scope it may write through
-    // go to unbound when given.
+    // Every assignment to clocks an evaluation may make, inside the
+    // functions it calls too, each call's bound to the places it passes.
+    void collectClockEffects(const ZEPH::expr_t& expression, ClockWrites& effects, bool sure = true);
+    // Every clock an evaluation may write (the targets of its clock
+    // effects); the reference parameters of the function in scope it may
+    // write through go to unbound when given.
     void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes,
                             ReferenceSet* unbound = nullptr);
     // The place of the expression when it has exactly one.
     std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
     static void addCells(const PlaceSet& places, VariableSet& cells);
-    // What the body of the function the node stands for reads.
-    void collectFunctionReads(Symbol* function, VariableSet& reads);
-    // The clocks the body of the function the node stands for may write.
-    void collectFunctionClockWrites(Symbol* function, VariableSet& writes);
-    // The reference parameters of the function through which its body, or
-    // a function it calls, may write a clock; none when that cannot be told
-    // (no body), so that a call counts as writing every clock it passes.
-    std::optional<ReferenceSet> referencesWritten(Symbol* function);
-    // Whether the test holds of an expression of the body of the function
-    // the node stands for; a test that looks into the functions an
-    // expression calls asks this again with the same findings, which keep
-    // each body's answer for the one question they are used for.
-    bool anyInFunction(Symbol* function, FunctionFindings<bool>& known, const BodyTest& test);
+
+    // What the body of a function does, found once per node and laid-out
+    // position (the nodes of a process's functions are laid out again for
+    // every instance), with the functions it calls.
+    struct FunctionEffects
+    {
+        VariableSet reads;
+        ReferenceSet readReferences;
+        ClockWrites clockWrites;
+    };
+    // Null for a function without a body (one of a library), which sees no
+    // clock and reads nothing of the model.
+    const FunctionEffects* functionEffects(Symbol* function);
 
 private:
-    using FunctionSets = FunctionFindings<VariableSet>;
-    struct FunctionReads
+    struct FunctionTable
     {
-        FunctionSets reads;
-        FunctionSets clockWrites;
-        std::map<std::pair<Symbol*, int32_t>, ReferenceSet> referencesWritten;
-        std::set<std::pair<Symbol*, int32_t>> referencesRunning;
+        std::map<std::pair<Symbol*, int32_t>, FunctionEffects> done;
+        std::set<std::pair<Symbol*, int32_t>> running;
     };
 
-    ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionReads> functions);
+    ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionTable> functions);
 
-    // Walks the body of the function once per node and position: walk(an
-    // analyser in the function's scope, the finding to fill).
-    template <typename Found, typename Walk>
-    void collectFunction(Symbol* function, FunctionFindings<Found>& known, Found& found, Walk walk);
-
-    void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads);
+    void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads, ReferenceSet* through);
     void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& written,
                              VariableSet& reads);
     void placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound);
+    // The places an argument stands for, its reference parameters of the
+    // function in scope left in references.
+    void placesOf(const ZEPH::expr_t& argument, VariableSet& cells, ReferenceSet& references);
     ZEPH::interval_t truthRange(const ZEPH::expr_t& condition);
     // The range of a constant whose cells hold no value at compile time.
     ZEPH::interval_t rangeOfUnplacedConstant(Symbol* node);
+    bool nonZeroValue(const ZEPH::expr_t& value);
 
     Symbol* scope_ = nullptr;
     CompilerServices* compiler_;
-    std::shared_ptr<FunctionReads> functions_;
+    std::shared_ptr<FunctionTable> functions_;
 };
 
 using ExpressionAnalyserRef = base::ObjectRef<ExpressionAnalyser>;
-
-// Hands every expression of a function body to the analyser's collection
-// of the clocks it may write, and of the reference parameters it may write
-// through when unbound is given.
-class FunctionAnalyserClockWrite : public ZEPH::ExpressionVisitor
-{
-public:
-    FunctionAnalyserClockWrite(ExpressionAnalyser& analyser, VariableSet& writes,
-                               ReferenceSet* unbound = nullptr)
-        : analyser_(&analyser), writes_(&writes), unbound_(unbound)
-    {
-    }
-
-    void visitExpression(ZEPH::expr_t expression) override
-    {
-        analyser_->collectClockWrites(expression, *writes_, unbound_);
-    }
-
-private:
-    ExpressionAnalyser* analyser_;
-    VariableSet* writes_;
-    ReferenceSet* unbound_;
-};
-
-// Hands every expression of a function body to the analyser's read
-// collection, the entries of a bare name included.
-class FunctionAnalyserRead : public ZEPH::ExpressionVisitor
-{
-public:
-    FunctionAnalyserRead(ExpressionAnalyser& analyser, VariableSet& reads)
-        : analyser_(&analyser), reads_(&reads)
-    {
-    }
-
-    void visitExpression(ZEPH::expr_t expression) override;
-
-private:
-    ExpressionAnalyser* analyser_;
-    VariableSet* reads_;
-};
 
 #endif

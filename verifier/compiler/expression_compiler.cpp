@@ -310,37 +310,11 @@ void Compiler::compileLogical(const expr_t& e)
 
 // ------------------------------------------------------------ assignments
 
-CopyOffsets Compiler::copyOffsetRange(const ClockOffset& parts, const expr_t& at)
-{
-    // A value without a known range is a truth value.
-    interval_t range(0, 1);
-    try {
-        range = analyser_->getRange(parts.offset);
-    } catch (const UndefinedRangeException&) {
-    }
-    checkClockConstant(range, at);
-    CopyOffsets offsets;
-    if (parts.subtracted)
-        offsets.add(-range.upper, -range.lower);
-    else
-        offsets.add(range.lower, range.upper);
-    return offsets;
-}
-
-// [a j d]: clock a takes clock j's value plus d. The edge keeps the range
-// of d, by which the searches carry a's constants back to j.
+// [a j d]: clock a takes clock j's value plus d. The edge's clock effects
+// keep the range of d, by which the searches carry a's constants back to j.
 void Compiler::compileClockOffset(const expr_t& e, const ClockOffset& parts)
 {
-    PendingCopy copy;
-    copy.copy.offsets = copyOffsetRange(parts, e);
-    const auto cellsOf = [this](const expr_t& storage, VariableSet& cells, ReferenceSet& references) {
-        PlaceSet places;
-        analyser_->collectPossibleIndex(storage, places, &references);
-        ExpressionAnalyser::addCells(places, cells);
-    };
-    cellsOf(e.getChild(0), copy.copy.targets, copy.targetReferences);
-    cellsOf(parts.clock, copy.copy.sources, copy.sourceReferences);
-    addCopy(std::move(copy));
+    checkClockConstant(analyser_->offsetRange(parts.offset), e);
     system_->setClockCopies(true);
     compileValue(parts.clock);
     compileValue(parts.offset);
@@ -391,8 +365,6 @@ Symbol* Compiler::compileAssignment(const expr_t& e)
             while (element.is(ARRAY))
                 element = element.getSub();
             if (element.is(CLOCK)) {
-                // Copying clocks, one array or many, moves extrapolation
-                // bounds between them just as a single copy does.
                 system_->setClockCopies(true);
                 emit(e, Opcode::clockCopyN, cells->size);
             } else {

@@ -86,83 +86,13 @@ void Compiler::compileFunction(Symbol* function)
     const auto* record = static_cast<const funrec_t*>(function->data);
     if (record != nullptr && record->body != nullptr) {
         ScopeGuard scope(*this, function);
-        const std::pair<const Symbol*, int32_t> key{function, function->getOffset()};
-        functionCopies_[key] = FunctionCopies{{}, std::nullopt, true};
-        std::vector<PendingCopy> outside;
-        outside.swap(offsetCopies_);
-        const std::optional<CopyOffsets> calledOutside = std::exchange(calledOffsets_, std::nullopt);
         record->body->accept(*this);
-        FunctionCopies& own = functionCopies_[key];
-        own.compiling = false;
-        // A call no copy of which could be bound (the function's own) may
-        // make any copy of the body, between any clocks of the call.
-        if (calledOffsets_) {
-            for (const PendingCopy& copy : offsetCopies_)
-                calledOffsets_->add(copy.copy.offsets);
-            own.unbound = calledOffsets_;
-        }
-        own.copies = std::move(offsetCopies_);
-        offsetCopies_ = std::move(outside);
-        calledOffsets_ = calledOutside;
     }
     if (isVoid(result))
         program_->emit(noText, Opcode::return_);
 }
 
 // ------------------------------------------------------------------ calls
-
-void Compiler::addCopy(PendingCopy copy)
-{
-    for (PendingCopy& known : offsetCopies_)
-        if (known.copy.targets == copy.copy.targets && known.copy.sources == copy.copy.sources &&
-            known.targetReferences == copy.targetReferences &&
-            known.sourceReferences == copy.sourceReferences) {
-            known.copy.offsets.add(copy.copy.offsets);
-            return;
-        }
-    offsetCopies_.push_back(std::move(copy));
-}
-
-void Compiler::bindCalledCopies(const FunctionCopies& called, const expr_t& call,
-                                const std::vector<Symbol*>& parameters)
-{
-    const auto unbound = [this](const CopyOffsets& offsets) {
-        if (!calledOffsets_)
-            calledOffsets_ = CopyOffsets();
-        calledOffsets_->add(offsets);
-    };
-    // The function calls itself: its copies are not all known yet, and
-    // its compilation makes every one of them unbound.
-    if (called.compiling) {
-        unbound(CopyOffsets());
-        return;
-    }
-    if (called.unbound)
-        unbound(*called.unbound);
-    // A parameter denotes the places of its argument, which may in turn be
-    // parameters of the function this call is in.
-    const auto bind = [&](const ReferenceSet& references, VariableSet& cells, ReferenceSet& through) {
-        for (const Symbol* reference : references) {
-            const auto at = std::find(parameters.begin(), parameters.end(), reference);
-            if (at == parameters.end())
-                return false;
-            PlaceSet places;
-            analyser_->collectPossibleIndex(call.getChild(uint32_t(at - parameters.begin()) + 1), places,
-                                            &through);
-            ExpressionAnalyser::addCells(places, cells);
-        }
-        return true;
-    };
-    for (const PendingCopy& copy : called.copies) {
-        PendingCopy bound;
-        bound.copy = copy.copy;
-        if (bind(copy.targetReferences, bound.copy.targets, bound.targetReferences) &&
-            bind(copy.sourceReferences, bound.copy.sources, bound.sourceReferences))
-            addCopy(std::move(bound));
-        else
-            unbound(copy.copy.offsets);
-    }
-}
 
 // Every argument is computed before any parameter cell is written, so that
 // an argument that calls the same function finds its parameters as they
@@ -244,9 +174,6 @@ Symbol* Compiler::compileCall(const expr_t& e)
         }
         emit(argument, Opcode::pop);
     }
-    if (const auto called = functionCopies_.find({function, function->getOffset()});
-        called != functionCopies_.end())
-        bindCalledCopies(called->second, e, parameters);
     emit(e, Opcode::call);
     if (!returnsValue) {
         emit(e, Opcode::push, 0);

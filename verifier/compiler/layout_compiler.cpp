@@ -397,13 +397,6 @@ void Compiler::compileInstance(const std::string& name, Symbol* node,
         }
     }
     process->setEdges(edges);
-    // Each instance in its own scope: the instances of a process set give
-    // their parameters other values, and their functions are laid out
-    // apart.
-    for (const edgerec_t& record : templ.edges)
-        if (!nonZeroClockReset_)
-            nonZeroClockReset_ =
-                containsNonZeroClockReset(*analyser_, record.assign, nonZeroResetBodies_);
     const auto* initial = static_cast<const locrec_t*>(templ.init.getData());
     process->setInitialLocation(process->getLocation(initial->nr));
     if (listing_)
@@ -461,22 +454,9 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
     edge->setGuard(integerGuard, buildPredicate(clockGuard, ExpressionRef()), record.guard.toString(true));
 
     const int32_t updateAddress = program_->beginBlock();
-    offsetCopies_.clear();
-    calledOffsets_.reset();
     edge->setAssignment(buildUpdateExpression(orConstant(record.assign, one)),
                         record.assign.toString(true));
-    VariableSet clockWrites;
-    analyser_->collectClockWrites(record.assign, clockWrites);
-    edge->setClockWrites(std::move(clockWrites));
-    // The copies of a called function that no call binds may write any
-    // clock the call may write from any clock the edge reads.
-    std::vector<OffsetCopy> copies;
-    for (PendingCopy& copy : offsetCopies_)
-        copies.push_back(std::move(copy.copy));
-    if (calledOffsets_)
-        copies.push_back({edge->getClockWrites(), edge->getReads(), *calledOffsets_});
-    edge->setOffsetCopies(std::move(copies));
-    offsetCopies_.clear();
+    setClockEffects(*edge, record.assign);
 
     const int32_t syncAddress = program_->beginBlock();
     if (record.sync.empty()) {
@@ -506,6 +486,23 @@ EdgeRef Compiler::compileEdge(Process& process, const edgerec_t& record)
                               << scope_->find(record.dst->uid)->getOffset() << ':' << guardAddress
                               << ':' << syncAddress << ':' << updateAddress << '\n';
     return edge;
+}
+
+// Judged in the scope of the edge's process instance: the instances of a
+// process set give their parameters other values, and their functions are
+// laid out apart.
+void Compiler::setClockEffects(Edge& edge, const expr_t& update)
+{
+    ClockWrites writes;
+    analyser_->collectClockEffects(update, writes);
+    std::vector<ClockEffect> effects;
+    for (const ClockWrite& write : writes) {
+        nonZeroClockReset_ = nonZeroClockReset_ || write.nonZero;
+        if (write.isCopy())
+            system_->setClockCopies(true);
+        effects.push_back({write.targets, write.sources, write.offsets, write.sure});
+    }
+    edge.setClockEffects(std::move(effects));
 }
 
 EdgeRef Compiler::compileBranchEdge(Process& process, const edgerec_t& in, const edgerec_t& out,

@@ -159,18 +159,29 @@ void CopyGraph::gather(const ExtrapolationInfo& info, std::vector<int64_t>& larg
     }
 }
 
+void CopyGraph::gatherDifferences(const ExtrapolationInfo& info, std::vector<int32_t>& values)
+{
+    for (const dbm::difference_t& c : info.getDifferenceConstraints())
+        values.push_back(dbm::boundValue(c.bound));
+}
+
 void CopyGraph::build(const System& system)
 {
     clocks_ = system.getClockCount();
     out_.assign(std::size_t(clocks_), {});
     own_.assign(std::size_t(clocks_), 0);
+    ownDifferences_.clear();
+    onceMoves_ = 0;
+    repeatedMoves_ = false;
     for (const ProcessRef& process : system.getProcesses()) {
         for (int32_t t = 0; t < process->getLocationCount(); ++t)
-            if (const Location* location = process->getLocation(t))
+            if (const Location* location = process->getLocation(t)) {
                 gather(location->getExtrapolationInfo(), own_);
+                gatherDifferences(location->getExtrapolationInfo(), ownDifferences_);
+            }
         bool copies = false;
         for (const EdgeRef& edge : process->getEdges())
-            copies |= !edge->getClockWrites().empty() || !edge->getOffsetCopies().empty();
+            copies |= !edge->getWrittenClocks().empty();
         if (!copies)
             continue;
         const ProcessLoops loops(*process);
@@ -181,21 +192,23 @@ void CopyGraph::build(const System& system)
                 continue;
             const bool repeatable = loops.component[std::size_t(source)] ==
                                     loops.component[std::size_t(edge->getTarget()->getTemplateNumber())];
-            const ClockSet written = system.getClockIndices(edge->getClockWrites());
-            if (!written.empty())
-                for (int32_t r : system.getClockIndices(edge->getReads()))
-                    for (int32_t w : written) {
-                        addArc(r, w, 0, 0, repeatable);
+            int64_t moves = 0;
+            for (const WrittenClock& written : edge->getWrittenClocks())
+                for (const CopyOrigin& origin : written.origins)
+                    moves = std::max(moves, origin.offsets.span());
+            if (repeatable)
+                repeatedMoves_ = repeatedMoves_ || moves != 0;
+            else
+                onceMoves_ = saturated(onceMoves_ + moves);
+            for (const WrittenClock& written : edge->getWrittenClocks())
+                for (const CopyOrigin& origin : written.origins)
+                    if (origin.clock != written.clock || origin.offsets != CopyOffsets()) {
+                        // An arc's offsets hold 0, so that their range is
+                        // how far a copy may move a constant.
+                        addArc(origin.clock, written.clock, std::min(origin.offsets.lowest, 0),
+                               std::max(origin.offsets.highest, 0), repeatable);
                         ++work_;
                     }
-            for (const OffsetCopy& copy : edge->getOffsetCopies()) {
-                const ClockSet targets = system.getClockIndices(copy.targets);
-                for (int32_t s : system.getClockIndices(copy.sources))
-                    for (int32_t t : targets) {
-                        addArc(s, t, copy.offsets.lowest, copy.offsets.highest, repeatable);
-                        ++work_;
-                    }
-            }
         }
     }
     finish();
@@ -295,11 +308,8 @@ bool CopyGraph::unbounded(const ExtrapolationInfo& info) const
     return false;
 }
 
-std::vector<int32_t> CopyGraph::ceilings(const ExtrapolationInfo* query) const
+std::vector<int64_t> CopyGraph::reach(const std::vector<int64_t>& largest) const
 {
-    std::vector<int64_t> largest = own_;
-    if (query)
-        gather(*query, largest);
     // A constant reaches a clock from the clocks its values flow into, each
     // arc moving it by its widest offset range, each component adding its
     // growth; every component comes after those it reaches.
@@ -320,12 +330,37 @@ std::vector<int32_t> CopyGraph::ceilings(const ExtrapolationInfo* query) const
         }
         reach[x] = saturated(base + growth_[x]);
     }
-    std::vector<int32_t> result(std::size_t(clocks_), 0);
-    for (int32_t c = 0; c < clocks_; ++c)
-        result[std::size_t(c)] = int32_t(std::min<int64_t>(
-            reach[std::size_t(component_[std::size_t(c)])], ExtrapolationInfo::neverAbstracted - 1));
     addWork(uint64_t(clocks_));
     for (const std::vector<Arc>& out : out_)
         addWork(out.size());
-    return result;
+    return reach;
+}
+
+CopyLimits CopyGraph::limits(const ExtrapolationInfo* query) const
+{
+    CopyLimits limits;
+    std::vector<int64_t> largest = own_;
+    limits.differences = ownDifferences_;
+    if (query) {
+        gather(*query, largest);
+        gatherDifferences(*query, limits.differences);
+    }
+    const std::vector<int64_t> constants = reach(largest);
+    limits.ceilings.assign(std::size_t(clocks_), 0);
+    for (int32_t c = 0; c < clocks_; ++c)
+        limits.ceilings[std::size_t(c)] = int32_t(std::min<int64_t>(
+            constants[std::size_t(component_[std::size_t(c)])], ExtrapolationInfo::neverAbstracted - 1));
+    // Both ends of a difference may be moved, each at most by what copies
+    // add to a constant from nothing; where only edges off the loops of
+    // their processes copy with offsets, each edge of a run moves either
+    // end at most once.
+    const std::vector<int64_t> moves = reach(std::vector<int64_t>(std::size_t(clocks_), 0));
+    for (int64_t m : moves)
+        limits.drift = std::max(limits.drift, saturated(2 * m));
+    if (!repeatedMoves_)
+        limits.drift = std::min(limits.drift, saturated(2 * onceMoves_));
+    std::sort(limits.differences.begin(), limits.differences.end());
+    limits.differences.erase(std::unique(limits.differences.begin(), limits.differences.end()),
+                             limits.differences.end());
+    return limits;
 }

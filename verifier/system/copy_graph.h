@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "verifier/system/copy_offsets.h"
+
 class ExtrapolationInfo;
 class System;
 
@@ -35,9 +37,11 @@ public:
     bool unbounded(const ExtrapolationInfo& info) const;
 
     // By clock, the largest constant a run can need there for the bounds of
-    // the model, with those of query when given. A difference of two clocks
-    // needs no more than the sum of theirs.
-    std::vector<int32_t> ceilings(const ExtrapolationInfo* query) const;
+    // the model, with those of query when given; a difference of two clocks
+    // needs no more than the sum of theirs. And the differences the model
+    // and query compare, with how far the copies of a run may move one:
+    // what the model's offsets add up to, whatever its constants.
+    CopyLimits limits(const ExtrapolationInfo* query) const;
 
     // Steps taken by the builds and the bounds passes that used this graph:
     // grows with the model's size, not with its constants.
@@ -67,6 +71,10 @@ private:
     std::vector<int32_t> components(Keep keep, int32_t& count) const;
     void finish();
     static void gather(const ExtrapolationInfo& info, std::vector<int64_t>& largest);
+    static void gatherDifferences(const ExtrapolationInfo& info, std::vector<int32_t>& values);
+    // By component, the largest constant its clocks can need, from the
+    // largest each is compared with.
+    std::vector<int64_t> reach(const std::vector<int64_t>& largest) const;
 
     int32_t clocks_ = 0;
     std::vector<std::vector<Arc>> out_;
@@ -82,6 +90,12 @@ private:
     std::vector<char> adds_;
     // By clock: the largest constant the model's own bounds compare it with.
     std::vector<int64_t> own_;
+    // The differences the model's own bounds compare.
+    std::vector<int32_t> ownDifferences_;
+    // What the copies of the edges off the loops of their processes may move
+    // a constant, an edge at a time, in all; whether one on a loop moves it.
+    int64_t onceMoves_ = 0;
+    bool repeatedMoves_ = false;
     mutable uint64_t work_ = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "verifier/system/edge.h"
 
+#include <algorithm>
+#include <map>
+
 #include "verifier/system/exceptions.h"
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
@@ -48,19 +51,71 @@ VariableSet Edge::getWrites() const
     return assignment_ ? assignment_->getWrites() : VariableSet();
 }
 
-CopyOffsets Edge::getCopyOffsets() const
+bool Edge::copiesWithOffset() const
 {
-    CopyOffsets all;
-    for (const OffsetCopy& copy : offsetCopies_)
-        all.add(copy.offsets);
-    return all;
+    return std::any_of(clockEffects_.begin(), clockEffects_.end(), [](const ClockEffect& e) {
+        return e.isCopy() && e.offsets != CopyOffsets();
+    });
 }
 
 VariableSet Edge::getClockWrites() const
 {
     VariableSet writes = getWrites();
-    writes.insert(clockWrites_.begin(), clockWrites_.end());
+    for (const ClockEffect& effect : clockEffects_)
+        writes.insert(effect.targets.begin(), effect.targets.end());
     return writes;
+}
+
+void Edge::computeWrittenClocks(const System& system)
+{
+    // By clock: the origins of its value so far; a clock not listed is its
+    // own.
+    std::map<int32_t, std::vector<CopyOrigin>> origins;
+    const auto add = [](std::vector<CopyOrigin>& into, const CopyOrigin& origin) {
+        for (CopyOrigin& known : into)
+            if (known.clock == origin.clock) {
+                known.offsets.add(origin.offsets);
+                return;
+            }
+        into.push_back(origin);
+    };
+    // An edge made without the compiler's effects: each clock it writes
+    // takes any clock it reads.
+    std::vector<ClockEffect> own;
+    if (clockEffects_.empty())
+        for (int32_t written : getWrites())
+            own.push_back({{written}, getReads(), {}, true});
+    for (const ClockEffect& effect : clockEffects_.empty() ? own : clockEffects_) {
+        std::vector<CopyOrigin> from;
+        for (int32_t source : system.getClockIndices(effect.sources)) {
+            const auto known = origins.find(source);
+            if (known == origins.end())
+                add(from, {source, effect.offsets});
+            else
+                for (const CopyOrigin& o : known->second)
+                    add(from, {o.clock, o.offsets.then(effect.offsets)});
+        }
+        const ClockSet targets = system.getClockIndices(effect.targets);
+        for (int32_t target : targets) {
+            auto [entry, fresh] = origins.try_emplace(target);
+            if (fresh)
+                entry->second.push_back({target, {}});
+            if (effect.certain && targets.size() == 1)
+                entry->second.clear();
+            for (const CopyOrigin& o : from)
+                add(entry->second, o);
+        }
+    }
+    writtenClocks_.clear();
+    overwritten_.clear();
+    copiesClocks_ = false;
+    for (auto& [clock, from] : origins) {
+        if (std::none_of(from.begin(), from.end(), [&](const CopyOrigin& o) { return o.clock == clock; }))
+            overwritten_.insert(clock);
+        for (const CopyOrigin& o : from)
+            copiesClocks_ = copiesClocks_ || o.clock != clock || o.offsets != CopyOffsets();
+        writtenClocks_.push_back({clock, std::move(from)});
+    }
 }
 
 void Edge::computeClockUse(const System& system)

@@ -47,8 +47,8 @@ public:
     // Numbers are kept most recent first.
     void addModelEdgeNumber(int32_t number) { modelEdgeNumbers_.push_front(number); }
     void setBranchNumber(int32_t number) { branchNumber_ = number; }
-    // The update's copies that add to the clocks they read.
-    void setOffsetCopies(std::vector<OffsetCopy> copies) { offsetCopies_ = std::move(copies); }
+    // What the update does to clocks, in the order it does it.
+    void setClockEffects(std::vector<ClockEffect> effects) { clockEffects_ = std::move(effects); }
 
     // Whether the whole guard holds; clock comparisons only test the state.
     // Every exception of the evaluation reaches the caller.
@@ -66,10 +66,17 @@ public:
     // functions and through indices that name no one clock. The result may
     // hold other variables of getWrites too.
     VariableSet getClockWrites() const;
-    void setClockWrites(VariableSet clocks) { clockWrites_ = std::move(clocks); }
     // One bit per clock of the system for every clock the edge reads or
     // writes.
     void computeClockUse(const System& system);
+    // The clocks the update may write, by clock index, each with the
+    // origins of its value after the update.
+    void computeWrittenClocks(const System& system);
+    const std::vector<WrittenClock>& getWrittenClocks() const { return writtenClocks_; }
+    // Whether some written clock may take another clock's value.
+    bool copiesClocks() const { return copiesClocks_; }
+    // The clocks whose value before the update surely no longer counts.
+    const ClockSet& getOverwrittenClocks() const { return overwritten_; }
 
     // "P.src->P.dst { guard, sync, update }" after indentation tabs.
     void writeText(std::ostream& os, int32_t indentation) const;
@@ -95,9 +102,9 @@ public:
     int32_t getBranchNumber() const { return branchNumber_; }
     const ChannelValues& getChannelValues() const { return channelValues_; }
     const std::vector<uint32_t>& getClockUse() const { return clockUse_; }
-    const std::vector<OffsetCopy>& getOffsetCopies() const { return offsetCopies_; }
-    // The offsets of all of them.
-    CopyOffsets getCopyOffsets() const;
+    const std::vector<ClockEffect>& getClockEffects() const { return clockEffects_; }
+    // Whether a copy of the update adds to the clock it reads.
+    bool copiesWithOffset() const;
 
     // Owned by the distance analysis of the searches.
     int32_t getDistance() const { return distance_; }
@@ -121,11 +128,13 @@ private:
     ExpressionRef integerGuard_;
     ExpressionRef assignment_;
     ExpressionRef probability_;
-    VariableSet clockWrites_;
     int32_t branchNumber_ = 0;
     ChannelValues channelValues_;
     std::vector<uint32_t> clockUse_;
-    std::vector<OffsetCopy> offsetCopies_;
+    std::vector<ClockEffect> clockEffects_;
+    std::vector<WrittenClock> writtenClocks_;
+    ClockSet overwritten_;
+    bool copiesClocks_ = false;
     int32_t distance_ = 0;
     int32_t visitCount_ = 0;
 };

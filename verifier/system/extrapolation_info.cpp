@@ -26,8 +26,6 @@ bool raise(ExtrapolationInfo::BoundMap& bounds, int32_t clock, int32_t value)
 // The encoded bound of w, computed without overflow for any int.
 dbm::entry_t encode(int64_t w, bool strict) { return dbm::makeBound(int32_t(uint32_t(w)), strict); }
 
-bool contains(const ClockSet& set, uint32_t clock) { return set.count(int32_t(clock)) != 0; }
-
 // The number of difference constraints one side of a constraint enumerates.
 int64_t enumerationSize(const ClockConstraint& c)
 {
@@ -101,92 +99,91 @@ void ExtrapolationInfo::visitEdge(Edge& edge)
         edge.getAssignment()->accept(*this);
 }
 
-ExtrapolationInfo ExtrapolationInfo::transfer(const ClockSet& from, const ClockSet& to) const
-{
-    ExtrapolationInfo result;
-    for (const auto& [clock, bound] : lowerBounds_)
-        if (from.count(clock) != 0)
-            for (int32_t e : to)
-                result.raiseLowerBound(e, bound);
-    for (const auto& [clock, bound] : upperBounds_)
-        if (from.count(clock) != 0)
-            for (int32_t e : to)
-                result.raiseUpperBound(e, bound);
-    for (const dbm::difference_t& c : differenceConstraints_) {
-        const bool iFrom = contains(from, c.i);
-        const bool jFrom = contains(from, c.j);
-        for (int32_t e : to) {
-            const uint32_t te = uint32_t(e);
-            if (iFrom && !jFrom && te != c.j)
-                result.differenceConstraints_.insert({te, c.j, c.bound});
-            else if (!iFrom && jFrom && te != c.i)
-                result.differenceConstraints_.insert({c.i, te, c.bound});
-            else if (iFrom && jFrom)
-                for (int32_t f : to)
-                    if (f != e)
-                        result.differenceConstraints_.insert({te, uint32_t(f), c.bound});
-        }
-    }
-    return result;
-}
-
-ExtrapolationInfo ExtrapolationInfo::shiftThrough(const ClockSet& targets, const ClockSet& sources,
-                                                  const CopyOffsets& offsets,
-                                                  const std::vector<int32_t>* ceilings) const
+ExtrapolationInfo ExtrapolationInfo::before(const std::vector<WrittenClock>& written,
+                                            bool unchanged,
+                                            const CopyLimits* limits) const
 {
     const auto ceiling = [&](uint32_t clock) -> int64_t {
-        return ceilings && clock < ceilings->size() ? (*ceilings)[clock] : int64_t(neverAbstracted) - 1;
+        return limits ? limits->ceiling(clock) : int64_t(neverAbstracted) - 1;
+    };
+    const auto originsOf = [&](uint32_t clock) -> const std::vector<CopyOrigin>* {
+        for (const WrittenClock& w : written)
+            if (uint32_t(w.clock) == clock)
+                return &w.origins;
+        return nullptr;
     };
     // The least offset moves a bound furthest up; a larger bound than the
     // copy needs is only coarser.
-    const auto moved = [&](int32_t bound, int32_t clock) -> int32_t {
+    const auto moved = [&](int32_t bound, const CopyOrigin& origin) -> int32_t {
         if (bound == neverAbstracted || bound == noBound)
             return bound;
-        return int32_t(std::min(int64_t(bound) - offsets.lowest, ceiling(uint32_t(clock))));
+        return int32_t(std::min(int64_t(bound) - origin.offsets.lowest, ceiling(uint32_t(origin.clock))));
     };
     ExtrapolationInfo result;
-    for (const auto& [clock, bound] : lowerBounds_)
-        if (targets.count(clock) != 0)
-            for (int32_t s : sources)
-                result.raiseLowerBound(s, moved(bound, s));
-    for (const auto& [clock, bound] : upperBounds_)
-        if (targets.count(clock) != 0)
-            for (int32_t s : sources)
-                result.raiseUpperBound(s, moved(bound, s));
-    // x - w < b where x = y + d is y - w < b - d, and w - x < b is w - y <
-    // b + d. A difference is split exactly at its constants, so every value
-    // the offset may take gets its constraint.
+    const auto carry = [&](const BoundMap& bounds, bool lower) {
+        for (const auto& [clock, bound] : bounds) {
+            const std::vector<CopyOrigin>* origins = originsOf(uint32_t(clock));
+            if (origins == nullptr) {
+                if (unchanged)
+                    raise(lower ? result.lowerBounds_ : result.upperBounds_, clock, bound);
+                continue;
+            }
+            for (const CopyOrigin& origin : *origins)
+                raise(lower ? result.lowerBounds_ : result.upperBounds_, origin.clock, moved(bound, origin));
+        }
+    };
+    carry(lowerBounds_, true);
+    carry(upperBounds_, false);
+    // xi - xj < b where xi = xk + di and xj = xm + dj is xk - xm < b - (di -
+    // dj). A difference is split exactly at its constants, so every value
+    // the offsets may take gets its constraint.
     int64_t made = 0;
     const auto add = [&](uint32_t i, uint32_t j, dbm::entry_t bound, int64_t low, int64_t high) {
         const int64_t value = dbm::boundValue(bound);
-        if (ceilings) {
+        if (limits) {
             const int64_t most = ceiling(i) + ceiling(j);
             low = std::max(low, -most - value);
             high = std::min(high, most - value);
         }
-        if (low > high)
+        const auto insert = [&](int64_t from, int64_t to) {
+            for (int64_t w = from; w <= to; ++w)
+                if (result.differenceConstraints_.insert({i, j, encode(w, dbm::isStrict(bound))}).second &&
+                    ++made > enumerationLimit)
+                    throw UnboundedCopyConstants();
+        };
+        if (!limits) {
+            insert(value + low, value + high);
             return;
-        made += high - low + 1;
-        if (made > enumerationLimit)
-            throw UnboundedCopyConstants();
-        for (int64_t d = low; d <= high; ++d)
-            result.differenceConstraints_.insert({i, j, encode(value + d, dbm::isStrict(bound))});
-    };
-    const int64_t width = int64_t(offsets.highest) - offsets.lowest;
-    for (const dbm::difference_t& c : differenceConstraints_) {
-        const bool iCopied = contains(targets, c.i);
-        const bool jCopied = contains(targets, c.j);
-        for (int32_t s : sources) {
-            const uint32_t source = uint32_t(s);
-            if (iCopied && !jCopied && source != c.j)
-                add(source, c.j, c.bound, -int64_t(offsets.highest), -int64_t(offsets.lowest));
-            else if (!iCopied && jCopied && source != c.i)
-                add(c.i, source, c.bound, offsets.lowest, offsets.highest);
-            else if (iCopied && jCopied)
-                for (int32_t f : sources)
-                    if (f != s)
-                        add(source, uint32_t(f), c.bound, -width, width);
         }
+        // Only the values near a compared difference.
+        int64_t next = value + low;
+        for (auto near = std::lower_bound(limits->differences.begin(), limits->differences.end(),
+                                          next - limits->drift);
+             near != limits->differences.end() && *near - limits->drift <= value + high; ++near) {
+            const int64_t to = std::min(value + high, *near + limits->drift);
+            insert(std::max(next, *near - limits->drift), to);
+            next = std::max(next, to + 1);
+        }
+    };
+    for (const dbm::difference_t& c : differenceConstraints_) {
+        if (unchanged)
+            result.differenceConstraints_.insert(c);
+        const std::vector<CopyOrigin>* fromI = originsOf(c.i);
+        const std::vector<CopyOrigin>* fromJ = originsOf(c.j);
+        if (fromI == nullptr && fromJ == nullptr)
+            continue;
+        const std::vector<CopyOrigin> itselfI{{int32_t(c.i), {}}};
+        const std::vector<CopyOrigin> itselfJ{{int32_t(c.j), {}}};
+        for (const CopyOrigin& a : fromI ? *fromI : itselfI)
+            for (const CopyOrigin& b : fromJ ? *fromJ : itselfJ) {
+                if (a.clock == b.clock ||
+                    (uint32_t(a.clock) == c.i && uint32_t(b.clock) == c.j &&
+                     a.offsets == CopyOffsets() && b.offsets == CopyOffsets()))
+                    continue;
+                add(uint32_t(a.clock), uint32_t(b.clock), c.bound,
+                    int64_t(b.offsets.lowest) - a.offsets.highest,
+                    int64_t(b.offsets.highest) - a.offsets.lowest);
+            }
     }
     return result;
 }

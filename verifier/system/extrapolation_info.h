@@ -58,18 +58,18 @@ public:
     bool merge(const ExtrapolationInfo& other);
     // As merge, but leaves the bounds of the excluded clocks alone.
     bool mergeExcept(const ExtrapolationInfo& other, const ClockSet& excluded);
-    // A new info that carries the bounds and constraints of the clocks in
-    // from over to the clocks in to.
-    ExtrapolationInfo transfer(const ClockSet& from, const ClockSet& to) const;
-    // A new info for the moment before the targets took the value of one of
-    // the sources plus an offset of the range: a bound b of a target is b -
-    // d of the sources. With ceilings (by clock), a bound goes no higher
-    // than its clock's ceiling and a difference is left out beyond the sum
-    // of its clocks'. Throws UnboundedCopyConstants when the constraints so
-    // made would be more than enumerationLimit.
-    ExtrapolationInfo shiftThrough(const ClockSet& targets, const ClockSet& sources,
-                                   const CopyOffsets& offsets,
-                                   const std::vector<int32_t>* ceilings = nullptr) const;
+    // A new info for the moment before an update that writes these clocks:
+    // a bound b of a written clock is b - d of each origin it copies plus d,
+    // and a difference of two clocks one of its origins' differences moved
+    // by theirs; a clock the update surely sets to a value of no clock
+    // passes nothing. With unchanged, the bounds of the clocks it leaves
+    // alone and every difference constraint are kept as they are. With
+    // limits, a moved bound goes no higher than its clock's ceiling, and a
+    // moved difference is left out beyond the sum of its clocks' or where
+    // no run needs it. Throws UnboundedCopyConstants when the constraints
+    // so made would be more than enumerationLimit.
+    ExtrapolationInfo before(const std::vector<WrittenClock>& written, bool unchanged,
+                             const CopyLimits* limits = nullptr) const;
     // The largest magnitude of a finite bound or constraint constant.
     int64_t largestConstant() const;
 

@@ -154,7 +154,7 @@ void Process::markLoopEntries()
 
 bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
                               const ExtrapolationInfo* elsewhere,
-                              const std::vector<int32_t>* ceilings)
+                              const CopyLimits* limits)
 {
     bool grown = false;
     uint64_t steps = 0;
@@ -168,28 +168,16 @@ bool Process::propagateBounds(System& system, bool clockCopies, const BoundsAt& 
                 continue;
             ++steps;
             bool changed = false;
-            const ClockSet written = system.getClockIndices(edge->getWrites());
-            changed |= source.mergeExcept(target, written);
-            if (clockCopies) {
+            if (clockCopies && edge->copiesClocks()) {
                 // A copy passes on the bounds of every clock it may write,
                 // also one written inside a function or through an index
-                // that names no one clock.
-                const ClockSet read = system.getClockIndices(edge->getReads());
-                const ClockSet copied = system.getClockIndices(edge->getClockWrites());
-                if (!read.empty() && !copied.empty()) {
-                    changed |= source.merge(target.transfer(copied, read));
-                    if (elsewhere)
-                        changed |= source.merge(elsewhere->transfer(copied, read));
-                }
-                for (const OffsetCopy& copy : edge->getOffsetCopies()) {
-                    const ClockSet targets = system.getClockIndices(copy.targets);
-                    const ClockSet sources = system.getClockIndices(copy.sources);
-                    changed |= source.merge(
-                        target.shiftThrough(targets, sources, copy.offsets, ceilings));
-                    if (elsewhere)
-                        changed |= source.merge(
-                            elsewhere->shiftThrough(targets, sources, copy.offsets, ceilings));
-                }
+                // that names no one clock, to the clocks its value comes
+                // from.
+                changed |= source.merge(target.before(edge->getWrittenClocks(), true, limits));
+                if (elsewhere)
+                    changed |= source.merge(elsewhere->before(edge->getWrittenClocks(), false, limits));
+            } else {
+                changed |= source.mergeExcept(target, edge->getOverwrittenClocks());
             }
             if (changed) {
                 marks.current[std::size_t(edge->getSource()->getTemplateNumber())] = 1;
@@ -246,6 +234,7 @@ void Process::gatherBounds(System& system)
             location->resizeChannelSets(system.getChannels().count());
     for (const EdgeRef& edge : edges_) {
         edge->setProcess(this);
+        edge->computeWrittenClocks(system);
         outgoing_[std::size_t(edge->getSource()->getTemplateNumber())].push_back(edge);
         incoming_[std::size_t(edge->getTarget()->getTemplateNumber())].push_back(edge);
         addChannelSets(system.getChannels(), *edge);
@@ -260,7 +249,7 @@ void Process::gatherBounds(System& system)
             edge->accept(local);
             // A copy that takes d from a clock is out of range where the
             // clock is below d: the clock is compared with d.
-            for (const OffsetCopy& copy : edge->getOffsetCopies())
+            for (const ClockEffect& copy : edge->getClockEffects())
                 if (copy.offsets.lowest < 0)
                     for (int32_t clock : system.getClockIndices(copy.sources)) {
                         local.raiseLowerBound(clock, -copy.offsets.lowest);
@@ -271,7 +260,7 @@ void Process::gatherBounds(System& system)
     }
 }
 
-void Process::analyse(System& system, bool clockCopies, const std::vector<int32_t>& ceilings)
+void Process::analyse(System& system, bool clockCopies, const CopyLimits* limits)
 {
     if (analysed_)
         return;
@@ -282,7 +271,7 @@ void Process::analyse(System& system, bool clockCopies, const std::vector<int32_
                         [](Location& location) -> ExtrapolationInfo& {
                             return location.getExtrapolationInfo();
                         },
-                        nullptr, ceilings.empty() ? nullptr : &ceilings);
+                        nullptr, limits);
     } catch (const UnboundedCopyConstants&) {
         // Random runs need no bounds; a zone would need more constraints
         // than any search can keep.

@@ -59,21 +59,20 @@ public:
     // append every edge a second time.
     void gatherBounds(System& system);
     // gatherBounds, then carries the bounds over the edges, and fills read
-    // sets and clock use. Only the first call works. ceilings, by clock,
-    // cut what copies carry beyond them (none when empty): the system's
-    // CopyGraph::ceilings.
-    void analyse(System& system, bool clockCopies, const std::vector<int32_t>& ceilings);
+    // sets and clock use. Only the first call works. The limits, when
+    // given, cut what copies carry beyond them: the system's
+    // CopyGraph::limits.
+    void analyse(System& system, bool clockCopies, const CopyLimits* limits);
 
     // Carries the bounds kept by at backwards over the edges until nothing
     // changes; true when a location gained any. A target's bounds hold at the
-    // source for every clock the edge does not write. With clock copies, the
-    // bounds of the clocks an edge may write, as the target and elsewhere (what
-    // the other processes and the query compare, when given) hold them, hold
-    // at the source for the clocks the edge reads, moved by the offsets the
-    // edge's copies add, up to the ceilings when given.
+    // source for every clock the edge does not surely set. With clock
+    // copies, the bounds of the clocks an edge may write, as the target and
+    // elsewhere (what the other processes and the query compare, when given)
+    // hold them, hold at the source for the clocks their values come from,
+    // moved by the offsets of the copies, within the limits when given.
     bool propagateBounds(System& system, bool clockCopies, const BoundsAt& at,
-                         const ExtrapolationInfo* elsewhere,
-                         const std::vector<int32_t>* ceilings = nullptr);
+                         const ExtrapolationInfo* elsewhere, const CopyLimits* limits = nullptr);
 
     // Locations in template order, loop entries between plus signs, each
     // with its invariant, then the edges.

@@ -25,7 +25,7 @@ QueryBounds::QueryBounds(System& system, const ExtrapolationInfo& query) : query
         [this](Location& location) -> ExtrapolationInfo& {
             return closed_[std::size_t(location.getNumber())];
         },
-        copies.ceilings(&query));
+        copies.limits(&query));
 }
 
 ExtrapolationInfo QueryBounds::at(const Location& location) const

@@ -484,7 +484,7 @@ void System::analyseProcesses()
     // Once for all processes: a system may have tens of thousands.
     for (const ProcessRef& process : processes_)
         process->gatherBounds(*this);
-    std::vector<int32_t> ceilings;
+    CopyLimits limits;
     if (clockCopies_) {
         if (copies_.empty()) {
             copies_.build(*this);
@@ -494,10 +494,10 @@ void System::analyseProcesses()
                 if (copies_.unbounded(locationAt(locations_, n).getExtrapolationInfo()))
                     symbolic_ = false;
         }
-        ceilings = copies_.ceilings(nullptr);
+        limits = copies_.limits(nullptr);
     }
     for (const ProcessRef& process : processes_)
-        process->analyse(*this, clockCopies_, ceilings);
+        process->analyse(*this, clockCopies_, clockCopies_ ? &limits : nullptr);
     // A clock copied in one process may be compared in another only.
     if (symbolic_ && clockCopies_) {
         try {
@@ -505,7 +505,7 @@ void System::analyseProcesses()
                 [](Location& location) -> ExtrapolationInfo& {
                     return location.getExtrapolationInfo();
                 },
-                ceilings);
+                limits);
         } catch (const UnboundedCopyConstants&) {
             symbolic_ = false;
         }
@@ -514,7 +514,7 @@ void System::analyseProcesses()
         locationAt(locations_, n).computeActiveClocks(getClockCount());
 }
 
-void System::closeOverClockCopies(const BoundsAt& at, const std::vector<int32_t>& ceilings)
+void System::closeOverClockCopies(const BoundsAt& at, const CopyLimits& limits)
 {
     if (!clockCopies_)
         return;
@@ -541,7 +541,7 @@ void System::closeOverClockCopies(const BoundsAt& at, const std::vector<int32_t>
         for (std::size_t p = 0; p < count; ++p) {
             ExtrapolationInfo elsewhere = before[p];
             elsewhere.merge(after[p + 1]);
-            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere, &ceilings);
+            grown |= processes_[p]->propagateBounds(*this, true, at, &elsewhere, &limits);
         }
         if (!grown)
             return;

@@ -283,9 +283,8 @@ public:
     // until nothing changes: what any process compares a clock with after a
     // copy into it holds, where the copy is made, for the clock copied, and
     // from there back to where that clock was last written; no constant
-    // beyond its clock's ceiling (CopyGraph::ceilings). Nothing without
-    // clock copies.
-    void closeOverClockCopies(const BoundsAt& at, const std::vector<int32_t>& ceilings);
+    // beyond the limits (CopyGraph::limits). Nothing without clock copies.
+    void closeOverClockCopies(const BoundsAt& at, const CopyLimits& limits);
     // The clock copies of the processes, as analyseProcesses found them;
     // empty without copies.
     const CopyGraph& getCopyGraph() const { return copies_; }

@@ -485,10 +485,13 @@ TEST_F(Analysis, ReadsWhatABinderBodyAndAFunctionOperandRead)
 TEST_F(Analysis, RefusesKindsItCannotAnalyse)
 {
     const expr_t query = expr_t::createBinary(SIMULATION_LE, name("x"), name("y"));
-    for (auto collect : {&ExpressionAnalyser::collectReads, &ExpressionAnalyser::collectWrites}) {
+    using Collect = void (*)(ExpressionAnalyser&, const expr_t&, VariableSet&);
+    const Collect reads = [](ExpressionAnalyser& a, const expr_t& e, VariableSet& s) { a.collectReads(e, s); };
+    const Collect writes = [](ExpressionAnalyser& a, const expr_t& e, VariableSet& s) { a.collectWrites(e, s); };
+    for (Collect collect : {reads, writes}) {
         try {
             VariableSet set;
-            ((*analyser).*collect)(query, set);
+            collect(*analyser, query, set);
             ADD_FAILURE() << "accepted";
         } catch (const Bug& e) {
             EXPECT_STREQ(e.what(), "Expression not supported (22)");

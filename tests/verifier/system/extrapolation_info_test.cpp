@@ -244,7 +244,7 @@ TEST(ExtrapolationInfo, MergeExceptKeepsTheExcludedBoundsButTakesConstraints)
     EXPECT_TRUE(target != sample());
 }
 
-TEST(ExtrapolationInfo, TransfersBoundsToTheReadClocks)
+ExtrapolationInfo copySample()
 {
     ExtrapolationInfo source;
     source.raiseLowerBound(x, 3);
@@ -255,17 +255,38 @@ TEST(ExtrapolationInfo, TransfersBoundsToTheReadClocks)
         ExpressionRef e = new SimpleConstraintExpr(c);
         e->accept(source);
     }
-    // x := y: what held for x after the edge holds for y before it.
-    const ExtrapolationInfo moved = source.transfer({x}, {y});
+    return source;
+}
+
+TEST(ExtrapolationInfo, CarriesBoundsBackToTheClocksACopyReads)
+{
+    const ExtrapolationInfo source = copySample();
+    // x := y: what held for x after the edge holds for y before it; a
+    // difference of x and y is none of y.
+    const ExtrapolationInfo moved = source.before({{x, {{y, {}}}}}, false);
     EXPECT_EQ(moved.getLowerBounds(), (Bounds{{0, 0}, {y, 3}}));
     EXPECT_EQ(moved.getUpperBounds(), (Bounds{{0, 0}, {y, 6}}));
     EXPECT_EQ(constraintsOf(moved), "x2-x3<=2 x3-x2<1 \n");
 
-    // Both ends written: every ordered pair of the read clocks; one end
-    // written: every read clock but the other end.
-    const ExtrapolationInfo both = source.transfer({x, z}, {y, 4});
-    EXPECT_EQ(constraintsOf(both), "x2-x4<=0 x2-x4<1 x2-x4<=2 x4-x2<1 x4-x2<=2 x4-x2<=3 \n");
-    EXPECT_EQ(both.getUpperBounds(), (Bounds{{0, 0}, {y, 9}, {4, 9}}));
+    // x := y and z := clock 4 at once: a difference of x and z is one of y
+    // and clock 4.
+    const ExtrapolationInfo both = source.before({{x, {{y, {}}}}, {z, {{4, {}}}}}, false);
+    EXPECT_EQ(constraintsOf(both), "x2-x4<=2 x4-x2<1 \n");
+    EXPECT_EQ(both.getLowerBounds(), (Bounds{{0, 0}, {y, 3}, {4, 1}}));
+    EXPECT_EQ(both.getUpperBounds(), (Bounds{{0, 0}, {y, 6}, {4, 9}}));
+
+    // x set to a value of no clock: nothing of x passes, all else stays.
+    const ExtrapolationInfo set = source.before({{x, {}}}, true);
+    EXPECT_EQ(set.getLowerBounds(), (Bounds{{0, 0}, {z, 1}, {4, 0}}));
+    EXPECT_EQ(constraintsOf(set), constraintsOf(source));
+
+    // x perhaps y less 1: x keeps its bounds and y takes them moved by 1,
+    // every value of the offsets splitting a difference.
+    const ExtrapolationInfo maybe = source.before({{x, {{x, {}}, {y, {-1, 0}}}}}, true);
+    EXPECT_EQ(maybe.getLowerBounds(), (Bounds{{0, 0}, {x, 3}, {y, 4}, {z, 1}, {4, 0}}));
+    EXPECT_EQ(maybe.getUpperBounds(), (Bounds{{0, 0}, {x, 6}, {y, 7}, {z, 9}, {4, 0}}));
+    EXPECT_EQ(constraintsOf(maybe),
+              "x1-x2<=3 x1-x3<=2 x2-x3<=2 x2-x3<=3 x3-x1<1 x3-x2<0 x3-x2<1 x3-x4<=0 \n");
 }
 
 } // namespace
