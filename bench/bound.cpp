@@ -112,9 +112,9 @@ Family family(int64_t m)
     return {trainGate(int32_t(m - 8)), trainSup, trainInf};
 }
 
-// The processor time of one check of the query, in seconds; negative when
-// the answer is not definite.
-double timeQuery(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query)
+// The processor time of one check of the query, in seconds, and the job's
+// result in `result`; negative where the query is not one property.
+double timeQuery(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query, int32_t& result)
 {
     const PropertyBuilderRef builder = checker.createPropertyBuilder();
     builder->parse(query);
@@ -124,16 +124,33 @@ double timeQuery(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const 
     const std::clock_t start = std::clock();
     checker.check(job.get());
     const std::clock_t end = std::clock();
-    return job->getResult() == JobResult::HOLDS ? double(end - start) / CLOCKS_PER_SEC : -1;
+    result = job->getResult();
+    return double(end - start) / CLOCKS_PER_SEC;
+}
+
+// As above; negative also where the answer is not definite.
+double timeQuery(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query)
+{
+    int32_t result = 0;
+    const double time = timeQuery(checker, model, query, result);
+    return result == JobResult::HOLDS ? time : -1;
+}
+
+// The median of three checks, with the last one's result in `result`.
+double medianOfThree(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query, int32_t& result)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i)
+        times.push_back(timeQuery(checker, model, query, result));
+    std::sort(times.begin(), times.end());
+    return times.front() < 0 ? -1 : times[1];
 }
 
 double medianOfThree(ModelChecker& checker, ZEPH::TimedAutomataSystem& model, const char* query)
 {
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i)
-        times.push_back(timeQuery(checker, model, query));
-    std::sort(times.begin(), times.end());
-    return times.front() < 0 ? -1 : times[1];
+    int32_t result = 0;
+    const double time = medianOfThree(checker, model, query, result);
+    return result == JobResult::HOLDS ? time : -1;
 }
 
 void Families(benchmark::State& state)
@@ -251,32 +268,16 @@ void Cases(benchmark::State& state)
         return;
     }
     const ModelCheckerRef checker = new ModelChecker(&model, options, base::processPageBlocks());
-    auto timed = [&](const char* query, int32_t& result) {
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
-            const PropertyBuilderRef builder = checker->createPropertyBuilder();
-            builder->parse(query);
-            if (model.hasErrors() || builder->getProperties().size() != 1)
-                return -1.0;
-            const base::ObjectRef<CountingJob> job = new CountingJob(builder->getProperties().front());
-            const std::clock_t start = std::clock();
-            checker->check(job.get());
-            times.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
-            result = job->getResult();
-        }
-        std::sort(times.begin(), times.end());
-        return times[1];
-    };
     int32_t result = 0;
-    const double safety = timed("A[] true", result);
-    const double bound = timed(c.query, result);
+    const double safety = medianOfThree(*checker, model, "A[] true", result);
+    const double bound = medianOfThree(*checker, model, c.query, result);
     if (safety <= 0 || bound < 0 || (result != JobResult::HOLDS && result != JobResult::MAY_HOLD)) {
         state.SkipWithError("no answer");
         return;
     }
     for (auto _ : state) {
         int32_t again = 0;
-        timed(c.query, again);
+        timeQuery(*checker, model, c.query, again);
     }
     state.counters["ratio"] = bound / safety;
     state.counters["exact"] = result == JobResult::HOLDS ? 1 : 0;
