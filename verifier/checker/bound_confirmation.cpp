@@ -11,20 +11,27 @@
 #include "model/core/system_visitor.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/system/stop_token.h"
 
 namespace {
 
-// A query asked on the way: nothing to report and no progress to show.
+// A query asked on the way: nothing to report; its states are the asking
+// job's progress where that job shows any, and the asking check's stop ends
+// it as it ends that check. It has a stop of its own, which ends it past
+// its cap without ending the check that asked.
 class ProbeJob : public AbstractJob
 {
 public:
-    ProbeJob(const PropertyRecord& property, ModelChecker& checker, int64_t cap)
-        : AbstractJob(property), checker_(checker), cap_(cap)
+    ProbeJob(const PropertyRecord& property, ModelChecker& checker, int64_t cap, const StopToken& stop,
+             AbstractJob* progress)
+        : AbstractJob(property), checker_(checker), cap_(cap), stop_(stop), progress_(progress)
     {
     }
     void tick() override
     {
-        if (++explored > cap_ && !stopped) {
+        if (progress_)
+            progress_->tick();
+        if ((++explored > cap_ || stop_.requested()) && !stopped) {
             stopped = true;
             checker_.stop();
         }
@@ -38,6 +45,8 @@ public:
 private:
     ModelChecker& checker_;
     int64_t cap_;
+    const StopToken& stop_;
+    AbstractJob* progress_; // not owned
 };
 
 constexpr int32_t atInfinity = 2147483646; // a strict bound at infinity, encoded
@@ -90,15 +99,16 @@ private:
 } // namespace
 
 BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                     base::PageBlockStore& pageBlocks, AbstractJob& job, BoundRecord* records,
-                                     const std::vector<BoundRecord>& ranges,
+                                     base::PageBlockStore& pageBlocks, const StopToken& stop, AbstractJob& job,
+                                     BoundRecord* records, const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
                                      const std::vector<int32_t>& decidedUpTo, int64_t cost,
                                      std::vector<int64_t> spent)
-    : model_(model), options_(options), pageBlocks_(pageBlocks), job_(job), records_(records), ranges_(ranges), grown_(grown),
+    : model_(model), options_(options), pageBlocks_(pageBlocks), stop_(stop), job_(job), records_(records),
+      ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0),
       limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), budgetStates_(stateBudget(cost)),
-      spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP)
+      spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP), progress_(options.progressEnabled)
 {
     options_ = queryOptions(options);
     WrittenIntegers written;
@@ -153,28 +163,31 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
     if (asked_ >= budget)
         return Reach::unknown;
     ++asked_;
-    return probe(model_, options_, pageBlocks_, goal, left_, explored);
+    return probe(model_, options_, pageBlocks_, stop_, progress_ ? &job_ : nullptr, goal, left_, explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::ask(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                                base::PageBlockStore& pageBlocks, AbstractJob& job,
-                                                ZEPH::node_kind_t relation, int32_t expression, int64_t value,
-                                                int64_t cap, int64_t& explored)
+                                                base::PageBlockStore& pageBlocks, const StopToken& stop,
+                                                AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
+                                                int64_t value, int64_t cap, int64_t& explored)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     const ZEPH::expr_t goal = ZEPH::expr_t::createBinary(
         ZEPH::AND, job.getSource(0),
         ZEPH::expr_t::createBinary(relation, job.getSource(expression), ZEPH::expr_t::createConstant(int32_t(value))));
-    return probe(model, queryOptions(options), pageBlocks, goal, cap, explored);
+    return probe(model, queryOptions(options), pageBlocks, stop, options.progressEnabled ? &job : nullptr, goal, cap,
+                 explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                                  base::PageBlockStore& pageBlocks, const ZEPH::expr_t& goal,
-                                                  int64_t cap, int64_t& explored)
+                                                  base::PageBlockStore& pageBlocks, const StopToken& stop,
+                                                  AbstractJob* progress, const ZEPH::expr_t& goal, int64_t cap,
+                                                  int64_t& explored)
 {
-    // Past the budget there is no query to ask.
-    if (cap <= 0)
+    // Past the budget, or once the check is stopped, there is no query to
+    // ask.
+    if (cap <= 0 || stop.requested())
         return Reach::unknown;
     PropertyRecord record;
     record.kind = PropertyKind::EF;
@@ -188,7 +201,7 @@ BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* mod
             const PropertyBuilderRef builder = checker->createPropertyBuilder();
             builder->typeCheck(record.expression);
             if (!model->hasErrors()) {
-                const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap);
+                const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap, stop, progress);
                 checker->check(job.get());
                 explored = job->explored;
                 if (job->failed || job->stopped)

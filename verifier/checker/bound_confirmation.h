@@ -17,6 +17,7 @@
 namespace base {
 class PageBlockStore;
 }
+class StopToken;
 
 // A bound search abstracts, may miss states (bit-state hashing) or add
 // some (the convex hull, forced lower/upper bounds), and guesses where a
@@ -62,7 +63,7 @@ public:
     // lists take their page blocks from the store.
     // spent: per record, what its other searches took of its budget.
     BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
-                      base::PageBlockStore& pageBlocks, AbstractJob& job,
+                      base::PageBlockStore& pageBlocks, const StopToken& stop, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
                       const std::vector<uint8_t>& grown, int32_t constant,
                       const std::vector<int32_t>& decidedUpTo, int64_t cost,
@@ -70,11 +71,12 @@ public:
 
     enum class Reach { yes, no, unknown };
     // Whether E<> (the job's condition && expression `expression` relation
-    // value) holds, asked as the confirmation asks; unknown past cap states.
-    // explored: the states the query took.
+    // value) holds, asked as the confirmation asks; unknown past cap states
+    // or once stop is requested; its states are the job's progress where
+    // the options show progress. explored: the states the query took.
     static Reach ask(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
-                     AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression, int64_t value, int64_t cap,
-                     int64_t& explored);
+                     const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
+                     int64_t value, int64_t cap, int64_t& explored);
 
     // Confirms or corrects every record; true when each now holds an exact
     // bound, false when some holds only a sound one.
@@ -85,9 +87,11 @@ public:
 private:
     // The options every query runs under.
     static Options queryOptions(const Options& asked);
-    // Whether E<> goal holds; unknown past cap states.
+    // Whether E<> goal holds, each of its states a tick of the progress
+    // job (null: none); unknown past cap states or once stop is requested.
     static Reach probe(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
-                       const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
+                       const StopToken& stop, AbstractJob* progress, const ZEPH::expr_t& goal, int64_t cap,
+                       int64_t& explored);
 
     // Whether E<> (condition && e relation value) holds; unknown when the
     // query would take more than what is left of the bound's budget.
@@ -120,6 +124,7 @@ private:
     ZEPH::TimedAutomataSystem* model_;
     Options options_;
     base::PageBlockStore& pageBlocks_;
+    const StopToken& stop_;
     AbstractJob& job_;
     BoundRecord* records_;
     const std::vector<BoundRecord>& ranges_;
@@ -136,6 +141,8 @@ private:
     int64_t budgetStates_;
     std::vector<int64_t> spent_;
     bool sup_;
+    // The check shows progress: the queries' states are its job's.
+    bool progress_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now
     int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach

@@ -662,8 +662,8 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
             if ((r.upper & 1) == 0 && v == constants.constant()) {
                 int64_t took = 0;
                 const BoundConfirmation::Reach below = BoundConfirmation::ask(
-                    model_, asked, context_.pageBlocks, job, ZEPH::LT, int32_t(i) + 1, int64_t(v) + 1,
-                    std::min(left(i), std::max<int64_t>(cost / 4, 256)), took);
+                    model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::LT, int32_t(i) + 1,
+                    int64_t(v) + 1, std::min(left(i), std::max<int64_t>(cost / 4, 256)), took);
                 spent[i] += took;
                 if (below == BoundConfirmation::Reach::yes)
                     continue;
@@ -731,7 +731,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         if (keptExact[i])
             decidedUpTo[i] = INT32_MAX;
     const std::vector<uint8_t> none;
-    BoundConfirmation confirmation(model_, asked, context_.pageBlocks, job, boundFeedback_.get(), ranges,
+    BoundConfirmation confirmation(model_, asked, context_.pageBlocks, context_.stop, job, boundFeedback_.get(), ranges,
                                    real ? proven : none, constants.largestConstant(), decidedUpTo, cost,
                                    spent);
     return confirmation.run(answered);

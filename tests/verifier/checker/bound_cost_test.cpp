@@ -18,8 +18,8 @@ struct CostCase
     const char* name;
     std::string model;
     const char* query;
-    // The states the bound query's own searches explore, at most this many
-    // times those of A[] true in the same order.
+    // The states the bound query's searches and queries explore, at most
+    // this many times those of A[] true in the same order.
     int64_t factor;
     const char* bounds;
     int32_t result;

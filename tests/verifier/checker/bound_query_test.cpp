@@ -453,9 +453,69 @@ TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
     BoundRecord records[] = {{dbm::INF, dbm::INF, true}};
     const std::vector<BoundRecord> ranges(records, records + 1);
     const std::vector<uint8_t> grown = {1};
-    BoundConfirmation confirmation(&system, Options(), base::processPageBlocks(), *job, records, ranges, grown, 1, {-1}, 0);
+    StopToken stop;
+    BoundConfirmation confirmation(&system, Options(), base::processPageBlocks(), stop, *job, records, ranges, grown,
+                                   1, {-1}, 0);
     EXPECT_TRUE(confirmation.run());
     EXPECT_EQ(records[0].lower, dbm::boundLE(51));
+}
+
+// Stops a check at its state `at`, counted from 1, as the engine does when
+// its client goes.
+class StoppingJob : public AbstractJob
+{
+public:
+    StoppingJob(const PropertyRecord& property, StopToken& stop) : AbstractJob(property), stop_(stop) {}
+    void tick() override
+    {
+        if (++ticks == at)
+            stop_.request();
+    }
+    void reportError(const std::string& message) override { throw std::runtime_error(message); }
+    int64_t at = -1;
+    int64_t ticks = 0;
+
+private:
+    StopToken& stop_;
+};
+
+// The queries that confirm a bound are the check's work: their states are
+// its progress, and its stop ends them at once, leaving the bound unsettled,
+// never a wrong one. metaGuard's growth is refuted and its bound 51 found by
+// some thousands of states of queries.
+TEST(BoundConfirmationStop, EndsTheQueriesAtTheChecksStop)
+{
+    ZEPH::TimedAutomataSystem system;
+    ASSERT_TRUE(buildSystemFromTextBuffer(metaGuard, &system, true) && !system.hasErrors());
+    const ModelCheckerRef checker = new ModelChecker(&system, Options(), base::processPageBlocks());
+    const PropertyBuilderRef builder = checker->createPropertyBuilder();
+    builder->parse("sup{P.A}: x");
+    ASSERT_EQ(builder->getProperties().size(), 1u);
+    const PropertyRecord property = builder->getProperties().front();
+    const std::vector<BoundRecord> grownForEver = {{dbm::INF, dbm::INF, true}};
+    Options options;
+    options.progressEnabled = true;
+    // Stopped at state `at` (never for -1): the states the queries took.
+    auto confirm = [&](int64_t at, BoundRecord& record) {
+        StopToken stop;
+        const base::ObjectRef<StoppingJob> job = new StoppingJob(property, stop);
+        checker->check(job.get());
+        job->ticks = 0;
+        job->at = at;
+        record = grownForEver.front();
+        BoundConfirmation confirmation(&system, options, base::processPageBlocks(), stop, *job, &record,
+                                       grownForEver, {1}, 1, {-1}, 0);
+        EXPECT_EQ(confirmation.run(), at < 0);
+        return job->ticks;
+    };
+    BoundRecord record{};
+    const int64_t whole = confirm(-1, record);
+    EXPECT_EQ(record.lower, dbm::boundLE(51));
+    for (const int64_t at : {int64_t(1), whole / 2}) {
+        SCOPED_TRACE("stopped at state " + std::to_string(at) + " of " + std::to_string(whole));
+        EXPECT_EQ(confirm(at, record), at);
+        EXPECT_EQ(record.lower, dbm::INF);
+    }
 }
 
 // Three messages sent, received and delivered; a hash of two bits misses
@@ -522,19 +582,19 @@ struct FamilyCase
     const char* sup;
     int32_t order;
     int64_t safety;  // states A[] true explores
-    int64_t bound;   // states the sup query's own search explores
+    int64_t bound;   // states the sup query's searches and queries explore
     const char* bounds;
 };
 
 std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
 
 const FamilyCase familyCases[] = {
-    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11951, "P[1].x <= 2\n"},
+    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11952, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
-     398, 404, "prodcell[1].x <= 5\n"},
-    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 768,
+     398, 420, "prodcell[1].x <= 5\n"},
+    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 769,
      "Station[1].x <= 808\n"},
-    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 911,
+    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 912,
      "Train[1].x <= 20\n"},
 };
 
@@ -544,7 +604,8 @@ class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
 
 // A bound that stays below the asked clock's constant costs one search
 // over the same abstraction as the safety check, give or take the constant,
-// breadth first whatever the order asked for.
+// breadth first whatever the order asked for, and the queries that confirm
+// it, which stop at their witnesses.
 TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 {
     const FamilyCase& c = GetParam();
