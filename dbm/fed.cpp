@@ -1,19 +1,13 @@
 // Federation representation: pools, sharing, node lists, hash and text.
 #include "dbm/fed.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "base/address_sanitizer.h"
-#ifdef KORVEN_ADDRESS_SANITIZER
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "base/hash.h"
+#include "base/slab_pool.h"
 #include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/fed_impl.h"
@@ -25,169 +19,21 @@ using namespace fedimpl;
 
 namespace {
 
-// Fixed-size record pool. Records are carved from slabs mapped from the
-// system, each aligned to its size so that a record knows its slab, and
-// chained into a free list. Slabs come from their own mappings, not from the
-// heap: a large search holds many of them, and among the heap's blocks they
-// would keep its top, and all below it, from going back once the search is
-// over. A slab none of whose records is in use goes back when the pools
-// are released.
+// The federations' records, from slabs of their own (a large search holds
+// many of them).
 template <typename T>
 class record_pool_t {
 public:
-    constexpr record_pool_t() = default;
-    record_pool_t(const record_pool_t&) = delete;
-    record_pool_t& operator=(const record_pool_t&) = delete;
+    static_assert(alignof(T) <= 8);
+    constexpr record_pool_t() : slabs_(sizeof(T)) {}
 
-    ~record_pool_t() { release(); }
-
-    T* take()
-    {
-        if (free_ == nullptr) refill();
-        Free* r = free_;
-        free_ = r->next;
-        ++inUse_;
-        return reinterpret_cast<T*>(r);
-    }
-
-    void give(T* record)
-    {
-        Free* r = reinterpret_cast<Free*>(record);
-        r->next = free_;
-        free_ = r;
-        --inUse_;
-    }
-
-    // Unmaps every slab whose carved records are all free. One pass over
-    // the free list counts them; it allocates nothing.
-    void releaseUnused() noexcept
-    {
-        for (Slab* s = slabs_; s != nullptr; s = s->link) s->free = 0;
-        for (Free* r = free_; r != nullptr; r = r->next) ++slabOf(r)->free;
-        bool any = false;
-        for (Slab* s = slabs_; s != nullptr; s = s->link) any = any || s->free == s->carved;
-        if (!any) return;
-        Free** link = &free_;
-        for (Free* r = free_; r != nullptr; r = r->next) {
-            const Slab* s = slabOf(r);
-            if (s->free != s->carved) {
-                *link = r;
-                link = &r->next;
-            }
-        }
-        *link = nullptr;
-        Slab** at = &slabs_;
-        while (*at != nullptr) {
-            Slab* s = *at;
-            if (s->free == s->carved) {
-                *at = s->link;
-                unmapSlab(s);
-            } else {
-                at = &s->link;
-            }
-        }
-    }
-
-    // Unmaps every slab at exit. Records still held by a federation that
-    // outlives this pool (a static destroyed later) keep their memory: the
-    // slabs then stay mapped instead of being unmapped under them.
-    void release() noexcept
-    {
-        if (inUse_ != 0) return;
-        while (slabs_ != nullptr) {
-            Slab* next = slabs_->link;
-            unmapSlab(slabs_);
-            slabs_ = next;
-        }
-        free_ = nullptr;
-    }
-
-    std::size_t mappedBytes() const noexcept { return mapped_ * slabBytes; }
+    T* take() { return static_cast<T*>(slabs_.take()); }
+    void give(T* record) noexcept { slabs_.give(record); }
+    void releaseUnused() noexcept { slabs_.releaseUnused(); }
+    std::size_t mappedBytes() const noexcept { return slabs_.mappedBytes(); }
 
 private:
-    struct Free {
-        Free* next;
-    };
-    union Slot {
-        Free free;
-        alignas(T) unsigned char bytes[sizeof(T)];
-    };
-    struct Slab {
-        Slab* link;
-        // Records handed to the free list so far; the rest of the slab is
-        // untouched.
-        std::size_t carved;
-        // Scratch of releaseUnused.
-        std::size_t free;
-    };
-
-    static constexpr std::size_t slabBytes = std::size_t(256) << 10;
-    static constexpr std::size_t firstSlot = (sizeof(Slab) + sizeof(Slot) - 1) / sizeof(Slot);
-    static constexpr std::size_t perSlab = slabBytes / sizeof(Slot) - firstSlot;
-    // Records carved at a time, so that a small search touches few pages.
-    static constexpr std::size_t carving = 512;
-
-    static Slab* slabOf(const Free* r)
-    {
-        return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(r) & ~uintptr_t(slabBytes - 1));
-    }
-    static Slot* slots(Slab* s) { return reinterpret_cast<Slot*>(s) + firstSlot; }
-
-    void refill()
-    {
-        if (slabs_ == nullptr || slabs_->carved == perSlab) mapSlab();
-        Slab* s = slabs_;
-        const std::size_t n = perSlab - s->carved < carving ? perSlab - s->carved : carving;
-        Slot* first = slots(s) + s->carved;
-        for (std::size_t i = 0; i + 1 < n; ++i) first[i].free.next = &first[i + 1].free;
-        first[n - 1].free.next = free_;
-        free_ = &first[0].free;
-        s->carved += n;
-    }
-
-    void mapSlab()
-    {
-        // Twice the size, then what lies outside the aligned slab goes back.
-        const std::size_t span = 2 * slabBytes;
-        void* p;
-        for (;;) {
-            p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p != MAP_FAILED) break;
-            // As for the heap: the new handler may give back room, or throws.
-            const std::new_handler handler = std::get_new_handler();
-            if (handler == nullptr) throw std::bad_alloc();
-            handler();
-        }
-        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-        const uintptr_t aligned = (at + slabBytes - 1) & ~uintptr_t(slabBytes - 1);
-        if (aligned > at) munmap(p, aligned - at);
-        if (at + span > aligned + slabBytes)
-            munmap(reinterpret_cast<void*>(aligned + slabBytes), at + span - aligned - slabBytes);
-        Slab* s = reinterpret_cast<Slab*>(aligned);
-#ifdef KORVEN_ADDRESS_SANITIZER
-        // Records hold zones whose matrices come from the heap: the leak
-        // check must see them.
-        __lsan_register_root_region(s, slabBytes);
-#endif
-        s->link = slabs_;
-        s->carved = 0;
-        slabs_ = s;
-        ++mapped_;
-    }
-
-    void unmapSlab(Slab* s) noexcept
-    {
-#ifdef KORVEN_ADDRESS_SANITIZER
-        __lsan_unregister_root_region(s, slabBytes);
-#endif
-        munmap(s, slabBytes);
-        --mapped_;
-    }
-
-    Free* free_ = nullptr;
-    Slab* slabs_ = nullptr;
-    std::size_t inUse_ = 0;
-    std::size_t mapped_ = 0;
+    base::SlabPool slabs_;
 };
 
 constinit record_pool_t<fed_node_t> nodePool;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/hash.h"
+#include "base/slab_pool.h"
 #include "base/words.h"
 #include "dbm/dbm.h"
 #include "dbm/dbm_internal.h"
@@ -20,12 +21,12 @@ namespace {
 
 // ---- pools ------------------------------------------------------------------
 
-// Free blocks of each dimension, chained through next. The table only grows,
-// and it grows when a block is allocated, so that giving a block back (which
-// happens inside ~zone_t) never needs memory.
-struct FreeLists
+// The blocks of each dimension, from slabs of their own. The table only
+// grows, and it grows when a block is allocated, so that giving a block back
+// (which happens inside ~zone_t) never needs memory.
+struct BlockPools
 {
-    zone_rep_t** heads = nullptr;
+    base::SlabPool* pools = nullptr;
     uint32_t size = 0;
 };
 
@@ -40,23 +41,27 @@ struct ZoneTable
     zone_rep_t** buckets = nullptr;
 };
 
-constinit FreeLists freeLists;
+constinit BlockPools blockPools;
 constinit ZoneTable zoneTable;
 constinit zone_rep_t* sharedDimensionOne = nullptr;
 
-constexpr uint32_t INITIAL_FREE_LISTS = 16;
+constexpr uint32_t INITIAL_BLOCK_POOLS = 16;
 
-void growFreeLists(uint32_t n)
+void growBlockPools(uint32_t n)
 {
-    const uint32_t size = n + 8 > INITIAL_FREE_LISTS ? n + 8 : INITIAL_FREE_LISTS;
-    auto* heads = static_cast<zone_rep_t**>(std::calloc(size, sizeof(zone_rep_t*)));
-    if (!heads)
+    const uint32_t size = n + 8 > INITIAL_BLOCK_POOLS ? n + 8 : INITIAL_BLOCK_POOLS;
+    auto* pools = static_cast<base::SlabPool*>(std::malloc(size * sizeof(base::SlabPool)));
+    if (!pools)
         throw std::bad_alloc();
-    for (uint32_t i = 0; i < freeLists.size; ++i)
-        heads[i] = freeLists.heads[i];
-    std::free(freeLists.heads);
-    freeLists.heads = heads;
-    freeLists.size = size;
+    for (uint32_t i = 0; i < blockPools.size; ++i) {
+        new (&pools[i]) base::SlabPool(std::move(blockPools.pools[i]));
+        blockPools.pools[i].~SlabPool();
+    }
+    for (uint32_t i = blockPools.size; i < size; ++i)
+        new (&pools[i]) base::SlabPool(sizeof(zone_rep_t) + std::size_t(i) * i * sizeof(entry_t));
+    std::free(blockPools.pools);
+    blockPools.pools = pools;
+    blockPools.size = size;
 }
 
 zone_rep_t** tableBuckets()
@@ -120,25 +125,12 @@ struct Bound
 
 zone_rep_t* allocateZoneRep(uint32_t n)
 {
-    if (n >= freeLists.size)
-        growFreeLists(n);
-    zone_rep_t* rep = freeLists.heads[n];
-    if (rep) {
-        freeLists.heads[n] = rep->next;
-        return rep;
-    }
-    void* p = std::malloc(sizeof(zone_rep_t) + size_t(n) * n * sizeof(entry_t));
-    if (!p)
-        throw std::bad_alloc();
-    return static_cast<zone_rep_t*>(p);
+    if (n >= blockPools.size)
+        growBlockPools(n);
+    return static_cast<zone_rep_t*>(blockPools.pools[n].take());
 }
 
-void freeZoneRep(zone_rep_t* rep) noexcept
-{
-    const uint32_t n = rep->dimension();
-    rep->next = freeLists.heads[n];
-    freeLists.heads[n] = rep;
-}
+void freeZoneRep(zone_rep_t* rep) noexcept { blockPools.pools[rep->dimension()].give(rep); }
 
 void destroyZoneRep(zone_rep_t* rep) noexcept
 {
@@ -149,29 +141,17 @@ void destroyZoneRep(zone_rep_t* rep) noexcept
 
 void initZonePools()
 {
-    if (freeLists.size == 0)
-        growFreeLists(0);
+    if (blockPools.size == 0)
+        growBlockPools(0);
     tableBuckets();
     sharedOne();
-}
-
-void releasePoolTable(zone_rep_t** heads, uint32_t size) noexcept
-{
-    for (uint32_t i = 0; i < size; ++i) {
-        zone_rep_t* rep = heads[i];
-        while (rep) {
-            zone_rep_t* next = rep->next;
-            std::free(rep);
-            rep = next;
-        }
-        heads[i] = nullptr;
-    }
 }
 
 void releaseZonePools() noexcept
 {
     releaseFederationPools();
-    releasePoolTable(freeLists.heads, freeLists.size);
+    for (uint32_t i = 0; i < blockPools.size; ++i)
+        blockPools.pools[i].releaseUnused();
 }
 
 uint32_t internedZoneCount() { return zoneTable.count; }
@@ -179,11 +159,15 @@ uint32_t zoneTableBuckets() { return zoneTable.mask + 1; }
 
 uint32_t freeZoneReps(uint32_t n)
 {
-    uint32_t count = 0;
-    if (n < freeLists.size)
-        for (zone_rep_t* rep = freeLists.heads[n]; rep; rep = rep->next)
-            ++count;
-    return count;
+    return n < blockPools.size ? uint32_t(blockPools.pools[n].freeRecords()) : 0;
+}
+
+std::size_t zonePoolBytes() noexcept
+{
+    std::size_t bytes = federationPoolBytes();
+    for (uint32_t i = 0; i < blockPools.size; ++i)
+        bytes += blockPools.pools[i].mappedBytes();
+    return bytes;
 }
 
 void copyMatrixWords(entry_t* dst, const entry_t* src, uint32_t words)

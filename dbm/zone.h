@@ -16,6 +16,7 @@
 // exit stay valid until the very end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,11 +70,11 @@ void destroyZoneRep(zone_rep_t* rep) noexcept;
 // the interning table). Runs during static initialisation; every pool also
 // sets itself up on first use, so calling it again does nothing.
 void initZonePools();
-// Returns the blocks kept in the free lists to the system, and the
-// federations' record slabs that hold nothing.
+// Unmaps the slabs of the blocks, and of the federations' records, that
+// hold nothing in use.
 void releaseZonePools() noexcept;
-// The same for a free-list table given by its heads and size.
-void releasePoolTable(zone_rep_t** heads, uint32_t size) noexcept;
+// What the blocks' and the federations' pools have mapped.
+std::size_t zonePoolBytes() noexcept;
 
 // Number of blocks currently interned, and the bucket count of the table.
 uint32_t internedZoneCount();

@@ -6,17 +6,19 @@
 // whatever the clean-up would allocate fails too. Allocations are refused
 // from the search's first successor on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
 #include <new>
 #include <ostream>
 #include <string>
 
 #include "allocation_hook.h"
+#include "base/host_statistics.h"
 #include "base/page_blocks.h"
 #include "bench/models.h"
-#include "dbm/fed.h"
 #include "dbm/zone.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/quiet_job.h"
@@ -254,10 +256,30 @@ class PathSearchOutOfMemory : public ::testing::TestWithParam<PathFaultRun>
 {
 };
 
+// What the process has mapped, its heap included.
+uint64_t mappedBytes()
+{
+    uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// As the engine does after a command: the pools' free slabs and the heap's
+// free top go back.
+void giveBack()
+{
+    dbm::releaseZonePools();
+    base::giveBackFreedMemory();
+}
+
+// What the heap may keep at its top beyond what it held before.
+constexpr uint64_t heldAside = 1 << 20;
+
 // Memory runs out at one allocation after another: the search answers
 // exhausted memory (or, where a cache absorbs the refusal, what it answers
-// with memory), gives back every state it took and every record of its
-// zones, and the same query on the same model checker answers as it does
+// with memory), gives back every state it took and every block and record
+// of its zones, the process maps no more than after a search that ran to
+// its end, and the same query on the same model checker answers as it does
 // in a fresh one.
 TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
 {
@@ -271,8 +293,6 @@ TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
     options.traceKind = TraceKind::some;
     const auto fresh = [&] { return ModelCheckerRef(new ArmingChecker(&model, options, base::processPageBlocks())); };
 
-    dbm::releaseZonePools();
-    const std::size_t zoneRecords = dbm::federationPoolBytes();
     Outcome expected;
     uint64_t allocations = 0;
     {
@@ -282,6 +302,11 @@ TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
         allocations = allocation_hook::disarm().counted;
     }
     ASSERT_GT(allocations, 0u);
+    // What the process holds once a search that ran to its end gave back
+    // what it took.
+    giveBack();
+    const std::size_t zoneRecords = dbm::zonePoolBytes();
+    const uint64_t held = mappedBytes();
 
     const uint64_t step = std::max<uint64_t>(1, allocations / r.points);
     for (uint64_t at = 1; at <= allocations; at += step) {
@@ -302,8 +327,9 @@ TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
             EXPECT_EQ(run(*checker, query).result, expected.result);
         }
         checker = nullptr;
-        dbm::releaseZonePools();
-        EXPECT_LE(dbm::federationPoolBytes(), zoneRecords) << "the zones' records stay mapped";
+        giveBack();
+        EXPECT_LE(dbm::zonePoolBytes(), zoneRecords) << "the zones' blocks and records stay mapped";
+        EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
         if (HasFailure())
             break;
     }

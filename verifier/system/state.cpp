@@ -66,16 +66,41 @@ std::size_t DiscreteState::tailOffset(int32_t processCount, int32_t variableCoun
     return (end + 7) & ~std::size_t(7);
 }
 
-DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t variableCount,
-                             int32_t metaCount, std::size_t tailBytes)
+DiscreteState::DiscreteState(System* system, Location** block, int32_t processCount,
+                             int32_t variableCount, int32_t metaCount)
     : system_(system),
-      locations_(allocateBlock(tailOffset(processCount, variableCount, metaCount) + tailBytes)),
+      locations_(block),
       processCount_(processCount),
+      ownsBlock_(false),
       variables_(reinterpret_cast<int32_t*>(reinterpret_cast<char*>(locations_) +
                                             valueOffset(processCount)),
                  variableCount),
       metaVariables_(variables_.getValues() + variableCount, metaCount)
 {
+}
+
+DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t variableCount,
+                             int32_t metaCount, std::size_t tailBytes)
+    : DiscreteState(system,
+                    allocateBlock(tailOffset(processCount, variableCount, metaCount) + tailBytes),
+                    processCount, variableCount, metaCount)
+{
+    ownsBlock_ = true;
+}
+
+DiscreteState::DiscreteState(System* system, void* block)
+    : DiscreteState(system, static_cast<Location**>(block), system->getProcessCount(),
+                    system->getIntegerCellCount(), system->getMetaCellCount())
+{
+    std::fill_n(locations_, processCount_, nullptr);
+    base::fillWords(words(variables_.getValues()),
+                    uint32_t(variables_.getCount() + metaVariables_.getCount()), 0);
+}
+
+std::size_t DiscreteState::blockBytes(const System& system)
+{
+    return tailOffset(system.getProcessCount(), system.getIntegerCellCount(),
+                      system.getMetaCellCount());
 }
 
 DiscreteState::DiscreteState(System* system, int32_t processCount, int32_t variableCount,
@@ -111,7 +136,11 @@ DiscreteState::DiscreteState(const DiscreteState& other, std::size_t tailBytes)
 
 DiscreteState::DiscreteState(const DiscreteState& other) : DiscreteState(other, 0) {}
 
-DiscreteState::~DiscreteState() { ::operator delete(locations_); }
+DiscreteState::~DiscreteState()
+{
+    if (ownsBlock_)
+        ::operator delete(locations_);
+}
 
 void* DiscreteState::tail()
 {

@@ -167,11 +167,18 @@ protected:
     // The same with tailBytes more, 8-byte aligned, at tail(), left unset.
     DiscreteState(System* system, std::size_t tailBytes);
     DiscreteState(const DiscreteState& other, std::size_t tailBytes);
+    // A state shaped by the system, values 0 and locations null, whose block
+    // is the storage at block: blockBytes(system) bytes, 8-byte aligned,
+    // that its owner keeps for the state's lifetime.
+    DiscreteState(System* system, void* block);
+    static std::size_t blockBytes(const System& system);
     void* tail();
 
 private:
     DiscreteState(System* system, int32_t processCount, int32_t variableCount, int32_t metaCount,
                   std::size_t tailBytes);
+    DiscreteState(System* system, Location** block, int32_t processCount, int32_t variableCount,
+                  int32_t metaCount);
     // Bytes of the block for a shape, the tail starting at tailOffset.
     static std::size_t tailOffset(int32_t processCount, int32_t variableCount, int32_t metaCount);
 
@@ -183,6 +190,8 @@ private:
     // The start of the block.
     Location** locations_;
     int32_t processCount_;
+    // The block came from the heap with the state, rather than from its owner.
+    bool ownsBlock_;
     IntArray variables_;
     IntArray metaVariables_;
 };

@@ -11,8 +11,22 @@
 #include "verifier/system/system.h"
 
 SymbolicState::SymbolicState(System* system)
-    : DiscreteState(system), zone_(uint32_t(system->getClockCount()))
+    : DiscreteState(system, reinterpret_cast<char*>(this) + sizeof(SymbolicState)),
+      zone_(uint32_t(system->getClockCount()))
 {
+}
+
+void* SymbolicState::takeRecord(System& system)
+{
+    base::SlabPool& records = system.statePool_;
+    const std::size_t bytes = sizeof(SymbolicState) + blockBytes(system);
+    if (records.recordBytes() < bytes) {
+        // A system's shape is settled before its first state is made.
+        if (records.mappedBytes() != 0)
+            throw Bug("A state is larger than the system's first");
+        records.setRecordBytes(bytes);
+    }
+    return records.take();
 }
 
 SymbolicState* SymbolicState::allocate(System* system)
@@ -28,7 +42,14 @@ SymbolicState* SymbolicState::allocate(System* system)
     // which happens while an exception passes too, never allocates.
     if (pool.capacity() <= system->statesMade_)
         pool.reserve(std::max<std::size_t>(64, 2 * system->statesMade_));
-    SymbolicState* state = new SymbolicState(system);
+    void* record = takeRecord(*system);
+    SymbolicState* state;
+    try {
+        state = new (record) SymbolicState(system);
+    } catch (...) {
+        system->statePool_.give(record);
+        throw;
+    }
     ++system->statesMade_;
     return state;
 }
@@ -36,12 +57,14 @@ SymbolicState* SymbolicState::allocate(System* system)
 void SymbolicState::recycle(SymbolicState* state) noexcept
 {
     // Room was kept when the state was made; a pool that lost it (moved or
-    // shrunk) deletes the state rather than fail.
+    // shrunk) destroys the state rather than fail.
+    System* system = state->getSystem();
     try {
-        state->getSystem()->getFreeStates().push_back(state);
+        system->getFreeStates().push_back(state);
     } catch (const std::bad_alloc&) {
-        --state->getSystem()->statesMade_;
-        delete state;
+        --system->statesMade_;
+        state->~SymbolicState();
+        system->statePool_.give(state);
     }
 }
 

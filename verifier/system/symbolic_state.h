@@ -96,7 +96,11 @@ public:
     SymbolicState* getSymbolicState() override { return this; }
 
 private:
+    // A state whose discrete block follows it in its pool record.
     explicit SymbolicState(System* system);
+    // The record of the system's state pool for a new state, its block
+    // after the state.
+    static void* takeRecord(System& system);
 
     dbm::fed_t zone_;
     int32_t traceFlag_ = 0;

@@ -1,7 +1,6 @@
 #include "verifier/system/system.h"
 
 #include <algorithm>
-#include <functional>
 #include <typeinfo>
 
 #include <boost/format.hpp>
@@ -40,13 +39,10 @@ const Location& locationAt(const LocationTable& table, int32_t i)
 
 System::~System()
 {
-    // The allocator caches the first few small blocks of each size freed,
-    // out of reach of trimming: those of a large search's states, lying
-    // high in the heap, would keep all below them from going back. The
-    // lowest go first.
-    std::sort(freeStates_.begin(), freeStates_.end(), std::less<SymbolicState*>());
-    for (SymbolicState* state : freeStates_)
-        delete state;
+    for (SymbolicState* state : freeStates_) {
+        state->~SymbolicState();
+        statePool_.give(state);
+    }
     freeStates_.clear();
     modestBuffer_.reset();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/object.h"
+#include "base/slab_pool.h"
 #include "model/core/sync_kind.h"
 #include "dbm/constraints.h"
 #include "verifier/system/channel.h"
@@ -458,6 +459,9 @@ private:
     std::vector<std::pair<ExpressionRef, ExpressionRef>> progressMeasures_;
     std::vector<GanttChart> ganttCharts_;
     LocationTable locations_;
+    // The records the states are made in, each with its discrete block;
+    // they go back with the system as a whole.
+    base::SlabPool statePool_;
     // A vector rather than a double-ended queue: only its back is used, and
     // a queue frees and takes a block each time allocation and recycling
     // cross a block boundary.
