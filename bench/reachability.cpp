@@ -26,6 +26,11 @@
 // reduction level L (0 none to 3 extreme), every level keeping the loop
 // entries that end a search; "states" what the list holds at the end.
 //
+// Updates/F: "E<> x - y > 2" on two processes that set, reset and copy
+// three clocks, the setting of z to n and the reset of x written on the
+// edges (F 0) or through functions that take the clock by reference (F 1):
+// the same search, which should cost the same. Default options.
+//
 // Successors/M/N: the successors that reach the list (after delay and
 // invariants), per second, in a full breadth-first exploration with the
 // compact representation; the search is assembled as the model checker
@@ -200,6 +205,38 @@ BENCHMARK(Reduction)
     ->ArgsProduct({{0, 2, 3}, {3, 4, 5}})
     ->ArgNames({"L", "N"})
     ->Unit(benchmark::kMillisecond);
+
+// z set to n and x reset by the updates given, among copies of the clocks
+// with and without offsets.
+std::string clockUpdates(const char* setZ, const char* resetX)
+{
+    return std::string("clock x, y, z; int[0,4] n;\n"
+                       "void setTo(clock &a) { a = n; }\n"
+                       "void reset(clock &a) { a = 0; }\n"
+                       "process P0() { state L0, L1, L2; init L0;\n"
+                       "  trans L0 -> L2 { assign z = y + 2, z = n, n = (n + 1) % 5; },\n"
+                       "        L0 -> L0 { assign x = y + 1, ") +
+           setZ +
+           ", n = (n + 1) % 5; },\n"
+           "        L2 -> L1 { assign z = 4, z = 0; },\n"
+           "        L2 -> L0 { assign x = 0; }; }\n"
+           "process P1() { state L0, L1, L2 { y <= 4 }; init L0;\n"
+           "  trans L1 -> L2 { assign x = z, x = z + 2; },\n"
+           "        L1 -> L1 { assign x = z, x = 1; },\n"
+           "        L1 -> L0 { guard z < 3 && n == 2; assign x = n, x = 3; },\n"
+           "        L0 -> L2 { assign " +
+           resetX +
+           ", y = 0, n = (n + 1) % 5; }; }\n"
+           "system P0, P1;\n";
+}
+
+void Updates(benchmark::State& state)
+{
+    const bool called = state.range(0) != 0;
+    run(state, called ? clockUpdates("setTo(z)", "reset(x)") : clockUpdates("z = n", "x = 0"),
+        searchOptions(1, 0, true), "E<> x - y > 2");
+}
+BENCHMARK(Updates)->Arg(0)->Arg(1)->ArgName("F")->Unit(benchmark::kMillisecond);
 
 // Counts what passes; stands where the symmetry stage would.
 class CountingStage : public pipeline::AbstractFilter<Successor, Successor>
