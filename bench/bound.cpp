@@ -237,9 +237,10 @@ namespace {
 // Cases/C/O: bound queries that once cost many times their model's safety
 // check, O the search order. C 0: Fischer with 7 processes and K = 10, the
 // inf of P(1)'s clock in cs, at the constant; 1: roundsModulo(5) and a
-// clock that grows by rounds; 2: countedRounds(5) and t, which only exact
-// queries bound; 3 and 4: 20 rounds beside 3 pairs of clocks, x alone and
-// beside w2 and y; 5: 20 rounds beside 5 pairs, w4. Counters: "ratio" as in
+// clock that grows by rounds; 2: countedRounds(5) and t, bounded by the
+// count, which only a search keeping t past the count or exact queries
+// find; 3 and 4: 20 rounds beside 3 pairs of clocks, x alone and beside w2
+// and y; 5: 20 rounds beside 5 pairs, w4. Counters: "ratio" as in
 // Families, the bound of each row being 3 whatever the letter; "exact" 1
 // where the letter is T, 0 where a bound stays M.
 void Cases(benchmark::State& state)

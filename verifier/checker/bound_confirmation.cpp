@@ -111,10 +111,15 @@ BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Opt
       spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP), progress_(options.progressEnabled)
 {
     options_ = queryOptions(options);
+    past_ = pastEveryConstant(model_, job_, constant_);
+}
+
+int64_t BoundConfirmation::pastEveryConstant(ZEPH::TimedAutomataSystem* model, AbstractJob& job, int32_t constant)
+{
     WrittenIntegers written;
-    model_->accept(written);
-    written.add(job_.getSource(0));
-    past_ = 4 * (std::max<int64_t>(constant_, written.largest) + 1);
+    model->accept(written);
+    written.add(job.getSource(0));
+    return 4 * (std::max<int64_t>(std::max(constant, 1), written.largest) + 1);
 }
 
 Options BoundConfirmation::queryOptions(const Options& asked)
@@ -150,6 +155,20 @@ BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, 
         ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))));
 }
 
+BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
+                                                      int64_t value)
+{
+    // Depth first: the witness of a bound lies where the runs that reach it
+    // go, often many rounds deep, which breadth first reaches only after
+    // every state short of it. Where there is none, depth first explores
+    // more than breadth first would, within the same budget.
+    const SearchOrder order = options_.order;
+    options_.order = SearchOrder::depthFirst;
+    const Reach answer = reaches(relation, e, value);
+    options_.order = order;
+    return answer;
+}
+
 BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal)
 {
     int64_t explored = 0;
@@ -169,15 +188,16 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
 BoundConfirmation::Reach BoundConfirmation::ask(ZEPH::TimedAutomataSystem* model, const Options& options,
                                                 base::PageBlockStore& pageBlocks, const StopToken& stop,
                                                 AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
-                                                int64_t value, int64_t cap, int64_t& explored)
+                                                int64_t value, int64_t cap, int64_t& explored, SearchOrder order)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     const ZEPH::expr_t goal = ZEPH::expr_t::createBinary(
         ZEPH::AND, job.getSource(0),
         ZEPH::expr_t::createBinary(relation, job.getSource(expression), ZEPH::expr_t::createConstant(int32_t(value))));
-    return probe(model, queryOptions(options), pageBlocks, stop, options.progressEnabled ? &job : nullptr, goal, cap,
-                 explored);
+    Options query = queryOptions(options);
+    query.order = order;
+    return probe(model, query, pageBlocks, stop, options.progressEnabled ? &job : nullptr, goal, cap, explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* model, const Options& options,
@@ -291,7 +311,7 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     BoundRecord& r = records_[i];
     const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
     if (!clock) {
-        if (reaches(ZEPH::GE, e, r.lower) == Reach::yes && reaches(ZEPH::GT, e, r.lower) == Reach::no)
+        if (witnessed(ZEPH::GE, e, r.lower) == Reach::yes && reaches(ZEPH::GT, e, r.lower) == Reach::no)
             return true;
         return searchSup(i, clock);
     }
@@ -305,7 +325,7 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     const int64_t v = dbm::boundValue(r.lower);
     const bool strict = (r.lower & 1) == 0;
     const bool reached =
-        strict ? reaches(ZEPH::GT, e, v - 1) == Reach::yes : reaches(ZEPH::GE, e, v) == Reach::yes;
+        strict ? witnessed(ZEPH::GT, e, v - 1) == Reach::yes : witnessed(ZEPH::GE, e, v) == Reach::yes;
     if (reached && (v <= decidedUpTo(i) || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
         return true;
     return searchSup(i, clock);
@@ -313,15 +333,9 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
 
 BoundConfirmation::Reach BoundConfirmation::passes(const ZEPH::expr_t& e)
 {
-    // Depth first: a clock that grows for ever passes the value on the
-    // runs the search follows at once, where breadth first would take
-    // every state short of it first, the clock kept exact up to it. The
-    // answer is the same in either order.
-    const SearchOrder order = options_.order;
-    options_.order = SearchOrder::depthFirst;
-    const Reach answer = reaches(ZEPH::GT, e, past_);
-    options_.order = order;
-    return answer;
+    // A clock that grows for ever passes the value on the runs the search
+    // follows at once. The answer is the same in either order.
+    return witnessed(ZEPH::GT, e, past_);
 }
 
 std::optional<bool> BoundConfirmation::settleUnmet(std::size_t i, bool clock)
@@ -410,7 +424,7 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
     BoundRecord& r = records_[i];
     const ZEPH::expr_t e = job_.getSource(int32_t(i) + 1);
     if (!clock) {
-        if (reaches(ZEPH::LE, e, r.upper) == Reach::yes && reaches(ZEPH::LT, e, r.upper) == Reach::no)
+        if (witnessed(ZEPH::LE, e, r.upper) == Reach::yes && reaches(ZEPH::LT, e, r.upper) == Reach::no)
             return true;
         return searchInf(i, clock);
     }
@@ -419,7 +433,7 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
     if (v < 0)
         return searchInf(i, clock);
     const bool reached =
-        strict ? reaches(ZEPH::LT, e, v + 1) == Reach::yes : reaches(ZEPH::LE, e, v) == Reach::yes;
+        strict ? witnessed(ZEPH::LT, e, v + 1) == Reach::yes : witnessed(ZEPH::LE, e, v) == Reach::yes;
     // No clock is below 0: x < 0 needs no query.
     const bool below = v <= decidedUpTo(i) ? false
                        : strict      ? reaches(ZEPH::LE, e, v) != Reach::no

@@ -76,7 +76,12 @@ public:
     // the options show progress. explored: the states the query took.
     static Reach ask(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
                      const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
-                     int64_t value, int64_t cap, int64_t& explored);
+                     int64_t value, int64_t cap, int64_t& explored,
+                     SearchOrder order = SearchOrder::breadthFirst);
+    // A value past every constant the model, its integers or the job's
+    // condition write down, given the largest constant of a clock: a clock
+    // proven to grow must pass it, and most bounds by rounds lie below it.
+    static int64_t pastEveryConstant(ZEPH::TimedAutomataSystem* model, AbstractJob& job, int32_t constant);
 
     // Confirms or corrects every record; true when each now holds an exact
     // bound, false when some holds only a sound one.
@@ -96,6 +101,8 @@ private:
     // Whether E<> (condition && e relation value) holds; unknown when the
     // query would take more than what is left of the bound's budget.
     Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // The same where a witness is expected: depth first.
+    Reach witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     // Whether E<> goal holds; explored: the states the query took.
     Reach reachesGoal(const ZEPH::expr_t& goal, int64_t& explored);
     Reach reachesGoal(const ZEPH::expr_t& goal);

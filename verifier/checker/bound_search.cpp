@@ -317,7 +317,7 @@ bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t
     return true;
 }
 
-bool BoundConstants::hidden(std::size_t i, const BoundRecord& record, bool proven) const
+bool BoundConstants::hidden(std::size_t i, const BoundRecord& record, bool proven, int32_t c) const
 {
     if (i >= clocks_.size() || !clocks_[i] || read_[i].empty() || !record.seen)
         return false;
@@ -327,7 +327,7 @@ bool BoundConstants::hidden(std::size_t i, const BoundRecord& record, bool prove
     if (sup_)
         return dbm::isInfinite(record.lower) && !proven;
     const int32_t v = dbm::boundValue(record.upper);
-    return v > constant_ || (v == constant_ && (record.upper & 1) == 0);
+    return v > c || (v == c && (record.upper & 1) == 0);
 }
 
 ExtrapolationInfo BoundConstants::exact(std::size_t i) const
@@ -336,6 +336,18 @@ ExtrapolationInfo BoundConstants::exact(std::size_t i) const
     for (int32_t clock : read_.at(i)) {
         info.raiseLowerBound(clock, ExtrapolationInfo::neverAbstracted);
         info.raiseUpperBound(clock, ExtrapolationInfo::neverAbstracted);
+    }
+    return info;
+}
+
+ExtrapolationInfo BoundConstants::widened(std::size_t i, int32_t c) const
+{
+    ExtrapolationInfo info = bounds_;
+    for (int32_t clock : read_.at(i)) {
+        if (sup_ || !lowerUpper_)
+            info.raiseLowerBound(clock, c);
+        if (!sup_ || !lowerUpper_)
+            info.raiseUpperBound(clock, c);
     }
     return info;
 }

@@ -210,10 +210,19 @@ public:
     // bounds(), lies where they abstract its clock: a sup at infinity that
     // no proof of growth carries, an inf at or past the constant.
     // proven: the expression's clock was proven to grow for ever.
-    bool hidden(std::size_t i, const BoundRecord& record, bool proven) const;
+    bool hidden(std::size_t i, const BoundRecord& record, bool proven) const
+    {
+        return hidden(i, record, proven, constant_);
+    }
+    // The same for a search made with widened(i, c).
+    bool hidden(std::size_t i, const BoundRecord& record, bool proven, int32_t c) const;
     // The bounds of a search that keeps the i-th expression's clocks
     // exact, as the query itself does, and the others as bounds() does.
     ExtrapolationInfo exact(std::size_t i) const;
+    // The same with the i-th expression's clocks kept up to the constant
+    // c: such a search ends as the first does, and finds a sup below c (or
+    // an inf) as the exact one would.
+    ExtrapolationInfo widened(std::size_t i, int32_t c) const;
 
 private:
     void build();

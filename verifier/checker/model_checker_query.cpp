@@ -647,6 +647,22 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // It comes first: the search for growth by rounds costs as much on a
     // bounded clock and proves nothing there, and most growth needs it not,
     // the first search proving it.
+    // The i-th record found by a search of the group with other bounds,
+    // within cap states, the records left as they were; false when the
+    // search did not end.
+    auto searchAgain = [&](std::size_t i, const ExtrapolationInfo& bounds, int64_t cap, BoundRecord& found) {
+        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+        compileSystem(bounds, candidateLowerUpper);
+        compileProperty(&job);
+        reachability_->capBoundSearch(cap);
+        createSearch();
+        const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
+        spent[i] += reachability_->boundStatesExplored();
+        reachability_->capBoundSearch(INT64_MAX);
+        found = boundFeedback_[i];
+        std::copy(before.begin(), before.end(), boundFeedback_.get());
+        return finished;
+    };
     std::vector<uint8_t> keptExact(recordCount, 0);
     for (std::size_t i : answered) {
         if (!raising || isStopRequested() || job.getResult() == JobResult::ERROR ||
@@ -669,19 +685,40 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                     continue;
             }
         }
-        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
-        compileSystem(constants.exact(i), candidateLowerUpper);
-        compileProperty(&job);
-        reachability_->capBoundSearch(searchCap(i));
-        createSearch();
-        const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
-        spent[i] += reachability_->boundStatesExplored();
-        reachability_->capBoundSearch(INT64_MAX);
-        const BoundRecord exact = boundFeedback_[i];
-        std::copy(before.begin(), before.end(), boundFeedback_.get());
-        if (finished) {
+        BoundRecord exact;
+        if (searchAgain(i, constants.exact(i), searchCap(i), exact)) {
             boundFeedback_[i] = exact;
             keptExact[i] = 1;
+        }
+    }
+    // A sup still hidden may lie short of a value past every constant, as
+    // one bounded by counted rounds does: a search with its clock kept up to
+    // twice the constant, then four times and so on, ends as the first does
+    // and finds it there as the exact one would. A level the clock is seen
+    // to pass at once, depth first, needs no search.
+    std::vector<int32_t> widenedTo(recordCount, -1);
+    const int64_t past = raising && constants.sup()
+                             ? BoundConfirmation::pastEveryConstant(model_, job, constants.largestConstant())
+                             : 0;
+    for (std::size_t i : answered) {
+        for (int64_t c = 2 * int64_t(constants.constant()); c <= past; c *= 2) {
+            if (isStopRequested() || job.getResult() == JobResult::ERROR || keptExact[i] ||
+                !constants.hidden(i, boundFeedback_[i], i < grown.size() && grown[i]) || left(i) <= reserve)
+                break;
+            int64_t took = 0;
+            const BoundConfirmation::Reach passed =
+                BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT,
+                                       int32_t(i) + 1, c, std::min(left(i), reserve), took, SearchOrder::depthFirst);
+            spent[i] += took;
+            if (passed == BoundConfirmation::Reach::yes)
+                continue;
+            BoundRecord found;
+            if (!searchAgain(i, constants.widened(i, int32_t(c)), left(i) - reserve, found))
+                break;
+            if (!constants.hidden(i, found, false, int32_t(c))) {
+                boundFeedback_[i] = found;
+                widenedTo[i] = int32_t(c);
+            }
         }
     }
     while (raising && !isStopRequested() && constants.raise(boundFeedback_.get(), grown)) {
@@ -728,8 +765,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                       (asked.extrapolation != Extrapolation::lowerUpper || !modelRefusesLowerUpper());
     std::vector<int32_t> decidedUpTo(recordCount, decided ? constants.constant() : -1);
     for (std::size_t i = 0; decided && i < recordCount; ++i)
-        if (keptExact[i])
-            decidedUpTo[i] = INT32_MAX;
+        decidedUpTo[i] = keptExact[i] ? INT32_MAX : std::max(decidedUpTo[i], widenedTo[i]);
     const std::vector<uint8_t> none;
     BoundConfirmation confirmation(model_, asked, context_.pageBlocks, context_.stop, job, boundFeedback_.get(), ranges,
                                    real ? proven : none, constants.largestConstant(), decidedUpTo, cost,

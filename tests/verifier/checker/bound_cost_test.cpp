@@ -32,6 +32,15 @@ const CostCase costCases[] = {
     // one query short of the next whole value settles it.
     {"FischerInfAtTheConstant", bench_support::fischerDelay(7, 10), "inf{P(1).cs}: P(1).x", 2,
      "P[1].x > 10\n", JobResult::HOLDS},
+    // The clock grows for ever once the counted rounds are over, so that
+    // no search keeping it exact ends: one that keeps it up to a value past
+    // the count finds the bound, where queries doubling and halving towards
+    // it cost many such searches.
+    {"CountedRounds", bench_support::countedRounds(5), "sup{P0.A}: t", 6, "t <= 14\n", JobResult::HOLDS},
+    // The same beside pairs of clocks reset together: A[] true leaves the
+    // asked clock out, which the bound cannot.
+    {"CountedRoundsBesidePairs", bench_support::roundsBesidePairs(20, 3), "sup{P.A}: x", 12, "x <= 42\n",
+     JobResult::HOLDS},
 };
 
 class BoundCost : public ::testing::TestWithParam<CostCase>

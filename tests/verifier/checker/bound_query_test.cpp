@@ -591,7 +591,7 @@ std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c
 const FamilyCase familyCases[] = {
     {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11952, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
-     398, 420, "prodcell[1].x <= 5\n"},
+     398, 413, "prodcell[1].x <= 5\n"},
     {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 769,
      "Station[1].x <= 808\n"},
     {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 912,
