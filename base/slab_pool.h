@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace base {
 
@@ -104,6 +105,43 @@ private:
     std::size_t recordBytes_ = sizeof(Free);
     // Each record is a mapping of its own.
     bool single_ = false;
+};
+
+// A container's allocator whose blocks of at most the pool's record size
+// come from the pool, and larger ones from the heap: a queue's blocks then
+// go back with the pool as a whole.
+template <class T>
+class SlabAllocator
+{
+public:
+    static_assert(alignof(T) <= 8);
+    using value_type = T;
+
+    explicit SlabAllocator(SlabPool& pool) noexcept : pool_(&pool) {}
+    template <class U>
+    SlabAllocator(const SlabAllocator<U>& other) noexcept : pool_(other.pool())
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) <= pool_->recordBytes())
+            return static_cast<T*>(pool_->take());
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) <= pool_->recordBytes())
+            pool_->give(p);
+        else
+            std::allocator<T>().deallocate(p, n);
+    }
+
+    SlabPool* pool() const noexcept { return pool_; }
+    friend bool operator==(const SlabAllocator& a, const SlabAllocator& b) noexcept { return a.pool_ == b.pool_; }
+
+private:
+    SlabPool* pool_;
 };
 
 } // namespace base

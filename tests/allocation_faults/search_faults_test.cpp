@@ -1,7 +1,8 @@
 // A search that runs out of memory at any allocation ends with
 // std::bad_alloc (which a command answers as exhausted memory), gives back
-// every state it took from the pool, and leaves the model checker able to
-// run the same query again with the same outcome. Memory stays refused
+// every state it took from the pool and, with its model checker, all the
+// memory it took, and leaves the model checker able to run the same query
+// again with the same outcome. Memory stays refused
 // while the search unwinds, as it does under an address-space limit, so
 // whatever the clean-up would allocate fails too. Allocations are refused
 // from the search's first successor on.
@@ -127,6 +128,25 @@ class SearchOutOfMemory : public ::testing::TestWithParam<FaultRun>
 {
 };
 
+// What the process has mapped, its heap included.
+uint64_t mappedBytes()
+{
+    uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// As the engine does after a command: the pools' free slabs and the heap's
+// free top go back.
+void giveBack()
+{
+    dbm::releaseZonePools();
+    base::giveBackFreedMemory();
+}
+
+// What the heap may keep at its top beyond what it held before.
+constexpr uint64_t heldAside = 1 << 20;
+
 TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
 {
     const FaultRun& r = GetParam();
@@ -151,6 +171,8 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
     }
     ASSERT_GT(expected.stored, 0);
     ASSERT_GT(allocations, 0u);
+    giveBack();
+    const uint64_t held = mappedBytes();
 
     const uint64_t step = std::max<uint64_t>(1, allocations / r.points);
     for (uint64_t at = 1; at <= allocations; at += step) {
@@ -170,7 +192,7 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
         }
         const allocation_hook::Seen seen = allocation_hook::disarm();
         EXPECT_EQ(seen.unwinding, 0u) << "the way out allocated";
-        const SystemRef system = checker->getCompiledSystem();
+        SystemRef system = checker->getCompiledSystem();
         if (system) {
             // The query again, on the same model checker, with memory.
             const Outcome again = run(*checker, r.query);
@@ -181,6 +203,9 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
         if (system) {
             EXPECT_EQ(system->getStatesInUse(), 0u);
         }
+        system = nullptr;
+        giveBack();
+        EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
         if (HasFailure())
             break;
     }
@@ -256,24 +281,6 @@ class PathSearchOutOfMemory : public ::testing::TestWithParam<PathFaultRun>
 {
 };
 
-// What the process has mapped, its heap included.
-uint64_t mappedBytes()
-{
-    uint64_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-// As the engine does after a command: the pools' free slabs and the heap's
-// free top go back.
-void giveBack()
-{
-    dbm::releaseZonePools();
-    base::giveBackFreedMemory();
-}
-
-// What the heap may keep at its top beyond what it held before.
-constexpr uint64_t heldAside = 1 << 20;
 
 // Memory runs out at one allocation after another: the search answers
 // exhausted memory (or, where a cache absorbs the refusal, what it answers

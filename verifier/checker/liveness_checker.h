@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/pipeline.h"
+#include "base/slab_pool.h"
 #include "verifier/system/stop_token.h"
 #include "verifier/checker/target_listener.h"
 #include "verifier/system/expression.h"
@@ -49,7 +50,9 @@ public:
     void discard(const SymbolicState* state);
 
 private:
-    std::deque<Successor> records_;
+    // The queue's blocks, apart from the heap and given back with the stack.
+    base::SlabPool blocks_{512};
+    std::deque<Successor, base::SlabAllocator<Successor>> records_{base::SlabAllocator<Successor>(blocks_)};
 };
 
 class LivenessChecker : public pipeline::CompoundFilter<Successor, std::pair<int32_t, int32_t>>,
