@@ -160,6 +160,15 @@ public:
         system_ = session_.currentCompiledSystem();
         values_ = int(system_->getStateVariableList().size() + system_->getMetaVariableList().size());
         clocks_ = system_->getClockCount();
+        for (int32_t p = 0; p < system_->getProcessCount(); ++p)
+            drawn_.push_back(std::stoul(system_->getProcess(p)->getName().substr(1)));
+    }
+
+    // The drawn process that the system lists at `index`: the system line
+    // lists the processes by priority level.
+    const GeneratedNetwork::Process& process(std::size_t index) const
+    {
+        return net_.processes.at(drawn_.at(index));
     }
 
     bool ready() const { return system_ != nullptr; }
@@ -284,6 +293,7 @@ private:
     SystemRef system_;
     int values_ = 0;
     int clocks_ = 0;
+    std::vector<std::size_t> drawn_;
 };
 
 // Edges of the current locations, one by one, each sender with each
@@ -295,7 +305,7 @@ std::vector<Step> candidates(const Network& n, const Concrete& s, const Symbolic
     std::vector<Step> out;
     std::vector<std::vector<std::pair<int, std::string>>> edges(s.locations.size());
     for (std::size_t p = 0; p < s.locations.size(); ++p) {
-        const GeneratedNetwork::Process& process = n.net().processes[p];
+        const GeneratedNetwork::Process& process = n.process(p);
         for (std::size_t e = 0; e < process.edges.size(); ++e)
             if (int(process.edges[e].source) == s.locations[p])
                 edges[p].emplace_back(int(e), process.edges[e].sync);
@@ -431,7 +441,8 @@ TEST(ConcreteSteps, AreTheSymbolicSuccessorsOfTheirPoint)
             // Half the states let time pass where they can, so that the
             // listing measures delays too.
             const bool delayable = d.chance(50);
-            for (const GeneratedNetwork::Process& p : net.processes) {
+            for (std::size_t index = 0; index < net.processes.size(); ++index) {
+                const GeneratedNetwork::Process& p = n.process(index);
                 std::vector<int> normal;
                 for (std::size_t l = 0; l < p.locations.size(); ++l)
                     if (p.locations[l].kind == GeneratedNetwork::Location::normal)
