@@ -102,6 +102,9 @@ namespace korven_test
         // it (s = value, n = s), so each step writes it before reading it,
         // and some properties read it.
         bool scratch = false;
+        // How often, in percent, the channels are ordered and, apart from
+        // that, the processes put on levels.
+        int priorityChance = 35;
     };
 
     struct GeneratedNetwork
@@ -413,7 +416,7 @@ namespace korven_test
         std::vector<std::string> channels = net.binary;
         channels.insert(channels.end(), net.broadcast.begin(), net.broadcast.end());
         channels.insert(channels.end(), net.urgent.begin(), net.urgent.end());
-        if (channels.size() >= 2 && d.chance(35)) {
+        if (channels.size() >= 2 && d.chance(shape.priorityChance)) {
             std::vector<std::string> order = channels;
             if (d.chance(40))
                 order.push_back("default");
@@ -495,7 +498,7 @@ namespace korven_test
         std::vector<std::size_t> order;
         for (std::size_t p = 0; p < processCount; ++p)
             order.push_back(p);
-        const bool priorities = d.chance(35) && !shape.lowerUpperFit;
+        const bool priorities = d.chance(shape.priorityChance) && !shape.lowerUpperFit;
         if (priorities)
             d.shuffle(order);
         net.levels.push_back({order[0]});

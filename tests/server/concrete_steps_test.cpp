@@ -5,7 +5,9 @@
 // symbolic successors of the zone of those values, with the same
 // successor; each of those successors is listed from the values, with
 // windows that start at once, and taken; and a transition whose guards hold
-// but whose successor the invariants leave empty is refused as such.
+// but whose successor the invariants leave empty is refused as such. And the
+// symbolic simulator against itself: the steps of a zone of many valuations
+// are, at each of them, the steps of that valuation alone.
 //
 // A failure names the seed of the network, see tests/generated_model.h.
 #include "server/commands.h"
@@ -56,6 +58,9 @@ struct Symbolic
 {
     std::map<Step, std::vector<Successor>> taken;
     std::vector<Step> empty;
+    // The part of the given zone each step leaves from, one per record,
+    // with a successor or not.
+    std::map<Step, std::vector<Successor>> sources;
 };
 
 struct Concrete
@@ -190,10 +195,7 @@ public:
     // The symbolic simulator's steps from the zone of the values.
     Symbolic symbolic(const Concrete& s)
     {
-        std::ostringstream in;
-        for (int l : s.locations)
-            in << l << ' ';
-        in << "\n.\n";
+        std::ostringstream zone;
         for (std::size_t i = 0; i < s.clocks.size(); ++i) {
             for (std::size_t j = 0; j < s.clocks.size(); ++j) {
                 if (i == j)
@@ -201,10 +203,20 @@ public:
                 const double d = s.clocks[i] - s.clocks[j];
                 const bool whole = d == std::floor(d);
                 const int c = int(std::ceil(d));
-                in << i << ' ' << j << ' ' << (whole ? 2 * c : 2 * c + 1) << "\n.\n";
+                zone << i << ' ' << j << ' ' << (whole ? 2 * c : 2 * c + 1) << "\n.\n";
             }
         }
-        in << ".\n";
+        return symbolic(s, zone.str());
+    }
+
+    // The symbolic simulator's steps from the locations and values of the
+    // state and the zone given as constraint records.
+    Symbolic symbolic(const Concrete& s, const std::string& zone)
+    {
+        std::ostringstream in;
+        for (int l : s.locations)
+            in << l << ' ';
+        in << "\n.\n" << zone << ".\n";
         for (int v : s.values)
             in << v << ' ';
         in << "\n.\n";
@@ -215,12 +227,14 @@ public:
         while (r.more()) {
             const std::string tag = r.next();
             if (tag == "0") {
-                r.state();
+                const Successor source = r.state();
                 const Step t = r.step();
                 found.taken[t].push_back(r.state());
+                found.sources[t].push_back(source);
             } else if (tag == "2") {
-                r.state();
+                const Successor source = r.state();
                 found.empty.push_back(r.step());
+                found.sources[found.empty.back()].push_back(source);
             } else if (tag == "1") {
                 r.state();
             } else {
@@ -469,6 +483,160 @@ TEST(ConcreteSteps, AreTheSymbolicSuccessorsOfTheirPoint)
     EXPECT_GT(seen.broadcasts, 0);
     EXPECT_GT(seen.waitless, 0);
     EXPECT_GT(seen.waiting, 0);
+    EXPECT_GT(seen.prioritised, 0);
+}
+
+// A clock's bounds in a drawn zone; hi < 0: none above.
+struct Interval
+{
+    int lo, hi;
+};
+
+struct ZoneSeen
+{
+    int points = 0;
+    // Steps of a zone that some of its points have and others lack.
+    int cut = 0;
+    // Broadcasts from a state with a committed location.
+    int committedBroadcasts = 0;
+    int prioritised = 0;
+};
+
+bool committedState(const Network& n, const Concrete& s)
+{
+    for (std::size_t p = 0; p < s.locations.size(); ++p)
+        if (n.process(p).locations[std::size_t(s.locations[p])].kind ==
+            GeneratedNetwork::Location::committed)
+            return true;
+    return false;
+}
+
+// The symbolic simulator asked about a zone and about points of it: a step
+// of the zone whose part holds a point is a step of the point (or one whose
+// successor the invariants leave empty there), and each step of the point
+// leads into a successor of the same step of the zone. Priorities,
+// committed locations and receivers' guards are decided valuation by
+// valuation, however much of the zone is asked at once.
+void checkZone(Network& n, const Concrete& state, const std::vector<Interval>& box, Draw& d,
+               ZoneSeen& seen)
+{
+    std::ostringstream zone;
+    for (std::size_t c = 1; c < box.size(); ++c) {
+        zone << "0 " << c << ' ' << -2 * box[c].lo << "\n.\n";
+        if (box[c].hi >= 0)
+            zone << c << " 0 " << 2 * box[c].hi << "\n.\n";
+    }
+    const Symbolic whole = n.symbolic(state, zone.str());
+    std::map<Step, int> present;
+    int points = 0;
+    for (int k = 0; k < 6; ++k) {
+        Concrete s = state;
+        s.clocks.assign(1, 0.0);
+        const double unit = d.chance(50) ? 1.0 : 0.25;
+        for (std::size_t c = 1; c < box.size(); ++c) {
+            const int width = (box[c].hi >= 0 ? box[c].hi : box[c].lo + 4) - box[c].lo;
+            s.clocks.push_back(box[c].lo + unit * d.below(std::size_t(width / unit) + 1));
+        }
+        if (n.successor(s, {}).rfind("error", 0) == 0)
+            continue;  // the values break an invariant
+        ++points;
+        ++seen.points;
+        const Symbolic point = n.symbolic(s);
+        std::ostringstream where;
+        where << "clocks";
+        for (double c : s.clocks)
+            where << ' ' << c;
+        SCOPED_TRACE(where.str());
+
+        // The steps of the zone that leave from the point. A record shows
+        // the first zone of the part it leaves from, which may hold fewer
+        // points than the part.
+        std::vector<Step> fromZone;
+        for (const auto& [t, sources] : whole.sources)
+            for (const Successor& source : sources)
+                if (holds(source, s.clocks)) {
+                    fromZone.push_back(t);
+                    break;
+                }
+        for (const Step& t : fromZone) {
+            ++present[t];
+            seen.prioritised += n.system().hasPriorities() ? 1 : 0;
+            if (t.size() >= 2 && committedState(n, s)) {
+                const GeneratedNetwork::Process& sender = n.process(std::size_t(t[0].first));
+                const std::string& sync = sender.edges[std::size_t(t[0].second)].sync;
+                seen.committedBroadcasts += sync == "b0!" ? 1 : 0;
+            }
+            if (point.sources.count(t) == 0) {
+                // A broadcast whose successor the invariants leave empty
+                // at this point has no record of its own there.
+                EXPECT_EQ(n.successor(s, t), "error: $State_violates_invariant")
+                    << "step " << t[0].first << ':' << t[0].second << " of the zone";
+            }
+        }
+        // Each step of the point reaches a successor of the same step of
+        // the zone.
+        for (const auto& [t, successors] : point.taken) {
+            const std::string reply = n.successor(s, t);
+            ASSERT_EQ(reply.rfind("ok\n", 0), 0u) << reply;
+            const Concrete next = n.parseState(lines(reply).at(1));
+            bool found = false;
+            for (const auto& [z, zones] : whole.taken)
+                if (sameSet(z, t))
+                    for (const Successor& successor : zones)
+                        found = found || (successor.locations == next.locations &&
+                                          successor.values == next.values &&
+                                          holds(successor, next.clocks));
+            EXPECT_TRUE(found) << "step " << t[0].first << ':' << t[0].second << " of the point, "
+                               << t.size() << " edges";
+        }
+    }
+    for (const auto& [t, count] : present)
+        seen.cut += count < points ? 1 : 0;
+}
+
+TEST(ConcreteSteps, OfEachPointAreTheSymbolicStepsOfItsZone)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultNetworks);
+    ZoneSeen seen;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        korven_test::Shape shape;
+        shape.maxProcesses = 6;
+        shape.urgentChannel = seed % 2 == 1;
+        shape.priorityChance = 70;
+        const GeneratedNetwork net = korven_test::generateNetwork(seed, shape);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Network n(net);
+        ASSERT_TRUE(n.ready());
+        Draw d(seed * 7 + 3);
+        for (int k = 0; k < 16; ++k) {
+            Concrete s;
+            // Half the states stand in committed locations where they can:
+            // there a broadcast needs a committed process to take part.
+            const bool committed = d.chance(50);
+            for (std::size_t p = 0; p < net.processes.size(); ++p) {
+                const std::vector<GeneratedNetwork::Location>& locations = n.process(p).locations;
+                std::vector<int> chosen;
+                for (std::size_t l = 0; l < locations.size(); ++l)
+                    if (locations[l].kind == GeneratedNetwork::Location::committed)
+                        chosen.push_back(int(l));
+                s.locations.push_back(committed && !chosen.empty() && d.chance(60)
+                                          ? d.pick(chosen)
+                                          : d.below(locations.size()));
+            }
+            for (int v = 0; v < n.values(); ++v)
+                s.values.push_back(d.below(2));
+            std::vector<Interval> box(1, Interval{0, 0});
+            for (int c = 1; c < n.clocks(); ++c) {
+                const int lo = d.below(4);
+                box.push_back(Interval{lo, d.chance(30) ? -1 : lo + 1 + d.below(4)});
+            }
+            checkZone(n, s, box, d, seen);
+        }
+    }
+    EXPECT_GT(seen.points, int(count) * 8);
+    EXPECT_GT(seen.cut, 0);
+    EXPECT_GT(seen.committedBroadcasts, 0);
     EXPECT_GT(seen.prioritised, 0);
 }
 

@@ -88,6 +88,7 @@ PriorityFilter::PriorityFilter(const System& system)
 void PriorityFilter::start()
 {
     queue.clear();
+    queuedBroadcast = false;
     disabledConditions.clear();
     conjunctions.clear();
 }
@@ -110,7 +111,14 @@ bool PriorityFilter::higher(const Pending& a, const Pending& b) const
 
 const ExpressionRef& PriorityFilter::disabled(const Pending& t)
 {
-    const uintptr_t key = reinterpret_cast<uintptr_t>(t.transition) | uintptr_t(t.broadcast);
+    // From a committed state a broadcast whose emitter is not committed
+    // goes only where a committed receiver takes part.
+    const bool committedReceivers =
+        t.broadcast && committedSource && !t.transition[0]->getSource()->isCommitted();
+    // Interned transitions are arrays of pointers: their two low bits are free.
+    static_assert(alignof(Edge*) >= 4);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(t.transition) | uintptr_t(t.broadcast) |
+                          (committedReceivers ? 2 : 0);
     auto found = disabledConditions.find(key);
     if (found != disabledConditions.end())
         return found->second;
@@ -118,6 +126,16 @@ const ExpressionRef& PriorityFilter::disabled(const Pending& t)
     if (!t.broadcast) {
         for (Transition e = t.transition + 1; *e; ++e)
             condition = new OrExpr(condition, (*e)->getGuard()->negate());
+    } else if (committedReceivers) {
+        ExpressionRef unheard;
+        for (Transition e = t.transition + 1; *e; ++e) {
+            if ((*e)->getSource()->isCommitted()) {
+                const ExpressionRef off = (*e)->getGuard()->negate();
+                unheard = unheard ? makeConjunction(unheard, off) : off;
+            }
+        }
+        if (unheard)
+            condition = new OrExpr(condition, unheard);
     }
     return disabledConditions.emplace(key, condition).first->second;
 }
@@ -156,10 +174,13 @@ bool PriorityFilter::put(Successor* successor)
             const uint64_t key = (uint64_t(width != 0 ? rank[std::size_t(r.channel)] : 0) << 32) |
                                  uint64_t(~r.level);
             queue.push_back(Pending{t, r.channel, r.level, r.broadcast, key});
+            queuedBroadcast = queuedBroadcast || r.broadcast;
             return true;
         }
         PooledState& source = successor->state;
         const bool clocks = source->getZone().dimension() > 1;
+        committedSource = clocks && queuedBroadcast && source->inCommittedLocation(-1);
+        queuedBroadcast = false;
         if (pairwise) {
             if (clocks)
                 pairwiseWithClocks(source);

@@ -70,7 +70,7 @@ private:
     void pairwiseWithoutClocks(PooledState& source);
     void pairwiseWithClocks(PooledState& source);
     // Where the transition cannot fire; kept per transition, since guards
-    // do not change.
+    // do not change, and per kind of source state.
     const ExpressionRef& disabled(const Pending& t);
     // makeConjunction of the two, kept: a state's classes and survivors
     // tend to recur, and merging clock conditions copies their constraints.
@@ -79,6 +79,12 @@ private:
 
     std::vector<Pending> queue;
     bool pairwise = false;
+    // A broadcast is among the queued transitions; only then does the
+    // next flag need the state.
+    bool queuedBroadcast = false;
+    // The state whose transitions are queued stands in a committed
+    // location, as far as its broadcasts need to know.
+    bool committedSource = false;
     // Channel-priority matrix of the system, row-major, and the rank of
     // each channel under a total order; empty when the system has none.
     std::vector<char> matrix;

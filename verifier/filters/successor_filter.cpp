@@ -97,6 +97,15 @@ bool hasSourceOf(const BroadcastHelper& helper, const Location* location)
     return false;
 }
 
+bool anyCommitted(const BroadcastHelper& helper)
+{
+    for (int32_t k = 0; k < helper.edgeCount; ++k) {
+        if (helper.edges[std::size_t(k)]->getSource()->isCommitted())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void SuccessorFilterBroadcast::start()
@@ -256,6 +265,14 @@ bool SuccessorFilterBroadcast::flush()
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Group& g = pending[i];
         PooledState& source = states[i];
+        // From a committed state a broadcast needs a committed process to
+        // take part: where none of the committed receivers' guards holds,
+        // the emitter may not go alone.
+        if (!g.empty() && !g[0]->edges[0]->getSource()->isCommitted() &&
+            source->inCommittedLocation(-1))
+            std::erase_if(g, [](const base::ObjectRef<BroadcastHelper>& h) {
+                return !anyCommitted(*h);
+            });
         if (g.empty()) {
             source.reset();
             continue;

@@ -106,6 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // The survivor is the second transition's, with its
                       // condition, cut to where r1's guard fails too.
                       {"s r1", "s", "s r2"}, {from3, below3, from4}, {"", "x<4", ""}},
+        // From a committed state an emitter that is not committed needs a
+        // committed receiver; one that is committed may go alone.
+        BroadcastCase{"CommittedStateNeedsACommittedReceiver", "*b", {"s!1", "r?1 C", "q?1"},
+                      {{"r", 3}, {"q", 4}}, {{"s", "r", "q"}}, {"s r", "s r q"},
+                      {"x>=3, x<4", from4}, {"x<4", ""}},
+        BroadcastCase{"CommittedEmitterGoesAlone", "*b", {"s!1 C", "r?1 C"}, {{"r", 3}},
+                      {{"s", "r"}}, {"s", "s r"}, {below3, from3}, {below3, ""}},
         // Two emitters on one channel do not cover each other's receivers.
         BroadcastCase{"EmittersResolvedApart", "*b", {"a!1", "e!1", "r?1"}, {{"r", 3}},
                       {{"a", "r"}, {"e", "r"}}, {"a", "a r", "e", "e r"},

@@ -178,6 +178,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {2, 0, 1}, {}, {{"s", "x>5"}, {"r", "x>7"}}, true, 0, 10,
                      {{"s", "r"}, {"j"}}, {"s r|" + whole + "|", "j|" + upTo5 + "|" + upTo5},
                      false},
+        // From a committed state a broadcast whose emitter is not committed
+        // goes only where a committed receiver hears it.
+        PriorityCase{"BroadcastFromACommittedStateDisabledWhereNoCommittedReceiverHears", "*b",
+                     {"s!1", "r?1 C", "q?1", "j C"}, {}, {{{1}, {0}}},
+                     {{"r", "x>5"}, {"q", "x>7"}}, true, 0, 10, {{"s", "r", "q"}, {"j"}},
+                     {"s r q|" + whole + "|", "j|" + upTo5 + "|" + upTo5}, false},
+        PriorityCase{"BroadcastFromACommittedEmitterDisabledByItsGuardOnly", "*b",
+                     {"s!1 C", "r?1 C", "j C"}, {}, {{{1}, {0}}}, {{"r", "x>5"}}, true, 0, 10,
+                     {{"s", "r"}, {"j"}}, {"s r|" + whole + "|"}, false},
         PriorityCase{"BinaryDisabledByAnyGuard", "c", {"s!1", "r?1", "j"}, {2, 0, 1}, {},
                      {{"s", "x>5"}, {"r", "x>7"}}, true, 0, 10, {{"s", "r"}, {"j"}},
                      {"s r|" + whole + "|", "j|" + upTo7 + "|" + upTo7}, false},
