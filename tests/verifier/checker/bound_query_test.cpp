@@ -493,6 +493,7 @@ TEST(BoundConfirmationStop, EndsTheQueriesAtTheChecksStop)
     ASSERT_EQ(builder->getProperties().size(), 1u);
     const PropertyRecord property = builder->getProperties().front();
     const std::vector<BoundRecord> grownForEver = {{dbm::INF, dbm::INF, true}};
+    const std::vector<uint8_t> grown = {1};
     Options options;
     options.progressEnabled = true;
     // Stopped at state `at` (never for -1): the states the queries took.
@@ -504,7 +505,7 @@ TEST(BoundConfirmationStop, EndsTheQueriesAtTheChecksStop)
         job->at = at;
         record = grownForEver.front();
         BoundConfirmation confirmation(&system, options, base::processPageBlocks(), stop, *job, &record,
-                                       grownForEver, {1}, 1, {-1}, 0);
+                                       grownForEver, grown, 1, {-1}, 0);
         EXPECT_EQ(confirmation.run(), at < 0);
         return job->ticks;
     };
