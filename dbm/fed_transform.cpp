@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -249,41 +250,63 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
 {
     ensureUnshared();
     const uint32_t n = rep_->dim;
-    // Split every member that lies on both sides of a constraint, so that
-    // each piece can be cut back to its side after the extrapolation.
-    for (const difference_t* c = first; c != last; ++c) {
-        fed_node_t* node = rep_->first;
-        while (node != nullptr) {
-            zone_t& z = node->zone;
-            if (!z.isEmpty()) {
-                const entry_t* m = z.matrix();
-                if (c->bound < m[c->i * n + c->j] && 1 - c->bound < m[c->j * n + c->i]) {
-                    fed_node_t* piece = allocateNode(node->next);
-                    piece->zone = z;
-                    piece->zone.restrictEntry(c->i, c->j, c->bound);
-                    z.restrictEntry(c->j, c->i, 1 - c->bound);
-                    node->next = piece;
-                    ++rep_->size;
-                    node = piece->next;
-                    continue;
-                }
-            }
-            node = node->next;
-        }
-    }
     const uint32_t count = uint32_t(last - first);
     scratch_t<difference_t, 32> sides(count);
+    scratch_t<entry_t, 64> trial(std::size_t(n) * n);
+    const std::size_t bytes = std::size_t(n) * n * sizeof(entry_t);
     fed_node_t** link = &rep_->first;
     while (*link != nullptr) {
-        zone_t& z = (*link)->zone;
-        for (uint32_t k = 0; k < count; ++k) sides[k] = sideOf(z, first[k]);
-        dbm_extrapolateMax(z.getMutableMatrix(), n, max);
-        for (uint32_t k = count; k-- > 0;) applySide(z, sides[k]);
-        if (z.isEmpty()) {
-            unlinkNode(link);
-            --rep_->size;
-        } else {
-            link = &(*link)->next;
+        fed_node_t* const member = *link;
+        fed_node_t* const end = member->next;
+        if (!member->zone.isEmpty()) {
+            // A member the extrapolation leaves as it is stays whole: each
+            // piece it would be split into widens within it, and cut back
+            // to its sides the pieces give the member again. Only the
+            // members it widens pay for pieces, whose number grows with
+            // the constraints each lies across.
+            std::memcpy(trial.get(), member->zone.matrix(), bytes);
+            dbm_extrapolateMax(trial.get(), n, max);
+            if (std::memcmp(trial.get(), member->zone.matrix(), bytes) == 0) {
+                link = &member->next;
+                continue;
+            }
+            // Split the member wherever it lies on both sides of a
+            // constraint, so that each piece can be cut back to its side
+            // after the extrapolation.
+            for (const difference_t* c = first; c != last; ++c) {
+                fed_node_t* node = member;
+                while (node != end) {
+                    zone_t& z = node->zone;
+                    if (!z.isEmpty()) {
+                        const entry_t* m = z.matrix();
+                        if (c->bound < m[c->i * n + c->j] && 1 - c->bound < m[c->j * n + c->i]) {
+                            fed_node_t* piece = allocateNode(node->next);
+                            piece->zone = z;
+                            piece->zone.restrictEntry(c->i, c->j, c->bound);
+                            z.restrictEntry(c->j, c->i, 1 - c->bound);
+                            node->next = piece;
+                            ++rep_->size;
+                            node = piece->next;
+                            continue;
+                        }
+                    }
+                    node = node->next;
+                }
+            }
+        }
+        while (*link != end) {
+            zone_t& z = (*link)->zone;
+            if (!z.isEmpty()) {
+                for (uint32_t k = 0; k < count; ++k) sides[k] = sideOf(z, first[k]);
+                dbm_extrapolateMax(z.getMutableMatrix(), n, max);
+                for (uint32_t k = count; k-- > 0;) applySide(z, sides[k]);
+            }
+            if (z.isEmpty()) {
+                unlinkNode(link);
+                --rep_->size;
+            } else {
+                link = &(*link)->next;
+            }
         }
     }
     reduce(rep_, n, 0);

@@ -215,6 +215,29 @@ TEST(FedTransform, ExtrapolationKeepsGivenConstraints)
     }
 }
 
+// However many kept constraints a member lies across, one the extrapolation
+// leaves as it is stays one member: its pieces would only be cut back to
+// what they were, and every later operation on the state would pay for
+// them (with constraints on three differences, their number is the
+// product of the constraints on each).
+TEST(FedTransform, ExtrapolationLeavesAMemberWithinTheBoundsWhole)
+{
+    const int32_t max[] = {0, 4, 4, 4};
+    const difference_t keep[] = {{1, 2, le(-1)}, {1, 2, le(0)}, {1, 2, lt(2)}, {2, 3, le(-1)},
+                                 {2, 3, le(1)},  {1, 3, lt(0)}, {3, 1, le(2)}};
+    const zone_t cube = zoneOf(4, {{1, 0, le(4)}, {2, 0, le(4)}, {3, 0, le(4)}});
+    fed_t f = fedOf(4, {cube});
+    f.extrapolateKeepingConstraints(std::begin(keep), std::end(keep), max);
+    EXPECT_EQ(members(f), std::vector<zone_t>{cube});
+    // Beyond the bounds it is split and widened as before: x > 4 is
+    // forgotten above, y - x < 2 is kept on both sides.
+    const zone_t wide = zoneOf(4, {{1, 0, le(6)}, {2, 0, le(4)}, {3, 0, le(4)}});
+    fed_t g = fedOf(4, {wide});
+    g.extrapolateKeepingConstraints(std::begin(keep), std::end(keep), max);
+    EXPECT_GT(g.size(), 1u);
+    EXPECT_TRUE(fedOf(4, {wide}).subtract(g).isEmpty());
+}
+
 TEST(FedTransform, SideOfAConstraint)
 {
     const difference_t c{1, 0, le(3)};

@@ -126,8 +126,8 @@ ExpressionAnalyser::ExpressionAnalyser(CompilerServices& compiler)
 }
 
 ExpressionAnalyser::ExpressionAnalyser(CompilerServices& compiler,
-                                       std::shared_ptr<FunctionTable> functions)
-    : compiler_(&compiler), functions_(std::move(functions))
+                                       std::shared_ptr<FunctionTable> functions, ValueRanges values)
+    : compiler_(&compiler), functions_(std::move(functions)), values_(std::move(values))
 {
 }
 
@@ -301,6 +301,8 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
         if (Symbol* bound = resolveSymbol(node->value))
             return getRange(bound->type);
     }
+    if (const auto bound = values_.find(node); bound != values_.end())
+        return bound->second;
     if (!node->value.empty())
         return getRange(node->value);
     return getRange(node->type);
@@ -613,6 +615,7 @@ public:
             return;
         analyser_->collectReads(expression, effects_->reads, &effects_->readReferences);
         analyser_->collectClockEffects(expression, effects_->clockWrites, branches_ == 0 && !returned_);
+        analyser_->collectChangedParameters(expression, effects_->changedParameters);
         const node_kind_t kind = expression.getKind();
         if (isAssignment(kind) || kind == PRE_INCREMENT || kind == PRE_DECREMENT)
             return;
@@ -670,15 +673,24 @@ private:
 
 const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(Symbol* function)
 {
+    return functionEffects(function, {});
+}
+
+const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(Symbol* function,
+                                                                              const ValueRanges& values)
+{
     if (function == nullptr || function->data == nullptr)
         return nullptr;
     auto* record = static_cast<funrec_t*>(function->data);
     if (!record->body)
         return nullptr;
     // A body's entries resolve in the function's own scope, whatever the
-    // call, so each body is walked once; a chain of functions that call the
-    // one before twice would otherwise be walked exponentially often.
-    const std::pair<Symbol*, int32_t> key{function, function->getOffset()};
+    // call, so each body is walked once for each set of values its integer
+    // parameters are held to; a chain of functions that call the one
+    // before twice would otherwise be walked exponentially often.
+    FunctionTable::Key key{function, function->getOffset(), {}};
+    for (const auto& [parameter, range] : values)
+        std::get<2>(key).emplace_back(range.lower, range.upper);
     if (auto done = functions_->done.find(key); done != functions_->done.end())
         return &done->second;
     // A call of a function in its own body, which the checker refuses, is
@@ -688,7 +700,7 @@ const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(S
         return nullptr;
     FunctionEffects effects;
     try {
-        ExpressionAnalyser inner(*compiler_, functions_);
+        ExpressionAnalyser inner(*compiler_, functions_, values);
         inner.setScope(function);
         BodyEffects visitor(inner, effects);
         record->body->accept(visitor);
@@ -697,7 +709,58 @@ const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(S
         throw;
     }
     functions_->running.erase(key);
-    return &functions_->done.emplace(key, std::move(effects)).first->second;
+    return &functions_->done.emplace(std::move(key), std::move(effects)).first->second;
+}
+
+ExpressionAnalyser::ValueRanges ExpressionAnalyser::argumentRanges(Symbol* callee, const expr_t& call)
+{
+    ValueRanges values;
+    const FunctionEffects* body = functionEffects(callee);
+    if (body == nullptr)
+        return values;
+    uint32_t argument = 1;
+    for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr;
+         p != nullptr && argument < call.getSize(); p = p->next.get(), ++argument) {
+        if (p->isReference || body->changedParameters.count(p) != 0)
+            continue;
+        try {
+            const interval_t declared = getRange(p->type);
+            const interval_t given = declared.intersect(getRange(call.getChild(argument)));
+            // An argument out of the parameter's range fails at run time.
+            if (given != declared && given.lower <= given.upper)
+                values.emplace(p, given);
+        } catch (const UndefinedRangeException&) {
+            // Not an integer: nothing to hold it to.
+        }
+    }
+    return values;
+}
+
+void ExpressionAnalyser::collectChangedParameters(const expr_t& e, std::set<const Symbol*>& changed)
+{
+    if (e.empty())
+        return;
+    const auto mark = [&](expr_t target) {
+        while (target.getKind() == ARRAY || target.getKind() == DOT)
+            target = target.getChild(0);
+        if (target.getKind() != IDENTIFIER)
+            return;
+        if (Symbol* node = resolveSymbol(target); node != nullptr && node->isParameter && !node->isReference)
+            changed.insert(node);
+    };
+    const node_kind_t kind = e.getKind();
+    for (uint32_t i = 0; i < e.getSize(); ++i)
+        collectChangedParameters(e.getChild(i), changed);
+    if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT || kind == POST_DECREMENT ||
+        kind == PRE_DECREMENT) {
+        mark(e.getChild(0));
+    } else if (kind == FUNCALL) {
+        Symbol* callee = e.getChild(0).getKind() != DOT ? resolveSymbol(e.getChild(0)) : nullptr;
+        Symbol* p = callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
+        for (uint32_t i = 1; i < e.getSize(); ++i, p = p ? p->next.get() : nullptr)
+            if (p == nullptr || p->isReference)
+                mark(e.getChild(i));
+    }
 }
 
 void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& reads)
@@ -868,6 +931,12 @@ void ExpressionAnalyser::collectClockEffects(const expr_t& e, ClockWrites& effec
         Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
         const FunctionEffects* called = functionEffects(callee);
         if (called == nullptr || called->clockWrites.empty())
+            return;
+        // Which elements an integer parameter indexes is what the call
+        // passes: c[i] of a call with 2 is c[2], as on the edge.
+        if (const ValueRanges values = argumentRanges(callee, e); !values.empty())
+            called = functionEffects(callee, values);
+        if (called == nullptr)
             return;
         std::vector<Symbol*> parameters;
         for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr; p != nullptr;

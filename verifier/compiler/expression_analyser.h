@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,9 @@ public:
     // write through go to unbound when given.
     void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes,
                             ReferenceSet* unbound = nullptr);
+    // The parameters of the function in scope that the evaluation may
+    // assign, or pass on by reference.
+    void collectChangedParameters(const ZEPH::expr_t& expression, std::set<const Symbol*>& changed);
     // The place of the expression when it has exactly one.
     std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
     static void addCells(const PlaceSet& places, VariableSet& cells);
@@ -143,19 +147,32 @@ public:
         VariableSet reads;
         ReferenceSet readReferences;
         ClockWrites clockWrites;
+        // The parameters passed by value that the body may change: the
+        // others keep the values of their call's arguments throughout.
+        std::set<const Symbol*> changedParameters;
     };
     // Null for a function without a body (one of a library), which sees no
     // clock and reads nothing of the model.
     const FunctionEffects* functionEffects(Symbol* function);
 
 private:
+    // By integer parameter passed by value, the values the arguments of a
+    // call give it, where they are fewer than its type's.
+    using ValueRanges = std::map<const Symbol*, ZEPH::interval_t>;
     struct FunctionTable
     {
-        std::map<std::pair<Symbol*, int32_t>, FunctionEffects> done;
-        std::set<std::pair<Symbol*, int32_t>> running;
+        using Key = std::tuple<Symbol*, int32_t, std::vector<std::pair<int32_t, int32_t>>>;
+        std::map<Key, FunctionEffects> done;
+        std::set<Key> running;
     };
 
-    ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionTable> functions);
+    ExpressionAnalyser(CompilerServices& compiler, std::shared_ptr<FunctionTable> functions,
+                       ValueRanges values = {});
+
+    // The body's effects with its integer parameters held to values.
+    const FunctionEffects* functionEffects(Symbol* function, const ValueRanges& values);
+    // What the call's arguments give the callee's integer parameters.
+    ValueRanges argumentRanges(Symbol* callee, const ZEPH::expr_t& call);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads, ReferenceSet* through);
     void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& written,
@@ -172,6 +189,7 @@ private:
     Symbol* scope_ = nullptr;
     CompilerServices* compiler_;
     std::shared_ptr<FunctionTable> functions_;
+    ValueRanges values_;
 };
 
 using ExpressionAnalyserRef = base::ObjectRef<ExpressionAnalyser>;

@@ -1,0 +1,334 @@
+// Generated networks of 3 to 6 processes, each written twice: its clock
+// updates on the edges, and the same updates through user functions
+// (reference parameters, parameters passed on in another order, nested
+// calls, indexed and select-bound arguments, local constants, an index
+// passed as an integer, a function of no parameters). Every query kind,
+// under every extrapolation and every state representation, answers the
+// same letter, the same refusal and the same bounds in both forms, and the
+// function form's search takes at most twice the states of the edge form's.
+//
+// A failure names the seed; KORVEN_GENERATED_MODELS and
+// KORVEN_GENERATED_FIRST run more or other networks.
+#include "model_text.h"
+#include "query_letters.h"
+#include "session_replies.h"
+
+#include "base/exceptions.h"
+#include "server/model_check_text.h"
+#include "base/page_blocks.h"
+#include "bench/models.h"
+#include "model/typecheck/entry_points.h"
+#include "tests/generated_model.h"
+#include "tests/model_count.h"
+#include "verifier/checker/model_checker.h"
+#include "verifier/checker/property_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using korven_test::automaton;
+using korven_test::document;
+using korven_test::Draw;
+using korven_test::Place;
+using korven_test::Step;
+
+// Both forms declare every function, so that their variables are the same.
+const char* const functions =
+    "clock c[4]; int[0,3] ix; chan h;\n"
+    "void rs(clock &r) { r = 0; }\n"
+    "void st(clock &r) { const int v = 2; r = v; }\n"
+    "void sv(clock &r, int v) { r = v; }\n"
+    "void cp(clock &a, clock &b) { a = b; }\n"
+    "void sw(clock &b, clock &a) { cp(a, b); }\n"
+    "void ad(clock &a, clock &b) { const int d = 1; a = b + d; }\n"
+    "void tk(clock &a, clock &b) { a = b - 1; }\n"
+    "void ct(clock &a, clock &b) { rs(a); ad(b, a); }\n"
+    "void at(int i, int j) { c[i] = c[j] + 2; }\n"
+    "void g3() { c[3] = 3; }\n";
+
+struct Written
+{
+    std::string onEdge;
+    std::string throughFunctions;
+    std::vector<std::string> queries;
+};
+
+struct Update
+{
+    std::string guard;
+    std::string onEdge;
+    std::string called;
+};
+
+// One update of clocks, in both forms; a and b are elements of c (indexed
+// by a literal, by ix or by the select's s), i and j their indices.
+Update update(Draw& draw, const std::string& i, const std::string& j)
+{
+    const std::string a = "c[" + i + "]", b = "c[" + j + "]";
+    switch (draw.below(10)) {
+    case 0: return {"", a + " = 0", "rs(" + a + ")"};
+    case 1: return {"", a + " = 2", "st(" + a + ")"};
+    case 2: return {"", a + " = 1", "sv(" + a + ", 1)"};
+    case 3: return {"", a + " = " + b, "cp(" + a + ", " + b + ")"};
+    case 4: return {"", a + " = " + b, "sw(" + b + ", " + a + ")"};
+    case 5: return {"", a + " = " + b + " + 1", "ad(" + a + ", " + b + ")"};
+    case 6: return {b + " >= 1", a + " = " + b + " - 1", "tk(" + a + ", " + b + ")"};
+    case 7: return {"", a + " = 0, " + b + " = " + a + " + 1", "ct(" + a + ", " + b + ")"};
+    case 8: return {"", a + " = " + b + " + 2", "at(" + i + ", " + j + ")"};
+    default: return {"", "c[3] = 3", "g3()"};
+    }
+}
+
+// 2 to 5 processes of three locations whose edges reset, set and copy the
+// clocks, now and then in a synchronisation over h; a last one bounds
+// every clock, so that a search without extrapolation ends too. Queries of
+// every kind over their locations and clocks.
+Written generated(uint64_t seed)
+{
+    Draw draw(seed * 0x9e3779b97f4a7c15ULL + 7);
+    Written w;
+    std::string edgeTemplates, functionTemplates, system;
+    const int processes = draw.between(2, 5);
+    const auto index = [&](bool selected) -> std::string {
+        const int k = draw.below(selected ? 6 : 5);
+        return k < 4 ? std::to_string(k) : k == 4 ? "ix" : "s";
+    };
+    const auto literal = [&](int lo, int hi) { return std::to_string(draw.between(lo, hi)); };
+    for (int p = 0; p < processes; ++p) {
+        std::vector<std::vector<std::string>> labels;
+        const int edges = draw.between(3, 4);
+        for (int e = 0; e < edges; ++e) {
+            const bool selected = draw.chance(30);
+            const std::string i = index(selected), j = index(selected);
+            Update u = update(draw, i, j);
+            std::string guard = u.guard;
+            if (guard.empty() && draw.chance(40))
+                guard = "c[" + literal(0, 3) + "] " + (draw.chance(50) ? ">= " : "< ") + literal(1, 3);
+            if (draw.chance(30)) {
+                u.onEdge += ", ix = (ix + 1) % 4";
+                u.called += ", ix = (ix + 1) % 4";
+            }
+            const std::string sync = draw.chance(20) ? (draw.chance(50) ? "h!" : "h?") : "";
+            labels.push_back({"L" + literal(0, 2), "L" + literal(0, 2), guard, u.onEdge, u.called, sync,
+                              selected ? "s : int[0,3]" : ""});
+        }
+        std::vector<Step> edgeSteps, functionSteps;
+        for (const auto& l : labels) {
+            edgeSteps.push_back({l[0].c_str(), l[1].c_str(), l[2].c_str(), l[3].c_str(), l[5].c_str(), "",
+                                 l[6].c_str()});
+            functionSteps.push_back({l[0].c_str(), l[1].c_str(), l[2].c_str(), l[4].c_str(), l[5].c_str(),
+                                     "", l[6].c_str()});
+        }
+        const std::string bound = "c[" + literal(0, 3) + "] <= " + literal(3, 6);
+        const std::vector<Place> places = {{"L0", bound.c_str()}, {"L1"}, {"L2"}};
+        const std::string name = "T" + std::to_string(p);
+        edgeTemplates += automaton(name, "", "", places, edgeSteps);
+        functionTemplates += automaton(name, "", "", places, functionSteps);
+        system += "P" + std::to_string(p) + " = " + name + "();\n";
+    }
+    const std::string watch =
+        automaton("W", "", "", {{"L0", "c[0] <= 7 && c[1] <= 7 && c[2] <= 7 && c[3] <= 7"}}, {});
+    system += "system ";
+    for (int p = 0; p < processes; ++p)
+        system += "P" + std::to_string(p) + ", ";
+    system += "W;";
+    w.onEdge = document(functions, edgeTemplates + watch, system);
+    w.throughFunctions = document(functions, functionTemplates + watch, system);
+
+    const auto location = [&] { return "P" + std::to_string(draw.below(std::size_t(processes))) + ".L" + literal(0, 2); };
+    const auto clock = [&] { return "c[" + literal(0, 3) + "]"; };
+    const auto difference = [&] {
+        const std::string x = clock(), y = clock();
+        return x + " - " + y + (draw.chance(50) ? " > " : " <= ") + literal(-2, 4);
+    };
+    std::vector<std::string>& q = w.queries;
+    q.push_back("E<> " + location() + " && " + difference());
+    q.push_back("E<> " + location() + " && " + clock() + " > " + literal(1, 6));
+    q.push_back("A[] " + difference());
+    q.push_back("A[] " + location() + " imply " + clock() + " <= " + literal(1, 6));
+    q.push_back("E[] not " + location());
+    q.push_back("E[] " + clock() + " <= " + literal(2, 7));
+    q.push_back("A<> " + location());
+    q.push_back("A<> " + clock() + " >= " + literal(1, 5));
+    q.push_back(location() + " --> " + location());
+    q.push_back(draw.chance(50) ? "E<> deadlock" : "A[] not deadlock");
+    q.push_back("sup: " + clock() + ", ix");
+    q.push_back("sup{" + location() + "}: " + clock());
+    q.push_back("inf{" + location() + "}: " + clock());
+    return w;
+}
+
+struct Setting
+{
+    int extrapolation;
+    int representation;
+};
+
+std::string settingName(const Setting& s)
+{
+    return "extrapolation " + std::to_string(s.extrapolation) + ", representation " +
+           std::to_string(s.representation);
+}
+
+// What a query answers and what its search costs.
+struct Outcome
+{
+    // The letter and the answer text (the bounds), or the refusal.
+    std::string answer;
+    // The states the search took; -1 for a query refused.
+    int64_t explored = -1;
+};
+
+// Each query checked as a client's check runs it under the setting, but
+// without its trace.
+std::vector<Outcome> outcomes(const std::string& model, const Setting& setting,
+                              const std::vector<std::string>& queries)
+{
+    ZEPH::TimedAutomataSystem system;
+    if (buildSystemFromXmlBuffer(model, &system, true) != 0 || system.hasErrors())
+        return {};
+    Options options;
+    options.extrapolation = Extrapolation(setting.extrapolation);
+    options.representation = Representation(setting.representation);
+    options.progressEnabled = true;
+    const ModelCheckerRef checker = new ModelChecker(&system, options, base::processPageBlocks());
+    std::vector<Outcome> found;
+    for (const std::string& query : queries) {
+        Outcome& outcome = found.emplace_back();
+        try {
+            const PropertyBuilderRef builder = checker->createPropertyBuilder();
+            builder->parse(query.c_str());
+            if (system.hasErrors()) {
+                outcome.answer = "refused: " + system.getErrors().front().message;
+                system.clearErrors();
+                system.clearWarnings();
+                continue;
+            }
+            const base::ObjectRef<bench_support::CountingJob> job = new bench_support::CountingJob(builder->getProperties().front());
+            checker->check(job.get());
+            outcome.answer = std::string(server::resultLetter(job->getResult())) + "\n" + checker->getText();
+            outcome.explored = job->ticks;
+        } catch (const KorvenException& e) {
+            outcome.answer = std::string("refused: ") + e.what();
+        } catch (const std::runtime_error& e) {
+            outcome.answer = std::string("refused: ") + e.what();
+        }
+        system.clearErrors();
+        system.clearWarnings();
+    }
+    return found;
+}
+
+// An integer parameter that indexes the clocks stands for what its call
+// passes: at(3, 0) copies c[0] plus 2 into c[3] alone, as c[3] = c[0] + 2
+// on the edge does, where every element of c copying every other with an
+// offset would refuse the queries that compare clocks.
+TEST(ClockFunctionTable, IndexPassedByValueNamesTheElementsOfItsCall)
+{
+    const auto model = [](const char* update) {
+        return "newXMLSystem3\n" +
+               document(functions,
+                        automaton("T0", "", "", {{"L0", "c[0] <= 5"}}, {{"L0", "L0", "", update}}) +
+                            automaton("W", "", "", {{"L0", "c[0] <= 7 && c[1] <= 7 && c[2] <= 7 && c[3] <= 7"}},
+                                      {}),
+                        "P0 = T0(); system P0, W;") +
+               ".\n";
+    };
+    const std::vector<std::string> queries = {"A[] c[2] - c[3] > 3", "E<> c[3] - c[0] == 2",
+                                              "A[] c[3] - c[0] <= 2", "sup: c[3]"};
+    const std::vector<std::string> letters = {"N", "M", "T", "T"};
+    EXPECT_EQ(korven_test::queryLetters(model("c[3] = c[0] + 2, ix = (ix + 1) % 4"), queries), letters);
+    EXPECT_EQ(korven_test::queryLetters(model("at(3, 0), ix = (ix + 1) % 4"), queries), letters);
+}
+
+// Copies with offsets on edges a run takes once, and a query that compares
+// two clocks: the difference is kept at every value the copies may move it
+// to, a hundred and more on each pair of clocks. A zone that lay across
+// them all was split at each before its extrapolation, into more pieces
+// than any search can hold, though the extrapolation left it as it was:
+// the first step never ended. It answers at once, in either form.
+TEST(ClockFunctionTable, AnswersWhereCopiesMoveAComparedDifferenceFar)
+{
+    const auto model = [](const std::vector<const char*>& updates) {
+        const auto process = [](const char* name, const char* invariant, std::vector<Step> steps) {
+            return automaton(name, "", "", {{"L0", invariant}, {"L1"}, {"L2"}}, steps);
+        };
+        return "newXMLSystem3\n" +
+               document(functions,
+                        process("T0", "c[1] <= 20", {{"L0", "L2", "c[ix] >= 1", updates[0]}}) +
+                            process("T1", "c[2] <= 12", {}) +
+                            process("T2", "c[2] <= 20", {{"L0", "L1", "", updates[1]}, {"L1", "L0", "", updates[2]}}) +
+                            process("T3", "c[0] <= 12",
+                                    {{"L0", "L1", "", updates[3]}, {"L1", "L1", "", updates[4], "", "", "s : int[0,3]"}}) +
+                            process("T4", "c[2] <= 20", {{"L0", "L2", "", updates[5]}}) +
+                            automaton("W", "", "", {{"L0"}}, {}),
+                        "P0 = T0(); P1 = T1(); P2 = T2(); P3 = T3(); P4 = T4();\n"
+                        "system P0, P1, P2, P3, P4, W;") +
+               ".\n";
+    };
+    const std::vector<std::string> query = {"E<> P0.L1 && c[3] - c[1] <= 1"};
+    EXPECT_EQ(korven_test::queryLetters(model({"c[2] = c[ix] - 1, ix = (ix + 1) % 4", "c[0] = c[3] + 2, ix = (ix + 1) % 4",
+                                               "c[0] = c[ix]", "c[1] = c[2] + 2", "c[3] = 3", "c[3] = c[0]"}),
+                                        query),
+              std::vector<std::string>{"F"});
+    EXPECT_EQ(korven_test::queryLetters(model({"tk(c[2], c[ix]), ix = (ix + 1) % 4", "at(0, 3), ix = (ix + 1) % 4",
+                                               "cp(c[0], c[ix])", "at(1, 2)", "g3()", "sw(c[0], c[3])"}),
+                                        query),
+              std::vector<std::string>{"F"});
+}
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr uint64_t defaultModels = 2;
+#else
+constexpr uint64_t defaultModels = 16;
+#endif
+
+// A network of five or six processes may have a state space of hundreds of
+// thousands of states (that of seed 38 holds 358,512, some 25 seconds a
+// search): the size of the product, no fault, and the table checks each
+// query forty times. Such networks are left out.
+constexpr int64_t largestSpace = 3000;
+
+TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdge)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultModels);
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const Written w = generated(seed);
+        if (outcomes(w.onEdge, {0, 1}, {"A[] true"}).front().explored > largestSpace)
+            continue;
+        bool failed = false;
+        for (int extrapolation = 0; extrapolation <= 4; ++extrapolation)
+            for (int representation = 0; representation <= 3; ++representation) {
+                const Setting setting{extrapolation, representation};
+                const std::vector<Outcome> onEdge = outcomes(w.onEdge, setting, w.queries);
+                const std::vector<Outcome> called = outcomes(w.throughFunctions, setting, w.queries);
+                ASSERT_EQ(onEdge.size(), w.queries.size()) << "seed " << seed << "\n" << w.onEdge;
+                ASSERT_EQ(called.size(), w.queries.size()) << "seed " << seed << "\n" << w.throughFunctions;
+                for (std::size_t k = 0; k < w.queries.size(); ++k) {
+                    const Outcome& e = onEdge[k];
+                    const Outcome& c = called[k];
+                    EXPECT_EQ(c.answer, e.answer)
+                        << "seed " << seed << ", " << settingName(setting) << ": " << w.queries[k];
+                    // A search of the function form takes about the states of
+                    // the edge form's: its constants are the same.
+                    if (e.explored >= 0 && c.explored >= 0) {
+                        EXPECT_LE(c.explored, 2 * e.explored)
+                            << "seed " << seed << ", " << settingName(setting) << ": " << w.queries[k];
+                    }
+                    failed |= c.answer != e.answer || (e.explored >= 0 && c.explored > 2 * e.explored);
+                }
+            }
+        if (failed)
+            ADD_FAILURE() << "seed " << seed << ", on the edges:\n" << w.onEdge;
+    }
+}
+
+}  // namespace
