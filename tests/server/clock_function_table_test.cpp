@@ -11,13 +11,12 @@
 // KORVEN_GENERATED_FIRST run more or other networks.
 #include "model_text.h"
 #include "query_letters.h"
-#include "session_replies.h"
 
 #include "base/exceptions.h"
-#include "server/model_check_text.h"
 #include "base/page_blocks.h"
 #include "bench/models.h"
 #include "model/typecheck/entry_points.h"
+#include "server/model_check_text.h"
 #include "tests/generated_model.h"
 #include "tests/model_count.h"
 #include "verifier/checker/model_checker.h"
@@ -25,9 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,7 +139,9 @@ Written generated(uint64_t seed)
     w.onEdge = document(functions, edgeTemplates + watch, system);
     w.throughFunctions = document(functions, functionTemplates + watch, system);
 
-    const auto location = [&] { return "P" + std::to_string(draw.below(std::size_t(processes))) + ".L" + literal(0, 2); };
+    const auto location = [&] {
+        return "P" + std::to_string(draw.below(std::size_t(processes))) + ".L" + literal(0, 2);
+    };
     const auto clock = [&] { return "c[" + literal(0, 3) + "]"; };
     const auto difference = [&] {
         const std::string x = clock(), y = clock();
@@ -211,7 +210,8 @@ std::vector<Outcome> outcomes(const std::string& model, const Setting& setting,
                 system.clearWarnings();
                 continue;
             }
-            const base::ObjectRef<bench_support::CountingJob> job = new bench_support::CountingJob(builder->getProperties().front());
+            const base::ObjectRef<bench_support::CountingJob> job =
+                new bench_support::CountingJob(builder->getProperties().front());
             checker->check(job.get());
             outcome.answer = std::string(server::resultLetter(job->getResult())) + "\n" + checker->getText();
             outcome.explored = job->ticks;
@@ -233,11 +233,11 @@ std::vector<Outcome> outcomes(const std::string& model, const Setting& setting,
 TEST(ClockFunctionTable, IndexPassedByValueNamesTheElementsOfItsCall)
 {
     const auto model = [](const char* update) {
+        const char* bounds = "c[0] <= 7 && c[1] <= 7 && c[2] <= 7 && c[3] <= 7";
         return "newXMLSystem3\n" +
                document(functions,
                         automaton("T0", "", "", {{"L0", "c[0] <= 5"}}, {{"L0", "L0", "", update}}) +
-                            automaton("W", "", "", {{"L0", "c[0] <= 7 && c[1] <= 7 && c[2] <= 7 && c[3] <= 7"}},
-                                      {}),
+                            automaton("W", "", "", {{"L0", bounds}}, {}),
                         "P0 = T0(); system P0, W;") +
                ".\n";
     };
@@ -264,9 +264,11 @@ TEST(ClockFunctionTable, AnswersWhereCopiesMoveAComparedDifferenceFar)
                document(functions,
                         process("T0", "c[1] <= 20", {{"L0", "L2", "c[ix] >= 1", updates[0]}}) +
                             process("T1", "c[2] <= 12", {}) +
-                            process("T2", "c[2] <= 20", {{"L0", "L1", "", updates[1]}, {"L1", "L0", "", updates[2]}}) +
+                            process("T2", "c[2] <= 20",
+                                    {{"L0", "L1", "", updates[1]}, {"L1", "L0", "", updates[2]}}) +
                             process("T3", "c[0] <= 12",
-                                    {{"L0", "L1", "", updates[3]}, {"L1", "L1", "", updates[4], "", "", "s : int[0,3]"}}) +
+                                    {{"L0", "L1", "", updates[3]},
+                                     {"L1", "L1", "", updates[4], "", "", "s : int[0,3]"}}) +
                             process("T4", "c[2] <= 20", {{"L0", "L2", "", updates[5]}}) +
                             automaton("W", "", "", {{"L0"}}, {}),
                         "P0 = T0(); P1 = T1(); P2 = T2(); P3 = T3(); P4 = T4();\n"
@@ -274,14 +276,20 @@ TEST(ClockFunctionTable, AnswersWhereCopiesMoveAComparedDifferenceFar)
                ".\n";
     };
     const std::vector<std::string> query = {"E<> P0.L1 && c[3] - c[1] <= 1"};
-    EXPECT_EQ(korven_test::queryLetters(model({"c[2] = c[ix] - 1, ix = (ix + 1) % 4", "c[0] = c[3] + 2, ix = (ix + 1) % 4",
-                                               "c[0] = c[ix]", "c[1] = c[2] + 2", "c[3] = 3", "c[3] = c[0]"}),
-                                        query),
-              std::vector<std::string>{"F"});
-    EXPECT_EQ(korven_test::queryLetters(model({"tk(c[2], c[ix]), ix = (ix + 1) % 4", "at(0, 3), ix = (ix + 1) % 4",
-                                               "cp(c[0], c[ix])", "at(1, 2)", "g3()", "sw(c[0], c[3])"}),
-                                        query),
-              std::vector<std::string>{"F"});
+    const std::vector<const char*> onEdges = {"c[2] = c[ix] - 1, ix = (ix + 1) % 4",
+                                              "c[0] = c[3] + 2, ix = (ix + 1) % 4",
+                                              "c[0] = c[ix]",
+                                              "c[1] = c[2] + 2",
+                                              "c[3] = 3",
+                                              "c[3] = c[0]"};
+    const std::vector<const char*> called = {"tk(c[2], c[ix]), ix = (ix + 1) % 4",
+                                             "at(0, 3), ix = (ix + 1) % 4",
+                                             "cp(c[0], c[ix])",
+                                             "at(1, 2)",
+                                             "g3()",
+                                             "sw(c[0], c[3])"};
+    EXPECT_EQ(korven_test::queryLetters(model(onEdges), query), std::vector<std::string>{"F"});
+    EXPECT_EQ(korven_test::queryLetters(model(called), query), std::vector<std::string>{"F"});
 }
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
@@ -302,7 +310,9 @@ TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdge)
     const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultModels);
     for (uint64_t seed = first; seed < first + count; ++seed) {
         const Written w = generated(seed);
-        if (outcomes(w.onEdge, {0, 1}, {"A[] true"}).front().explored > largestSpace)
+        const std::vector<Outcome> whole = outcomes(w.onEdge, {0, 1}, {"A[] true"});
+        ASSERT_EQ(whole.size(), 1u) << "seed " << seed << "\n" << w.onEdge;
+        if (whole.front().explored > largestSpace)
             continue;
         bool failed = false;
         for (int extrapolation = 0; extrapolation <= 4; ++extrapolation)

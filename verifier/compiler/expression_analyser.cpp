@@ -690,7 +690,7 @@ const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(S
     // before twice would otherwise be walked exponentially often.
     FunctionTable::Key key{function, function->getOffset(), {}};
     for (const auto& [parameter, range] : values)
-        std::get<2>(key).emplace_back(range.lower, range.upper);
+        std::get<2>(key).emplace_back(parameter, range.lower, range.upper);
     if (auto done = functions_->done.find(key); done != functions_->done.end())
         return &done->second;
     // A call of a function in its own body, which the checker refuses, is
@@ -745,14 +745,15 @@ void ExpressionAnalyser::collectChangedParameters(const expr_t& e, std::set<cons
             target = target.getChild(0);
         if (target.getKind() != IDENTIFIER)
             return;
-        if (Symbol* node = resolveSymbol(target); node != nullptr && node->isParameter && !node->isReference)
+        Symbol* node = resolveSymbol(target);
+        if (node != nullptr && node->isParameter && !node->isReference)
             changed.insert(node);
     };
     const node_kind_t kind = e.getKind();
     for (uint32_t i = 0; i < e.getSize(); ++i)
         collectChangedParameters(e.getChild(i), changed);
-    if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT || kind == POST_DECREMENT ||
-        kind == PRE_DECREMENT) {
+    if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
+        kind == POST_DECREMENT || kind == PRE_DECREMENT) {
         mark(e.getChild(0));
     } else if (kind == FUNCALL) {
         Symbol* callee = e.getChild(0).getKind() != DOT ? resolveSymbol(e.getChild(0)) : nullptr;

@@ -161,7 +161,7 @@ private:
     using ValueRanges = std::map<const Symbol*, ZEPH::interval_t>;
     struct FunctionTable
     {
-        using Key = std::tuple<Symbol*, int32_t, std::vector<std::pair<int32_t, int32_t>>>;
+        using Key = std::tuple<Symbol*, int32_t, std::vector<std::tuple<const Symbol*, int32_t, int32_t>>>;
         std::map<Key, FunctionEffects> done;
         std::set<Key> running;
     };
