@@ -158,14 +158,22 @@ BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, 
 BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
                                                       int64_t value)
 {
-    // Depth first: the witness of a bound lies where the runs that reach it
-    // go, often many rounds deep, which breadth first reaches only after
-    // every state short of it. Where there is none, depth first explores
-    // more than breadth first would, within the same budget.
+    // A glance depth first: the witness of a bound often lies many rounds
+    // deep, on the runs such a search follows at once, where breadth first
+    // reaches it only after every state short of it. Where it lies beside
+    // many others of the same depth, depth first may wander far from it:
+    // past the glance, breadth first looks for it.
+    constexpr int64_t glance = 1024;
     const SearchOrder order = options_.order;
+    const int64_t rest = left_;
+    left_ = std::min(rest, glance);
     options_.order = SearchOrder::depthFirst;
-    const Reach answer = reaches(relation, e, value);
+    Reach answer = reaches(relation, e, value);
     options_.order = order;
+    const int64_t took = std::min(rest, glance) - left_;
+    left_ = rest - took;
+    if (answer == Reach::unknown && took >= glance)
+        answer = reaches(relation, e, value);
     return answer;
 }
 
@@ -333,9 +341,15 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
 
 BoundConfirmation::Reach BoundConfirmation::passes(const ZEPH::expr_t& e)
 {
-    // A clock that grows for ever passes the value on the runs the search
-    // follows at once. The answer is the same in either order.
-    return witnessed(ZEPH::GT, e, past_);
+    // Depth first: a clock that grows for ever passes the value on the
+    // runs the search follows at once, where breadth first would take
+    // every state short of it first, the clock kept exact up to it. The
+    // answer is the same in either order.
+    const SearchOrder order = options_.order;
+    options_.order = SearchOrder::depthFirst;
+    const Reach answer = reaches(ZEPH::GT, e, past_);
+    options_.order = order;
+    return answer;
 }
 
 std::optional<bool> BoundConfirmation::settleUnmet(std::size_t i, bool clock)

@@ -101,7 +101,8 @@ private:
     // Whether E<> (condition && e relation value) holds; unknown when the
     // query would take more than what is left of the bound's budget.
     Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
-    // The same where a witness is expected: depth first.
+    // The same where a witness is expected: a glance depth first, then
+    // breadth first.
     Reach witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
     // Whether E<> goal holds; explored: the states the query took.
     Reach reachesGoal(const ZEPH::expr_t& goal, int64_t& explored);
