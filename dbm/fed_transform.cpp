@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -252,8 +251,10 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
     const uint32_t n = rep_->dim;
     const uint32_t count = uint32_t(last - first);
     scratch_t<difference_t, 32> sides(count);
-    scratch_t<entry_t, 64> trial(std::size_t(n) * n);
-    const std::size_t bytes = std::size_t(n) * n * sizeof(entry_t);
+    const auto across = [n](const zone_t& z, const difference_t& c) {
+        const entry_t* m = z.matrix();
+        return c.bound < m[c.i * n + c.j] && 1 - c.bound < m[c.j * n + c.i];
+    };
     fed_node_t** link = &rep_->first;
     while (*link != nullptr) {
         fed_node_t* const member = *link;
@@ -261,14 +262,19 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
         if (!member->zone.isEmpty()) {
             // A member the extrapolation leaves as it is stays whole: each
             // piece it would be split into widens within it, and cut back
-            // to its sides the pieces give the member again. Only the
-            // members it widens pay for pieces, whose number grows with
-            // the constraints each lies across.
-            std::memcpy(trial.get(), member->zone.matrix(), bytes);
-            dbm_extrapolateMax(trial.get(), n, max);
-            if (std::memcmp(trial.get(), member->zone.matrix(), bytes) == 0) {
-                link = &member->next;
-                continue;
+            // to its sides the pieces give the member again. Across one
+            // constraint it is split in two at little cost; across more,
+            // the pieces multiply with the constraints, and the member is
+            // tried first.
+            const auto lying = std::count_if(first, last,
+                                             [&](const difference_t& c) { return across(member->zone, c); });
+            if (lying > 1) {
+                zone_t trial = member->zone;
+                dbm_extrapolateMax(trial.getMutableMatrix(), n, max);
+                if (trial == member->zone) {
+                    link = &member->next;
+                    continue;
+                }
             }
             // Split the member wherever it lies on both sides of a
             // constraint, so that each piece can be cut back to its side
@@ -278,8 +284,7 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
                 while (node != end) {
                     zone_t& z = node->zone;
                     if (!z.isEmpty()) {
-                        const entry_t* m = z.matrix();
-                        if (c->bound < m[c->i * n + c->j] && 1 - c->bound < m[c->j * n + c->i]) {
+                        if (across(z, *c)) {
                             fed_node_t* piece = allocateNode(node->next);
                             piece->zone = z;
                             piece->zone.restrictEntry(c->i, c->j, c->bound);
