@@ -147,6 +147,15 @@ void giveBack()
 // What the heap may keep at its top beyond what it held before.
 constexpr uint64_t heldAside = 1 << 20;
 
+// Under the address sanitizer freed blocks wait in its quarantine and its
+// shadow grows with every mapping, so what the process maps says nothing of
+// what the engine gave back.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool mappingsTellWhatWasGivenBack = false;
+#else
+constexpr bool mappingsTellWhatWasGivenBack = true;
+#endif
+
 TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
 {
     const FaultRun& r = GetParam();
@@ -205,7 +214,9 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
         }
         system = nullptr;
         giveBack();
-        EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
+        if (mappingsTellWhatWasGivenBack) {
+            EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
+        }
         if (HasFailure())
             break;
     }
@@ -336,7 +347,9 @@ TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
         checker = nullptr;
         giveBack();
         EXPECT_LE(dbm::zonePoolBytes(), zoneRecords) << "the zones' blocks and records stay mapped";
-        EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
+        if (mappingsTellWhatWasGivenBack) {
+            EXPECT_LE(mappedBytes(), held + heldAside) << "the search's memory stays taken";
+        }
         if (HasFailure())
             break;
     }
