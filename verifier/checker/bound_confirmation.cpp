@@ -247,6 +247,22 @@ BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* mod
     return answer;
 }
 
+std::optional<BoundConfirmation::Witness> BoundConfirmation::witnessOf(bool sup, bool clock, const BoundRecord& r)
+{
+    if (!clock)
+        return Witness{sup ? ZEPH::GE : ZEPH::LE, sup ? r.lower : r.upper};
+    const int32_t bound = sup ? r.lower : r.upper;
+    if (sup && dbm::isInfinite(bound))
+        return std::nullopt;
+    const int64_t v = dbm::boundValue(bound);
+    const bool strict = (bound & 1) == 0;
+    if (sup)
+        return strict ? Witness{ZEPH::GT, v - 1} : Witness{ZEPH::GE, v};
+    if (v < 0)
+        return std::nullopt;
+    return strict ? Witness{ZEPH::LT, v + 1} : Witness{ZEPH::LE, v};
+}
+
 BoundConfirmation::Reach BoundConfirmation::reachesCondition()
 {
     // Asked once, and charged to every bound that needs it, as each would
@@ -332,8 +348,10 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     }
     const int64_t v = dbm::boundValue(r.lower);
     const bool strict = (r.lower & 1) == 0;
-    const bool reached =
-        strict ? witnessed(ZEPH::GT, e, v - 1) == Reach::yes : witnessed(ZEPH::GE, e, v) == Reach::yes;
+    const std::optional<Witness> w = witnessOf(true, clock, r);
+    if (!w)
+        return searchSup(i, clock);
+    const bool reached = witnessed(w->relation, e, w->value) == Reach::yes;
     if (reached && (v <= decidedUpTo(i) || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
         return true;
     return searchSup(i, clock);
@@ -444,10 +462,10 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
     }
     const int64_t v = dbm::boundValue(r.upper);
     const bool strict = (r.upper & 1) == 0;
-    if (v < 0)
+    const std::optional<Witness> w = witnessOf(false, clock, r);
+    if (!w)
         return searchInf(i, clock);
-    const bool reached =
-        strict ? witnessed(ZEPH::LT, e, v + 1) == Reach::yes : witnessed(ZEPH::LE, e, v) == Reach::yes;
+    const bool reached = witnessed(w->relation, e, w->value) == Reach::yes;
     // No clock is below 0: x < 0 needs no query.
     const bool below = v <= decidedUpTo(i) ? false
                        : strict      ? reaches(ZEPH::LE, e, v) != Reach::no

@@ -78,6 +78,16 @@ public:
                      const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
                      int64_t value, int64_t cap, int64_t& explored,
                      SearchOrder order = SearchOrder::breadthFirst);
+    // The query that shows a bound reached: E<> (the job's condition && the
+    // expression relation value) holds exactly where the record's value is
+    // one some state meets, given that none lies beyond it. Nothing for a
+    // clock's sup at infinity or an inf below 0.
+    struct Witness
+    {
+        ZEPH::node_kind_t relation;
+        int64_t value;
+    };
+    static std::optional<Witness> witnessOf(bool sup, bool clock, const BoundRecord& record);
     // A value past every constant the model, its integers or the job's
     // condition write down, given the largest constant of a clock: a clock
     // proven to grow must pass it, and most bounds by rounds lie below it.

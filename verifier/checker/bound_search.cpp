@@ -9,7 +9,10 @@
 #include "verifier/system/location.h"
 
 #include "verifier/system/constraint_expression.h"
+#include "verifier/system/edge.h"
+#include "verifier/system/process.h"
 #include "verifier/system/symbolic_state.h"
+#include "verifier/system/variable.h"
 
 void ReachabilitySup::start()
 {
@@ -152,10 +155,13 @@ bool BoundSearch::prepare()
         }
     }
     const Options* options = context_.options;
+    // A search that abstracts clocks away reaches states the model does
+    // not: it proves no growth.
+    const bool overApproximates = context_.bounds && !context_.bounds->forgotten().empty();
     if (bound_) {
         using Proof = ReachabilitySup::Proof;
         Proof how = Proof::none;
-        if (clocks && !system->hasStopWatches()) {
+        if (clocks && !system->hasStopWatches() && !overApproximates) {
             // The lower/upper abstraction keeps the discrete states the
             // model reaches, except where it is forced on a model that
             // refuses it: priorities, guarded receivers, clock copies or
@@ -179,7 +185,7 @@ bool BoundSearch::prepare()
     // A search that stores only what no larger state covers makes fewer
     // steps, but each it makes is one of the graph: its graph, where it
     // shows a cycle, spares the search that records the whole graph.
-    if (clocks && kind == PropertyKind::SUP && !system->hasStopWatches() &&
+    if (clocks && kind == PropertyKind::SUP && !overApproximates && !system->hasStopWatches() &&
         !system->hasStoppedClocks() && !system->hasClockCopies() && !context_.differenceConstraints &&
         !(context_.lowerUpper && (system->hasPriorities() || system->hasGuardedBroadcastReceivers())) &&
         (!context_.scalarsets || context_.scalarsets->isEmpty()) && options &&
@@ -220,6 +226,94 @@ void BoundSearch::finish()
 }
 
 // ---- the constants of the asked clocks ---------------------------------------
+
+namespace {
+
+// The clocks whose values can change neither what the asked clocks reach
+// where the condition holds nor whether it holds: none of the processes
+// that bear on those reads them. A process bears on them when the
+// condition tests its locations, when it writes a variable that the
+// condition, an asked expression or such a process reads, or when it
+// shares a channel with such a process. Any other process only narrows
+// their runs (an invariant that ends the time it may pass, a committed
+// location that holds them up), so a search that abstracts its clocks
+// away reaches every state the model reaches, and more.
+ClockSet unrelatedClocks(System& system, const Expression& condition, const std::vector<ExpressionRef>& asked,
+                         const ClockSet& askedClocks)
+{
+    ClockSet none;
+    if (system.getBeforeUpdate() || system.getAfterUpdate())
+        return none;
+    const int32_t processes = system.getProcessCount();
+    std::vector<uint8_t> bears(std::size_t(processes), 0);
+    VariableSet read = condition.getReads();
+    for (const ExpressionRef& e : asked)
+        read.insert(e->getReads().begin(), e->getReads().end());
+    // A bound reads its clocks as a value of the zone, not of a variable.
+    for (int32_t v = 0; v < system.getVariableCount(); ++v)
+        if (const auto* clock = dynamic_cast<const ClockVariable*>(system.getVariable(v)))
+            if (askedClocks.count(clock->getClockIndex()) != 0)
+                read.insert(v);
+    std::set<uint32_t> channels;
+    // Per process: what it reads, writes and synchronises on.
+    struct Use
+    {
+        VariableSet reads;
+        VariableSet writes;
+        std::set<uint32_t> channels;
+    };
+    std::vector<Use> uses(static_cast<std::size_t>(processes), Use{});
+    for (int32_t p = 0; p < processes; ++p) {
+        const Process& process = *system.getProcess(p);
+        Use& use = uses[std::size_t(p)];
+        for (const EdgeRef& edge : process.getEdges()) {
+            const VariableSet reads = edge->getReads();
+            const VariableSet writes = edge->getClockWrites();
+            use.reads.insert(reads.begin(), reads.end());
+            use.writes.insert(writes.begin(), writes.end());
+        }
+        for (int32_t l = 0; l < process.getLocationCount(); ++l)
+            if (const Location* location = process.getLocation(l); location && location->getInvariant())
+                use.reads.insert(location->getInvariant()->getReads().begin(),
+                                 location->getInvariant()->getReads().end());
+        for (const auto* list : {&process.getInputChannels(), &process.getOutputChannels(), &process.getCspChannels()})
+            use.channels.insert(list->begin(), list->end());
+    }
+    auto readsWritten = [&](const Use& use) {
+        return std::any_of(use.writes.begin(), use.writes.end(), [&](int32_t v) { return read.count(v) != 0; });
+    };
+    for (int32_t v : read)
+        if (v >= 0 && v < system.getVariableCount())
+            if (const auto* at = dynamic_cast<const LocationVariable*>(system.getVariable(v)))
+                bears[std::size_t(at->getProcess())] = 1;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int32_t p = 0; p < processes; ++p) {
+            Use& use = uses[std::size_t(p)];
+            if (!bears[std::size_t(p)]) {
+                const bool shares = std::any_of(use.channels.begin(), use.channels.end(),
+                                                [&](uint32_t c) { return channels.count(c) != 0; });
+                if (!shares && !readsWritten(use))
+                    continue;
+                bears[std::size_t(p)] = 1;
+            }
+            const std::size_t before = read.size() + channels.size();
+            read.insert(use.reads.begin(), use.reads.end());
+            channels.insert(use.channels.begin(), use.channels.end());
+            grew = grew || read.size() + channels.size() != before;
+            use = Use();
+        }
+    }
+    ClockSet unrelated;
+    for (int32_t clock = 1; clock < system.getClockCount(); ++clock)
+        if (clock != system.getTauClock() && askedClocks.count(clock) == 0)
+            unrelated.insert(clock);
+    for (int32_t clock : system.getClockIndices(read))
+        unrelated.erase(clock);
+    return unrelated;
+}
+
+} // namespace
 
 BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job, System* model, int32_t focus)
 {
@@ -273,7 +367,20 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     // constant of the model, which depends on nothing else asked.
     constant_ = std::max(constant_, largest_);
     build();
+    std::vector<ExpressionRef> answered;
+    for (int32_t i = 1; i < job.getExpressionCount(); ++i)
+        if (i - 1 == focus || !clocks_[std::size_t(i - 1)])
+            answered.push_back(job.getExpression(i));
+    unrelated_ = unrelatedClocks(system, *job.getExpression(0), answered, queried_);
 }
+
+ExtrapolationInfo BoundConstants::forgetting(ExtrapolationInfo bounds) const
+{
+    for (int32_t clock : unrelated_)
+        bounds.forget(clock);
+    return bounds;
+}
+
 
 void BoundConstants::build()
 {

@@ -4,6 +4,7 @@
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_SEARCH_H
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -223,6 +224,20 @@ public:
     // c: such a search ends as the first does, and finds a sup below c (or
     // an inf) as the exact one would.
     ExtrapolationInfo widened(std::size_t i, int32_t c) const;
+    // The clocks on which neither the group's bounds nor the condition
+    // depend (the clocks of processes that only ever narrow the runs that
+    // matter), and the bounds given with those clocks abstracted away: a
+    // search under them over-approximates what the model reaches, so its
+    // sup is at least, and its inf at most, the query's.
+    const ClockSet& unrelated() const { return unrelated_; }
+    // Whether neither the model nor the condition compares the focus's
+    // clocks with any constant: the first search's abstraction then hides
+    // most of their sups, which often depend on few processes.
+    bool uncompared() const
+    {
+        return std::all_of(own_.begin(), own_.end(), [](const auto& own) { return own.second <= 0; });
+    }
+    ExtrapolationInfo forgetting(ExtrapolationInfo bounds) const;
 
 private:
     void build();
@@ -233,6 +248,7 @@ private:
     ExtrapolationInfo condition_;
     ExtrapolationInfo bounds_;
     ClockSet queried_;
+    ClockSet unrelated_;
     // Per asked clock: the largest constant the model or the condition
     // compares it with, 0 for none.
     std::vector<std::pair<int32_t, int32_t>> own_;

@@ -205,6 +205,12 @@ private:
     // it; every record starts from its range.
     bool settleBoundGroup(BoundConstants& constants, AbstractJob& job, const Options& asked, bool inexact,
                           const std::vector<BoundRecord>& ranges, const std::vector<std::size_t>& answered);
+    // Settles the records a group answers on searches that abstract away the
+    // clocks its bounds do not depend on, each bound they find shown reached
+    // by a query on the model itself; false, the records left as they came,
+    // where that does not settle every one of them.
+    bool settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
+                                const std::vector<std::size_t>& answered);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // What the search of the job found and how far its states can be
     // trusted; inexact: the extrapolation may add states.

@@ -595,6 +595,25 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                                     const std::vector<std::size_t>& answered)
 {
     const std::size_t recordCount = ranges.size();
+    // Where the processes that bear on the bounds leave clocks aside, a
+    // search without those clocks is often a small part of the whole, and
+    // its bounds, once a state is shown to reach them, are the answer.
+    const bool overApproximable =
+        constants.active() && constants.uncompared() && !constants.unrelated().empty() &&
+        (asked.representation == Representation::dbm || asked.representation == Representation::compact) &&
+        asked.extrapolation == Extrapolation::automatic && !inexact && !differenceConstraints_ &&
+        !system_->hasStopWatches() && !system_->hasStoppedClocks() && !system_->hasClockCopies() &&
+        !system_->hasPriorities() && !system_->hasGuardedBroadcastReceivers() &&
+        !containsDeadlock(job.getProperty().expression);
+    if (overApproximable) {
+        const bool lowerUpper = lowerUpper_;
+        if (settleOverApproximated(constants, job, asked, answered))
+            return true;
+        if (isStopRequested() || job.getResult() == JobResult::ERROR)
+            return false;
+        compileSystem(constants.bounds(), lowerUpper);
+        compileProperty(&job);
+    }
     createSearch();
     // The bound search explores every state once, as A[] true does: what it
     // expanded is the measure of what the rest may cost.
@@ -771,6 +790,111 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                                    real ? proven : none, constants.largestConstant(), decidedUpTo, cost,
                                    spent);
     return confirmation.run(answered);
+}
+
+bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
+                                          const std::vector<std::size_t>& answered)
+{
+    // Its searches are small where it pays, and it gives way to the
+    // searches of the model itself where they are not.
+    constexpr int64_t budget = int64_t(1) << 13;
+    // A witness lies on the runs a depth-first search follows at once.
+    constexpr int64_t glance = 1024;
+    constexpr int64_t passing = 256;
+    const std::size_t recordCount = std::size_t(job.getExpressionCount() - 1);
+    const std::vector<BoundRecord> start(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+    const bool lowerUpper = lowerUpper_;
+    int64_t left = budget;
+    // The records of one search under the bounds with the unrelated clocks
+    // abstracted away; false when it did not end.
+    // A state that only the abstraction reaches may break the model's rules
+    // (a value out of range): the model itself is left to tell.
+    auto search = [&](const ExtrapolationInfo& bounds) {
+        std::copy(start.begin(), start.end(), boundFeedback_.get());
+        try {
+            compileSystem(constants.forgetting(bounds), lowerUpper);
+            compileProperty(&job);
+            reachability_->capBoundSearch(left);
+            createSearch();
+        } catch (const CompileError&) {
+            forgetSearch();
+            return false;
+        } catch (const CannotEvaluateExpression&) {
+            forgetSearch();
+            return false;
+        }
+        left -= reachability_->boundStatesExplored();
+        const bool ended = !reachability_->boundSearchCapped();
+        reachability_->capBoundSearch(INT64_MAX);
+        return ended && !isStopRequested() && job.getResult() != JobResult::ERROR;
+    };
+    // As the confirmation looks for a witness: a glance depth first, then
+    // breadth first with what is left.
+    auto reached = [&](ZEPH::node_kind_t relation, std::size_t i, int64_t value) {
+        BoundConfirmation::Reach answer = BoundConfirmation::Reach::unknown;
+        for (const SearchOrder order : {SearchOrder::depthFirst, SearchOrder::breadthFirst}) {
+            int64_t took = 0;
+            answer = BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, relation,
+                                            int32_t(i) + 1, value, order == SearchOrder::depthFirst ? glance : left,
+                                            took, order);
+            left -= took;
+            if (answer != BoundConfirmation::Reach::unknown)
+                break;
+        }
+        return answer == BoundConfirmation::Reach::yes;
+    };
+    // Whether a state of the model soon shows the clock past c.
+    auto passes = [&](std::size_t i, int64_t c) {
+        int64_t took = 0;
+        const BoundConfirmation::Reach answer =
+            BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT, int32_t(i) + 1, c,
+                                   std::min(left, passing), took, SearchOrder::depthFirst);
+        left -= took;
+        return answer;
+    };
+    const int64_t past = BoundConfirmation::pastEveryConstant(model_, job, constants.largestConstant());
+    std::vector<BoundRecord> found;
+    const bool settled = [&] {
+        // The levels of a sup end past every constant: a clock seen to pass
+        // there (one that grows for ever) is left to the model's searches, and
+        // so is a model that a glance explores whole.
+        for (const std::size_t i : answered)
+            if (constants.sup() && job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) &&
+                passes(i, past) != BoundConfirmation::Reach::unknown)
+                return false;
+        if (!search(constants.bounds()))
+            return false;
+        found.assign(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+        for (const std::size_t i : answered) {
+            // A bound the abstraction of its own clock hides is looked for with
+            // the clock kept up to twice its constant, then four times and so
+            // on: each such search is about as small as the first.
+            bool placed = !constants.hidden(i, found[i], false);
+            for (int64_t c = 2 * int64_t(constants.constant()); !placed && c <= std::min<int64_t>(past, INT32_MAX);
+                 c *= 2) {
+                if (!search(constants.widened(i, int32_t(c))))
+                    return false;
+                placed = !constants.hidden(i, boundFeedback_[i], false, int32_t(c));
+                if (placed)
+                    found[i] = boundFeedback_[i];
+            }
+            if (!placed)
+                return false;
+            // A condition the larger search never meets is met by no run.
+            if (!found[i].seen)
+                continue;
+            const bool clock = job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK);
+            const auto witness = BoundConfirmation::witnessOf(constants.sup(), clock, found[i]);
+            if (!witness || !reached(witness->relation, i, witness->value))
+                return false;
+        }
+        return true;
+    }();
+    std::copy(start.begin(), start.end(), boundFeedback_.get());
+    if (settled)
+        for (const std::size_t i : answered)
+            boundFeedback_[i] = found[i];
+    return settled;
 }
 
 SearchOutcome ModelChecker::outcomeOf(bool found, bool inexact, const AbstractJob& job) const

@@ -70,6 +70,21 @@ bool ExtrapolationInfo::insertConstraints(const ConstraintSet& constraints)
     return true;
 }
 
+ExtrapolationInfo ExtrapolationInfo::without(const ClockSet& clocks) const
+{
+    ExtrapolationInfo info = *this;
+    for (int32_t clock : clocks) {
+        if (clock == 0)
+            continue;
+        info.lowerBounds_.erase(clock);
+        info.upperBounds_.erase(clock);
+    }
+    std::erase_if(info.differenceConstraints_, [&](const dbm::difference_t& c) {
+        return (c.i != 0 && clocks.count(int32_t(c.i)) != 0) || (c.j != 0 && clocks.count(int32_t(c.j)) != 0);
+    });
+    return info;
+}
+
 bool ExtrapolationInfo::merge(const ExtrapolationInfo& other) { return mergeExcept(other, {}); }
 
 bool ExtrapolationInfo::mergeExcept(const ExtrapolationInfo& other, const ClockSet& excluded)
@@ -82,6 +97,8 @@ bool ExtrapolationInfo::mergeExcept(const ExtrapolationInfo& other, const ClockS
         if (excluded.count(clock) == 0)
             changed |= raiseUpperBound(clock, bound);
     changed |= insertConstraints(other.differenceConstraints_);
+    for (int32_t clock : other.forgotten_)
+        changed |= forgotten_.insert(clock).second;
     return changed;
 }
 
@@ -205,7 +222,7 @@ bool ExtrapolationInfo::equals(const ExtrapolationInfo& other) const
     auto same = [](const dbm::difference_t& a, const dbm::difference_t& b) {
         return a.i == b.i && a.j == b.j && a.bound == b.bound;
     };
-    return lowerBounds_ == other.lowerBounds_ && upperBounds_ == other.upperBounds_
+    return lowerBounds_ == other.lowerBounds_ && upperBounds_ == other.upperBounds_ && forgotten_ == other.forgotten_
         && std::equal(differenceConstraints_.begin(), differenceConstraints_.end(),
                       other.differenceConstraints_.begin(), other.differenceConstraints_.end(),
                       same);
@@ -314,6 +331,11 @@ std::ostream& operator<<(std::ostream& os, const ExtrapolationInfo& info)
     for (const dbm::difference_t& c : info.getDifferenceConstraints()) {
         dbm::writeConstraint(os, c);
         os << ' ';
+    }
+    if (!info.forgotten().empty()) {
+        os << "\nForgotten clocks: ";
+        for (int32_t clock : info.forgotten())
+            os << clock << ' ';
     }
     return os << '\n';
 }

@@ -73,6 +73,15 @@ public:
     // The largest magnitude of a finite bound or constraint constant.
     int64_t largestConstant() const;
 
+    // Abstracts the clock away wherever these bounds are taken per location
+    // (QueryBounds), the model's own bounds of it too: a search then keeps
+    // no constraint on it past the step that reads it, and reaches at least
+    // every state the model reaches. Merged infos forget what either did.
+    void forget(int32_t clock) { forgotten_.insert(clock); }
+    const ClockSet& forgotten() const { return forgotten_; }
+    // A copy without any bound or difference constraint of these clocks.
+    ExtrapolationInfo without(const ClockSet& clocks) const;
+
     bool equals(const ExtrapolationInfo& other) const;
     bool operator==(const ExtrapolationInfo& other) const { return equals(other); }
     bool operator!=(const ExtrapolationInfo& other) const { return !equals(other); }
@@ -102,6 +111,7 @@ private:
     BoundMap lowerBounds_;
     BoundMap upperBounds_;
     ConstraintSet differenceConstraints_;
+    ClockSet forgotten_;
 };
 
 std::ostream& operator<<(std::ostream& os, const ExtrapolationInfo& info);

@@ -30,12 +30,14 @@ QueryBounds::QueryBounds(System& system, const ExtrapolationInfo& query) : query
 
 ExtrapolationInfo QueryBounds::at(const Location& location) const
 {
-    if (!closed_.empty())
-        return closed_[std::size_t(location.getNumber())];
     ExtrapolationInfo info;
-    info.merge(query_);
-    info.merge(location.getExtrapolationInfo());
-    return info;
+    if (!closed_.empty()) {
+        info = closed_[std::size_t(location.getNumber())];
+    } else {
+        info.merge(query_);
+        info.merge(location.getExtrapolationInfo());
+    }
+    return query_.forgotten().empty() ? info : info.without(query_.forgotten());
 }
 
 void QueryBounds::walk(System& system, ModelVisitor& visitor, const QueryBounds*& walking) const

@@ -36,10 +36,18 @@ const CostCase costCases[] = {
     // no search keeping it exact ends: one that keeps it up to a value past
     // the count finds the bound, where queries doubling and halving towards
     // it cost many such searches.
-    {"CountedRounds", bench_support::countedRounds(5), "sup{P0.A}: t", 6, "t <= 14\n", JobResult::HOLDS},
+    {"CountedRounds", bench_support::countedRounds(5), "sup{P0.A}: t", 3, "t <= 14\n", JobResult::HOLDS},
     // The same beside pairs of clocks reset together: A[] true leaves the
-    // asked clock out, which the bound cannot.
-    {"CountedRoundsBesidePairs", bench_support::roundsBesidePairs(20, 3), "sup{P.A}: x", 12, "x <= 42\n",
+    // asked clock out, which the bound cannot. Only the rounds bear on it:
+    // a search without the pairs' clocks finds it.
+    {"CountedRoundsBesidePairs", bench_support::roundsBesidePairs(20, 3), "sup{P.A}: x", 3, "x <= 42\n",
+     JobResult::HOLDS},
+    {"CountedRoundsBesidePairsWithOthers", bench_support::roundsBesidePairs(20, 3), "sup{P.A}: x, w2, y", 3,
+     "x <= 42\nw2 <= 4\ny <= 2\n", JobResult::HOLDS},
+    {"LeastTimeOfTheRounds", bench_support::roundsBesidePairs(20, 3), "inf{P.B}: x", 3, "x >= 20\n",
+     JobResult::HOLDS},
+    // One pair among four and the rounds bear on w3.
+    {"PairBesideRounds", bench_support::roundsBesidePairs(8, 4), "sup{P.A}: w3", 3, "w3 <= 5\n",
      JobResult::HOLDS},
 };
 

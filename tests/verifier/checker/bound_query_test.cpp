@@ -167,6 +167,31 @@ const char* const rounds = "clock x, y;\n"
                            "process P() { state A { y <= 2 }, B; init A;\n"
                            "  trans A -> A { guard y >= 1; assign y = 0; }, A -> B { guard x <= 3; }; }\n"
                            "system P;\n";
+// Four rounds of P beside two pairs of clocks, and a process R whose one
+// clock keeps it going round: R is bound to reset z before it reaches 2,
+// so that its edge to B, which would write k out of its range, is never
+// taken.
+const char* const roundsBesideAGuardedFault =
+    "clock x, y, z0, w0, z1, w1, z;\nint[0,4] n;\n"
+    "process P() { state A { y <= 2 }, B; init A;\n"
+    "  trans A -> A { guard y >= 1 && n < 4; assign y = 0, n = n + 1; }, A -> B { guard n == 4; }; }\n"
+    "process Q0() { state Q { z0 <= 2 }; init Q; trans Q -> Q { guard z0 >= 1; assign z0 = 0, w0 = 0; }; }\n"
+    "process Q1() { state Q { z1 <= 3 }; init Q; trans Q -> Q { guard z1 >= 1; assign z1 = 0, w1 = 0; }; }\n"
+    "process R() { int[0,0] k; state A { z <= 2 }, B; init A;\n"
+    "  trans A -> A { guard z >= 1; assign z = 0; }, A -> B { guard z > 5; assign k = 1; }; }\n"
+    "system P, Q0, Q1, R;\n";
+
+// The same rounds, but T never lets time pass beyond 5: the rounds end
+// there, though nothing P reads says so.
+const char* const roundsBesideATimeLock =
+    "clock x, y, z0, w0, z1, w1, z;\nint[0,20] n;\n"
+    "process P() { state A { y <= 2 }, B; init A;\n"
+    "  trans A -> A { guard y >= 1 && n < 20; assign y = 0, n = n + 1; }, A -> B { guard n == 20; }; }\n"
+    "process Q0() { state Q { z0 <= 2 }; init Q; trans Q -> Q { guard z0 >= 1; assign z0 = 0, w0 = 0; }; }\n"
+    "process Q1() { state Q { z1 <= 3 }; init Q; trans Q -> Q { guard z1 >= 1; assign z1 = 0, w1 = 0; }; }\n"
+    "process T() { state S { z <= 5 }; init S; }\n"
+    "system P, Q0, Q1, T;\n";
+
 const BoundCase boundCases[] = {
     {"ClockConditionNarrowsTheZone", equalClocks, true, "y < 3", {"x"}, "x < 3\n"},
     {"ClockConditionNarrowsTheZoneInf", equalClocks, false, "y > 3", {"x"}, "x > 3\n"},
@@ -199,6 +224,14 @@ const BoundCase boundCases[] = {
     {"GrowingByRoundsBesideADiagonal", diagonalInto, true, "P.A", {"x"}, "x < inf\n", JobResult::MAY_HOLD},
     // y <= 2 holds in every state of the rounds that grow x.
     {"GrowingByRoundsWhereAClockHolds", rounds, true, "y <= 2", {"x"}, "x < inf\n"},
+    // A search without the clocks of processes that do not bear on the
+    // bound takes R's edge that writes k out of its range, which the model
+    // never takes; the bound is the model's, not an error.
+    {"FaultOnlyWithoutAClock", roundsBesideAGuardedFault, true, "P.A", {"x"}, "x <= 10\n"},
+    // Without T's clock time passes for ever and x reaches 10 in A, which
+    // no state of the model shows: T ends time at 5.
+    {"TimeLockWithoutAClock", roundsBesideATimeLock, true, "P.A", {"x", "n"}, "x <= 5\nn <= 5\n"},
+    {"TimeLockWithoutAClockInf", roundsBesideATimeLock, false, "P.B", {"x"}, "x ???\n"},
 };
 
 // Every bound of the reply tried with reachability queries at and past it,
