@@ -3,6 +3,8 @@
 // and just past it, so that a wrong value cannot pass.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -841,6 +843,135 @@ TEST(BoundBesideOthers, EachExpressionAloneAnswersAsBesideTheOthers)
         options.extrapolation = Extrapolation(c.extrapolation);
         SCOPED_TRACE(c.name);
         expectEachAloneAsBesideTheOthers(c, options);
+    }
+}
+
+// ---- generated networks around clocks that nothing compares ---------------
+
+// M counts K rounds of one to a time units in A, moves to B, then to C;
+// t observes the time and u is reset on entering C, neither compared by
+// anything. Beside M, processes of five kinds: a pair of clocks reset
+// together, a time lock, an edge that would write out of range but is
+// never taken, one that leaves its bounded location for good, and one
+// that writes m, which M reads (it bears on M's bounds).
+class BoundNetworks
+{
+public:
+    explicit BoundNetworks(uint32_t seed) : rng_(seed) {}
+
+    struct Network
+    {
+        std::string model;
+        std::vector<BoundCase> queries;
+        std::vector<std::string> names; // owned texts the queries point into
+    };
+
+    Network make()
+    {
+        Network net;
+        const int32_t k = pick(1, 3);
+        const int32_t a = pick(2, 3);
+        const bool loop = pick(0, 1) == 1;
+        const int32_t others = pick(2, 4);
+        std::string clocks = "clock t, u, y";
+        std::string text;
+        std::string system = "system M";
+        std::vector<std::string> observed;
+        for (int32_t i = 0; i < others; ++i) {
+            const std::string z = "z" + std::to_string(i);
+            const std::string w = "w" + std::to_string(i);
+            const std::string c = std::to_string(pick(2, 6));
+            const std::string name = "R" + std::to_string(i);
+            clocks += ", " + z + ", " + w;
+            switch (pick(0, 4)) {
+            case 0:
+                text += "process " + name + "() { state Q { " + z + " <= " + c + " }; init Q;\n  trans Q -> Q { guard " +
+                        z + " >= 1; assign " + z + " = 0, " + w + " = 0; }; }\n";
+                observed.push_back(w);
+                break;
+            case 1:
+                text += "process " + name + "() { state S { " + z + " <= " + std::to_string(pick(3, 9)) +
+                        " }; init S; }\n";
+                break;
+            case 2:
+                text += "process " + name + "() { int[0,0] k; state Q { " + z + " <= 2 }, F; init Q;\n  trans Q -> Q { guard " +
+                        z + " >= 1; assign " + z + " = 0; }, Q -> F { guard " + z + " > 5; assign k = 1; }; }\n";
+                break;
+            case 3:
+                text += "process " + name + "() { state P { " + z + " <= " + c + " }, Q; init P;\n  trans P -> Q { guard " +
+                        z + " >= 1; assign " + w + " = 0; }; }\n";
+                observed.push_back(w);
+                break;
+            default:
+                text += "process " + name + "() { state Q { " + z + " <= " + c + " }; init Q;\n  trans Q -> Q { guard " +
+                        z + " >= 1 && m < 3; assign " + z + " = 0, m = m + 1; }; }\n";
+                break;
+            }
+            system += ", " + name;
+        }
+        const std::string ks = std::to_string(k);
+        net.model = clocks + ";\nint[0," + ks + "] n;\nint[0,3] m;\n" +
+                    "process M() { state A { y <= " + std::to_string(a) + " }, B { y <= 3 }, C; init A;\n"
+                    "  trans A -> A { guard y >= 1 && n < " + ks + "; assign y = 0, n = n + 1; },\n"
+                    "        A -> B { guard n == " + ks + "; assign y = 0; },\n"
+                    "        B -> C { guard y >= 1 && m != 2; assign u = 0; }" +
+                    (loop ? ",\n        C -> A { guard u >= 1; assign n = 0, y = 0; }" : "") + "; }\n" + text +
+                    system + ";\n";
+        net.names.push_back(observed.empty() ? "t" : observed[std::size_t(pick(0, int32_t(observed.size()) - 1))]);
+        const char* w = net.names.back().c_str();
+        net.queries = {
+            {"", nullptr, true, "M.A", {"t"}, ""},
+            {"", nullptr, true, "M.B", {"t", "n"}, ""},
+            {"", nullptr, true, "M.C", {"u"}, ""},
+            {"", nullptr, false, "M.B", {"t"}, ""},
+            {"", nullptr, false, "M.C", {"t", "u"}, ""},
+            {"", nullptr, true, "M.A", {w}, ""},
+        };
+        return net;
+    }
+
+private:
+    int32_t pick(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
+
+    std::mt19937 rng_;
+};
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr uint32_t generatedNetworks = 6;
+#else
+constexpr uint32_t generatedNetworks = 40;
+#endif
+
+// Each answer of a bound of a clock nothing compares is the model's: never
+// E where the model breaks no rule, every T line reached and not passed,
+// and every M line not passed, as reachability queries on the model tell.
+TEST(BoundOnGeneratedNetworks, AnswersWhatReachabilityConfirms)
+{
+    for (uint32_t seed = 1; seed <= generatedNetworks; ++seed) {
+        BoundNetworks::Network net = BoundNetworks(seed).make();
+        for (BoundCase c : net.queries) {
+            c.model = net.model.c_str();
+            const std::string query = queryOf(c);
+            SCOPED_TRACE("seed " + std::to_string(seed) + ": " + query + "\n" + net.model);
+            const Reply answer = run(c.model, query, Options());
+            ASSERT_TRUE(answer.result == JobResult::HOLDS || answer.result == JobResult::MAY_HOLD) << answer.result;
+            std::istringstream lines(answer.text);
+            for (const std::string& e : c.expressions) {
+                std::string line;
+                ASSERT_TRUE(std::getline(lines, line));
+                SCOPED_TRACE(line);
+                const Probe probe = probesOf(c, e, line);
+                // A clock proven to grow passes 1000 only after as many
+                // rounds; that proof is not what this table is about.
+                if (answer.result == JobResult::HOLDS && !probe.holds.empty() &&
+                    line.find("< inf") == std::string::npos) {
+                    EXPECT_EQ(run(c.model, probe.holds, Options()).result, JobResult::HOLDS) << probe.holds;
+                }
+                if (!probe.fails.empty() && (answer.result == JobResult::HOLDS || line.find("???") == std::string::npos)) {
+                    EXPECT_EQ(run(c.model, probe.fails, Options()).result, JobResult::DOES_NOT_HOLD) << probe.fails;
+                }
+            }
+        }
     }
 }
 
