@@ -21,6 +21,7 @@
 #include "verifier/checker/search_frame.h"
 #include "verifier/checker/sinks.h"
 #include "verifier/checker/verdict.h"
+#include "verifier/filters/scalarset/scalarset_info.h"
 #include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/process.h"
@@ -604,7 +605,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         asked.extrapolation == Extrapolation::automatic && !inexact && !differenceConstraints_ &&
         !system_->hasStopWatches() && !system_->hasStoppedClocks() && !system_->hasClockCopies() &&
         !system_->hasPriorities() && !system_->hasGuardedBroadcastReceivers() &&
-        !containsDeadlock(job.getProperty().expression);
+        (!context_.scalarsets || context_.scalarsets->isEmpty()) && !containsDeadlock(job.getProperty().expression);
     if (overApproximable) {
         const bool lowerUpper = lowerUpper_;
         if (settleOverApproximated(constants, job, asked, answered))
