@@ -29,6 +29,10 @@ void ReachabilitySup::start()
         bounded_.push_back({std::move(e), clock});
     }
     unbounded_.assign(bounded_.size(), 0);
+    answered_.assign(bounded_.size(), 1);
+    if (const std::vector<uint8_t>* answered = context_.boundAnswered)
+        for (std::size_t i = 0; i < answered_.size() && i < answered->size(); ++i)
+            answered_[i] = (*answered)[i];
 }
 
 bool ReachabilitySup::delaysForever(SymbolicState& state)
@@ -77,7 +81,7 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
                 r.lower = v;
                 r.seen = true;
             }
-            if (!bounded_[i].clock || unbounded_[i] || !dbm::isInfinite(v))
+            if (!bounded_[i].clock || unbounded_[i] || !answered_[i] || !dbm::isInfinite(v))
                 continue;
             if (proof_ != Proof::none && (proof_ == Proof::zone ? delaysForever(*successor->state)
                                                                : locationsDelayForever(*successor->state))) {

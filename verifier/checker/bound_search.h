@@ -83,6 +83,8 @@ protected:
     ExpressionRef condition_;
     std::vector<Bounded> bounded_;
     std::vector<uint8_t> unbounded_;
+    // Per bounded expression: the search answers it and proves its growth.
+    std::vector<uint8_t> answered_;
     Proof proof_ = Proof::none;
     GrowthCycles* cycles_ = nullptr; // not owned
 };

@@ -66,6 +66,7 @@ struct CurrentJob
         context.statistics = nullptr;
         context.boundFeedback = nullptr;
         context.boundGrowth = nullptr;
+        context.boundAnswered = nullptr;
     }
 };
 
@@ -582,7 +583,14 @@ bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& jo
             if (int32_t(i) == foci[g] || (g == 0 && !job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK)))
                 answered.push_back(i);
         std::copy(ranges.begin(), ranges.end(), boundFeedback_.get());
+        // The growth of a clock another group answers is that group's to
+        // prove.
+        std::vector<uint8_t> mask(records, 0);
+        for (const std::size_t i : answered)
+            mask[i] = 1;
+        context_.boundAnswered = &mask;
         const bool settled = settleBoundGroup(own ? *own : first, job, asked, inexact, ranges, answered);
+        context_.boundAnswered = nullptr;
         exact = exact && settled;
         for (const std::size_t i : answered)
             answers[i] = boundFeedback_[i];

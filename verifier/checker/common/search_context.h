@@ -78,6 +78,10 @@ struct SearchContext
     // record the graph of its states to prove that the expression's clock
     // grows by rounds. Null: no graph.
     const std::vector<uint8_t>* boundGrowth = nullptr;
+    // Per bounded expression of a sup or inf query: whether the search
+    // answers it, so that it looks for a proof of its clock's growth. Null:
+    // every one.
+    const std::vector<uint8_t>* boundAnswered = nullptr;
 };
 
 #endif
