@@ -31,14 +31,16 @@ public:
     {
         if (progress_)
             progress_->tick();
-        if ((++explored > cap_ || stop_.requested()) && !stopped) {
+        // At its cap it ends unanswered: its states stay within what it was
+        // given.
+        if ((++explored >= cap_ || stop_.requested()) && !stopped) {
             stopped = true;
             checker_.stop();
         }
     }
     void reportError(const std::string&) override { failed = true; }
     bool failed = false;
-    // Stopped past its cap: its letter means nothing.
+    // Stopped at its cap: its letter means nothing.
     bool stopped = false;
     int64_t explored = 0;
 

@@ -21,7 +21,6 @@ void GrowthCycles::prepare(System& system, std::vector<ClockSet> asked, const st
                            ExpressionRef condition)
 {
     finish();
-    following_ = false;
     system_ = &system;
     asked_ = std::move(asked);
     wanted_ = wanted;
@@ -30,52 +29,9 @@ void GrowthCycles::prepare(System& system, std::vector<ClockSet> asked, const st
     condition_ = std::move(condition);
 }
 
-void GrowthCycles::follow(System& system, std::vector<ClockSet> asked, ExpressionRef condition)
-{
-    prepare(system, std::move(asked), {}, std::move(condition));
-    following_ = true;
-}
-
-void GrowthCycles::want(std::size_t i)
-{
-    if (i >= wanted_.size() || wanted_[i] || proven_[i] || asked_[i].empty())
-        return;
-    wanted_[i] = 1;
-    recording_ = nodes_.size() < stateLimit;
-}
-
-void GrowthCycles::settle(std::size_t i)
-{
-    if (i >= proven_.size() || proven_[i])
-        return;
-    proven_[i] = 1;
-    recordWhileUseful();
-}
-
-void GrowthCycles::recordWhileUseful()
-{
-    bool left = false;
-    for (std::size_t i = 0; i < wanted_.size(); ++i)
-        left = left || (wanted_[i] && !proven_[i]);
-    if (!left || nodes_.size() >= stateLimit) {
-        recording_ = false;
-        parent_ = none;
-    }
-}
-
-void GrowthCycles::expanding(const SymbolicState& state)
-{
-    if (!recording_)
-        return;
-    bool fresh = false;
-    parent_ = node(state, fresh);
-}
-
 void GrowthCycles::deactivate()
 {
     finish();
-    following_ = false;
-    recording_ = false;
     system_ = nullptr;
     asked_.clear();
     wanted_.clear();
@@ -92,7 +48,6 @@ void GrowthCycles::finish()
     waiting_ = decltype(waiting_)();
     writes_ = decltype(writes_)();
     parent_ = none;
-    recording_ = false;
     proveAt_ = 64;
     provedAt_ = 0;
 }
@@ -106,8 +61,7 @@ uint32_t GrowthCycles::node(const SymbolicState& state, bool& fresh)
         to = uint32_t(nodes_.size());
         nodes_.push_back({hash, PooledState(state.clone()), -1});
         index_.emplace(hash, to);
-        if (!following_)
-            waiting_.push_back(to);
+        waiting_.push_back(to);
     }
     return to;
 }
@@ -133,8 +87,8 @@ PooledState GrowthCycles::next()
     }
     if (waiting_.empty() || nodes_.size() >= stateLimit)
         return PooledState();
-    parent_ = waiting_.front();
-    waiting_.pop_front();
+    parent_ = waiting_.back();
+    waiting_.pop_back();
     return PooledState(nodes_[parent_].state->clone());
 }
 
@@ -146,10 +100,6 @@ bool GrowthCycles::offered(const Successor& successor)
     // The end of a state's successors carries the state itself: no step.
     const bool step = successor.transition && successor.transition[0] != nullptr;
     if (!step && parent_ != none)
-        return false;
-    // Beside a search, only steps are worth a node: the search keeps its
-    // states itself.
-    if (following_ && (!recording_ || parent_ == none))
         return false;
     bool fresh = false;
     const uint32_t to = node(state, fresh);
@@ -165,12 +115,6 @@ bool GrowthCycles::offered(const Successor& successor)
     steps_.push_back({parent_, to, uint32_t(writes_.size()), uint32_t(resets.size()),
                       system_->internTransition(successor.transition), none});
     writes_.insert(writes_.end(), resets.begin(), resets.end());
-    if (following_ && nodes_.size() >= proveAt_) {
-        proveAt_ = 2 * nodes_.size();
-        prove();
-    }
-    if (following_)
-        recordWhileUseful();
     return fresh;
 }
 

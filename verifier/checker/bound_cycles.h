@@ -4,7 +4,6 @@
 #define KORVEN_VERIFIER_CHECKER_BOUND_CYCLES_H
 
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -65,32 +64,16 @@ public:
     // the graph's own states, handed out by next().
     void prepare(System& system, std::vector<ClockSet> asked, const std::vector<uint8_t>& wanted,
                  ExpressionRef condition);
-    // The same beside a search that explores its own states, and keeps
-    // fewer than the graph: it covers a state by a larger one, whose steps
-    // the graph then lacks. No growth is wanted at first, and nothing is
-    // recorded until one is.
-    void follow(System& system, std::vector<ClockSet> asked, ExpressionRef condition);
     // Records nothing.
     void deactivate();
     bool active() const { return system_ != nullptr; }
-    bool following() const { return following_; }
-    // Whether the followed search is to report the states it expands.
-    bool recording() const { return recording_; }
-    // Of a followed search: the i-th asked expression met the condition at
-    // infinity, and its growth is to be proven; the graph is recorded from
-    // the next state expanded on, as long as some wanted growth is left
-    // unproven and the graph holds fewer than stateLimit states.
-    void want(std::size_t i);
-    // The i-th growth was proven otherwise.
-    void settle(std::size_t i);
-    // The state the followed search expands next, whose successors follow.
-    void expanding(const SymbolicState& state);
-    // A successor of the state expanded last (by next(), or reported to
-    // expanding()), with the transition that made it, or before any the
-    // initial state: true when it is a new state, which next() hands out in
-    // turn.
+    // A successor of the state next() handed out last, with the transition
+    // that made it, or before any the initial state: true when it is a new
+    // state, which next() hands out in turn.
     bool offered(const Successor& successor);
-    // The next new state to expand, a copy the caller owns; none once every
+    // The next new state to expand, a copy the caller owns: the one found
+    // last, so that the graph is walked depth first and a run's rounds
+    // close a cycle within a few states of it. None once every
     // one was handed out, once every wanted growth is proven, or past the
     // limit. What the graph proves is looked for each time it doubled.
     PooledState next();
@@ -124,9 +107,6 @@ private:
     uint32_t find(uint64_t hash, const SymbolicState& state) const;
     // The node of the state, added when it is new.
     uint32_t node(const SymbolicState& state, bool& fresh);
-    // Ends the recording beside a followed search once nothing is left to
-    // prove or the graph is full.
-    void recordWhileUseful();
     // Looks for the walks of the wanted growths not yet proven; true when
     // none is left.
     bool prove();
@@ -154,27 +134,19 @@ private:
     std::vector<ClockReset> writes_;
     std::vector<PooledState> guarded_;
     // The nodes not yet handed out by next().
-    std::deque<uint32_t> waiting_;
+    std::vector<uint32_t> waiting_;
     uint32_t parent_ = none;
     std::vector<int32_t> scratch_;
-    bool following_ = false;
-    bool recording_ = false;
 };
 
 // Records each successor in a GrowthCycles and passes on those it had not
 // seen: the search's states are the graph's nodes, every one explored once.
-// Beside a search that explores its own states it passes every one on.
 class GrowthCycleStage : public pipeline::AbstractFilter<Successor, Successor>
 {
 public:
     explicit GrowthCycleStage(GrowthCycles& cycles) : cycles_(cycles) {}
     bool put(Successor* successor) override
     {
-        if (cycles_.following()) {
-            if (cycles_.recording() && successor && successor->state)
-                cycles_.offered(*successor);
-            return next->put(successor);
-        }
         return successor && successor->state && cycles_.offered(*successor) && next->put(successor);
     }
 

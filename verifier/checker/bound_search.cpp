@@ -84,13 +84,8 @@ void ReachabilitySup::evaluateBounds(Successor* successor, bool upper)
             if (!bounded_[i].clock || unbounded_[i] || !answered_[i] || !dbm::isInfinite(v))
                 continue;
             if (proof_ != Proof::none && (proof_ == Proof::zone ? delaysForever(*successor->state)
-                                                               : locationsDelayForever(*successor->state))) {
+                                                               : locationsDelayForever(*successor->state)))
                 unbounded_[i] = 1;
-                if (cycles_)
-                    cycles_->settle(i);
-            } else if (cycles_) {
-                cycles_->want(i);
-            }
         } else {
             // A clock's lower bounds are encoded: at equal values the
             // non-strict one (odd) is the lower, which flipping the
@@ -186,22 +181,15 @@ bool BoundSearch::prepare()
     // another, where lower and upper bounds are forced on priorities or
     // guarded broadcast receivers, where symmetry swaps processes or where
     // the list merges zones.
-    // A search that stores only what no larger state covers makes fewer
-    // steps, but each it makes is one of the graph: its graph, where it
-    // shows a cycle, spares the search that records the whole graph.
-    if (clocks && kind == PropertyKind::SUP && !overApproximates && !system->hasStopWatches() &&
+    if (clocks && kind == PropertyKind::SUP && context_.boundGrowth && !overApproximates && !system->hasStopWatches() &&
         !system->hasStoppedClocks() && !system->hasClockCopies() && !context_.differenceConstraints &&
         !(context_.lowerUpper && (system->hasPriorities() || system->hasGuardedBroadcastReceivers())) &&
         (!context_.scalarsets || context_.scalarsets->isEmpty()) && options &&
         options->representation != Representation::overApproximation) {
-        if (context_.boundGrowth)
-            cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
-        else
-            cycles_.follow(*system, std::move(asked), job->getExpression(0));
+        cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
     } else {
         cycles_.deactivate();
     }
-    sup_->watch(cycles_.following() ? &cycles_ : nullptr);
     return bound_ != nullptr;
 }
 
@@ -370,7 +358,7 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     // often bounded through the others: it is kept up to the largest
     // constant of the model, which depends on nothing else asked.
     constant_ = std::max(constant_, largest_);
-    build();
+    bounds_ = raised(false);
     std::vector<ExpressionRef> answered;
     for (int32_t i = 1; i < job.getExpressionCount(); ++i)
         if (i - 1 == focus || !clocks_[std::size_t(i - 1)])
@@ -386,46 +374,49 @@ ExtrapolationInfo BoundConstants::forgetting(ExtrapolationInfo bounds) const
 }
 
 
-void BoundConstants::build()
+ExtrapolationInfo BoundConstants::raised(bool graph) const
 {
-    bounds_ = query_;
+    ExtrapolationInfo info = query_;
     // Every constant the condition compares a clock with, the asked ones'
     // too, keeps its side of the abstraction exact.
-    bounds_.merge(condition_);
+    info.merge(condition_);
     // A sup reads the clock's upper bounds, which the lower/upper
     // abstraction keeps up to the clock's lower constant; an inf its lower
     // bounds, kept up to the upper constant. The other side adds zones
     // the answer does not need.
     for (const auto& [clock, own] : own_) {
+        if (passed_ && !graph)
+            continue;
         // The graph that proves growth by rounds needs no asked clock exact
         // beyond what the model compares it with, and each further
         // constant splits its zones.
-        const int32_t constant = cycles_ ? own : constant_;
-        if (sup_ || !lowerUpper_)
-            bounds_.raiseLowerBound(clock, constant);
-        if (!sup_ || !lowerUpper_)
-            bounds_.raiseUpperBound(clock, constant);
+        const int32_t constant = graph ? own : constant_;
+        if (sup_ || graph)
+            info.raiseLowerBound(clock, constant);
+        if (!sup_ || graph)
+            info.raiseUpperBound(clock, constant);
     }
+    return info;
 }
 
-bool BoundConstants::raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded)
+void BoundConstants::passedConstant()
+{
+    if (!sup_ || queried_.empty())
+        return;
+    passed_ = true;
+    bounds_ = raised(false);
+}
+
+bool BoundConstants::growthUnproven(const BoundRecord* records, const std::vector<uint8_t>& unbounded) const
 {
     // Every other bound is left to the exact queries that confirm it.
-    bool unproven = false;
     for (std::size_t i = 0; sup_ && i < clocks_.size(); ++i) {
         const BoundRecord& r = records[i];
         if (clocks_[i] && !read_[i].empty() && r.seen && dbm::isInfinite(r.lower) &&
             !(i < unbounded.size() && unbounded[i]))
-            unproven = true;
+            return true;
     }
-    if (!unproven || cycles_)
-        return false;
-    // Without lower/upper bounds a state that delays for ever may prove
-    // the growth, and the graph of the search a growth by rounds.
-    cycles_ = true;
-    lowerUpper_ = false;
-    build();
-    return true;
+    return false;
 }
 
 bool BoundConstants::hidden(std::size_t i, const BoundRecord& record, bool proven, int32_t c) const
@@ -455,9 +446,9 @@ ExtrapolationInfo BoundConstants::widened(std::size_t i, int32_t c) const
 {
     ExtrapolationInfo info = bounds_;
     for (int32_t clock : read_.at(i)) {
-        if (sup_ || !lowerUpper_)
+        if (sup_)
             info.raiseLowerBound(clock, c);
-        if (!sup_ || !lowerUpper_)
+        else
             info.raiseUpperBound(clock, c);
     }
     return info;

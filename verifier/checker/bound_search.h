@@ -47,9 +47,6 @@ public:
         locations,
     };
     void proveGrowth(Proof how) { proof_ = how; }
-    // The graph that proves growth by rounds beside the search, told which
-    // clocks met the condition at infinity unproven; null: none.
-    void watch(GrowthCycles* cycles) { cycles_ = cycles; }
     // Per bounded expression of the last search: a state met the condition
     // and let the expression's clock grow without bound.
     const std::vector<uint8_t>& unbounded() const { return unbounded_; }
@@ -86,7 +83,6 @@ protected:
     // Per bounded expression: the search answers it and proves its growth.
     std::vector<uint8_t> answered_;
     Proof proof_ = Proof::none;
-    GrowthCycles* cycles_ = nullptr; // not owned
 };
 
 // The same for the lowest values of an inf query.
@@ -116,28 +112,24 @@ public:
     // connect() then follows; null when nothing is recorded.
     pipeline::Filter<Successor, Successor>* beforeList() const;
     // Whether the search explores the graph's states instead of the list's.
-    bool keepsOwnStates() const { return bound_ && cycles_.active() && !cycles_.following(); }
-    // The state the search expands next, from the list.
-    void expanding(const SymbolicState& state)
-    {
-        ++explored_;
-        if (cycles_.recording())
-            cycles_.expanding(state);
-    }
+    bool keepsOwnStates() const { return bound_ && cycles_.active(); }
+    // The search expands the next state from the list.
+    void expanding() { ++explored_; }
     // Of a search that records its graph: the next of its own states to
-    // expand, in the order they were found; none once every one was.
+    // expand, the one found last first; none once every one was.
     PooledState nextOwnState()
     {
-        PooledState state = cycles_.active() && !cycles_.following() ? cycles_.next() : PooledState();
+        PooledState state = cycles_.active() ? cycles_.next() : PooledState();
         if (state)
             ++explored_;
         return state;
     }
-    // Whether a bound search has expanded more states than it may: it then
-    // ends unfinished. One that needs exactly as many ends as it would.
+    // Whether a bound search has expanded as many states as it may: it then
+    // ends unfinished, even where none was left to expand, so that its
+    // states stay within what it was given.
     bool full()
     {
-        if (!bound_ || explored_ <= cap_)
+        if (!bound_ || explored_ < cap_)
             return false;
         capped_ = true;
         return true;
@@ -150,9 +142,8 @@ public:
     void finish();
     // Per bounded expression: proven to grow without bound (sup only).
     const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
-    // The states the next bound searches may expand before they end
-    // unfinished, one past which they end; INT64_MAX for no end but their
-    // own.
+    // The most states the next bound searches may expand: there they end
+    // unfinished; INT64_MAX for no end but their own.
     void cap(int64_t states) { cap_ = states; }
     // Of the last bound search: the states it expanded, as A[] true counts
     // them, and whether it ended unfinished at its cap.
@@ -201,14 +192,20 @@ public:
     // The largest constant the model or the condition compares any clock
     // with.
     int32_t largestConstant() const { return largest_; }
-    // Whether the search may use lower/upper bounds: they keep an asked
-    // clock exact up to its constant as well and make far fewer zones, but
-    // prove no growth, so a bound at infinity is searched again without.
-    bool lowerUpper() const { return lowerUpper_; }
-    // After a search with bounds(): true when the records need another
-    // search with bounds(), which records its graph to prove growth by
-    // rounds. unbounded: per record, proven to grow for ever.
-    bool raise(const BoundRecord* records, const std::vector<uint8_t>& unbounded);
+    // After a search with bounds(): whether some asked clock's sup lies at
+    // infinity that no proof of growth carries. unbounded: per record,
+    // proven to grow for ever.
+    bool growthUnproven(const BoundRecord* records, const std::vector<uint8_t>& unbounded) const;
+    // The bounds of the search that records its graph to prove growth by
+    // rounds: the asked clocks at the constants the model compares them
+    // with, each further constant splitting their zones, and both their
+    // sides kept (it runs without lower/upper bounds, which prove no
+    // growth).
+    ExtrapolationInfo growthBounds() const { return raised(true); }
+    // The focus's clock was seen past its constant where the condition
+    // holds: its sup lies beyond, and bounds() keeps none of its values
+    // below, as the model alone abstracts it.
+    void passedConstant();
     // Whether the record of the i-th bounded expression, found with
     // bounds(), lies where they abstract its clock: a sup at infinity that
     // no proof of growth carries, an inf at or past the constant.
@@ -242,7 +239,7 @@ public:
     ExtrapolationInfo forgetting(ExtrapolationInfo bounds) const;
 
 private:
-    void build();
+    ExtrapolationInfo raised(bool graph) const;
 
     // The query's bounds without any asked clock's.
     ExtrapolationInfo query_;
@@ -261,8 +258,7 @@ private:
     bool sup_ = true;
     int32_t constant_ = 1;
     int32_t largest_ = 1;
-    bool lowerUpper_ = true;
-    bool cycles_ = false;
+    bool passed_ = false;
 };
 
 #endif

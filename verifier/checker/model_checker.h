@@ -194,23 +194,31 @@ private:
     void runSearch(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
     void runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, int64_t compiledAt);
     // Whether the search of a bound query may use lower and upper bounds.
-    bool boundSearchLowerUpper(const BoundConstants& constants) const;
+    bool boundSearchLowerUpper() const;
+    // Tells the constants of a sup's search made for the bounded expression
+    // focus whether a state soon shows its clock past their constant;
+    // answers the states that look took.
+    int64_t glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus, const Options& asked);
     // Settles the bounds of a sup or inf query: every bounded expression that
     // asks for a clock on searches of its own, as it would be asked alone,
     // the others on the first search; first: the constants the system was
-    // compiled with for the first of them. True when every bound is exact.
+    // compiled with for the first of them, glanced: the states the glance
+    // made for them took. True when every bound is exact.
     bool settleBounds(const ExtrapolationInfo& bounds, AbstractJob& job, BoundConstants& first,
-                      const Options& asked, bool inexact);
+                      const Options& asked, bool inexact, int64_t glanced);
     // The same for the records one search answers, the system compiled for
-    // it; every record starts from its range.
+    // it; every record starts from its range. before: the states its
+    // looks before the search took, charged to its budget.
     bool settleBoundGroup(BoundConstants& constants, AbstractJob& job, const Options& asked, bool inexact,
-                          const std::vector<BoundRecord>& ranges, const std::vector<std::size_t>& answered);
+                          const std::vector<BoundRecord>& ranges, const std::vector<std::size_t>& answered,
+                          int64_t before);
     // Settles the records a group answers on searches that abstract away the
     // clocks its bounds do not depend on, each bound they find shown reached
     // by a query on the model itself; false, the records left as they came,
     // where that does not settle every one of them.
+    // explored: the states its searches and queries took.
     bool settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
-                                const std::vector<std::size_t>& answered);
+                                const std::vector<std::size_t>& answered, int64_t& explored);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // What the search of the job found and how far its states can be
     // trusted; inexact: the extrapolation may add states.

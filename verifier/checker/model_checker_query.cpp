@@ -448,6 +448,8 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr,
                                  boundQuery ? boundFoci(*job).front() : -1);
         const BoundSearchOptions candidate(options_, boundQuery);
+        const int64_t glanced =
+            boundQuery ? glancePastConstant(constants, *job, boundFoci(*job).front(), candidate.asked()) : 0;
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
             if (deadlock)
@@ -455,7 +457,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
             const bool lowerUpper = (job->isReachabilityProperty() && !deadlock) ||
                                     livenessMayUseLowerUpper(*job, deadlock);
             compileSystem(boundQuery ? constants.bounds() : bounds,
-                          lowerUpper || (boundQuery && !deadlock && boundSearchLowerUpper(constants)));
+                          lowerUpper || (boundQuery && !deadlock && boundSearchLowerUpper()));
             if (deadlock)
                 lastCompiledKind_ = -1;
         } else {
@@ -503,7 +505,7 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         SearchResult found{false, -1, -1};
         bool confirmed = false;
         if (bound && boundFeedback_)
-            confirmed = settleBounds(bounds, *job, constants, candidate.asked(), inexact);
+            confirmed = settleBounds(bounds, *job, constants, candidate.asked(), inexact, glanced);
         else
             found = createSearch();
         if (lowerUpperLiveness_ && !found.outcome && deadlockNoted_) {
@@ -552,16 +554,33 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
     }
 }
 
-bool ModelChecker::boundSearchLowerUpper(const BoundConstants& constants) const
+bool ModelChecker::boundSearchLowerUpper() const
 {
     // A bound search chooses its extrapolation as reachability does while
     // its bounds lie below the asked clocks' constants; one that asks for no
     // clock reads only discrete values, which reachability keeps.
-    return (!constants.active() || constants.lowerUpper()) && options_.extrapolation == Extrapolation::automatic;
+    return options_.extrapolation == Extrapolation::automatic;
+}
+
+int64_t ModelChecker::glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus,
+                                         const Options& asked)
+{
+    // A sup that a state soon shows past its clock's constant lies beyond
+    // it: the first search need not keep the clock's values below, which
+    // split its zones where the model alone does not, often doubling them.
+    constexpr int64_t glance = 64;
+    if (!constants.active() || !constants.sup() || focus < 0)
+        return 0;
+    int64_t took = 0;
+    if (BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT, focus + 1,
+                               constants.constant(), glance, took,
+                               SearchOrder::depthFirst) == BoundConfirmation::Reach::yes)
+        constants.passedConstant();
+    return took;
 }
 
 bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& job, BoundConstants& first,
-                                const Options& asked, bool inexact)
+                                const Options& asked, bool inexact, int64_t glanced)
 {
     const std::size_t records = std::size_t(job.getExpressionCount() - 1);
     // The records as they start: the ends of each expression's range.
@@ -573,9 +592,11 @@ bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& jo
         if (isStopRequested() || job.getResult() == JobResult::ERROR)
             return false;
         std::optional<BoundConstants> own;
+        int64_t before = glanced;
         if (g > 0) {
             own.emplace(bounds, job, system_.get(), foci[g]);
-            compileSystem(own->bounds(), boundSearchLowerUpper(*own));
+            before = glancePastConstant(*own, job, foci[g], asked);
+            compileSystem(own->bounds(), boundSearchLowerUpper());
             compileProperty(&job);
         }
         std::vector<std::size_t> answered;
@@ -589,7 +610,7 @@ bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& jo
         for (const std::size_t i : answered)
             mask[i] = 1;
         context_.boundAnswered = &mask;
-        const bool settled = settleBoundGroup(own ? *own : first, job, asked, inexact, ranges, answered);
+        const bool settled = settleBoundGroup(own ? *own : first, job, asked, inexact, ranges, answered, before);
         context_.boundAnswered = nullptr;
         exact = exact && settled;
         for (const std::size_t i : answered)
@@ -601,7 +622,7 @@ bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& jo
 
 bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job, const Options& asked,
                                     bool inexact, const std::vector<BoundRecord>& ranges,
-                                    const std::vector<std::size_t>& answered)
+                                    const std::vector<std::size_t>& answered, int64_t before)
 {
     const std::size_t recordCount = ranges.size();
     // Where the processes that bear on the bounds leave clocks aside, a
@@ -616,7 +637,10 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         (!context_.scalarsets || context_.scalarsets->isEmpty()) && !containsDeadlock(job.getProperty().expression);
     if (overApproximable) {
         const bool lowerUpper = lowerUpper_;
-        if (settleOverApproximated(constants, job, asked, answered))
+        int64_t explored = 0;
+        const bool settled = settleOverApproximated(constants, job, asked, answered, explored);
+        before += explored;
+        if (settled)
             return true;
         if (isStopRequested() || job.getResult() == JobResult::ERROR)
             return false;
@@ -628,8 +652,11 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // expanded is the measure of what the rest may cost.
     const int64_t cost = reachability_ ? reachability_->boundStatesExplored() : 0;
     const int64_t allowed = BoundConfirmation::stateBudget(cost);
-    // Per record: the states its further searches took of its budget.
+    // Per record: the states its further searches took of its budget,
+    // and the looks before the search.
     std::vector<int64_t> spent(recordCount, 0);
+    for (const std::size_t i : answered)
+        spent[i] = before;
     auto left = [&](std::size_t i) { return std::max<int64_t>(allowed - spent[i], 0); };
     const bool candidateLowerUpper = lowerUpper_;
     const bool raising = constants.active();
@@ -672,9 +699,6 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // instead of the queries' searching for it. It need not end where the
     // clock grows for ever: past what is left of the bound's budget it leaves
     // the bound to the queries.
-    // It comes first: the search for growth by rounds costs as much on a
-    // bounded clock and proves nothing there, and most growth needs it not,
-    // the first search proving it.
     // The i-th record found by a search of the group with other bounds,
     // within cap states, the records left as they were; false when the
     // search did not end.
@@ -691,6 +715,49 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         std::copy(before.begin(), before.end(), boundFeedback_.get());
         return finished;
     };
+    // A search that records its graph, walking it depth first, proves a
+    // growth by rounds on the runs it follows at once: a first walk, a
+    // small part of the first search, spares the searches below where the
+    // clock grows for ever. One cut short is made again, past them, with
+    // what is left. Where it proves nothing, the searches below find the
+    // bound. It is made for the clocks of the group left unproven, from
+    // what is left of their budgets; the records stay those of the search
+    // before it, which covers its states.
+    bool growthCut = false;
+    auto searchGrowth = [&](auto capOf) {
+        growthCut = false;
+        if (!raising || isStopRequested() || job.getResult() == JobResult::ERROR ||
+            !constants.growthUnproven(boundFeedback_.get(), grown))
+            return;
+        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
+        std::vector<uint8_t> wanted(recordCount, 0);
+        int64_t cap = INT64_MAX;
+        for (std::size_t i : answered) {
+            wanted[i] = job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
+                        dbm::isInfinite(before[i].lower) && !(i < grown.size() && grown[i]);
+            if (wanted[i])
+                cap = std::min(cap, capOf(i));
+        }
+        if (cap == INT64_MAX || cap <= 0)
+            return;
+        compileSystem(constants.growthBounds(), false);
+        compileProperty(&job);
+        context_.boundGrowth = &wanted;
+        reachability_->capBoundSearch(cap);
+        createSearch();
+        const int64_t took = reachability_->boundStatesExplored();
+        growthCut = reachability_->boundSearchCapped();
+        reachability_->capBoundSearch(INT64_MAX);
+        context_.boundGrowth = nullptr;
+        for (std::size_t i = 0; i < recordCount; ++i)
+            if (wanted[i])
+                spent[i] += took;
+        // A search cut short keeps the proofs it made: each is a cycle or a
+        // state the model reaches.
+        gather();
+        std::copy(before.begin(), before.end(), boundFeedback_.get());
+    };
+    searchGrowth([&](std::size_t i) { return std::min(searchCap(i), reserve); });
     std::vector<uint8_t> keptExact(recordCount, 0);
     for (std::size_t i : answered) {
         if (!raising || isStopRequested() || job.getResult() == JobResult::ERROR ||
@@ -749,39 +816,8 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
             }
         }
     }
-    while (raising && !isStopRequested() && constants.raise(boundFeedback_.get(), grown)) {
-        // The search that records its graph keeps states apart that a larger
-        // one covers and ends once its proofs are made: the bounds are those
-        // of the search before it, which covers them. It is made for the one
-        // clock the group asks for, from what is left of that clock's
-        // budget.
-        const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
-        std::vector<uint8_t> wanted(recordCount, 0);
-        int64_t cap = INT64_MAX;
-        for (std::size_t i : answered) {
-            wanted[i] = job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK) && before[i].seen &&
-                        dbm::isInfinite(before[i].lower) && !(i < grown.size() && grown[i]);
-            if (wanted[i])
-                cap = std::min(cap, searchCap(i));
-        }
-        if (cap == INT64_MAX || cap <= 0)
-            break;
-        compileSystem(constants.bounds(), lowerUpper_ && constants.lowerUpper());
-        compileProperty(&job);
-        context_.boundGrowth = &wanted;
-        reachability_->capBoundSearch(cap);
-        createSearch();
-        const int64_t took = reachability_->boundStatesExplored();
-        reachability_->capBoundSearch(INT64_MAX);
-        context_.boundGrowth = nullptr;
-        for (std::size_t i = 0; i < recordCount; ++i)
-            if (wanted[i])
-                spent[i] += took;
-        // A search cut short keeps the proofs it made: each is a cycle or a
-        // state the model reaches.
-        gather();
-        std::copy(before.begin(), before.end(), boundFeedback_.get());
-    }
+    if (growthCut)
+        searchGrowth(searchCap);
     const std::vector<uint8_t> proven = grown;
     if (isStopRequested() || job.getResult() == JobResult::ERROR)
         return false;
@@ -802,7 +838,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
 }
 
 bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
-                                          const std::vector<std::size_t>& answered)
+                                          const std::vector<std::size_t>& answered, int64_t& explored)
 {
     // Its searches are small where it pays, and it gives way to the
     // searches of the model itself where they are not.
@@ -903,6 +939,7 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
     if (settled)
         for (const std::size_t i : answered)
             boundFeedback_[i] = found[i];
+    explored = budget - left;
     return settled;
 }
 

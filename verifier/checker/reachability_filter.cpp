@@ -186,7 +186,7 @@ bool ReachabilityFilter::takeState(pipeline::Source<SymbolicStateReference*>& so
     // stays when its passed mark says so.
     reference->release(fromReuse ? false : state->getTraceFlag() == 0);
     if (!fromReuse)
-        bounds_.expanding(*state);
+        bounds_.expanding();
     into->put(state.release());
     if (found_ && checkTrace_)
         found_ = traceCheck_.check(!fromReuse, next);

@@ -13,6 +13,32 @@
 
 namespace bound_cost_testing {
 
+// M counts two rounds in A, then goes round through B and C again; R0
+// and R2 each write m up to 3, after which B's exit and their own rounds
+// stop (time ends once m is 3 and R0 or R2 waits); R1 and R3 would write
+// out of range after 5 time units but must leave earlier; R4 resets a pair.
+std::string roundsBesideLocks()
+{
+    return "clock t, u, y, z0, w0, z1, w1, z2, w2, z3, w3, z4, w4;\n"
+           "int[0,2] n;\nint[0,3] m;\n"
+           "process M() { state A { y <= 2 }, B { y <= 3 }, C; init A;\n"
+           "  trans A -> A { guard y >= 1 && n < 2; assign y = 0, n = n + 1; },\n"
+           "        A -> B { guard n == 2; assign y = 0; },\n"
+           "        B -> C { guard y >= 1 && m != 2; assign u = 0; },\n"
+           "        C -> A { guard u >= 1; assign n = 0, y = 0; }; }\n"
+           "process R0() { state Q { z0 <= 6 }; init Q;\n"
+           "  trans Q -> Q { guard z0 >= 1 && m < 3; assign z0 = 0, m = m + 1; }; }\n"
+           "process R1() { int[0,0] k; state Q { z1 <= 2 }, F; init Q;\n"
+           "  trans Q -> Q { guard z1 >= 1; assign z1 = 0; }, Q -> F { guard z1 > 5; assign k = 1; }; }\n"
+           "process R2() { state Q { z2 <= 5 }; init Q;\n"
+           "  trans Q -> Q { guard z2 >= 1 && m < 3; assign z2 = 0, m = m + 1; }; }\n"
+           "process R3() { int[0,0] k; state Q { z3 <= 2 }, F; init Q;\n"
+           "  trans Q -> Q { guard z3 >= 1; assign z3 = 0; }, Q -> F { guard z3 > 5; assign k = 1; }; }\n"
+           "process R4() { state Q { z4 <= 3 }; init Q;\n"
+           "  trans Q -> Q { guard z4 >= 1; assign z4 = 0, w4 = 0; }; }\n"
+           "system M, R0, R1, R2, R3, R4;\n";
+}
+
 struct CostCase
 {
     const char* name;
@@ -49,6 +75,20 @@ const CostCase costCases[] = {
     // One pair among four and the rounds bear on w3.
     {"PairBesideRounds", bench_support::roundsBesidePairs(8, 4), "sup{P.A}: w3", 3, "w3 <= 5\n",
      JobResult::HOLDS},
+    // x grows by rounds in A while the others take theirs or leave: a
+    // cycle of P(1)'s rounds proves it, where searches keeping x exact
+    // never end.
+    {"GrowthByRoundsAmongFive", bench_support::roundsModulo(5), "sup{P(1).A}: P(1).x", 3, "P[1].x < inf\n",
+     JobResult::HOLDS},
+#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+    // (Some 40,000 states a search: left to the optimised build.)
+    // Six processes: the writers of m end time once it reaches 3, so t is
+    // bounded, but only a search keeping it exact finds where, and that
+    // search costs several times A[] true: within the cost the bound stays
+    // the sound M.
+    {"RoundsBesideTimeLocksAndFaults", roundsBesideLocks(), "sup{M.A}: t", 3, "t < inf\n",
+     JobResult::MAY_HOLD},
+#endif
 };
 
 class BoundCost : public ::testing::TestWithParam<CostCase>

@@ -625,12 +625,12 @@ struct FamilyCase
 std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
 
 const FamilyCase familyCases[] = {
-    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11952, "P[1].x <= 2\n"},
+    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 12016, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
-     398, 413, "prodcell[1].x <= 5\n"},
-    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 769,
+     398, 477, "prodcell[1].x <= 5\n"},
+    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 833,
      "Station[1].x <= 808\n"},
-    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 912,
+    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 976,
      "Train[1].x <= 20\n"},
 };
 
@@ -640,8 +640,9 @@ class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
 
 // A bound that stays below the asked clock's constant costs one search
 // over the same abstraction as the safety check, give or take the constant,
-// breadth first whatever the order asked for, and the queries that confirm
-// it, which stop at their witnesses.
+// breadth first whatever the order asked for, a glance of 64 states for
+// the clock past its constant, and the queries that confirm it, which stop
+// at their witnesses.
 TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 {
     const FamilyCase& c = GetParam();
