@@ -160,22 +160,19 @@ BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, 
 BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
                                                       int64_t value)
 {
-    // A glance depth first: the witness of a bound often lies many rounds
-    // deep, on the runs such a search follows at once, where breadth first
-    // reaches it only after every state short of it. Where it lies beside
-    // many others of the same depth, depth first may wander far from it:
-    // past the glance, breadth first looks for it.
-    constexpr int64_t glance = 1024;
     const SearchOrder order = options_.order;
-    const int64_t rest = left_;
-    left_ = std::min(rest, glance);
-    options_.order = SearchOrder::depthFirst;
-    Reach answer = reaches(relation, e, value);
+    int64_t left = left_;
+    const Reach answer = lookForWitness(
+        [&](SearchOrder in, int64_t cap, int64_t& took) {
+            options_.order = in;
+            left_ = cap;
+            const Reach at = reaches(relation, e, value);
+            took = cap - left_;
+            return at;
+        },
+        left);
     options_.order = order;
-    const int64_t took = std::min(rest, glance) - left_;
-    left_ = rest - took;
-    if (answer == Reach::unknown && took >= glance)
-        answer = reaches(relation, e, value);
+    left_ = left;
     return answer;
 }
 

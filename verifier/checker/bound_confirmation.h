@@ -3,6 +3,7 @@
 #ifndef KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 #define KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -78,6 +79,28 @@ public:
                      const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
                      int64_t value, int64_t cap, int64_t& explored,
                      SearchOrder order = SearchOrder::breadthFirst);
+    // A query where a witness is expected, query(order, cap, explored)
+    // asking it in an order within cap states: a glance depth first, then
+    // breadth first with what is left. The witness of a bound often lies
+    // many rounds deep, on the runs a depth-first search follows at once,
+    // where breadth first reaches it only after every state short of it;
+    // where it lies beside many others of the same depth, depth first may
+    // wander far from it. left: the states the queries may take, less
+    // those they took.
+    template <typename Query>
+    static Reach lookForWitness(Query query, int64_t& left)
+    {
+        constexpr int64_t glance = 1024;
+        int64_t took = 0;
+        Reach answer = query(SearchOrder::depthFirst, std::min(left, glance), took);
+        left -= took;
+        if (answer == Reach::unknown && took >= glance) {
+            took = 0;
+            answer = query(SearchOrder::breadthFirst, left, took);
+            left -= took;
+        }
+        return answer;
+    }
     // The query that shows a bound reached: E<> (the job's condition && the
     // expression relation value) holds exactly where the record's value is
     // one some state meets, given that none lies beyond it. Nothing for a

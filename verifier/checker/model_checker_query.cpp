@@ -843,8 +843,6 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
     // Its searches are small where it pays, and it gives way to the
     // searches of the model itself where they are not.
     constexpr int64_t budget = int64_t(1) << 13;
-    // A witness lies on the runs a depth-first search follows at once.
-    constexpr int64_t glance = 1024;
     constexpr int64_t passing = 256;
     const std::size_t recordCount = std::size_t(job.getExpressionCount() - 1);
     const std::vector<BoundRecord> start(boundFeedback_.get(), boundFeedback_.get() + recordCount);
@@ -876,17 +874,12 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
     // As the confirmation looks for a witness: a glance depth first, then
     // breadth first with what is left.
     auto reached = [&](ZEPH::node_kind_t relation, std::size_t i, int64_t value) {
-        BoundConfirmation::Reach answer = BoundConfirmation::Reach::unknown;
-        for (const SearchOrder order : {SearchOrder::depthFirst, SearchOrder::breadthFirst}) {
-            int64_t took = 0;
-            answer = BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, relation,
-                                            int32_t(i) + 1, value, order == SearchOrder::depthFirst ? glance : left,
-                                            took, order);
-            left -= took;
-            if (answer != BoundConfirmation::Reach::unknown)
-                break;
-        }
-        return answer == BoundConfirmation::Reach::yes;
+        return BoundConfirmation::lookForWitness(
+                   [&](SearchOrder order, int64_t cap, int64_t& took) {
+                       return BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job,
+                                                     relation, int32_t(i) + 1, value, cap, took, order);
+                   },
+                   left) == BoundConfirmation::Reach::yes;
     };
     // Whether a state of the model soon shows the clock past c.
     auto passes = [&](std::size_t i, int64_t c) {
