@@ -100,20 +100,46 @@ private:
 
 } // namespace
 
-BoundConfirmation::BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                     base::PageBlockStore& pageBlocks, const StopToken& stop, AbstractJob& job,
+BoundQueries::BoundQueries(ZEPH::TimedAutomataSystem* model, const Options& asked,
+                           base::PageBlockStore& pageBlocks)
+    : model_(model), options_(asked), pageBlocks_(pageBlocks), progress_(asked.progressEnabled)
+{
+    options_.representation = Representation::compact;
+    options_.extrapolation = Extrapolation::automatic;
+    options_.traceKind = TraceKind::none;
+    options_.traceCriterion = TraceCriterion::none;
+    options_.reuse = false;
+    options_.progressEnabled = true;
+}
+
+ModelChecker* BoundQueries::checker(SearchOrder order)
+{
+    const std::size_t k = std::size_t(order);
+    if (k >= checkers_.size())
+        return nullptr;
+    if (!made_[k]) {
+        made_[k] = true;
+        if (model_->hasErrors())
+            return nullptr;
+        Options options = options_;
+        options.order = order;
+        checkers_[k] = new ModelChecker(model_, options, pageBlocks_);
+        if (model_->hasErrors())
+            checkers_[k] = nullptr;
+    }
+    return checkers_[k].get();
+}
+
+BoundConfirmation::BoundConfirmation(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
                                      BoundRecord* records, const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
                                      const std::vector<int32_t>& decidedUpTo, int64_t cost,
                                      std::vector<int64_t> spent)
-    : model_(model), options_(options), pageBlocks_(pageBlocks), stop_(stop), job_(job), records_(records),
-      ranges_(ranges), grown_(grown),
-      constant_(std::max(constant, 1)), past_(0),
-      limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo), budgetStates_(stateBudget(cost)),
-      spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP), progress_(options.progressEnabled)
+    : queries_(queries), stop_(stop), job_(job), records_(records), ranges_(ranges), grown_(grown),
+      constant_(std::max(constant, 1)), past_(0), limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
+      budgetStates_(stateBudget(cost)), spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP)
 {
-    options_ = queryOptions(options);
-    past_ = pastEveryConstant(model_, job_, constant_);
+    past_ = pastEveryConstant(queries_.model(), job_, constant_);
 }
 
 int64_t BoundConfirmation::pastEveryConstant(ZEPH::TimedAutomataSystem* model, AbstractJob& job, int32_t constant)
@@ -122,24 +148,6 @@ int64_t BoundConfirmation::pastEveryConstant(ZEPH::TimedAutomataSystem* model, A
     model->accept(written);
     written.add(job.getSource(0));
     return 4 * (std::max<int64_t>(std::max(constant, 1), written.largest) + 1);
-}
-
-Options BoundConfirmation::queryOptions(const Options& asked)
-{
-    Options options = asked;
-    // The queries are decided exactly whatever the bound search was asked
-    // to do: full zones, the abstraction reachability chooses, no trace.
-    options.representation = Representation::compact;
-    options.extrapolation = Extrapolation::automatic;
-    options.traceKind = TraceKind::none;
-    options.traceCriterion = TraceCriterion::none;
-    options.reuse = false;
-    // Counted, so that a bound that grows by rounds ends its search.
-    options.progressEnabled = true;
-    // Breadth first: the same queries, the same states and so the same
-    // answer in every order the bound search was asked for.
-    options.order = SearchOrder::breadthFirst;
-    return options;
 }
 
 int64_t BoundConfirmation::stateBudget(int64_t cost)
@@ -160,18 +168,18 @@ BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, 
 BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
                                                       int64_t value)
 {
-    const SearchOrder order = options_.order;
+    const SearchOrder order = order_;
     int64_t left = left_;
     const Reach answer = lookForWitness(
         [&](SearchOrder in, int64_t cap, int64_t& took) {
-            options_.order = in;
+            order_ = in;
             left_ = cap;
             const Reach at = reaches(relation, e, value);
             took = cap - left_;
             return at;
         },
         left);
-    options_.order = order;
+    order_ = order;
     left_ = left;
     return answer;
 }
@@ -189,26 +197,22 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
     if (asked_ >= budget)
         return Reach::unknown;
     ++asked_;
-    return probe(model_, options_, pageBlocks_, stop_, progress_ ? &job_ : nullptr, goal, left_, explored);
+    return probe(queries_, order_, stop_, queries_.progress() ? &job_ : nullptr, goal, left_, explored);
 }
 
-BoundConfirmation::Reach BoundConfirmation::ask(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                                base::PageBlockStore& pageBlocks, const StopToken& stop,
-                                                AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
-                                                int64_t value, int64_t cap, int64_t& explored, SearchOrder order)
+BoundConfirmation::Reach BoundConfirmation::ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
+                                                ZEPH::node_kind_t relation, int32_t expression, int64_t value,
+                                                int64_t cap, int64_t& explored, SearchOrder order)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     const ZEPH::expr_t goal = ZEPH::expr_t::createBinary(
         ZEPH::AND, job.getSource(0),
         ZEPH::expr_t::createBinary(relation, job.getSource(expression), ZEPH::expr_t::createConstant(int32_t(value))));
-    Options query = queryOptions(options);
-    query.order = order;
-    return probe(model, query, pageBlocks, stop, options.progressEnabled ? &job : nullptr, goal, cap, explored);
+    return probe(queries, order, stop, queries.progress() ? &job : nullptr, goal, cap, explored);
 }
 
-BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* model, const Options& options,
-                                                  base::PageBlockStore& pageBlocks, const StopToken& stop,
+BoundConfirmation::Reach BoundConfirmation::probe(BoundQueries& queries, SearchOrder order, const StopToken& stop,
                                                   AbstractJob* progress, const ZEPH::expr_t& goal, int64_t cap,
                                                   int64_t& explored)
 {
@@ -220,24 +224,22 @@ BoundConfirmation::Reach BoundConfirmation::probe(ZEPH::TimedAutomataSystem* mod
     record.kind = PropertyKind::EF;
     record.expression = ZEPH::expr_t::createUnary(ZEPH::EF, goal);
 
+    ZEPH::TimedAutomataSystem* model = queries.model();
     const bool hadErrors = model->hasErrors();
     Reach answer = Reach::unknown;
-    {
-        const ModelCheckerRef checker = new ModelChecker(model, options, pageBlocks);
+    if (ModelChecker* checker = queries.checker(order)) {
+        const PropertyBuilderRef builder = checker->createPropertyBuilder();
+        builder->typeCheck(record.expression);
         if (!model->hasErrors()) {
-            const PropertyBuilderRef builder = checker->createPropertyBuilder();
-            builder->typeCheck(record.expression);
-            if (!model->hasErrors()) {
-                const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap, stop, progress);
-                checker->check(job.get());
-                explored = job->explored;
-                if (job->failed || job->stopped)
-                    answer = Reach::unknown;
-                else if (job->getResult() == JobResult::HOLDS)
-                    answer = Reach::yes;
-                else if (job->getResult() == JobResult::DOES_NOT_HOLD)
-                    answer = Reach::no;
-            }
+            const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap, stop, progress);
+            checker->check(job.get());
+            explored = job->explored;
+            if (job->failed || job->stopped)
+                answer = Reach::unknown;
+            else if (job->getResult() == JobResult::HOLDS)
+                answer = Reach::yes;
+            else if (job->getResult() == JobResult::DOES_NOT_HOLD)
+                answer = Reach::no;
         }
     }
     // A query of its own making must leave no trace in the client's model.
@@ -362,10 +364,10 @@ BoundConfirmation::Reach BoundConfirmation::passes(const ZEPH::expr_t& e)
     // runs the search follows at once, where breadth first would take
     // every state short of it first, the clock kept exact up to it. The
     // answer is the same in either order.
-    const SearchOrder order = options_.order;
-    options_.order = SearchOrder::depthFirst;
+    const SearchOrder order = order_;
+    order_ = SearchOrder::depthFirst;
     const Reach answer = reaches(ZEPH::GT, e, past_);
-    options_.order = order;
+    order_ = order;
     return answer;
 }
 

@@ -4,6 +4,7 @@
 #define KORVEN_VERIFIER_CHECKER_BOUND_CONFIRMATION_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -13,12 +14,43 @@
 #include "model/core/system.h"
 #include "verifier/checker/common/options.h"
 #include "verifier/checker/job.h"
+#include "verifier/checker/model_checker.h"
 #include "verifier/checker/result_text.h"
 
 namespace base {
 class PageBlockStore;
 }
 class StopToken;
+
+// The model checkers a bound query's reachability queries run on, one per
+// search order, each made at the first query in its order and kept for the
+// bound query's others: a checker compiles the model when it is made,
+// which on a small model costs more than a query's search. The queries
+// are decided exactly whatever the bound query was asked to do: full
+// zones, the abstraction reachability chooses, no trace, no reuse, and
+// counted, so that a bound that grows by rounds ends their searches.
+class BoundQueries
+{
+public:
+    // asked: the options the bound query was asked under; the checkers'
+    // lists take their page blocks from the store.
+    BoundQueries(ZEPH::TimedAutomataSystem* model, const Options& asked, base::PageBlockStore& pageBlocks);
+    ZEPH::TimedAutomataSystem* model() const { return model_; }
+    // Whether the asking check shows progress: the queries' states are its
+    // job's then.
+    bool progress() const { return progress_; }
+    // The checker of the queries in the order; null where the model cannot
+    // be compiled for them.
+    ModelChecker* checker(SearchOrder order);
+
+private:
+    ZEPH::TimedAutomataSystem* model_;
+    Options options_;
+    base::PageBlockStore& pageBlocks_;
+    bool progress_;
+    std::array<ModelCheckerRef, 3> checkers_;
+    std::array<bool, 3> made_{};
+};
 
 // A bound search abstracts, may miss states (bit-state hashing) or add
 // some (the convex hull, forced lower/upper bounds), and guesses where a
@@ -63,8 +95,7 @@ public:
     // for none. cost: the states the bound search explored. The queries'
     // lists take their page blocks from the store.
     // spent: per record, what its other searches took of its budget.
-    BoundConfirmation(ZEPH::TimedAutomataSystem* model, const Options& options,
-                      base::PageBlockStore& pageBlocks, const StopToken& stop, AbstractJob& job,
+    BoundConfirmation(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
                       const std::vector<uint8_t>& grown, int32_t constant,
                       const std::vector<int32_t>& decidedUpTo, int64_t cost,
@@ -75,8 +106,8 @@ public:
     // value) holds, asked as the confirmation asks; unknown past cap states
     // or once stop is requested; its states are the job's progress where
     // the options show progress. explored: the states the query took.
-    static Reach ask(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
-                     const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation, int32_t expression,
+    static Reach ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation,
+                     int32_t expression,
                      int64_t value, int64_t cap, int64_t& explored,
                      SearchOrder order = SearchOrder::breadthFirst);
     // A query where a witness is expected, query(order, cap, explored)
@@ -123,13 +154,11 @@ public:
     bool run(const std::vector<std::size_t>& which);
 
 private:
-    // The options every query runs under.
-    static Options queryOptions(const Options& asked);
-    // Whether E<> goal holds, each of its states a tick of the progress
-    // job (null: none); unknown past cap states or once stop is requested.
-    static Reach probe(ZEPH::TimedAutomataSystem* model, const Options& options, base::PageBlockStore& pageBlocks,
-                       const StopToken& stop, AbstractJob* progress, const ZEPH::expr_t& goal, int64_t cap,
-                       int64_t& explored);
+    // Whether E<> goal holds, searched in the order, each of its states a
+    // tick of the progress job (null: none); unknown at cap states or once
+    // stop is requested.
+    static Reach probe(BoundQueries& queries, SearchOrder order, const StopToken& stop, AbstractJob* progress,
+                       const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
 
     // Whether E<> (condition && e relation value) holds; unknown when the
     // query would take more than what is left of the bound's budget.
@@ -162,9 +191,11 @@ private:
     void giveUp(std::size_t i, bool clock);
     int64_t decidedUpTo(std::size_t i) const { return i < decidedUpTo_.size() ? decidedUpTo_[i] : -1; }
 
-    ZEPH::TimedAutomataSystem* model_;
-    Options options_;
-    base::PageBlockStore& pageBlocks_;
+    BoundQueries& queries_;
+    // The order the next query searches in: breadth first but for the
+    // glances, so that the same queries explore the same states, and
+    // answer alike, in every order the bound query was asked in.
+    SearchOrder order_ = SearchOrder::breadthFirst;
     const StopToken& stop_;
     AbstractJob& job_;
     BoundRecord* records_;
@@ -182,8 +213,6 @@ private:
     int64_t budgetStates_;
     std::vector<int64_t> spent_;
     bool sup_;
-    // The check shows progress: the queries' states are its job's.
-    bool progress_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now
     int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach

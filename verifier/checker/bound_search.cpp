@@ -359,6 +359,11 @@ BoundConstants::BoundConstants(const ExtrapolationInfo& bounds, AbstractJob& job
     // constant of the model, which depends on nothing else asked.
     constant_ = std::max(constant_, largest_);
     bounds_ = raised(false);
+    unwritten_ = !system.getBeforeUpdate() && !system.getAfterUpdate();
+    for (int32_t p = 0; unwritten_ && p < system.getProcessCount(); ++p)
+        for (const EdgeRef& edge : system.getProcess(p)->getEdges())
+            for (int32_t clock : system.getClockIndices(edge->getClockWrites()))
+                unwritten_ = unwritten_ && queried_.count(clock) == 0;
     std::vector<ExpressionRef> answered;
     for (int32_t i = 1; i < job.getExpressionCount(); ++i)
         if (i - 1 == focus || !clocks_[std::size_t(i - 1)])

@@ -202,6 +202,9 @@ public:
     // sides kept (it runs without lower/upper bounds, which prove no
     // growth).
     ExtrapolationInfo growthBounds() const { return raised(true); }
+    // Whether no edge writes the focus's clocks: each then measures the
+    // time since the start, which passes every constant unless time ends.
+    bool unwritten() const { return unwritten_; }
     // The focus's clock was seen past its constant where the condition
     // holds: its sup lies beyond, and bounds() keeps none of its values
     // below, as the model alone abstracts it.
@@ -259,6 +262,7 @@ private:
     int32_t constant_ = 1;
     int32_t largest_ = 1;
     bool passed_ = false;
+    bool unwritten_ = false;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "base/exceptions.h"
 #include "base/host_statistics.h"
 #include "dbm/zone.h"
+#include "verifier/checker/bound_confirmation.h"
 #include "verifier/checker/compilation_state.h"
 #include "verifier/checker/default_stages.h"
 #include "verifier/checker/job.h"

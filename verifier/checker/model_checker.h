@@ -28,6 +28,7 @@
 
 class AbstractJob;
 class BoundConstants;
+class BoundQueries;
 class ReachabilityFilter;
 
 // The engine's object for one received model: it owns the compiled form of
@@ -198,7 +199,7 @@ private:
     // Tells the constants of a sup's search made for the bounded expression
     // focus whether a state soon shows its clock past their constant;
     // answers the states that look took.
-    int64_t glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus, const Options& asked);
+    int64_t glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus);
     // Settles the bounds of a sup or inf query: every bounded expression that
     // asks for a clock on searches of its own, as it would be asked alone,
     // the others on the first search; first: the constants the system was
@@ -217,7 +218,7 @@ private:
     // by a query on the model itself; false, the records left as they came,
     // where that does not settle every one of them.
     // explored: the states its searches and queries took.
-    bool settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
+    bool settleOverApproximated(BoundConstants& constants, AbstractJob& job,
                                 const std::vector<std::size_t>& answered, int64_t& explored);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // What the search of the job found and how far its states can be
@@ -330,6 +331,8 @@ private:
     // Kept across queries while the compilation is, with the states its
     // list stored.
     std::unique_ptr<ReachabilityFilter> reachability_;
+    // The checkers of the running bound query's reachability queries.
+    std::unique_ptr<BoundQueries> boundQueries_;
 };
 
 using ModelCheckerRef = base::ObjectRef<ModelChecker>;

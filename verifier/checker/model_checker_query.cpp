@@ -448,8 +448,16 @@ void ModelChecker::runQuery(const ExtrapolationInfo& bounds, AbstractJob* job, i
         BoundConstants constants(bounds, *job, symbolic ? system_.get() : nullptr,
                                  boundQuery ? boundFoci(*job).front() : -1);
         const BoundSearchOptions candidate(options_, boundQuery);
+        // The bound's queries share their checkers, let go with the query.
+        struct LetGo
+        {
+            std::unique_ptr<BoundQueries>& held;
+            ~LetGo() { held.reset(); }
+        } letGo{boundQueries_};
+        if (boundQuery)
+            boundQueries_ = std::make_unique<BoundQueries>(model_, candidate.asked(), context_.pageBlocks);
         const int64_t glanced =
-            boundQuery ? glancePastConstant(constants, *job, boundFoci(*job).front(), candidate.asked()) : 0;
+            boundQuery ? glancePastConstant(constants, *job, boundFoci(*job).front()) : 0;
         if (symbolic) {
             const bool deadlock = containsDeadlock(job->getProperty().expression);
             if (deadlock)
@@ -562,17 +570,19 @@ bool ModelChecker::boundSearchLowerUpper() const
     return options_.extrapolation == Extrapolation::automatic;
 }
 
-int64_t ModelChecker::glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus,
-                                         const Options& asked)
+int64_t ModelChecker::glancePastConstant(BoundConstants& constants, AbstractJob& job, int32_t focus)
 {
     // A sup that a state soon shows past its clock's constant lies beyond
     // it: the first search need not keep the clock's values below, which
     // split its zones where the model alone does not, often doubling them.
+    // Only a clock no edge writes is looked at: the look costs about what
+    // a small model's search does, and a clock that is reset mostly stays
+    // below its constant.
     constexpr int64_t glance = 64;
-    if (!constants.active() || !constants.sup() || focus < 0)
+    if (!constants.active() || !constants.sup() || !constants.unwritten() || focus < 0)
         return 0;
     int64_t took = 0;
-    if (BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT, focus + 1,
+    if (BoundConfirmation::ask(*boundQueries_, context_.stop, job, ZEPH::GT, focus + 1,
                                constants.constant(), glance, took,
                                SearchOrder::depthFirst) == BoundConfirmation::Reach::yes)
         constants.passedConstant();
@@ -595,7 +605,7 @@ bool ModelChecker::settleBounds(const ExtrapolationInfo& bounds, AbstractJob& jo
         int64_t before = glanced;
         if (g > 0) {
             own.emplace(bounds, job, system_.get(), foci[g]);
-            before = glancePastConstant(*own, job, foci[g], asked);
+            before = glancePastConstant(*own, job, foci[g]);
             compileSystem(own->bounds(), boundSearchLowerUpper());
             compileProperty(&job);
         }
@@ -638,7 +648,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     if (overApproximable) {
         const bool lowerUpper = lowerUpper_;
         int64_t explored = 0;
-        const bool settled = settleOverApproximated(constants, job, asked, answered, explored);
+        const bool settled = settleOverApproximated(constants, job, answered, explored);
         before += explored;
         if (settled)
             return true;
@@ -773,7 +783,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
             if ((r.upper & 1) == 0 && v == constants.constant()) {
                 int64_t took = 0;
                 const BoundConfirmation::Reach below = BoundConfirmation::ask(
-                    model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::LT, int32_t(i) + 1,
+                    *boundQueries_, context_.stop, job, ZEPH::LT, int32_t(i) + 1,
                     int64_t(v) + 1, std::min(left(i), std::max<int64_t>(cost / 4, 256)), took);
                 spent[i] += took;
                 if (below == BoundConfirmation::Reach::yes)
@@ -802,7 +812,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                 break;
             int64_t took = 0;
             const BoundConfirmation::Reach passed =
-                BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT,
+                BoundConfirmation::ask(*boundQueries_, context_.stop, job, ZEPH::GT,
                                        int32_t(i) + 1, c, std::min(left(i), reserve), took, SearchOrder::depthFirst);
             spent[i] += took;
             if (passed == BoundConfirmation::Reach::yes)
@@ -831,13 +841,13 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     for (std::size_t i = 0; decided && i < recordCount; ++i)
         decidedUpTo[i] = keptExact[i] ? INT32_MAX : std::max(decidedUpTo[i], widenedTo[i]);
     const std::vector<uint8_t> none;
-    BoundConfirmation confirmation(model_, asked, context_.pageBlocks, context_.stop, job, boundFeedback_.get(), ranges,
+    BoundConfirmation confirmation(*boundQueries_, context_.stop, job, boundFeedback_.get(), ranges,
                                    real ? proven : none, constants.largestConstant(), decidedUpTo, cost,
                                    spent);
     return confirmation.run(answered);
 }
 
-bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob& job, const Options& asked,
+bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob& job,
                                           const std::vector<std::size_t>& answered, int64_t& explored)
 {
     // Its searches are small where it pays, and it gives way to the
@@ -876,7 +886,7 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
     auto reached = [&](ZEPH::node_kind_t relation, std::size_t i, int64_t value) {
         return BoundConfirmation::lookForWitness(
                    [&](SearchOrder order, int64_t cap, int64_t& took) {
-                       return BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job,
+                       return BoundConfirmation::ask(*boundQueries_, context_.stop, job,
                                                      relation, int32_t(i) + 1, value, cap, took, order);
                    },
                    left) == BoundConfirmation::Reach::yes;
@@ -885,7 +895,7 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
     auto passes = [&](std::size_t i, int64_t c) {
         int64_t took = 0;
         const BoundConfirmation::Reach answer =
-            BoundConfirmation::ask(model_, asked, context_.pageBlocks, context_.stop, job, ZEPH::GT, int32_t(i) + 1, c,
+            BoundConfirmation::ask(*boundQueries_, context_.stop, job, ZEPH::GT, int32_t(i) + 1, c,
                                    std::min(left, passing), took, SearchOrder::depthFirst);
         left -= took;
         return answer;

@@ -489,8 +489,8 @@ TEST(BoundRefutation, ReachesPastTheIntegersOfTheModel)
     const std::vector<BoundRecord> ranges(records, records + 1);
     const std::vector<uint8_t> grown = {1};
     StopToken stop;
-    BoundConfirmation confirmation(&system, Options(), base::processPageBlocks(), stop, *job, records, ranges, grown,
-                                   1, {-1}, 0);
+    BoundQueries queries(&system, Options(), base::processPageBlocks());
+    BoundConfirmation confirmation(queries, stop, *job, records, ranges, grown, 1, {-1}, 0);
     EXPECT_TRUE(confirmation.run());
     EXPECT_EQ(records[0].lower, dbm::boundLE(51));
 }
@@ -539,8 +539,8 @@ TEST(BoundConfirmationStop, EndsTheQueriesAtTheChecksStop)
         job->ticks = 0;
         job->at = at;
         record = grownForEver.front();
-        BoundConfirmation confirmation(&system, options, base::processPageBlocks(), stop, *job, &record,
-                                       grownForEver, grown, 1, {-1}, 0);
+        BoundQueries queries(&system, options, base::processPageBlocks());
+        BoundConfirmation confirmation(queries, stop, *job, &record, grownForEver, grown, 1, {-1}, 0);
         EXPECT_EQ(confirmation.run(), at < 0);
         return job->ticks;
     };
@@ -625,12 +625,12 @@ struct FamilyCase
 std::ostream& operator<<(std::ostream& os, const FamilyCase& c) { return os << c.name; }
 
 const FamilyCase familyCases[] = {
-    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 12016, "P[1].x <= 2\n"},
+    {"Fischer7", bench_support::fischer(7), "sup{P(1).req}: P(1).x", 0, 11951, 11952, "P[1].x <= 2\n"},
     {"CriticalRegion3", bench_support::criticalRegion(3), "sup{prodcell(1).critical}: prodcell(1).x", 0,
-     398, 477, "prodcell[1].x <= 5\n"},
-    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 833,
+     398, 413, "prodcell[1].x <= 5\n"},
+    {"CsmaCd6DepthFirst", bench_support::csma(6), "sup{Station(1).start}: Station(1).x", 1, 861, 769,
      "Station[1].x <= 808\n"},
-    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 976,
+    {"TrainGate5", bench_support::trainGate(5), "sup{Train(1).Appr}: Train(1).x", 0, 751, 912,
      "Train[1].x <= 20\n"},
 };
 
@@ -640,9 +640,8 @@ class BoundOnFamilies : public ::testing::TestWithParam<FamilyCase>
 
 // A bound that stays below the asked clock's constant costs one search
 // over the same abstraction as the safety check, give or take the constant,
-// breadth first whatever the order asked for, a glance of 64 states for
-// the clock past its constant, and the queries that confirm it, which stop
-// at their witnesses.
+// breadth first whatever the order asked for, and the queries that confirm
+// it, which stop at their witnesses.
 TEST_P(BoundOnFamilies, ExploresAboutWhatTheSafetyCheckExplores)
 {
     const FamilyCase& c = GetParam();
