@@ -241,6 +241,9 @@ BoundConfirmation::Reach BoundConfirmation::probe(BoundQueries& queries, SearchO
             else if (job->getResult() == JobResult::DOES_NOT_HOLD)
                 answer = Reach::no;
         }
+        // The checker stays for the next query; its states go now, as the
+        // states of a client's query do.
+        checker->giveBackDropped();
     }
     // A query of its own making must leave no trace in the client's model.
     if (!hadErrors && model->hasErrors())
