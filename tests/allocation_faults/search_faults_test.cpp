@@ -7,6 +7,7 @@
 // whatever the clean-up would allocate fails too. Allocations are refused
 // from the search's first successor on.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,12 +129,20 @@ class SearchOutOfMemory : public ::testing::TestWithParam<FaultRun>
 {
 };
 
-// What the process has mapped, its heap included.
+// What the process has mapped, its heap included, less what the heap holds
+// free for the next allocation: freed blocks below one still in use keep the
+// heap from shrinking, and where they fall depends on the layout of the whole
+// program, not on what the search gave back.
 uint64_t mappedBytes()
 {
     uint64_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+    const uint64_t mapped = pages * uint64_t(sysconf(_SC_PAGESIZE));
+#ifdef __GLIBC__
+    return mapped - std::min<uint64_t>(mapped, mallinfo2().fordblks);
+#else
+    return mapped;
+#endif
 }
 
 // As the engine does after a command: the pools' free slabs and the heap's
