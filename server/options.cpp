@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -28,7 +29,7 @@ void writeStatisticalDefaults(Options& block)
     block.epsilon = 0.05;
     block.u0 = 0.9;
     block.u1 = 1.1;
-    block.bucketWidth = 0.0;
+    block.bucketWidth = base::Decimal();
     block.bucketCount = 0;
     block.resolution = 4000;
     block.samplingTime = 0.0;
@@ -191,8 +192,13 @@ void setStatistical(Options& options, std::string_view text)
             if (!(v > next.u0)) throw ProtocolError("Bad value for statistical parameter u1: not above u0");
             next.u1 = v;
         } else if (i == 7) {
-            if (!within(v, 0.0, 1e9)) throw bad(i);
-            next.bucketWidth = v;
+            // Kept exact: where a value lies among multiples of the width
+            // is decided on what the client wrote. A width above 0 that no
+            // double comes near is out of range like one above 1e9.
+            const std::optional<base::Decimal> width = base::Decimal::parse(word(i));
+            if (!within(v, 0.0, 1e9) || !width || (!width->isZero() && !(width->nearest() > 0)))
+                throw bad(i);
+            next.bucketWidth = *width;
         } else if (i == 8) {
             if (!within(v, 0.0, 2000.0) || !whole(v)) throw bad(i);
             next.bucketCount = static_cast<int32_t>(v);

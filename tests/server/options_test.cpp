@@ -132,19 +132,25 @@ TEST(SetOptions, StoresWhatEachRuleAccepts)
         {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 1.5 10 300.0 0.1",
          [](Options& o) {
              o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
-             o.u0 = 2; o.u1 = 3; o.bucketWidth = 1.5; o.bucketCount = 10; o.resolution = 300;
+             o.u0 = 2; o.u1 = 3; o.bucketWidth = base::Decimal::parse("1.5").value(); o.bucketCount = 10; o.resolution = 300;
              o.dt = 0.1;
          }},
         // Each at the edge of the range that "getOptionsInfo" announces.
         {"statistical 1e-99 0.99 0.3 0.4 0.5 1e-99 1e99 1e9 2000 20000 1e-10",
          [](Options& o) {
              o.deltaMinus = 1e-99; o.deltaPlus = 0.99; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
-             o.u0 = 1e-99; o.u1 = 1e99; o.bucketWidth = 1e9; o.bucketCount = 2000; o.resolution = 20000;
+             o.u0 = 1e-99; o.u1 = 1e99; o.bucketWidth = base::Decimal::parse("1e9").value(); o.bucketCount = 2000; o.resolution = 20000;
              o.dt = 1e-10;
          }},
         {"statistical +0.1 .2 3e-1 0.4 0.5 2 3 0 0 256", [](Options& o) {
              o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
              o.u0 = 2; o.u1 = 3; o.resolution = 256;
+         }},
+        // The width is kept as written, beyond what a double holds.
+        {"statistical 0.1 0.2 0.3 0.4 0.5 2 3 0.68000000000000000000001 0 256", [](Options& o) {
+             o.deltaMinus = 0.1; o.deltaPlus = 0.2; o.alpha = 0.3; o.beta = 0.4; o.epsilon = 0.5;
+             o.u0 = 2; o.u1 = 3; o.resolution = 256;
+             o.bucketWidth = base::Decimal::parse("68000000000000000000001e-23").value();
          }},
     };
     for (const StoreCase& c : cases) {
@@ -192,13 +198,16 @@ TEST(SetOptions, FailingLineKeepsEarlierChanges)
         {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 2147483648 400",
          "Bad value for statistical parameter histogram bucket count", [](Options&) {}},
         {"statistical 0.5 nan", "Bad value for statistical parameter deltaPlus", [](Options&) {}},
+        // Above 0, yet no double comes near it.
+        {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 1e-400 0 4000",
+         "Bad value for statistical parameter histogram bucket width", [](Options&) {}},
         {"statistical 0.01 0.01 0.05 0.05 0.25 0.9 1.1 0 0 4000 1",
          "Bad value for statistical parameter dt", [](Options&) {}},
         {"statistical 0.02 0.03 0.04 0.06 0.07 1 2 3 4 300\nstatistical 0.01 0.01 0.05 0.05 0.25 0.9 1.1 0 0 4000 1",
          "Bad value for statistical parameter dt",
          [](Options& o) {
              o.deltaMinus = 0.02; o.deltaPlus = 0.03; o.alpha = 0.04; o.beta = 0.06; o.epsilon = 0.07;
-             o.u0 = 1; o.u1 = 2; o.bucketWidth = 3; o.bucketCount = 4; o.resolution = 300;
+             o.u0 = 1; o.u1 = 2; o.bucketWidth = base::Decimal::parse("3").value(); o.bucketCount = 4; o.resolution = 300;
          }},
         // Too few or too many values: the first missing one is named, and
         // nothing after the last number is passed over.

@@ -23,7 +23,7 @@ public:
 // The samples 2, 2, 2, 2, 2, 3, 4, 5 of 8 runs.
 void fillHistogram(StatisticalResult& result)
 {
-    buildHistogram(result.histogram, false, 0, 0, {2, 2, 2, 2, 2, 3, 4, 5}, 8, "run length in steps");
+    buildHistogram(result.histogram, false, 0, {}, {2, 2, 2, 2, 2, 3, 4, 5}, 8, "run length in steps");
 }
 
 void fillComparison(StatisticalResult& result)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 void HistogramSamples::add(double sample)
 {
@@ -97,31 +98,45 @@ namespace {
 // its argument with each value and how many samples took it.
 template <typename ForEach>
 void fillHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCountRequest,
-                   double widthRequest, uint64_t samples, double minimum, double maximum,
-                   double sum, ForEach forEach, uint32_t runs, const std::string& label)
+                   const base::Decimal& widthRequest, uint64_t samples, double minimum,
+                   double maximum, double sum, ForEach forEach, uint32_t runs,
+                   const std::string& label)
 {
     const double range = maximum - minimum;
     const double n = double(samples);
 
     double width;
     double buckets;
+    // Which bucket a sample falls in is decided exactly, on the width as
+    // the client wrote it: the samples on a bucket's edge, whole numbers
+    // among them, count in the bucket that starts there.
+    std::optional<base::BucketGrid> grid;
     if (range < DBL_EPSILON) {
         width = DBL_EPSILON;
         buckets = 1;
     } else {
-        if (widthRequest > 0) {
-            width = widthRequest;
+        base::Ratio exactWidth;
+        if (!widthRequest.isZero()) {
+            width = widthRequest.nearest();
+            exactWidth = widthRequest.exact();
         } else {
             double k = bucketCountRequest != 0 ? double(bucketCountRequest) : std::ceil(std::sqrt(n));
             width = range / k;
             if (!realValued)
                 width = std::max(std::round(width), 1.0);
+            if (std::isfinite(width))
+                exactWidth = base::Ratio::ofDouble(width);
         }
-        // Bucket counts are computed in double: a tiny width over a wide range
-        // asks for more buckets than 32 bits count, and samples near both ends
-        // of the doubles for infinitely many (a derived width is then
-        // infinite too). A huge width can make the quotient 0.
+        // Bucket counts are estimated in double first: a tiny width over a
+        // wide range asks for more buckets than 32 bits count, and samples
+        // near both ends of the doubles for infinitely many (a derived width
+        // is then infinite too). A huge width can make the quotient 0.
         buckets = std::isinf(range) ? HUGE_VAL : std::max(std::ceil(range / width), 1.0);
+        if (buckets <= double(maxHistogramBuckets) + 1) {
+            grid.emplace(minimum, exactWidth, width);
+            const base::BucketGrid::Place last = grid->place(maximum);
+            buckets = std::max(double(last.onEdge ? last.bucket : last.bucket + 1), 1.0);
+        }
     }
     if (!(buckets <= double(maxHistogramBuckets)))
         throw RuntimeException("Too many histogram buckets: %.0f", buckets);
@@ -130,8 +145,8 @@ void fillHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCou
     std::vector<uint32_t> counts(bucketCount, 0);
     forEach([&](double s, uint64_t times) {
         // The maximum on the right edge of the last bucket belongs to it.
-        double b = std::floor((s - minimum) / width);
-        counts[std::min(uint32_t(b), bucketCount - 1)] += uint32_t(times);
+        const uint64_t b = grid ? grid->place(s).bucket : 0;
+        counts[std::min(b, uint64_t(bucketCount - 1))] += uint32_t(times);
     });
 
     histogram.label = label;
@@ -150,7 +165,7 @@ void fillHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCou
 } // namespace
 
 void buildHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCountRequest,
-                    double widthRequest, const std::vector<double>& samples, uint32_t runs,
+                    const base::Decimal& widthRequest, const std::vector<double>& samples, uint32_t runs,
                     const std::string& label)
 {
     if (samples.empty())
@@ -179,7 +194,7 @@ void buildHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCo
 }
 
 void buildSampleHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCountRequest,
-                          double widthRequest, const HistogramSamples& samples, uint32_t runs,
+                          const base::Decimal& widthRequest, const HistogramSamples& samples, uint32_t runs,
                           const std::string& label)
 {
     if (samples.empty())

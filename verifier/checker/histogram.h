@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/exact_number.h"
+
 struct PlotHistogram
 {
     // x-axis label of every plot drawn from the histogram.
@@ -103,18 +105,19 @@ private:
 };
 
 // Fills the histogram from the samples of `runs` runs (not fewer than the
-// samples). A width request above 0 fixes the bucket width; otherwise a
+// samples). A width request above 0 fixes the bucket width (where a sample
+// lies among its multiples is decided exactly); otherwise a
 // non-zero count request, or else the square root of the sample count, fixes
 // the number of buckets the width is derived from. Without samples the
 // histogram stays as it was. Raises RuntimeException, leaving the histogram
 // as it was, when the buckets would number more than maxHistogramBuckets or a
 // sample is not finite.
 void buildHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCountRequest,
-                    double widthRequest, const std::vector<double>& samples, uint32_t runs,
+                    const base::Decimal& widthRequest, const std::vector<double>& samples, uint32_t runs,
                     const std::string& label);
 // The same from the samples as a check keeps them.
 void buildSampleHistogram(PlotHistogram& histogram, bool realValued, uint32_t bucketCountRequest,
-                          double widthRequest, const HistogramSamples& samples, uint32_t runs,
+                          const base::Decimal& widthRequest, const HistogramSamples& samples, uint32_t runs,
                           const std::string& label);
 
 #endif

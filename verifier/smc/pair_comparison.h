@@ -9,29 +9,51 @@
 #define KORVEN_VERIFIER_SMC_PAIR_COMPARISON_H
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "base/exact_number.h"
 
 #include "verifier/smc/statistical_checker.h"
 
 // How the bound of the two formulas is cut into prefixes: bucket i covers
-// the prefix up to (i + 1) * width, the last one up to last when it is set:
-// a run has nothing past its bound.
-struct ComparisonBuckets
+// the prefix up to (i + 1) * width, the last one up to the bound itself: a
+// run has nothing past its bound, while count times the width reaches past
+// it (a width that does not divide the bound, or equal parts that divide it,
+// whose last end is the bound). Where a run's time lies among the ends is
+// decided exactly, as the client's width and the bound are exact: the end
+// of 75 buckets of 0.68 is 51, no more.
+class ComparisonBuckets
 {
+public:
+    // One bucket, the whole bound.
+    ComparisonBuckets() = default;
+    // count buckets of the given width over the bound, which the first
+    // count - 1 of them do not pass.
+    ComparisonBuckets(int32_t count, const base::Ratio& width, double nearestWidth, int32_t bound);
+
     int32_t count = 1;
+    // The double nearest to the width, the step of the plot.
     double width = 0;
-    // The bound itself, which the last bucket judges: count times the
-    // width may reach past it (a width that does not divide the bound, or
-    // the rounding of equal parts), and a run that held all through its
-    // bound must hold in every bucket. 0 for count times the width.
-    double last = 0;
+
+    // The first bucket whose end is at or past the time (count when none
+    // is): an eventually formula that held by then holds from it on.
+    int32_t firstEndingFrom(double time) const;
+    // How many buckets end at or before the time: an always formula that
+    // was not broken up to then holds in them.
+    int32_t endingBy(double time) const;
+
+private:
+    int32_t bound_ = 0;
+    // None when the width is 0: every bucket ends on the bound, 0.
+    std::optional<base::BucketGrid> grid_;
 };
 
 // The buckets over a bound shared by both formulas. A width above 0 fixes
 // the width, else `bars` fixes the count, 200 when it is 0 (and `bars` is
 // then set to 200). Raises RuntimeException, naming the count, when the
 // buckets would number more than maxHistogramBuckets.
-ComparisonBuckets overTimeBuckets(double bound, double widthRequest, int32_t& bars);
+ComparisonBuckets overTimeBuckets(int32_t bound, const base::Decimal& widthRequest, int32_t& bars);
 
 // What one run of a pair found, seen from its formula.
 struct PairSide
@@ -107,14 +129,13 @@ private:
         State state = UNDECIDED;
     };
 
-    // The formula held within the bucket's prefix: an eventually formula
-    // was satisfied by then, an always formula not yet violated.
-    bool holdsWithin(const PairSide& side, double prefix) const;
+    // The buckets whose prefix the formula held within, from the first up
+    // to but not including the second: an eventually formula was satisfied
+    // by the prefix's end, an always formula not violated up to it.
+    std::pair<int32_t, int32_t> heldWithin(const PairSide& side) const;
 
     std::vector<Bucket> buckets_;
-    double width_;
-    // The prefix of the last bucket.
-    double last_;
+    ComparisonBuckets cut_;
     // The agreement test: its success is a pair that agrees.
     SequentialTest agreement_;
     // How far both odds lines move per disagreeing pair.

@@ -192,7 +192,7 @@ protected:
     // With the environment's switch: the final state of every run goes to
     // standard error.
     const bool dumpState;
-    const double histogramWidth;
+    const base::Decimal histogramWidth;
     const int32_t histogramBars;
     RunSettings runSettings;
     // The model checker's, which its stages take their seeds from.

@@ -41,7 +41,7 @@ TEST_P(BuildHistogram, ChoosesWidthAndBucketsAndCountsEverySample)
 {
     const Case& c = GetParam();
     PlotHistogram h;
-    buildHistogram(h, c.realValued, c.countRequest, c.widthRequest, c.samples, 20, "x");
+    buildHistogram(h, c.realValued, c.countRequest, base::Decimal::exactly(c.widthRequest), c.samples, 20, "x");
     EXPECT_EQ(h.width, c.width);
     EXPECT_EQ(h.bucketCount, c.bucketCount);
     EXPECT_EQ(h.counts, c.counts);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BuildHistogramLimits, NoSamplesLeaveTheHistogramAsItWas)
 {
     PlotHistogram h;
-    buildHistogram(h, true, 0, 0, {}, 10, "run duration in time");
+    buildHistogram(h, true, 0, {}, {}, 10, "run duration in time");
     EXPECT_EQ(h.label, "values");
     EXPECT_TRUE(h.counts.empty());
     EXPECT_EQ(h.width, 0);
@@ -95,7 +95,7 @@ TEST(BuildHistogramLimits, NoSamplesLeaveTheHistogramAsItWas)
 TEST(BuildHistogramLimits, TooManyBucketsAreRefusedNamingTheCount)
 {
     PlotHistogram h;
-    buildHistogram(h, true, 0, 0, {1, 2}, 2, "before");
+    buildHistogram(h, true, 0, {}, {1, 2}, 2, "before");
     const PlotHistogram before = h;
 
     struct Case
@@ -119,7 +119,7 @@ TEST(BuildHistogramLimits, TooManyBucketsAreRefusedNamingTheCount)
     };
     for (const Case& c : cases) {
         try {
-            buildHistogram(h, true, c.countRequest, c.widthRequest, c.samples, 3, "after");
+            buildHistogram(h, true, c.countRequest, base::Decimal::exactly(c.widthRequest), c.samples, 3, "after");
             ADD_FAILURE() << c.message;
         } catch (const RuntimeException& e) {
             EXPECT_STREQ(e.what(), c.message);
@@ -131,10 +131,43 @@ TEST(BuildHistogramLimits, TooManyBucketsAreRefusedNamingTheCount)
     }
 
     // The limit itself is allowed.
-    buildHistogram(h, true, 1u << 20, 0, {0, 1}, 2, "limit");
+    buildHistogram(h, true, 1u << 20, {}, {0, 1}, 2, "limit");
     EXPECT_EQ(h.bucketCount, 1u << 20);
     EXPECT_EQ(h.counts.front(), 1u);
     EXPECT_EQ(h.counts.back(), 1u);
+}
+
+// A width as the client wrote it: a sample on a bucket's edge counts in the
+// bucket that starts there, where doubles put it one bucket lower (7 / 0.07
+// is 99.99999999999999 in doubles).
+TEST(BuildHistogram, ASampleOnAnEdgeOfAWrittenWidthStartsItsBucket)
+{
+    const struct
+    {
+        std::vector<double> samples;
+        const char* width;
+        uint32_t bucketCount;
+        // The bucket of the middle sample.
+        uint32_t bucket;
+    } cases[] = {
+        {{0, 7, 10}, "0.07", 143, 100},
+        {{1, 8, 10}, "0.07", 129, 100},
+        {{0, 14, 20}, "0.14", 143, 100},
+        {{0, 17, 20}, "0.17", 118, 100},
+        // On an edge in doubles too.
+        {{0, 5, 10}, "0.5", 20, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        PlotHistogram h;
+        buildHistogram(h, true, 0, base::Decimal::parse(c.width).value(), c.samples, 3, "x");
+        ASSERT_EQ(h.bucketCount, c.bucketCount);
+        std::vector<uint32_t> counts(c.bucketCount, 0);
+        counts[0] = 1;
+        counts[c.bucket] = 1;
+        counts[c.bucketCount - 1] = 1;
+        EXPECT_EQ(h.counts, counts);
+    }
 }
 
 TEST(BuildHistogramLimits, ANewJobsHistogramHasNoBuckets)
@@ -179,9 +212,9 @@ TEST(HistogramSamples, ManyDistinctValuesKeepBoundedMemoryAndNearCounts)
         }
         PlotHistogram approximate;
         PlotHistogram exact;
-        buildSampleHistogram(approximate, true, 0, 0, summary, uint32_t(n), "x");
+        buildSampleHistogram(approximate, true, 0, {}, summary, uint32_t(n), "x");
         // The exact histogram, from each sample counted on its own.
-        buildHistogram(exact, true, 0, 0, all, uint32_t(n), "x");
+        buildHistogram(exact, true, 0, {}, all, uint32_t(n), "x");
         SCOPED_TRACE(row.name);
         EXPECT_EQ(approximate.minimum, exact.minimum);
         EXPECT_EQ(approximate.maximum, exact.maximum);
@@ -222,8 +255,8 @@ TEST(HistogramSamples, RepeatedValuesAreCountedExactly)
     }
     PlotHistogram fromSummary;
     PlotHistogram fromAll;
-    buildSampleHistogram(fromSummary, true, 5, 0, summary, 120000, "v");
-    buildHistogram(fromAll, true, 5, 0, all, 120000, "v");
+    buildSampleHistogram(fromSummary, true, 5, {}, summary, 120000, "v");
+    buildHistogram(fromAll, true, 5, {}, all, 120000, "v");
     EXPECT_EQ(fromSummary.counts, fromAll.counts);
     EXPECT_EQ(fromSummary.sum, fromAll.sum);
     EXPECT_EQ(fromSummary.remaining, 20000u);
@@ -238,7 +271,7 @@ TEST(HistogramSamples, ANonFiniteSampleIsRefusedAtTheEnd)
     summary.add(HUGE_VAL);
     PlotHistogram histogram;
     try {
-        buildSampleHistogram(histogram, true, 0, 0, summary, 3, "v");
+        buildSampleHistogram(histogram, true, 0, {}, summary, 3, "v");
         ADD_FAILURE() << "accepted";
     } catch (const RuntimeException& e) {
         EXPECT_STREQ(e.what(), "A histogram sample is not finite: nan");

@@ -19,7 +19,7 @@ namespace {
 PlotHistogram runLengths(uint32_t runs)
 {
     PlotHistogram h;
-    buildHistogram(h, false, 0, 0, {2, 2, 2, 2, 2, 3, 4, 5}, runs, "run length in steps");
+    buildHistogram(h, false, 0, {}, {2, 2, 2, 2, 2, 3, 4, 5}, runs, "run length in steps");
     return h;
 }
 
@@ -28,7 +28,7 @@ PlotHistogram runLengths(uint32_t runs)
 PlotHistogram halfWidths()
 {
     PlotHistogram h;
-    buildHistogram(h, true, 0, 0.5, {0, 0.5, 1.5}, 4, "run duration in time");
+    buildHistogram(h, true, 0, base::Decimal::exactly(0.5), {0, 0.5, 1.5}, 4, "run duration in time");
     return h;
 }
 
@@ -36,7 +36,7 @@ PlotHistogram halfWidths()
 PlotHistogram allEqual()
 {
     PlotHistogram h;
-    buildHistogram(h, true, 0, 0, {7, 7, 7}, 3, "values");
+    buildHistogram(h, true, 0, {}, {7, 7, 7}, 3, "values");
     return h;
 }
 

@@ -40,7 +40,8 @@ struct CompareCase
     const char* model;
     const char* query;
     bool overTime;
-    double bucketWidth;
+    // As a client writes it.
+    const char* bucketWidth;
     int32_t result;
     const char* text;
     // The value of the last bucket, and the curve: empty for one bucket.
@@ -61,7 +62,7 @@ TEST_P(Comparison, DecidesEveryPrefixOfTheBound)
     const CompareCase& c = GetParam();
     Options options = smc_testing::statisticalOptions();
     options.smcparametric = c.overTime;
-    options.bucketWidth = c.bucketWidth;
+    options.bucketWidth = base::Decimal::parse(c.bucketWidth).value();
     SmcQuery q(c.model, options);
     const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
     EXPECT_EQ(job->getResult(), c.result);
@@ -117,78 +118,78 @@ const char* const lateStep = "clock x;\n"
 INSTANTIATE_TEST_SUITE_P(
     Pairs, Comparison,
     ::testing::Values(
-        CompareCase{"oneBucket", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", false, 0,
+        CompareCase{"oneBucket", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", false, "0",
                     JobResult::HOLDS, greater, 1, {}, "", 0},
-        CompareCase{"swapped", ticks, "Pr[<=10](<> n >= 20) >= Pr[<=10](<> n >= 5)", false, 0,
+        CompareCase{"swapped", ticks, "Pr[<=10](<> n >= 20) >= Pr[<=10](<> n >= 5)", false, "0",
                     JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
-        CompareCase{"same", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 5)", false, 0,
+        CompareCase{"same", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 5)", false, "0",
                     JobResult::HOLDS, alike, 0.5, {}, "", 0},
         // Below 5 neither side holds yet.
-        CompareCase{"overTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", true, 0,
+        CompareCase{"overTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=10](<> n >= 20)", true, "0",
                     JobResult::HOLDS,
                     "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
                     join(repeat(99, 0.5), repeat(101, 1)), "time", 0.05},
         // Never violated: the first side holds over the whole bound.
-        CompareCase{"always", ticks, "Pr[<=10]([] n <= 20) >= Pr[<=10]([] n <= 3)", true, 0,
+        CompareCase{"always", ticks, "Pr[<=10]([] n <= 20) >= Pr[<=10]([] n <= 3)", true, "0",
                     JobResult::HOLDS, greater, 1, repeat(200, 1), "time", 0.05},
-        CompareCase{"unlikeBounds", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=20](<> n >= 30)", true, 0,
+        CompareCase{"unlikeBounds", ticks, "Pr[<=10](<> n >= 5) >= Pr[<=20](<> n >= 30)", true, "0",
                     JobResult::HOLDS, greater, 1, {}, "", 0},
         CompareCase{"stepsAndTime", ticks, "Pr[<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true,
-                    0, JobResult::HOLDS, greater, 1, {}, "", 0},
+                    "0", JobResult::HOLDS, greater, 1, {}, "", 0},
         // Prefixes of a step bound are judged by the steps a run took,
         // not by its duration, which is twice as long.
-        CompareCase{"steps", slowTicks, "Pr[#<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true, 0,
+        CompareCase{"steps", slowTicks, "Pr[#<=10](<> n >= 5) >= Pr[#<=10](<> n >= 20)", true, "0",
                     JobResult::HOLDS,
                     "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
                     join(repeat(99, 0.5), repeat(101, 1)), "steps", 0.05},
         // The first side is measured on z, which never reaches its bound,
         // the second on y.
         CompareCase{"clocks", twoClocks, "Pr[z<=10](<> n >= 20) >= Pr[y<=10](<> n >= 20)", false,
-                    0, JobResult::HOLDS, greater, 1, {}, "", 0},
+                    "0", JobResult::HOLDS, greater, 1, {}, "", 0},
         CompareCase{"clocksSwapped", twoClocks, "Pr[y<=10](<> n >= 20) >= Pr[z<=10](<> n >= 20)",
-                    false, 0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+                    false, "0", JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
         // T = 10, 20, ..., 110: a run with nothing left to do after 40
         // never violated the formula, up to its bound and so in every
         // bucket, the last of which is judged at the bound.
         CompareCase{"stuck", stuckAt40, "Pr[<=100]([] n <= 5) >= Pr[<=100](<> n >= 50)", true,
-                    10, JobResult::HOLDS, greater, 1, repeat(11, 1), "time", 10},
+                    "10", JobResult::HOLDS, greater, 1, repeat(11, 1), "time", 10},
         // Runs that have nothing left to do after 60 hold their always
         // side up to the bound, as a single estimate judges them.
         CompareCase{"idleAlways", movesOnce,
-                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", true, 0,
+                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", true, "0",
                     JobResult::HOLDS, greater, 1, repeat(200, 1), "time", 0.5},
         CompareCase{"idleAlwaysSwapped", movesOnce,
-                    "Pr[<=100](<> done == 3 && t < 10) >= Pr[<=100]([] true)", true, 0,
+                    "Pr[<=100](<> done == 3 && t < 10) >= Pr[<=100]([] true)", true, "0",
                     JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "time", 0.5},
         // The first side is violated at 50, the second never.
         CompareCase{"idleBothAlways", movesOnce,
-                    "Pr[<=100]([] done <= 1 || t < 50) >= Pr[<=100]([] done <= 3)", true, 0,
+                    "Pr[<=100]([] done <= 1 || t < 50) >= Pr[<=100]([] done <= 3)", true, "0",
                     JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "time", 0.5},
         CompareCase{"idleOneBucket", movesOnce,
-                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", false, 0,
+                    "Pr[<=100]([] true) >= Pr[<=100](<> done == 3 && t < 10)", false, "0",
                     JobResult::HOLDS, greater, 1, {}, "", 0},
         // Three steps, and nothing left for the other two.
         CompareCase{"idleSteps", movesOnce,
-                    "Pr[#<=5]([] true) >= Pr[#<=5](<> done == 3 && t < 10)", true, 0,
+                    "Pr[#<=5]([] true) >= Pr[#<=5](<> done == 3 && t < 10)", true, "0",
                     JobResult::HOLDS, greater, 1, repeat(200, 1), "steps", 0.025},
         CompareCase{"idleStepsSwapped", movesOnce,
-                    "Pr[#<=5](<> done == 3 && t < 10) >= Pr[#<=5]([] true)", true, 0,
+                    "Pr[#<=5](<> done == 3 && t < 10) >= Pr[#<=5]([] true)", true, "0",
                     JobResult::DOES_NOT_HOLD, less, 0, repeat(200, 0), "steps", 0.025},
         // T = 30, 60, 90, 120: a run that ticks up to its bound holds its
         // always side in the last bucket too, which reaches past the bound.
         CompareCase{"alwaysPastTheBound", ticks,
-                    "Pr[<=100]([] n <= 1000) >= Pr[<=100](<> n >= 1000)", true, 30,
+                    "Pr[<=100]([] n <= 1000) >= Pr[<=100](<> n >= 1000)", true, "30",
                     JobResult::HOLDS, greater, 1, repeat(4, 1), "time", 30},
-        CompareCase{"clockInADelay", lateStep, "Pr[<=9](<> x >= 5) >= Pr[<=9](<> P.B)", false, 0,
+        CompareCase{"clockInADelay", lateStep, "Pr[<=9](<> x >= 5) >= Pr[<=9](<> P.B)", false, "0",
                     JobResult::HOLDS, greater, 1, {}, "", 0},
         CompareCase{"clockInADelaySwapped", lateStep, "Pr[<=9](<> P.B) >= Pr[<=9](<> x >= 5)",
-                    false, 0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+                    false, "0", JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
         CompareCase{"clockInADelayAlways", lateStep, "Pr[<=9]([] x < 5) >= Pr[<=9]([] P.A)", false,
-                    0, JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
+                    "0", JobResult::DOES_NOT_HOLD, less, 0, {}, "", 0},
         // Up to 5 neither side holds; from 5 on the first does, at the
         // very time x reaches it.
         CompareCase{"clockInADelayOverTime", lateStep, "Pr[<=10](<> x >= 5) >= Pr[<=10](<> P.B)",
-                    true, 0, JobResult::HOLDS,
+                    true, "0", JobResult::HOLDS,
                     "(582 runs) Odds ratio of Pr(..) to Pr(..) >= 1.1 with confidence 0.95.\n", 1,
                     join(repeat(99, 0.5), repeat(101, 1)), "time", 0.05}),
     korven_test::namedBy(&CompareCase::name));
@@ -240,10 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The parameters are judged before the buckets.
         RefusedCase{"deltasAndWidth", with([](Options& o) {
                         o.deltaPlus = 1;
-                        o.bucketWidth = 1e-9;
+                        o.bucketWidth = base::Decimal::parse("1e-9").value();
                     }),
                     "Invalid theta+delta = 0"},
-        RefusedCase{"width", with([](Options& o) { o.bucketWidth = 1e-9; }),
+        RefusedCase{"width", with([](Options& o) { o.bucketWidth = base::Decimal::parse("1e-9").value(); }),
                     "Too many comparison buckets: 100000000001"}),
     korven_test::namedBy(&RefusedCase::name));
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/exact_number.h"
+
 // The values of the options that choose a kind of search. Each is stored in
 // the block as its 32-bit number, the number "setOptions" reads.
 
@@ -125,7 +127,8 @@ struct Options
     double epsilon = 0.0;
     double u0 = 0.0;
     double u1 = 0.0;
-    double bucketWidth = 0.0;
+    // As the client wrote it, so that bucket ends are decided exactly.
+    base::Decimal bucketWidth;
     int32_t bucketCount = 0;
     int32_t resolution = 0;
     const char* sampleLogFile = nullptr;
