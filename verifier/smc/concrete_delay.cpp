@@ -493,8 +493,11 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             limit = past;
     }
 
+    // Bounded in steps, a run that nobody will move on is over: no time
+    // passes after its last move.
+    const bool over = stepBounded_ && isInfinite(limit);
     bool cut = false;
-    if (predicate_) {
+    if (predicate_ && !over) {
         decorator.clear();
         decorator.evaluateTimed(*predicate_);
         if (decorator.earliest > 0.0 && decorator.earliest <= limit) {
@@ -506,7 +509,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
         decorator.clear();
         decorator.evaluateTimed(*stopCondition_);
         bool stop;
-        if (decorator.earliest > 0.0 && decorator.earliest <= limit) {
+        if (!over && decorator.earliest > 0.0 && decorator.earliest <= limit) {
             limit = decorator.earliest;
             stop = true;
         } else {

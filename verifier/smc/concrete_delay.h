@@ -159,8 +159,24 @@ public:
     {
         timeBound_ = bound;
         pastBound_ = past;
+        stepBounded_ = false;
     }
-    void clearTimeBound() { pastBound_.reset(); }
+    // No bound: time passes for ever once nobody moves any more.
+    void clearTimeBound()
+    {
+        pastBound_.reset();
+        stepBounded_ = false;
+    }
+    // The run is bounded in steps: it ends at its last move, and no time
+    // passes after it. A delay that no move ends, because no process will
+    // ever move again, leaves the run stuck in the state of its last move:
+    // neither the predicate nor the stop condition cuts it, as nothing
+    // starts to hold in it.
+    void setStepBound()
+    {
+        pastBound_.reset();
+        stepBounded_ = true;
+    }
     // What the run records calls a real function: time passes in steps of
     // the settings' time step, so that the values are seen as they bend.
     void setRecordsRealFunctions(bool on) { realFunctions_ = on; }
@@ -234,6 +250,7 @@ private:
     int32_t timeBound_ = 0;
     // None without a time bound.
     std::optional<PastBound> pastBound_;
+    bool stepBounded_ = false;
     bool realFunctions_ = false;
     pipeline::Sink<ConcreteState>* query_ = nullptr;
     bool* stuck_ = nullptr;

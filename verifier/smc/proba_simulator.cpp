@@ -49,9 +49,10 @@ void ProbaSimulator::start()
         delay->setPredicate(stopPredicate_);
         delay->setQuery(query);
     }
-    // A trajectory ends at the bound, with the values held there.
-    if (timeBounded)
-        delay->setTimeBound(boundValue, PastBound::onBound);
+    // A trajectory bounded in time ends at the bound, with the values held
+    // there.
+    pastBound = PastBound::onBound;
+    boundDelay(jobBound());
     trans->setCandidateValid(delay->getCandidateValid());
     members.start();
 }

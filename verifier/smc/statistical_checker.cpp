@@ -147,6 +147,16 @@ void StatisticalChecker::start()
     members.start();
 }
 
+void StatisticalChecker::boundDelay(const RunBound& bound)
+{
+    if (bound.timeBounded) {
+        delay->setBoundClock(bound.clock);
+        delay->setTimeBound(bound.value, pastBound);
+    } else {
+        delay->setStepBound();
+    }
+}
+
 bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBound& bound)
 {
     runEnded = false;
@@ -155,12 +165,7 @@ bool StatisticalChecker::generateRun(const ConcreteState& initial, const RunBoun
     stopped = false;
     stepCount = 0;
     delay->reset();
-    if (bound.timeBounded) {
-        delay->setBoundClock(bound.clock);
-        delay->setTimeBound(bound.value, pastBound);
-    } else {
-        delay->clearTimeBound();
-    }
+    boundDelay(bound);
     runState.reset();
     runState = std::make_unique<ConcreteState>(initial);
     ConcreteState& state = *runState;

@@ -148,6 +148,12 @@ protected:
     RunBound jobBound() const { return {timeBounded, boundValue, boundClock_.get()}; }
     // How the last delay of a run bounded in time ends on its bound.
     PastBound pastBound = PastBound::onBoundAfterDraws;
+    // Tells the delay how the runs are bounded. Bounded in time, a run
+    // lasts to its bound, also when nobody moves any more: time passes on
+    // to the bound. Bounded in steps, a run ends at its last move: time
+    // passes only in the delays before its moves, so that every query
+    // kind reads the same runs.
+    void boundDelay(const RunBound& bound);
 
     // The job's bound value and kind, and a clock bound's clock, which the
     // delay (when made) learns too.

@@ -90,4 +90,62 @@ TEST(StepBound, IncludesTheStateTheLastStepReaches)
     }
 }
 
+// Time passes in a run bounded in steps only in the delays before its
+// moves: a run that nobody moves on any more ends at its last move. Every
+// query kind reads it so; bounded in time, a run lasts to its bound.
+TEST(StepBound, NoTimePassesAfterTheLastMove)
+{
+    // Nothing ever moves.
+    const std::string idle = "clock t;\nint[0,1] n;\nprocess P() { state A; init A; }\nsystem P;\n";
+    // P moves once, at a time drawn in [0, 50), and then never again; Q
+    // waits for a broadcast nobody sends.
+    const std::string once =
+        "clock t;\nint[0,1] n, m;\nbroadcast chan go;\n"
+        "process P() { clock x; state A {x <= 50}, B; init A;\n"
+        "  trans A -> B { assign n = 1; }, B -> A { guard x <= 0; }; }\n"
+        "process Q() { state A; init A; trans A -> A { sync go?; assign m = 1; }; }\n"
+        "system P, Q;\n";
+    const int32_t holds = JobResult::HOLDS;
+    const int32_t fails = JobResult::DOES_NOT_HOLD;
+    const struct
+    {
+        const std::string& model;
+        const char* query;
+        int32_t result;
+        // The estimate or the expected value; negative when there is none.
+        double value;
+    } cases[] = {
+        {idle, "Pr[#<=1](<> t > 50)", holds, 0},
+        {idle, "Pr[#<=1]([] t < 50)", holds, 1},
+        {idle, "E[#<=1; 10](max: t)", holds, 0},
+        {idle, "Pr[#<=1](<> t > 50) >= 0.5", fails, -1},
+        {idle, "Pr[#<=1]([] t < 50) >= Pr[#<=1](<> t > 50)", holds, -1},
+        {idle, "Pr[#<=1](t < 50 U t > 50)", holds, 0},
+        {idle, "simulate 5 [#<=1] {t} : t > 50", fails, -1},
+        // Bounded in time, the run lasts to its bound.
+        {idle, "Pr[<=100](<> t > 50)", holds, 1},
+        {idle, "Pr[<=100]([] t < 50)", holds, 0},
+        {idle, "E[<=100; 10](max: t)", holds, 100},
+        {once, "Pr[#<=3](<> n == 1)", holds, 1},
+        {once, "Pr[#<=3](<> t > 1000)", holds, 0},
+        {once, "Pr[#<=3](<> t >= 50)", holds, 0},
+        {once, "Pr[#<=3]([] t < 50)", holds, 1},
+        {once, "Pr[#<=3](<> t >= 50) >= Pr[#<=3](<> n == 1)", fails, -1},
+    };
+    for (const auto& c : cases) {
+        SmcQuery q(c.model.c_str());
+        const base::ObjectRef<smc_testing::ProbeJob> job = q.check(c.query);
+        EXPECT_EQ(job->getResult(), c.result) << c.query << "\n" << q.checker->getText();
+        if (c.value >= 0) {
+            EXPECT_DOUBLE_EQ(q.result().estimate, c.value) << c.query;
+        }
+    }
+    // The largest t of a run is when P moved, below 50, as no run reaches
+    // t >= 50 above.
+    SmcQuery q(once.c_str());
+    q.check("E[#<=3; 100](max: t)");
+    EXPECT_GT(q.result().estimate, 0);
+    EXPECT_LT(q.result().estimate, 50);
+}
+
 } // namespace
