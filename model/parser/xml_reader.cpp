@@ -6,6 +6,7 @@
 
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -96,6 +97,25 @@ namespace ZEPH
                 if (kind == entry.kind)
                     return entry.part;
             return -1;
+        }
+
+        // Where a label of a transition stands in the order of its meaning:
+        // select, guard, synchronisation, update, then the rest.
+        int edgeLabelRank(int32_t part)
+        {
+            switch (part)
+            {
+            case S_SELECT:
+                return 0;
+            case S_GUARD:
+                return 1;
+            case S_SYNC:
+                return 2;
+            case S_ASSIGN:
+                return 3;
+            default:
+                return 4;
+            }
         }
 
         bool isAsciiLetter(unsigned char c)
@@ -1111,8 +1131,19 @@ namespace ZEPH
         {
             builder->procEdgeBegin(source.c_str(), target.c_str(), edge.controllable,
                                    edge.action.c_str());
+            // A select declares names that the guard, the synchronisation
+            // and the update read, and the file may hold them in any order:
+            // they are parsed in the order of their meaning, each with its
+            // own path, so that an error still points at its label.
+            std::vector<const TextLabel*> labels;
             for (const TextLabel& label : edge.labels)
-                parseTextPart(label.text.c_str(), builder, newSyntax, label.part, label.path);
+                labels.push_back(&label);
+            std::stable_sort(labels.begin(), labels.end(),
+                             [](const TextLabel* a, const TextLabel* b) {
+                                 return edgeLabelRank(a->part) < edgeLabelRank(b->part);
+                             });
+            for (const TextLabel* label : labels)
+                parseTextPart(label->text.c_str(), builder, newSyntax, label->part, label->path);
             builder->procEdgeEnd(source.c_str(), target.c_str());
         }
         catch (TypeException& e)

@@ -535,3 +535,74 @@ namespace
             DepthCase{"farBeyond", 1, 100000, {"$Expression_is_nested_too_deeply"}}),
         [](const auto& info) { return std::string(info.param.title); });
 }
+
+namespace
+{
+    // The labels of one transition, each "kind:text", in the file's order.
+    struct LabelOrderCase
+    {
+        const char* title;
+        std::vector<std::string> labels;
+        Texts errors;
+    };
+
+    class XmlLabelOrderTest : public XmlSystemTest,
+                              public ::testing::WithParamInterface<LabelOrderCase>
+    {
+    };
+
+    // A select declares names that the guard, the synchronisation and the
+    // update read: the transition means the same in whatever order its
+    // labels stand, and an error still names the label it is in.
+    TEST_P(XmlLabelOrderTest, readsTheLabelsInTheOrderOfTheirMeaning)
+    {
+        const LabelOrderCase& c = GetParam();
+        std::string labels;
+        for (const std::string& label : c.labels)
+        {
+            const std::size_t colon = label.find(':');
+            labels += "<label kind=\"" + label.substr(0, colon) + "\">" + label.substr(colon + 1) +
+                      "</label>";
+        }
+        ASSERT_EQ(read(nta("<declaration>int[0,4] n; chan c[2];</declaration>"
+                           "<template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+                           "<transition><source ref=\"a\"/><target ref=\"a\"/>" +
+                           labels + "</transition></template><system>system P;</system>")),
+                  "");
+        EXPECT_EQ(errors(), c.errors);
+        if (!c.errors.empty())
+            return;
+        const edgerec_t& edge = templ("P").edges.at(0);
+        Texts selected;
+        for (uint32_t k = 0; k < edge.select.getSize(); ++k)
+            selected.push_back(edge.select.getSymbol(k).getName());
+        EXPECT_EQ(selected, (Texts{"i", "j"}));
+        EXPECT_EQ(edge.guard.toString(), "n < i + j");
+        EXPECT_EQ(edge.sync.toString(), "c[i]!");
+        EXPECT_EQ(edge.assign.toString(), "n = i + j");
+    }
+
+    const std::string selectI = "select:i : int[0,1]";
+    const std::string selectJ = "select:j : int[0,2]";
+    const std::string guard = "guard:n &lt; i + j";
+    const std::string sync = "synchronisation:c[i]!";
+    const std::string update = "assignment:n = i + j";
+
+    INSTANTIATE_TEST_SUITE_P(
+        Edges, XmlLabelOrderTest,
+        ::testing::Values(
+            LabelOrderCase{"usual", {selectI, selectJ, guard, sync, update}, {}},
+            LabelOrderCase{"updateFirst", {update, selectI, selectJ, guard, sync}, {}},
+            LabelOrderCase{"guardFirst", {guard, selectI, sync, selectJ, update}, {}},
+            LabelOrderCase{"selectsLast", {update, sync, guard, selectI, selectJ}, {}},
+            LabelOrderCase{"selectsApart", {selectI, update, sync, guard, selectJ}, {}},
+            // The guard's fault is reported first, as the guard is read
+            // first, each at its own label and column.
+            LabelOrderCase{"faultsAtTheirLabels",
+                           {"assignment:n = w", "guard:i &gt; z", selectI},
+                           {"$Unknown_identifier: z in /nta/template[1]/transition[1]/label[2] at "
+                            "line 1 column 4 to line 1 column 5",
+                            "$Unknown_identifier: w in /nta/template[1]/transition[1]/label[1] at "
+                            "line 1 column 4 to line 1 column 5"}}),
+        [](const auto& info) { return std::string(info.param.title); });
+}
