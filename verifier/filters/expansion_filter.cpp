@@ -2,9 +2,7 @@
 
 #include "verifier/checker/common/filter_configuration.h"
 #include "verifier/lists/passed_waiting_list.h"
-#include "verifier/system/edge.h"
 #include "verifier/system/exceptions.h"
-#include "verifier/system/location.h"
 #include "verifier/system/symbolic_state.h"
 #include "verifier/system/system.h"
 
@@ -47,31 +45,27 @@ void ExpansionFilter::start()
         tail->connect(copy);
         tail = copy;
     }
-    tail->connect([this](Successor* s) { return expandSuccessor(s); });
-    tail = successor;
-    if (trace && traceStore) {
-        tail->connect(traceStore);
-        tail = traceStore;
-    }
+    tail->connect(successor);
+    pipeline::Sink<Successor>* kept = list;
     if (delay) {
-        tail->connect(delay);
-        tail = delay;
+        delay->connect(list);
+        kept = delay;
     }
-    tail->connect(list);
+    if (trace && traceStore) {
+        traceStore->connect(kept);
+        kept = traceStore;
+    }
+    successor->connect([kept](Successor* s) { return expandSuccessor(s) && kept->put(s); });
     list->connect(next);
 }
 
 bool ExpansionFilter::expandSuccessor(Successor* s)
 {
-    if (!s)
-        return false;
-    SymbolicState* state = s->state.get();
-    for (Transition e = s->transition; *e; ++e)
-        state->setLocation((*e)->getSource()->getProcessIndex(), (*e)->getTarget());
-    const bool transient = reductionLevel == Reduction::aggressive || state->inCommittedLocation(-1);
-    if (transient && (reductionLevel == Reduction::extreme || state->leavesNoLoopEntry(s->transition)))
-        return successor->put(s);
-    return false;
+    // The successor stage took the transition as every search takes it, the
+    // committed and priority rules and the receivers of a broadcast
+    // included, and marked what the reduction forgets once explored: those
+    // are the successors the earlier search did not keep.
+    return s && s->state && s->state->getTraceFlag() == 0;
 }
 
 void ExpansionFilter::drain()

@@ -42,9 +42,9 @@ public:
     // itself as a successor without transition; answers the next stage's
     // answer for the state.
     bool put(SymbolicState* state) override;
-    // Follows a successor that the reduction would have dropped; false for
-    // the others, which it drops, and for a null one.
-    bool expandSuccessor(Successor* successor);
+    // Whether the successor is one the reduction forgets once explored, as
+    // the successor stage marked it; false for a null one.
+    static bool expandSuccessor(Successor* successor);
 
 private:
     // Takes out and removes every state the inner list still holds.

@@ -212,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"L1", "L4", "L2", "L3", "L0+"}},
                       ExpansionCase{"AggressiveStopsAtALoopEntry", 2, {4},
                                     {"L1", "L2", "L3", "L0+"}},
-                      ExpansionCase{"ExtremeFollowsCommittedOnly", 3, {2}, {"L1", "L2", "L0+"}}),
+                      // The successor stage's mark decides, as in the search:
+                      // this level forgets every successor but a loop entry.
+                      ExpansionCase{"ExtremeFollowsCommittedOnly", 3, {2}, {"L1", "L4", "L0+"}}),
     [](const ::testing::TestParamInfo<ExpansionCase>& info) {
         return std::string(info.param.name);
     });
