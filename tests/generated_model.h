@@ -8,12 +8,12 @@
 // global and local clocks, bounded integers, binary and broadcast channels
 // (and, when asked, an urgent one), with normal, urgent and committed
 // locations, invariants, clock and integer guards, resets and integer
-// updates, and, now and then, process and channel priorities. Integer
-// updates never leave their variable's range, also where several edges of
-// one synchronisation update the same variable, so no query ends in an
-// evaluation error. Each network comes with a mixed list
-// of E<>, A[], E[], A<> and --> properties over its locations, integers and
-// clocks.
+// updates (when asked, reading a selected value), and, now and then,
+// process and channel priorities. Integer updates never leave their
+// variable's range, also where several edges of one synchronisation update
+// the same variable, so no query ends in an evaluation error. Each network
+// comes with a mixed list of E<>, A[], E[], A<> and --> properties over its
+// locations, integers and clocks.
 //
 // Process names are not fixed: the model and its properties are written for
 // a list of names, so the same network can be checked under others.
@@ -77,6 +77,9 @@ namespace korven_test
         // The integers (and the scratch variable) declared meta: the same
         // runs, from other declarations.
         bool metaIntegers = false;
+        // A transition's select written after its other labels, which read
+        // the name it declares.
+        bool selectLast = false;
     };
 
     // What kind of network to draw.
@@ -105,6 +108,17 @@ namespace korven_test
         // How often, in percent, the channels are ordered and, apart from
         // that, the processes put on levels.
         int priorityChance = 35;
+        // About twice as many committed locations.
+        bool moreCommitted = false;
+        // Now and then an edge selects a value i in [0,1] that its integer
+        // guard or update reads.
+        bool select = false;
+        // Edges lead mostly to later locations, so that fewer locations
+        // are entered again through a loop.
+        bool fewLoops = false;
+        // A broadcast receiver with a clock guard leads into a committed
+        // location (but the initial one).
+        bool committedAfterGuardedReceiver = false;
     };
 
     struct GeneratedNetwork
@@ -125,6 +139,8 @@ namespace korven_test
         {
             std::size_t source, target;
             std::string guard, sync, update;
+            // "i : int[0,1]", or "" for none.
+            std::string select;
         };
         // Process k is the only instance of template T<k>; its locations are
         // L0, L1, ..., L0 the initial one.
@@ -262,8 +278,10 @@ namespace korven_test
                 std::reverse(edges.begin(), edges.end());
             for (const Edge& e : edges)
                 t += "<transition><source ref=\"" + id + std::to_string(e.source) + "\"/><target ref=\"" +
-                     id + std::to_string(e.target) + "\"/>" + label("guard", e.guard) +
-                     label("synchronisation", e.sync) + label("assignment", e.update) + "</transition>\n";
+                     id + std::to_string(e.target) + "\"/>" +
+                     (layout.selectLast ? "" : label("select", e.select)) + label("guard", e.guard) +
+                     label("synchronisation", e.sync) + label("assignment", e.update) +
+                     (layout.selectLast ? label("select", e.select) : "") + "</transition>\n";
             return t + "</template>\n";
         }
     };
@@ -459,12 +477,25 @@ namespace korven_test
                 location.kind = kind == 7 || kind == 8 ? Location::urgent
                                 : kind == 9            ? Location::committed
                                                        : Location::normal;
+                if (shape.moreCommitted && kind < 7 && d.chance(12))
+                    location.kind = Location::committed;
             }
             for (std::size_t l = 0; l < locations; ++l) {
                 for (int e = d.between(1, shape.maxEdges); e > 0; --e) {
                     std::vector<std::string> guards;
                     std::vector<std::string> updates;
+                    std::string select;
+                    if (shape.select && d.chance(30)) {
+                        select = "i : int[0,1]";
+                        const IntVar& v = d.pick(local.ints);
+                        if (d.chance(50))
+                            guards.push_back(v.name + (d.chance(50) ? " >= i" : " != i"));
+                        else
+                            updates.push_back(v.name + " = (" + v.name + " + i) % " +
+                                              std::to_string(v.max + 1));
+                    }
                     const bool clockGuarded = d.chance(50);
+                    const std::size_t clockAt = guards.size();
                     if (clockGuarded)
                         guards.push_back(clockGuard(d, local.clocks, false, shape.closed, local.differences));
                     if (d.chance(35))
@@ -473,7 +504,7 @@ namespace korven_test
                     if (!channels.empty() && d.chance(45))
                         sync = d.pick(channels) + (d.chance(50) ? "!" : "?");
                     if (clockGuarded && ((sync == "b0?" && shape.lowerUpperFit) || sync.rfind("u0", 0) == 0))
-                        guards.erase(guards.begin());
+                        guards.erase(guards.begin() + std::ptrdiff_t(clockAt));
                     else if (sync == "b0?" && clockGuarded)
                         net.clockGuardedReceivers = true;
                     for (const ClockVar& x : local.clocks)
@@ -486,9 +517,15 @@ namespace korven_test
                             update = "s = (" + update.substr(v.name.size() + 3) + "), " + v.name + " = s";
                         updates.push_back(update);
                     }
-                    process.edges.push_back({l, std::size_t(d.below(locations)),
+                    std::size_t target = std::size_t(d.below(locations));
+                    if (shape.fewLoops && l + 1 < locations && d.chance(75))
+                        target = l + 1 + std::size_t(d.below(locations - l - 1));
+                    if (shape.committedAfterGuardedReceiver && sync == "b0?" && clockGuarded &&
+                        target != 0)
+                        process.locations[target].kind = Location::committed;
+                    process.edges.push_back({l, target,
                                              GeneratedNetwork::joined(guards, " && "), sync,
-                                             GeneratedNetwork::joined(updates, ", ")});
+                                             GeneratedNetwork::joined(updates, ", "), select});
                 }
             }
         }

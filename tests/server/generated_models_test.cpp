@@ -147,9 +147,11 @@ std::vector<std::string> check(const GeneratedNetwork& net, const Setting& setti
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr uint64_t defaultModels = 3;
 constexpr uint64_t defaultOneClockModels = 20;
+constexpr uint64_t defaultReductionModels = 1;
 #else
 constexpr uint64_t defaultModels = 32;
 constexpr uint64_t defaultOneClockModels = 300;
+constexpr uint64_t defaultReductionModels = 6;
 #endif
 
 TEST(GeneratedModels, AgreeUnderEverySettingThatKeepsVerdicts)
@@ -288,6 +290,107 @@ TEST(GeneratedModels, AnswerAsTheStateGraphOfTheirOneClockForm)
                               << " where the state graph of " << graph.size() << " states gives "
                               << expected;
                 failed = true;
+            }
+        }
+        if (failed && reported++ < 3)
+            ADD_FAILURE() << "seed " << seed << ":\n" << net.document(plainNames);
+    }
+}
+
+// The reductions forget states once they are explored, and a query that
+// meets the states an earlier one kept restores what they forgot; neither
+// may change a reply. Networks with more committed locations (one after
+// each broadcast receiver with a clock guard), fewer loops, priorities, an
+// urgent channel and selects (in the sessions of one order written after
+// the labels that read them), every kind of query, each reduction with and
+// without reuse and the queries in several orders, so that reuse meets
+// other histories: each reply is the one of the same session without
+// reduction and reuse.
+TEST(GeneratedModels, AnswerUnderEveryReductionAsWithoutOne)
+{
+    const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
+    const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultReductionModels);
+    korven_test::Shape shape;
+    shape.moreCommitted = true;
+    shape.urgentChannel = true;
+    shape.select = true;
+    shape.fewLoops = true;
+    shape.committedAfterGuardedReceiver = true;
+    shape.priorityChance = 50;
+    int reported = 0;
+    for (uint64_t seed = first; seed < first + count; ++seed) {
+        const GeneratedNetwork net = korven_test::generateNetwork(seed, shape);
+        // The first explores every state, so that the ones after it in
+        // the first order meet all of them kept.
+        std::vector<std::string> queries = {"A[] true"};
+        for (const std::string& q : net.queries(plainNames))
+            queries.push_back(q);
+        queries.push_back("sup: " + net.clocks.front() + ", " + net.ints.front().name);
+        queries.push_back("inf{P0.L1}: " + net.clocks.front());
+        // Each location on its own: a state that a reduction forgets may be
+        // the only one in it.
+        for (std::size_t p = 0; p < net.processes.size(); ++p)
+            for (std::size_t l = 0; l < net.processes[p].locations.size(); ++l)
+                queries.push_back("E<> " + plainNames[p] + ".L" + std::to_string(l));
+        const std::size_t n = queries.size();
+        // Each order as the positions of the queries in it.
+        std::vector<std::vector<std::size_t>> orders(3);
+        for (std::size_t q = 0; q < n; ++q) {
+            orders[0].push_back(q);
+            orders[1].push_back(n - 1 - q);
+            orders[2].push_back((q + n / 2) % n);
+        }
+        // The replies by query, in a session under the options and the order.
+        const auto answers = [&](int reduction, bool reuse, const std::vector<std::size_t>& order,
+                                 bool selectLast) {
+            korven_test::Layout layout;
+            layout.selectLast = selectLast;
+            std::string session = "setOptions\nreduction " + std::to_string(reduction) +
+                                  "\nreuse " + (reuse ? "1" : "0") + "\n.\nnewXMLSystem3\n" +
+                                  net.document(plainNames, layout) + ".\n";
+            for (std::size_t q : order)
+                session += "modelCheck\n" + queries[q] + "\n.\n";
+            const std::vector<std::string> found = replies(run(session));
+            std::vector<std::string> byQuery(n, "no reply");
+            for (std::size_t k = 0; k < order.size() && k + 2 < found.size(); ++k)
+                byQuery[order[k]] = found[k + 2];
+            return std::make_pair(found.size() > 1 ? found[1] : "no reply", byQuery);
+        };
+        const auto [reception, reference] = answers(0, false, orders[0], false);
+        ASSERT_EQ(reception.substr(0, 7), "ok\n.\n1\n")
+            << "seed " << seed << ": the model is refused\n" << reception << "\n"
+            << net.document(plainNames);
+        bool failed = false;
+        for (int reduction : {0, 1, 2, 3}) {
+            for (bool reuse : {false, true}) {
+                for (std::size_t o = 0; o < orders.size(); ++o) {
+                    // Without reuse no query meets another's states, and
+                    // the extreme reduction keeps none for the next query:
+                    // the queries' order matters where one does.
+                    const bool reused = reuse && reduction != 3;
+                    if ((reduction == 0 && !reuse && o == 0) || (!reused && o > 0))
+                        continue;
+                    const bool selectLast = o == 1;
+                    const auto [read, found] = answers(reduction, reuse, orders[o], selectLast);
+                    const std::string setting = "reduction " + std::to_string(reduction) +
+                                                ", reuse " + (reuse ? "1" : "0") + ", order " +
+                                                std::to_string(o) +
+                                                (selectLast ? ", selects last" : "");
+                    if (read != reception) {
+                        ADD_FAILURE() << "seed " << seed << ", " << setting
+                                      << ": the model's reply differs:\n" << read;
+                        failed = true;
+                        continue;
+                    }
+                    for (std::size_t q = 0; q < n; ++q) {
+                        if (found[q] != reference[q]) {
+                            ADD_FAILURE() << "seed " << seed << ": " << queries[q] << " answers\n"
+                                          << reference[q] << "without reduction and reuse, but\n"
+                                          << found[q] << "under " << setting;
+                            failed = true;
+                        }
+                    }
+                }
             }
         }
         if (failed && reported++ < 3)
