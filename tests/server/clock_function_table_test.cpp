@@ -50,6 +50,17 @@ const char* const functions =
     "void at(int i, int j) { c[i] = c[j] + 2; }\n"
     "void g3() { c[3] = 3; }\n";
 
+// Declared besides in the networks whose calls loop and branch.
+const char* const loopsAndBranches =
+    "meta int[0,3] m;\n"
+    "void zr(int lo, int hi) { int k; for (k = lo; k <= hi; k++) c[k] = 0; }\n"
+    "void up(int j) { for (k : int[1,2]) c[k] = c[j] + k; }\n"
+    "void wc(int i, int j) { int k = 0; while (k < 2) { c[i] = c[j] + k; k++; } }\n"
+    "void bz(clock &a, clock &b, int v) { if (v > 1) a = b; else a = 0; }\n"
+    "void bs(clock &a, int v) { if (v > 1) a = 0; else a = 2; }\n"
+    "void ms(clock &a, int v) { m = v; a = m; }\n"
+    "void wm(meta int[0,3] &r, int v) { r = v; }\n";
+
 struct Written
 {
     std::string onEdge;
@@ -65,11 +76,13 @@ struct Update
 };
 
 // One update of clocks, in both forms; a and b are elements of c (indexed
-// by a literal, by ix or by the select's s), i and j their indices.
-Update update(Draw& draw, const std::string& i, const std::string& j)
+// by a literal, by ix or by the select's s), i and j their indices. With
+// loops, also calls that loop, branch, and write the meta scratch variable
+// m, directly or through a reference.
+Update update(Draw& draw, const std::string& i, const std::string& j, bool loops)
 {
     const std::string a = "c[" + i + "]", b = "c[" + j + "]";
-    switch (draw.below(10)) {
+    switch (draw.below(loops ? 17 : 10)) {
     case 0: return {"", a + " = 0", "rs(" + a + ")"};
     case 1: return {"", a + " = 2", "st(" + a + ")"};
     case 2: return {"", a + " = 1", "sv(" + a + ", 1)"};
@@ -79,7 +92,17 @@ Update update(Draw& draw, const std::string& i, const std::string& j)
     case 6: return {b + " >= 1", a + " = " + b + " - 1", "tk(" + a + ", " + b + ")"};
     case 7: return {"", a + " = 0, " + b + " = " + a + " + 1", "ct(" + a + ", " + b + ")"};
     case 8: return {"", a + " = " + b + " + 2", "at(" + i + ", " + j + ")"};
-    default: return {"", "c[3] = 3", "g3()"};
+    case 9: return {"", "c[3] = 3", "g3()"};
+    case 10: return {"", a + " = 0", "zr(" + i + ", " + i + ")"};
+    case 11: return {"", "c[1] = " + b + " + 1, c[2] = " + b + " + 2", "up(" + j + ")"};
+    case 12: return {"", a + " = " + b + ", " + a + " = " + b + " + 1", "wc(" + i + ", " + j + ")"};
+    case 13: {
+        const int v = draw.below(4);
+        return {"", a + (v > 1 ? " = " + b : " = 0"), "bz(" + a + ", " + b + ", " + std::to_string(v) + ")"};
+    }
+    case 14: return {"", a + " = (" + j + " > 1 ? 0 : 2)", "bs(" + a + ", " + j + ")"};
+    case 15: return {"", "m = " + j + ", " + a + " = m", "ms(" + a + ", " + j + ")"};
+    default: return {"", "m = " + j + ", " + a + " = m", "wm(m, " + j + "), " + a + " = m"};
     }
 }
 
@@ -87,7 +110,7 @@ Update update(Draw& draw, const std::string& i, const std::string& j)
 // clocks, now and then in a synchronisation over h; a last one bounds
 // every clock, so that a search without extrapolation ends too. Queries of
 // every kind over their locations and clocks.
-Written generated(uint64_t seed)
+Written generated(uint64_t seed, bool loops)
 {
     Draw draw(seed * 0x9e3779b97f4a7c15ULL + 7);
     Written w;
@@ -104,7 +127,7 @@ Written generated(uint64_t seed)
         for (int e = 0; e < edges; ++e) {
             const bool selected = draw.chance(30);
             const std::string i = index(selected), j = index(selected);
-            Update u = update(draw, i, j);
+            Update u = update(draw, i, j, loops);
             std::string guard = u.guard;
             if (guard.empty() && draw.chance(40))
                 guard = "c[" + literal(0, 3) + "] " + (draw.chance(50) ? ">= " : "< ") + literal(1, 3);
@@ -136,8 +159,9 @@ Written generated(uint64_t seed)
     for (int p = 0; p < processes; ++p)
         system += "P" + std::to_string(p) + ", ";
     system += "W;";
-    w.onEdge = document(functions, edgeTemplates + watch, system);
-    w.throughFunctions = document(functions, functionTemplates + watch, system);
+    const std::string declarations = std::string(functions) + (loops ? loopsAndBranches : "");
+    w.onEdge = document(declarations, edgeTemplates + watch, system);
+    w.throughFunctions = document(declarations, functionTemplates + watch, system);
 
     const auto location = [&] {
         return "P" + std::to_string(draw.below(std::size_t(processes))) + ".L" + literal(0, 2);
@@ -168,6 +192,7 @@ struct Setting
 {
     int extrapolation;
     int representation;
+    SearchOrder order = SearchOrder::breadthFirst;
 };
 
 std::string settingName(const Setting& s)
@@ -196,6 +221,7 @@ std::vector<Outcome> outcomes(const std::string& model, const Setting& setting,
     Options options;
     options.extrapolation = Extrapolation(setting.extrapolation);
     options.representation = Representation(setting.representation);
+    options.order = setting.order;
     options.progressEnabled = true;
     const ModelCheckerRef checker = new ModelChecker(&system, options, base::processPageBlocks());
     std::vector<Outcome> found;
@@ -292,6 +318,106 @@ TEST(ClockFunctionTable, AnswersWhereCopiesMoveAComparedDifferenceFar)
     EXPECT_EQ(korven_test::queryLetters(model(called), query), std::vector<std::string>{"F"});
 }
 
+// One model whose updates are made on its edges and the same model whose
+// updates go through calls: what a call reads and writes is taken in the
+// order its body runs, a loop whose turns its call fixes turn by turn and
+// a branch its call decides as the one taken. Each form answers as the
+// edges do and takes at most twice their states.
+struct CallCase
+{
+    const char* name;
+    std::string onEdge;
+    std::vector<std::string> called;
+    std::vector<std::string> queries;
+    Setting setting{0, 1};
+};
+
+// A meta variable every step writes before it reads it, inside the
+// function as on the edge, holds a value of each of hundreds of selects:
+// kept in the states, it would multiply them.
+std::string scratchModel(const char* update)
+{
+    return document("clock x; meta int[0,300] s; int[0,1] v;\n"
+                    "void f(int[0,300] k) { s = k; v = s % 2; }\n"
+                    "void wref(meta int[0,300] &r, int k) { r = k; }\n"
+                    "void g(int[0,300] k) { if (k > 150) s = k; else s = 300 - k; v = s % 2; }\n"
+                    "void h(int n, int[0,300] k) { int i; for (i = 0; i < n; i++) s = k; v = s % 2; }\n",
+                    automaton("P", "", "", {{"L0"}, {"L1"}, {"L2"}},
+                              {{"L0", "L1", "", update, "", "", "i : int[0,300]"},
+                               {"L1", "L0", "x > 1", "x = 0"}}),
+                    "system P;");
+}
+
+// A copy with an offset after a guard that keeps it in range: made in a
+// loop of one turn, it copies one clock into one other, as on the edge,
+// where every clock copying every other would refuse the queries.
+std::string copyModel(const char* update)
+{
+    return document("clock c[2]; int[0,1] n;\n"
+                    "void ci(int i, int j) { c[i] = c[j] - 2; }\n"
+                    "void sh(int lo, int hi) { int i; for (i = hi; i > lo; i--) c[i] = c[i - 1] - 2; }\n"
+                    "void fr(int j) { for (i : int[1,1]) c[i] = c[j] - 2; }\n"
+                    "void wh(int j) { int i = 1; while (i <= 1) { c[i] = c[j] - 2; i++; } }\n"
+                    "void dw(int j) { int i = 1; do { c[i] = c[j] - 2; i++; } while (i < 2); }\n"
+                    "void bn(int j) { if (n == 0) c[1] = c[j] - 2; else c[1] = c[j] - 2; n = 1 - n; }\n",
+                    automaton("P", "", "", {{"L0", "c[0] <= 5"}, {"L1"}},
+                              {{"L0", "L1", "c[0] >= 2", update}, {"L1", "L0", "", "c[0] = 0"}}),
+                    "system P;");
+}
+
+// A reset in a loop then a copy in a branch on the state: the reset is
+// sure, so the copy takes its value, as the edge form's does.
+std::string resetThenCopyModel(const std::vector<Step>& steps)
+{
+    return document("clock c[3]; int[0,2] ix;\n"
+                    "void lcp0(clock &a, clock &b) { const int d = 0; a = b + d; }\n"
+                    "void fr0(int lo, int hi) { int i; for (i = lo; i <= hi; i++) c[i] = 0; }\n"
+                    "void ifixn1e(int v, clock &a, clock &b, clock &w) { if (ix == v) a = b - 1; else a = w; }\n"
+                    "void fep2(int j) { for (i : int[0,2]) if (i == ix) c[i] = c[j] + 2; }\n",
+                    automaton("TP0", "", "", {{"L0"}, {"L1"}, {"L2"}, {"L3"}},
+                              {{"L0", "L1", "", "lcp0(c[ix], c[2])"}}) +
+                        automaton("TP1", "", "", {{"L0"}, {"L1"}, {"L2"}, {"L3"}}, steps),
+                    "P0 = TP0(); P1 = TP1(); system P0, P1;");
+}
+
+TEST(ClockFunctionTable, CallsAnswerAndCostAsTheirEdgeForms)
+{
+    const Setting depthFirst{1, 3, SearchOrder::depthFirst};
+    const CallCase cases[] = {
+        {"scratch",
+         scratchModel("s = i, v = s % 2"),
+         {scratchModel("f(i)"), scratchModel("wref(s, i), v = s % 2"), scratchModel("g(i)"),
+          scratchModel("h(1, i)")},
+         {"E<> P.L2", "E<> P.L1 && v == 1", "sup: v"}},
+        {"copies",
+         copyModel("c[1] = c[0] - 2"),
+         {copyModel("ci(1, 0)"), copyModel("sh(0, 1)"), copyModel("fr(0)"), copyModel("wh(0)"),
+          copyModel("dw(0)"), copyModel("bn(0)")},
+         {"E<> P.L1 && c[1] >= 3", "sup{P.L1}: c[0]", "A[] c[1] <= 3"}},
+        {"reset then copy",
+         resetThenCopyModel({{"L2", "L3", "ix == 2", "c[2] = 0, c[ix] = c[2] - 1"},
+                             {"L2", "L3", "ix != 2", "c[2] = 0, c[ix] = c[ix]"}}),
+         {resetThenCopyModel({{"L2", "L3", "", "fr0(2, 2), ifixn1e(2, c[ix], c[2], c[ix])"}})},
+         {"sup{P1.L0}: c[1]"},
+         depthFirst},
+    };
+    for (const CallCase& c : cases) {
+        const std::vector<Outcome> onEdge = outcomes(c.onEdge, c.setting, c.queries);
+        ASSERT_EQ(onEdge.size(), c.queries.size()) << c.name;
+        for (std::size_t form = 0; form < c.called.size(); ++form) {
+            const std::vector<Outcome> called = outcomes(c.called[form], c.setting, c.queries);
+            ASSERT_EQ(called.size(), c.queries.size()) << c.name << " " << form;
+            for (std::size_t k = 0; k < c.queries.size(); ++k) {
+                EXPECT_EQ(called[k].answer, onEdge[k].answer) << c.name << " " << form << ": " << c.queries[k];
+                if (onEdge[k].explored >= 0) {
+                    EXPECT_LE(called[k].explored, 2 * onEdge[k].explored)
+                        << c.name << " " << form << ": " << c.queries[k];
+                }
+            }
+        }
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
 constexpr uint64_t defaultModels = 2;
 #else
@@ -304,12 +430,12 @@ constexpr uint64_t defaultModels = 16;
 // query forty times. Such networks are left out.
 constexpr int64_t largestSpace = 3000;
 
-TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdge)
+void expectSameAnswersAndCosts(bool loops)
 {
     const uint64_t first = fromEnvironment("KORVEN_GENERATED_FIRST", 1);
     const uint64_t count = fromEnvironment("KORVEN_GENERATED_MODELS", defaultModels);
     for (uint64_t seed = first; seed < first + count; ++seed) {
-        const Written w = generated(seed);
+        const Written w = generated(seed, loops);
         const std::vector<Outcome> whole = outcomes(w.onEdge, {0, 1}, {"A[] true"});
         ASSERT_EQ(whole.size(), 1u) << "seed " << seed << "\n" << w.onEdge;
         if (whole.front().explored > largestSpace)
@@ -339,6 +465,18 @@ TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdge)
         if (failed)
             ADD_FAILURE() << "seed " << seed << ", on the edges:\n" << w.onEdge;
     }
+}
+
+TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdge)
+{
+    expectSameAnswersAndCosts(false);
+}
+
+// Calls that loop a known number of turns, branch on an integer or on the
+// select value, and write a meta variable that the step reads after.
+TEST(ClockFunctionTable, AnswersAndCostsAsTheUpdatesOnTheEdgeThroughLoopsAndBranches)
+{
+    expectSameAnswersAndCosts(true);
 }
 
 }  // namespace

@@ -529,3 +529,27 @@ TEST(WrittenTwice, SearchAsTheSameUpdatesOnTheEdge)
 }
 
 }  // namespace
+
+namespace {
+
+// A reset in a loop the call turns once, then a copy on a branch on the
+// state, against the same updates on two guarded edges: the reset is sure,
+// so the copy after it moves no constant, on the edges as in the call.
+TEST(WrittenTwice, ThroughALoopAndABranchAnalyseAsOnTheEdges)
+{
+    const auto model = [](const std::vector<Step>& steps) {
+        return document("clock c[3]; int[0,2] ix;\n"
+                        "void fr0(int lo, int hi) { int i; for (i = lo; i <= hi; i++) c[i] = 0; }\n"
+                        "void ifixn1e(int v, clock &a, clock &b, clock &w) { if (ix == v) a = b - 1; else a = w; }\n",
+                        automaton("TP0", "", "", {{"L0"}, {"L1"}, {"L2"}, {"L3"}}, {{"L0", "L1", "", "c[ix] = c[2]"}}) +
+                            automaton("TP1", "", "", {{"L0"}, {"L1"}, {"L2"}, {"L3"}}, steps),
+                        "P0 = TP0(); P1 = TP1(); system P0, P1;");
+    };
+    const std::string onEdges = analysis(model({{"L2", "L3", "ix == 2", "c[2] = 0, c[ix] = c[2] - 1"},
+                                                {"L2", "L3", "ix != 2", "c[2] = 0, c[ix] = c[ix]"}}));
+    ASSERT_NE(onEdges, "refused");
+    EXPECT_EQ(analysis(model({{"L2", "L3", "", "fr0(2, 2), ifixn1e(2, c[ix], c[2], c[ix])"}})), onEdges)
+        << onEdges;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "verifier/compiler/expression_analyser.h"
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <limits>
 
@@ -282,6 +283,8 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
     Symbol* node = resolveSymbol(e);
     if (node == nullptr)
         return getRange(e.getType());
+    if (const auto held = values_.find(node); held != values_.end())
+        return held->second;
     if (!node->isParameter) {
         if (!node->type.is(CONSTANT))
             return getRange(node->type);
@@ -301,8 +304,6 @@ interval_t ExpressionAnalyser::getDeclaredRange(const expr_t& e)
         if (Symbol* bound = resolveSymbol(node->value))
             return getRange(bound->type);
     }
-    if (const auto bound = values_.find(node); bound != values_.end())
-        return bound->second;
     if (!node->value.empty())
         return getRange(node->value);
     return getRange(node->type);
@@ -553,7 +554,7 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads, Refer
     case FUNCALL: {
         const expr_t& function = e.getChild(0);
         Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
-        const FunctionEffects* effects = functionEffects(callee);
+        const FunctionEffects* effects = callEffects(callee, e);
         Symbol* parameter =
             callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
         for (uint32_t i = 1; i < e.getSize(); ++i, parameter = parameter ? parameter->next.get() : nullptr) {
@@ -595,81 +596,586 @@ void ExpressionAnalyser::collectReads(const expr_t& e, VariableSet& reads, Refer
     unsupported(kind);
 }
 
+void CellAccesses::read(const VariableSet& cells, const ReferenceSet& references)
+{
+    for (int32_t cell : cells)
+        if (written.count(cell) == 0)
+            carried.insert(cell);
+    for (const Symbol* reference : references)
+        if (writtenReferences.count(reference) == 0)
+            carriedReferences.insert(reference);
+}
+
+void CellAccesses::write(const VariableSet& cells, const ReferenceSet& references)
+{
+    written.insert(cells.begin(), cells.end());
+    writtenReferences.insert(references.begin(), references.end());
+}
+
+void CellAccesses::then(const CellAccesses& next)
+{
+    read(next.carried, next.carriedReferences);
+    write(next.written, next.writtenReferences);
+}
+
+CellAccesses CellAccesses::either(const CellAccesses& one, const CellAccesses& other)
+{
+    CellAccesses both;
+    both.carried = one.carried;
+    both.carried.insert(other.carried.begin(), other.carried.end());
+    both.carriedReferences = one.carriedReferences;
+    both.carriedReferences.insert(other.carriedReferences.begin(), other.carriedReferences.end());
+    for (int32_t cell : one.written)
+        if (other.written.count(cell) != 0)
+            both.written.insert(cell);
+    for (const Symbol* reference : one.writtenReferences)
+        if (other.writtenReferences.count(reference) != 0)
+            both.writtenReferences.insert(reference);
+    return both;
+}
+
 namespace {
 
-// Hands every expression of a function body to the analyser: what it reads
-// (the value of a statement's whole expression too, a returned name or a
-// condition that is a single name, unless it only assigns) and the clocks
-// it assigns.
-class BodyEffects : public ZEPH::ExpressionVisitor
+// Whether a statement may leave a loop or its function other than by its
+// end: such a loop is not walked iteration by iteration.
+class JumpFinder : public ZEPH::AbstractStatementVisitor
 {
 public:
-    BodyEffects(ExpressionAnalyser& analyser, ExpressionAnalyser::FunctionEffects& effects)
-        : analyser_(&analyser), effects_(&effects)
+    int32_t visitBreakStatement(BreakStatement&) override { return jump(); }
+    int32_t visitContinueStatement(ContinueStatement&) override { return jump(); }
+    int32_t visitReturnStatement(ReturnStatement&) override { return jump(); }
+    bool found() const { return found_; }
+
+private:
+    int32_t jump()
     {
+        found_ = true;
+        return 0;
     }
 
+    bool found_ = false;
+};
+
+bool mayJump(Statement& statement)
+{
+    JumpFinder finder;
+    statement.accept(finder);
+    return finder.found();
+}
+
+// Hands every expression of a statement to a function.
+class EveryExpression : public ZEPH::ExpressionVisitor
+{
+public:
+    explicit EveryExpression(std::function<void(const expr_t&)> visit) : visit_(std::move(visit)) {}
     void visitExpression(expr_t expression) override
     {
-        if (expression.empty())
-            return;
-        analyser_->collectReads(expression, effects_->reads, &effects_->readReferences);
-        analyser_->collectClockEffects(expression, effects_->clockWrites, branches_ == 0 && !returned_);
-        analyser_->collectChangedParameters(expression, effects_->changedParameters);
-        const node_kind_t kind = expression.getKind();
-        if (isAssignment(kind) || kind == PRE_INCREMENT || kind == PRE_DECREMENT)
-            return;
-        PlaceSet places;
-        analyser_->collectPossibleIndex(expression, places, &effects_->readReferences);
-        ExpressionAnalyser::addCells(places, effects_->reads);
+        if (!expression.empty())
+            visit_(expression);
+    }
+private:
+    std::function<void(const expr_t&)> visit_;
+};
+
+// A loop that takes more turns than this, or whose turns are not known at
+// the call, is walked once as a body that may run any number of times; so
+// is every loop once a body's walk has taken this many expressions.
+constexpr int32_t mostTurns = 64;
+constexpr int32_t mostExpressions = 4096;
+
+} // namespace
+
+// Walks a function body for one call, in the order it runs: what it reads
+// and writes goes to the call's effects, a loop whose turns are known at
+// the call is walked turn by turn, a branch whose condition is known is
+// taken or skipped, and one that depends on the state is walked both ways,
+// its writes sure where both make them. The integer parameters and local
+// variables hold the values the walk knows at each point, in the
+// analyser's value ranges.
+class FunctionBodyWalk : public ZEPH::StatementVisitor
+{
+public:
+    FunctionBodyWalk(ExpressionAnalyser& analyser, Symbol* function,
+                     ExpressionAnalyser::FunctionEffects& effects)
+        : analyser_(&analyser), function_(function), effects_(&effects)
+    {
     }
 
-    // What a branch, a loop's body or a statement after a return makes
-    // may not be made.
-    int32_t visitIfStatement(IfStatement& statement) override
+    void finish()
     {
-        return branch([&] { return ExpressionVisitor::visitIfStatement(statement); });
+        effects_->accesses = std::move(accesses_);
+        effects_->clockWrites = std::move(clockWrites_);
     }
-    int32_t visitForStatement(ForStatement& statement) override
+
+    int32_t visitEmptyStatement(EmptyStatement&) override { return 0; }
+    int32_t visitExprStatement(ExprStatement& statement) override
     {
-        return branch([&] { return ExpressionVisitor::visitForStatement(statement); });
+        expression(statement.expression);
+        return 0;
     }
-    int32_t visitIterationStatement(IterationStatement& statement) override
+    int32_t visitAssertStatement(AssertStatement& statement) override
     {
-        return branch([&] { return ExpressionVisitor::visitIterationStatement(statement); });
+        expression(statement.condition);
+        return 0;
     }
-    int32_t visitWhileStatement(WhileStatement& statement) override
-    {
-        return branch([&] { return ExpressionVisitor::visitWhileStatement(statement); });
-    }
-    int32_t visitDoWhileStatement(DoWhileStatement& statement) override
-    {
-        return branch([&] { return ExpressionVisitor::visitDoWhileStatement(statement); });
-    }
+    int32_t visitBreakStatement(BreakStatement&) override { return 0; }
+    int32_t visitContinueStatement(ContinueStatement&) override { return 0; }
     int32_t visitReturnStatement(ReturnStatement& statement) override
     {
-        ExpressionVisitor::visitReturnStatement(statement);
+        expression(statement.value);
         returned_ = true;
         return 0;
     }
 
-private:
-    template <typename Visit>
-    int32_t branch(Visit visit)
+    int32_t visitBlockStatement(BlockStatement& block) override
     {
-        ++branches_;
-        visit();
-        --branches_;
+        // The block's local variables take their initial values first.
+        if (!block.scope.empty())
+            for (uint32_t i = 0; i < block.scope.getSize(); ++i) {
+                const sym_t local = block.scope.getSymbol(i);
+                // The parameters, which have no record, hold their call's
+                // values.
+                const auto* record = static_cast<const varrec_t*>(local.getData());
+                if (record == nullptr)
+                    continue;
+                Symbol* node = function_->find(local);
+                if (record->expr.empty()) {
+                    forget(node);
+                    continue;
+                }
+                expression(record->expr);
+                hold(node, [&] { return analyser_->getRange(record->expr); });
+            }
+        for (const std::unique_ptr<Statement>& statement : block) {
+            // A part that may not run may be entered past a return (at a
+            // case of a switch).
+            if (returned_ && !maybe_)
+                break;
+            statement->accept(*this);
+        }
         return 0;
     }
 
-    ExpressionAnalyser* analyser_;
-    ExpressionAnalyser::FunctionEffects* effects_;
-    int32_t branches_ = 0;
-    bool returned_ = false;
-};
+    // A switch may enter any of its cases: walked as a block that may run,
+    // without the values its statements give.
+    int32_t visitSwitchStatement(SwitchStatement& statement) override
+    {
+        expression(statement.expression);
+        opaque(statement, [&] {
+            const bool frozen = frozen_;
+            frozen_ = true;
+            visitBlockStatement(statement);
+            frozen_ = frozen;
+        });
+        return 0;
+    }
+    int32_t visitCaseStatement(CaseStatement& statement) override
+    {
+        expression(statement.expression);
+        return visitBlockStatement(statement);
+    }
+    int32_t visitDefaultStatement(DefaultStatement& statement) override
+    {
+        return visitBlockStatement(statement);
+    }
 
-} // namespace
+    int32_t visitIfStatement(IfStatement& statement) override
+    {
+        const std::optional<bool> taken = decide(statement.condition);
+        expression(statement.condition);
+        if (taken == true) {
+            statement.thenBranch->accept(*this);
+        } else if (taken == false) {
+            if (statement.elseBranch != nullptr)
+                statement.elseBranch->accept(*this);
+        } else {
+            Statement* otherwise = statement.elseBranch.get();
+            fork([&] { statement.thenBranch->accept(*this); },
+                 [&] {
+                     if (otherwise != nullptr)
+                         otherwise->accept(*this);
+                 });
+        }
+        return 0;
+    }
+
+    int32_t visitForStatement(ForStatement& statement) override
+    {
+        expression(statement.init);
+        loop(statement, *statement.body, [&] {
+            return turns([&]() -> std::optional<bool> {
+                const std::optional<bool> on = statement.condition.empty() ? std::optional<bool>(true)
+                                                                           : decide(statement.condition);
+                expression(statement.condition);
+                if (on != true)
+                    return on;
+                statement.body->accept(*this);
+                expression(statement.step);
+                return true;
+            });
+        }, [&] {
+            statement.body->accept(*this);
+            expression(statement.step);
+            expression(statement.condition);
+        }, statement.condition);
+        return 0;
+    }
+
+    int32_t visitWhileStatement(WhileStatement& statement) override
+    {
+        loop(statement, *statement.body, [&] {
+            return turns([&]() -> std::optional<bool> {
+                const std::optional<bool> on = decide(statement.condition);
+                expression(statement.condition);
+                if (on != true)
+                    return on;
+                statement.body->accept(*this);
+                return true;
+            });
+        }, [&] {
+            statement.body->accept(*this);
+            expression(statement.condition);
+        }, statement.condition);
+        return 0;
+    }
+
+    int32_t visitDoWhileStatement(DoWhileStatement& statement) override
+    {
+        loop(statement, *statement.body, [&] {
+            return turns([&]() -> std::optional<bool> {
+                statement.body->accept(*this);
+                const std::optional<bool> on = decide(statement.condition);
+                expression(statement.condition);
+                return on;
+            });
+        }, [&] {
+            statement.body->accept(*this);
+            expression(statement.condition);
+        }, expr_t());
+        return 0;
+    }
+
+    int32_t visitIterationStatement(IterationStatement& statement) override
+    {
+        Symbol* variable = function_->find(statement.symbol);
+        ZEPH::interval_t values;
+        try {
+            values = analyser_->getRange(statement.symbol.getType());
+        } catch (const UndefinedRangeException&) {
+            values = {1, 0};
+        }
+        const bool known = variable != nullptr && values.lower <= values.upper &&
+                           int64_t(values.upper) - values.lower < mostTurns;
+        loop(statement, *statement.body, [&] {
+            if (!known)
+                return false;
+            for (int64_t v = values.lower; v <= values.upper; ++v) {
+                if (spent_ >= mostExpressions)
+                    return false;
+                analyser_->values_[variable] = {int32_t(v), int32_t(v)};
+                statement.body->accept(*this);
+            }
+            forget(variable);
+            return true;
+        }, [&] { statement.body->accept(*this); }, expr_t(), variable);
+        return 0;
+    }
+
+private:
+    using ValueRanges = ExpressionAnalyser::ValueRanges;
+
+    // What a walk of one part of the body leaves.
+    struct Branch
+    {
+        CellAccesses accesses;
+        ClockWrites clockWrites;
+        ValueRanges values;
+        bool returned = false;
+        bool mayHaveReturned = false;
+    };
+
+    bool sure() const { return !maybe_ && !mayHaveReturned_; }
+
+    // A local variable or an integer parameter of the body passed by
+    // value: the walk follows its value.
+    bool followed(Symbol* node) const
+    {
+        if (node == nullptr || node->parent != function_ || node->isReference || node->firstChild ||
+            node->type.is(CONSTANT) || !node->type.isIntegral())
+            return false;
+        try {
+            analyser_->getRange(node->type);
+            return true;
+        } catch (const UndefinedRangeException&) {
+            return false;
+        }
+    }
+
+    void forget(Symbol* node) { analyser_->values_.erase(node); }
+
+    template <typename Range>
+    void hold(Symbol* node, Range range)
+    {
+        if (!followed(node))
+            return;
+        if (frozen_) {
+            forget(node);
+            return;
+        }
+        try {
+            const ZEPH::interval_t value = analyser_->getRange(node->type).intersect(range());
+            if (value.lower <= value.upper)
+                analyser_->values_[node] = value;
+            else
+                forget(node);
+        } catch (const UndefinedRangeException&) {
+            forget(node);
+        }
+    }
+
+    // Whether the condition holds, when the values known say so.
+    std::optional<bool> decide(const expr_t& condition)
+    {
+        if (condition.empty())
+            return std::nullopt;
+        std::set<const Symbol*> changed;
+        analyser_->collectAssignedNames(condition, changed);
+        for (const Symbol* node : changed)
+            if (followed(const_cast<Symbol*>(node)))
+                return std::nullopt;
+        try {
+            const ZEPH::interval_t truth = analyser_->truthRange(condition);
+            if (truth.lower == 1)
+                return true;
+            if (truth.upper == 0)
+                return false;
+        } catch (const UndefinedRangeException&) {
+            // Nothing known.
+        }
+        return std::nullopt;
+    }
+
+    void expression(const expr_t& e)
+    {
+        if (e.empty())
+            return;
+        if (e.getKind() == COMMA) {
+            expression(e.getChild(0));
+            expression(e.getChild(1));
+            return;
+        }
+        ++spent_;
+        std::set<const Symbol*> changed;
+        analyser_->collectAssignedNames(e, changed);
+        const node_kind_t kind = e.getKind();
+        const bool assigns = isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
+                             kind == POST_DECREMENT || kind == PRE_DECREMENT;
+        // One variable followed, assigned as the whole expression, from
+        // values the expression leaves as they are.
+        Symbol* target = assigns && e.getChild(0).getKind() == IDENTIFIER
+                             ? analyser_->resolveSymbol(e.getChild(0))
+                             : nullptr;
+        if (target != nullptr && (!followed(target) || changed.size() != 1 || changed.count(target) == 0))
+            target = nullptr;
+        if (target == nullptr)
+            forgetAll(changed);
+        analyser_->collectReads(e, effects_->reads, &effects_->readReferences);
+        analyser_->collectAccesses(e, accesses_, sure());
+        if (!assigns) {
+            // The value of a returned name or of a condition that is one.
+            PlaceSet places;
+            analyser_->collectPossibleIndex(e, places, &effects_->readReferences);
+            ExpressionAnalyser::addCells(places, effects_->reads);
+            analyser_->readPlaces(e, accesses_);
+        }
+        analyser_->collectClockEffects(e, clockWrites_, sure());
+        if (target == nullptr) {
+            forgetAll(changed);
+            return;
+        }
+        hold(target, [&]() -> ZEPH::interval_t {
+            switch (kind) {
+            case ASSIGN: return analyser_->getRange(e.getChild(1));
+            case POST_INCREMENT:
+            case PRE_INCREMENT: return analyser_->rangeOfBinary(e.getChild(0), PLUS, constant(1));
+            case POST_DECREMENT:
+            case PRE_DECREMENT: return analyser_->rangeOfBinary(e.getChild(0), MINUS, constant(1));
+            default: return analyser_->rangeOfBinary(e.getChild(0), operatorOf(kind), e.getChild(1));
+            }
+        });
+    }
+
+    static expr_t constant(int32_t value) { return expr_t::createConstant(value); }
+
+    void forgetAll(const std::set<const Symbol*>& changed)
+    {
+        for (const Symbol* node : changed)
+            analyser_->values_.erase(node);
+    }
+
+    Branch walk(const std::function<void()>& part)
+    {
+        Branch was{std::move(accesses_), std::move(clockWrites_), analyser_->values_, returned_,
+                   mayHaveReturned_};
+        accesses_ = {};
+        clockWrites_ = {};
+        returned_ = false;
+        part();
+        Branch made{std::move(accesses_), std::move(clockWrites_), analyser_->values_, returned_,
+                    mayHaveReturned_};
+        accesses_ = std::move(was.accesses);
+        clockWrites_ = std::move(was.clockWrites);
+        analyser_->values_ = std::move(was.values);
+        returned_ = was.returned;
+        mayHaveReturned_ = was.mayHaveReturned;
+        return made;
+    }
+
+    // The clocks a part surely sets, each one known clock or reference
+    // parameter, before anything it does reads what may be that clock: a
+    // value it had before the part no longer counts.
+    static void overwritten(const ClockWrites& writes, VariableSet& clocks, ReferenceSet& references)
+    {
+        VariableSet sources;
+        bool throughReferences = false;
+        for (const ClockWrite& write : writes) {
+            sources.insert(write.sources.begin(), write.sources.end());
+            throughReferences = throughReferences || !write.sourceReferences.empty();
+            if (!write.sure || write.targets.size() + write.targetReferences.size() != 1 ||
+                throughReferences)
+                continue;
+            if (write.targets.size() == 1 && sources.count(*write.targets.begin()) == 0)
+                clocks.insert(*write.targets.begin());
+            else if (write.targetReferences.size() == 1 && sources.empty())
+                references.insert(*write.targetReferences.begin());
+        }
+    }
+
+    // One of two parts, which the state decides.
+    void fork(const std::function<void()>& one, const std::function<void()>& other)
+    {
+        Branch a = walk(one);
+        Branch b = walk(other);
+        accesses_.then(CellAccesses::either(a.accesses, b.accesses));
+        if (sure()) {
+            // A clock both parts surely set keeps no value of its own.
+            VariableSet clocksA, clocksB;
+            ReferenceSet referencesA, referencesB;
+            overwritten(a.clockWrites, clocksA, referencesA);
+            overwritten(b.clockWrites, clocksB, referencesB);
+            for (int32_t clock : clocksA)
+                if (clocksB.count(clock) != 0) {
+                    ClockWrite set;
+                    set.targets = {clock};
+                    clockWrites_.push_back(std::move(set));
+                }
+            for (const Symbol* reference : referencesA)
+                if (referencesB.count(reference) != 0) {
+                    ClockWrite set;
+                    set.targetReferences = {reference};
+                    clockWrites_.push_back(std::move(set));
+                }
+        }
+        for (Branch* part : {&a, &b})
+            for (ClockWrite& write : part->clockWrites) {
+                write.sure = false;
+                clockWrites_.push_back(std::move(write));
+            }
+        if (a.returned && !b.returned) {
+            analyser_->values_ = std::move(b.values);
+        } else if (b.returned && !a.returned) {
+            analyser_->values_ = std::move(a.values);
+        } else {
+            ValueRanges joined;
+            for (const auto& [node, range] : a.values)
+                if (const auto other = b.values.find(node); other != b.values.end())
+                    joined.emplace(node, range.join(other->second));
+            analyser_->values_ = std::move(joined);
+        }
+        mayHaveReturned_ = mayHaveReturned_ || a.mayHaveReturned || b.mayHaveReturned || a.returned ||
+                           b.returned;
+        returned_ = a.returned && b.returned;
+    }
+
+    // A part that may run or not, any number of times, none of whose
+    // writes is sure.
+    void opaque(Statement& statement, const std::function<void()>& part, Symbol* variable = nullptr)
+    {
+        std::set<const Symbol*> changed;
+        EveryExpression collect([&](const expr_t& e) { analyser_->collectAssignedNames(e, changed); });
+        statement.accept(collect);
+        if (variable != nullptr)
+            changed.insert(variable);
+        forgetAll(changed);
+        const bool maybe = maybe_;
+        fork(
+            [&] {
+                maybe_ = true;
+                part();
+                maybe_ = maybe;
+            },
+            [] {});
+        forgetAll(changed);
+    }
+
+    // A loop walked turn by turn where it can be, else once as a body that
+    // may run any number of times.
+    template <typename Unrolled>
+    void loop(Statement& statement, Statement& body, Unrolled unrolled,
+              const std::function<void()>& turn, const expr_t& condition, Symbol* variable = nullptr)
+    {
+        if (returned_)
+            return;
+        if (!mayJump(body)) {
+            CellAccesses accesses = accesses_;
+            const std::size_t writes = clockWrites_.size();
+            const ValueRanges values = analyser_->values_;
+            if (unrolled())
+                return;
+            accesses_ = std::move(accesses);
+            clockWrites_.resize(writes);
+            analyser_->values_ = values;
+        }
+        // The condition is tested at least once before the body runs, with
+        // what the loop may have changed.
+        opaque(statement, [&] {
+            expression(condition);
+            turn();
+        }, variable);
+        if (!condition.empty())
+            expression(condition);
+    }
+
+    // The turns of a loop whose turn says whether it ran, until the
+    // condition is false; no when a turn cannot say or there are too many.
+    template <typename Turn>
+    bool turns(Turn turn)
+    {
+        for (int32_t made = 0; made <= mostTurns; ++made) {
+            if (spent_ >= mostExpressions)
+                return false;
+            const std::optional<bool> on = turn();
+            if (!on)
+                return false;
+            if (!*on)
+                return true;
+        }
+        return false;
+    }
+
+    ExpressionAnalyser* analyser_;
+    Symbol* function_;
+    ExpressionAnalyser::FunctionEffects* effects_;
+    CellAccesses accesses_;
+    ClockWrites clockWrites_;
+    int32_t spent_ = 0;
+    // Inside a part that may not run.
+    bool maybe_ = false;
+    // The values of the statements walked are not kept.
+    bool frozen_ = false;
+    bool returned_ = false;
+    bool mayHaveReturned_ = false;
+};
 
 const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(Symbol* function)
 {
@@ -702,8 +1208,9 @@ const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(S
     try {
         ExpressionAnalyser inner(*compiler_, functions_, values);
         inner.setScope(function);
-        BodyEffects visitor(inner, effects);
-        record->body->accept(visitor);
+        FunctionBodyWalk walk(inner, function, effects);
+        record->body->accept(walk);
+        walk.finish();
     } catch (...) {
         functions_->running.erase(key);
         throw;
@@ -715,13 +1222,12 @@ const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::functionEffects(S
 ExpressionAnalyser::ValueRanges ExpressionAnalyser::argumentRanges(Symbol* callee, const expr_t& call)
 {
     ValueRanges values;
-    const FunctionEffects* body = functionEffects(callee);
-    if (body == nullptr)
+    if (callee == nullptr)
         return values;
     uint32_t argument = 1;
     for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr;
          p != nullptr && argument < call.getSize(); p = p->next.get(), ++argument) {
-        if (p->isReference || body->changedParameters.count(p) != 0)
+        if (p->isReference)
             continue;
         try {
             const interval_t declared = getRange(p->type);
@@ -736,7 +1242,32 @@ ExpressionAnalyser::ValueRanges ExpressionAnalyser::argumentRanges(Symbol* calle
     return values;
 }
 
-void ExpressionAnalyser::collectChangedParameters(const expr_t& e, std::set<const Symbol*>& changed)
+const ExpressionAnalyser::FunctionEffects* ExpressionAnalyser::callEffects(Symbol* callee,
+                                                                          const expr_t& call)
+{
+    if (callee == nullptr || callee->data == nullptr || !static_cast<funrec_t*>(callee->data)->body)
+        return nullptr;
+    const ValueRanges values = argumentRanges(callee, call);
+    return values.empty() ? functionEffects(callee) : functionEffects(callee, values);
+}
+
+void ExpressionAnalyser::bindReference(Symbol* callee, const expr_t& call, const Symbol* reference,
+                                       VariableSet& cells, ReferenceSet& left)
+{
+    uint32_t argument = 1;
+    for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr; p != nullptr;
+         p = p->next.get(), ++argument)
+        if (p == reference) {
+            if (argument < call.getSize())
+                placesOf(call.getChild(argument), cells, left);
+            else
+                left.insert(reference);
+            return;
+        }
+    left.insert(reference);
+}
+
+void ExpressionAnalyser::collectAssignedNames(const expr_t& e, std::set<const Symbol*>& changed)
 {
     if (e.empty())
         return;
@@ -746,12 +1277,12 @@ void ExpressionAnalyser::collectChangedParameters(const expr_t& e, std::set<cons
         if (target.getKind() != IDENTIFIER)
             return;
         Symbol* node = resolveSymbol(target);
-        if (node != nullptr && node->isParameter && !node->isReference)
+        if (node != nullptr && !node->isReference)
             changed.insert(node);
     };
     const node_kind_t kind = e.getKind();
     for (uint32_t i = 0; i < e.getSize(); ++i)
-        collectChangedParameters(e.getChild(i), changed);
+        collectAssignedNames(e.getChild(i), changed);
     if (isAssignment(kind) || kind == POST_INCREMENT || kind == PRE_INCREMENT ||
         kind == POST_DECREMENT || kind == PRE_DECREMENT) {
         mark(e.getChild(0));
@@ -766,28 +1297,158 @@ void ExpressionAnalyser::collectChangedParameters(const expr_t& e, std::set<cons
 
 void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& reads)
 {
-    VariableSet written;
-    collectCarriedReads(e, written, reads);
+    CellAccesses accesses;
+    collectAccesses(e, accesses);
+    reads.insert(accesses.carried.begin(), accesses.carried.end());
 }
 
-void ExpressionAnalyser::collectCarriedReads(const expr_t& e, VariableSet& written,
-                                             VariableSet& reads)
+void ExpressionAnalyser::readPlaces(const expr_t& e, CellAccesses& accesses)
+{
+    PlaceSet places;
+    ReferenceSet references;
+    collectPossibleIndex(e, places, &references);
+    VariableSet cells;
+    addCells(places, cells);
+    accesses.read(cells, references);
+}
+
+void ExpressionAnalyser::readValue(const expr_t& e, CellAccesses& accesses, bool sure)
+{
+    collectAccesses(e, accesses, sure);
+    readPlaces(e, accesses);
+}
+
+void ExpressionAnalyser::writeTarget(const expr_t& target, CellAccesses& accesses, bool sure)
+{
+    if (!sure)
+        return;
+    PlaceSet places;
+    ReferenceSet references;
+    collectPossibleIndex(target, places, &references);
+    if (places.size() == 1 && references.empty()) {
+        VariableSet cells;
+        addCells(places, cells);
+        accesses.write(cells, {});
+    } else if (places.empty() && references.size() == 1 && target.getKind() == IDENTIFIER) {
+        accesses.write({}, references);
+    }
+}
+
+void ExpressionAnalyser::collectAccesses(const expr_t& e, CellAccesses& accesses, bool sure)
 {
     if (e.empty())
         return;
-    if (e.getKind() == COMMA) {
-        collectCarriedReads(e.getChild(0), written, reads);
-        collectWrites(e.getChild(0), written);
-        collectCarriedReads(e.getChild(1), written, reads);
+    const node_kind_t kind = e.getKind();
+    switch (kind) {
+    case RATE:
+    case NOT:
+    case UNARY_MINUS:
+        readValue(e.getChild(0), accesses, sure);
+        return;
+    case POST_INCREMENT:
+    case PRE_INCREMENT:
+    case POST_DECREMENT:
+    case PRE_DECREMENT:
+        readValue(e.getChild(0), accesses, sure);
+        writeTarget(e.getChild(0), accesses, sure);
+        return;
+    case FORALL:
+    case EXISTS:
+    case SUM:
+        // The body is made for every value of the bound variable, or none.
+        readValue(e.getChild(1), accesses, false);
+        return;
+    case COS:
+    case SIN:
+    case LOG:
+    case EXP:
+    case SQRT:
+    case RANDOM:
+    case LIST:
+        for (uint32_t i = 0; i < e.getSize(); ++i)
+            readValue(e.getChild(i), accesses, sure);
+        return;
+    case IDENTIFIER:
+    case CONSTANT:
+    case DOUBLE:
+        return;
+    case ARRAY:
+        collectAccesses(e.getChild(0), accesses, sure);
+        readValue(e.getChild(1), accesses, sure);
+        return;
+    case DOT:
+    case SYNC:
+        collectAccesses(e.getChild(0), accesses, sure);
+        return;
+    case INLINE_IF: {
+        readValue(e.getChild(0), accesses, sure);
+        CellAccesses one, other;
+        collectAccesses(e.getChild(1), one, sure);
+        collectAccesses(e.getChild(2), other, sure);
+        accesses.then(CellAccesses::either(one, other));
         return;
     }
-    // Within one part every read may come first, those of the functions it
-    // calls too.
-    VariableSet all;
-    collectReads(e, all);
-    for (int32_t cell : all)
-        if (written.count(cell) == 0)
-            reads.insert(cell);
+    case COMMA:
+        collectAccesses(e.getChild(0), accesses, sure);
+        collectAccesses(e.getChild(1), accesses, sure);
+        return;
+    case AND:
+    case OR:
+        // The right operand is evaluated only on the left one's value.
+        readValue(e.getChild(0), accesses, sure);
+        readValue(e.getChild(1), accesses, false);
+        return;
+    case FUNCALL: {
+        const expr_t& function = e.getChild(0);
+        Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
+        const FunctionEffects* effects = callEffects(callee, e);
+        Symbol* parameter =
+            callee != nullptr && callee->firstChild ? callee->firstChild->next.get() : nullptr;
+        for (uint32_t i = 1; i < e.getSize(); ++i, parameter = parameter ? parameter->next.get() : nullptr) {
+            // What a reference argument denotes is read where the body
+            // reads through the parameter; its indices before the call.
+            if (effects != nullptr && parameter != nullptr && parameter->isReference)
+                collectAccesses(e.getChild(i), accesses, sure);
+            else
+                readValue(e.getChild(i), accesses, sure);
+        }
+        if (effects == nullptr)
+            return;
+        VariableSet cells = effects->accesses.carried;
+        ReferenceSet references;
+        for (const Symbol* reference : effects->accesses.carriedReferences)
+            bindReference(callee, e, reference, cells, references);
+        accesses.read(cells, references);
+        if (!sure)
+            return;
+        accesses.write(effects->accesses.written, {});
+        // Written through a reference parameter: the argument's cell, when
+        // it is one.
+        uint32_t argument = 1;
+        for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr; p != nullptr && argument < e.getSize(); p = p->next.get(), ++argument)
+            if (effects->accesses.writtenReferences.count(p) != 0)
+                writeTarget(e.getChild(argument), accesses, true);
+        return;
+    }
+    default:
+        break;
+    }
+    if (kind >= PLUS && kind <= GT) {
+        readValue(e.getChild(0), accesses, sure);
+        readValue(e.getChild(1), accesses, sure);
+        return;
+    }
+    if (isAssignment(kind)) {
+        // A compound assignment reads its target's value first.
+        if (kind == ASSIGN)
+            collectAccesses(e.getChild(0), accesses, sure);
+        else
+            readValue(e.getChild(0), accesses, sure);
+        readValue(e.getChild(1), accesses, sure);
+        writeTarget(e.getChild(0), accesses, sure);
+        return;
+    }
+    unsupported(kind);
 }
 
 std::optional<Place> ExpressionAnalyser::getUniqueCell(const expr_t& e)
@@ -930,30 +1591,14 @@ void ExpressionAnalyser::collectClockEffects(const expr_t& e, ClockWrites& effec
     if (kind == FUNCALL) {
         const expr_t& function = e.getChild(0);
         Symbol* callee = function.getKind() != DOT ? resolveSymbol(function) : nullptr;
-        const FunctionEffects* called = functionEffects(callee);
-        if (called == nullptr || called->clockWrites.empty())
-            return;
         // Which elements an integer parameter indexes is what the call
         // passes: c[i] of a call with 2 is c[2], as on the edge.
-        if (const ValueRanges values = argumentRanges(callee, e); !values.empty())
-            called = functionEffects(callee, values);
+        const FunctionEffects* called = callEffects(callee, e);
         if (called == nullptr)
             return;
-        std::vector<Symbol*> parameters;
-        for (Symbol* p = callee->firstChild ? callee->firstChild->next.get() : nullptr; p != nullptr;
-             p = p->next.get())
-            parameters.push_back(p);
-        // A parameter stands for the places of its argument, which may in
-        // turn be reference parameters of the function in scope.
         const auto bind = [&](const ReferenceSet& references, VariableSet& cells, ReferenceSet& left) {
-            for (const Symbol* reference : references) {
-                const auto at = std::find(parameters.begin(), parameters.end(), reference);
-                const uint32_t argument = uint32_t(at - parameters.begin()) + 1;
-                if (at == parameters.end() || argument >= e.getSize())
-                    left.insert(reference);
-                else
-                    placesOf(e.getChild(argument), cells, left);
-            }
+            for (const Symbol* reference : references)
+                bindReference(callee, e, reference, cells, left);
         };
         for (const ClockWrite& write : called->clockWrites) {
             ClockWrite bound = write;

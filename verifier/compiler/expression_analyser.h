@@ -78,6 +78,26 @@ struct ClockWrite
 };
 using ClockWrites = std::vector<ClockWrite>;
 
+// What an evaluation does to the cells it reaches, taken in the order it
+// makes its reads and writes: the cells it may read before it has surely
+// written them (the values it takes from the state it starts in) and the
+// cells it surely writes, each of them one known cell. Inside a function
+// body a reference parameter stands for what each call binds it to.
+struct CellAccesses
+{
+    VariableSet carried;
+    ReferenceSet carriedReferences;
+    VariableSet written;
+    ReferenceSet writtenReferences;
+
+    void read(const VariableSet& cells, const ReferenceSet& references);
+    void write(const VariableSet& cells, const ReferenceSet& references);
+    // This, then the next.
+    void then(const CellAccesses& next);
+    // One of two alternatives made from the same start.
+    static CellAccesses either(const CellAccesses& one, const CellAccesses& other);
+};
+
 // Answers, for the expressions of a checked model, the layout node a name
 // denotes, the places an expression can denote, the values it can take and
 // the variable-list entries it may read and write. Names resolve from the
@@ -124,6 +144,9 @@ public:
     // The entries an evaluation may read before it has written them itself:
     // the values it takes from the state it starts in.
     void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& reads);
+    // Adds what the evaluation reads and writes, in its order, to what came
+    // before; writes are sure ones only where sure is.
+    void collectAccesses(const ZEPH::expr_t& expression, CellAccesses& accesses, bool sure = true);
     // Every assignment to clocks an evaluation may make, inside the
     // functions it calls too, each call's bound to the places it passes.
     void collectClockEffects(const ZEPH::expr_t& expression, ClockWrites& effects, bool sure = true);
@@ -132,32 +155,35 @@ public:
     // write through go to unbound when given.
     void collectClockWrites(const ZEPH::expr_t& expression, VariableSet& writes,
                             ReferenceSet* unbound = nullptr);
-    // The parameters of the function in scope that the evaluation may
-    // assign, or pass on by reference.
-    void collectChangedParameters(const ZEPH::expr_t& expression, std::set<const Symbol*>& changed);
     // The place of the expression when it has exactly one.
     std::optional<Place> getUniqueCell(const ZEPH::expr_t& expression);
     static void addCells(const PlaceSet& places, VariableSet& cells);
 
-    // What the body of a function does, found once per node and laid-out
-    // position (the nodes of a process's functions are laid out again for
-    // every instance), with the functions it calls.
+    // What the body of a function does, with the functions it calls, found
+    // by one walk of the body in the order it runs, once per node and
+    // laid-out position (the nodes of a process's functions are laid out
+    // again for every instance) and values its call gives its integer
+    // parameters.
     struct FunctionEffects
     {
+        // Every entry it may read.
         VariableSet reads;
         ReferenceSet readReferences;
+        // What it reads before it writes and what it surely writes.
+        CellAccesses accesses;
+        // Its assignments to clocks, in order.
         ClockWrites clockWrites;
-        // The parameters passed by value that the body may change: the
-        // others keep the values of their call's arguments throughout.
-        std::set<const Symbol*> changedParameters;
     };
     // Null for a function without a body (one of a library), which sees no
     // clock and reads nothing of the model.
     const FunctionEffects* functionEffects(Symbol* function);
 
 private:
-    // By integer parameter passed by value, the values the arguments of a
-    // call give it, where they are fewer than its type's.
+    friend class FunctionBodyWalk;
+
+    // By integer parameter passed by value, or local variable of a body
+    // being walked, the values it may hold (a call's arguments give the
+    // parameters theirs), where they are fewer than its type's.
     using ValueRanges = std::map<const Symbol*, ZEPH::interval_t>;
     struct FunctionTable
     {
@@ -173,10 +199,21 @@ private:
     const FunctionEffects* functionEffects(Symbol* function, const ValueRanges& values);
     // What the call's arguments give the callee's integer parameters.
     ValueRanges argumentRanges(Symbol* callee, const ZEPH::expr_t& call);
+    // What the body of the called function does for this call; null for a
+    // function without a body.
+    const FunctionEffects* callEffects(Symbol* callee, const ZEPH::expr_t& call);
+    // The places a reference parameter of the callee stands for in the call:
+    // its argument's, or itself when the call does not bind it.
+    void bindReference(Symbol* callee, const ZEPH::expr_t& call, const Symbol* reference,
+                       VariableSet& cells, ReferenceSet& left);
+    void readValue(const ZEPH::expr_t& expression, CellAccesses& accesses, bool sure);
+    void readPlaces(const ZEPH::expr_t& expression, CellAccesses& accesses);
+    // A sure write of the target when it is one known cell.
+    void writeTarget(const ZEPH::expr_t& target, CellAccesses& accesses, bool sure);
+    // The names the evaluation may assign, or pass on by reference.
+    void collectAssignedNames(const ZEPH::expr_t& expression, std::set<const Symbol*>& changed);
 
     void addReadCells(const ZEPH::expr_t& expression, VariableSet& reads, ReferenceSet* through);
-    void collectCarriedReads(const ZEPH::expr_t& expression, VariableSet& written,
-                             VariableSet& reads);
     void placesOfBinding(Symbol* reference, PlaceSet& places, ReferenceSet* unbound);
     // The places an argument stands for, its reference parameters of the
     // function in scope left in references.

@@ -134,6 +134,15 @@ const char* const analysedModel =
     "void stamp() { cs[1] = c; }\n"
     "void copyBack(clock &from, clock &to) { copy(to, from); }\n"
     "void maybe(clock &to, clock &from) { if (flag) { to = from - 1; } }\n"
+    "typedef int[-9,9] small;\n"
+    "void scratch(small q) { x = q; y = x; }\n"
+    "void put(int &p, small q) { p = q; }\n"
+    "void fill(small lo, small hi) { small i; for (i = lo; i <= hi; i++) a[i] = 0; }\n"
+    "void pick(small q) { if (q > 0) x = 1; else x = 2; }\n"
+    "void half(small q) { if (q > 0) x = 1; }\n"
+    "void early(small q) { if (q > 0) return; x = 1; }\n"
+    "void shift(small lo, small hi) { small i; for (i = hi; i > lo; i--) cs[i] = cs[i - 1]; }\n"
+    "void choose(small q) { if (q > 0) cs[0] = c; else cs[0] = cs[1]; }\n"
     "process P() { state l; init l; }\n"
     "system P;\n";
 
@@ -365,6 +374,10 @@ TEST_F(Analysis, CollectsTheReadsAnUpdateCarriesIn)
 {
     Symbol* g = LayoutModel::child(model.root.get(), "g");
     const int32_t v = LayoutModel::child(g, "v")->getOffset();
+    const auto parameter = [&](const char* function, const char* name) {
+        return LayoutModel::child(LayoutModel::child(model.root.get(), function), name)->getOffset();
+    };
+    const int32_t lo = parameter("fill", "lo"), hi = parameter("fill", "hi");
     const struct
     {
         std::vector<const char*> parts; // an update list, in order
@@ -384,6 +397,25 @@ TEST_F(Analysis, CollectsTheReadsAnUpdateCarriesIn)
         {{"a[2] = 1", "y = a[2]"}, {}},
         // A called function may read before it writes: all it reads counts.
         {{"x = 0", "y = g(1)"}, {v}},
+        // Inside a called function, in the order its body runs: what it
+        // writes before it reads is not carried in, nor is what it writes
+        // for a later part.
+        {{"scratch(1)", "y = x"}, {parameter("scratch", "q")}},
+        // Written through a reference parameter: the argument, when it is
+        // one cell.
+        {{"put(x, 1)", "y = x"}, {parameter("put", "q")}},
+        {{"put(a[u], 1)", "y = a[0]"}, {at("u"), parameter("put", "q"), at("a")}},
+        // A loop whose turns the call fixes writes each element it reaches.
+        {{"fill(0, 1)", "y = a[0] + a[1]"}, {lo, hi}},
+        {{"fill(0, u)", "y = a[0]"}, {at("u"), lo, hi, at("a")}},
+        // Written on both branches of a condition on the state; on one
+        // branch only; on the branch the call takes.
+        {{"pick(u)", "y = x"}, {at("u"), parameter("pick", "q")}},
+        {{"half(u)", "y = x"}, {at("u"), parameter("half", "q"), at("x")}},
+        {{"half(1)", "y = x"}, {parameter("half", "q")}},
+        // After a return the body may have taken, nothing is sure.
+        {{"early(u)", "y = x"}, {at("u"), parameter("early", "q"), at("x")}},
+        {{"early(0)", "y = x"}, {parameter("early", "q")}},
     };
     for (const auto& c : cases) {
         expr_t update;
@@ -464,6 +496,43 @@ TEST_F(Analysis, CollectsEveryClockAnUpdateMayWrite)
         VariableSet found;
         analyser->collectClockWrites(parse(c.text), found);
         EXPECT_EQ(found, c.clocks) << c.text;
+    }
+}
+
+// A call's assignments to clocks, in the order its body makes them: turn by
+// turn where the call fixes a loop's turns, on the branch it takes, and on
+// both branches of a condition on the state, a clock both surely set
+// keeping no value of its own.
+TEST_F(Analysis, CollectsTheClockAssignmentsOfACallInOrder)
+{
+    const int32_t cs = at("cs"), clock = at("c");
+    struct Write
+    {
+        VariableSet targets;
+        VariableSet sources;
+        bool sure;
+    };
+    const struct
+    {
+        const char* text;
+        std::vector<Write> writes;
+    } cases[] = {
+        {"shift(0, 2)", {{{cs + 2}, {cs + 1}, true}, {{cs + 1}, {cs}, true}}},
+        // Turns the call does not fix: any element from any other, maybe.
+        {"shift(0, u)", {{{cs, cs + 1, cs + 2}, {cs, cs + 1, cs + 2}, false}}},
+        {"choose(1)", {{{cs}, {clock}, true}}},
+        {"choose(0)", {{{cs}, {cs + 1}, true}}},
+        {"choose(u)", {{{cs}, {}, true}, {{cs}, {clock}, false}, {{cs}, {cs + 1}, false}}},
+    };
+    for (const auto& c : cases) {
+        ClockWrites found;
+        analyser->collectClockEffects(parse(c.text), found);
+        ASSERT_EQ(found.size(), c.writes.size()) << c.text;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            EXPECT_EQ(found[k].targets, c.writes[k].targets) << c.text << " " << k;
+            EXPECT_EQ(found[k].sources, c.writes[k].sources) << c.text << " " << k;
+            EXPECT_EQ(found[k].sure, c.writes[k].sure) << c.text << " " << k;
+        }
     }
 }
 
