@@ -153,8 +153,14 @@ void giveBack()
     base::giveBackFreedMemory();
 }
 
-// What the heap may keep at its top beyond what it held before.
-constexpr uint64_t heldAside = 1 << 20;
+// What the heap may keep at its top beyond what it held before. A small
+// block freed into the allocator's per-thread cache stays in use as far as
+// a trim is concerned; where one lies at the top, the freed space below it
+// stays mapped (its pages are given back, its addresses are not). Which
+// block lands there follows from the sizes of everything allocated before,
+// down to the length of the program's own path, and has been seen to hold
+// 1.6 MiB of a path search's table.
+constexpr uint64_t heldAside = 2 << 20;
 
 // Under the address sanitizer freed blocks wait in its quarantine and its
 // shadow grows with every mapping, so what the process maps says nothing of
