@@ -81,6 +81,46 @@ fed_node_t* joinShorterFirst(fed_node_t* a, uint32_t sizeA, fed_node_t* b, uint3
 
 // ---- pools ----------------------------------------------------------------
 
+namespace {
+
+// Making a federation private runs these on every copy-on-write: forced
+// inline, as their clean-up would keep the compiler from inlining them.
+
+// Puts a copy of every source node in front of destination; when memory
+// runs out, the copies made so far go and destination stays the caller's.
+[[gnu::always_inline]] inline fed_node_t* copyList(const fed_node_t* source, fed_node_t* destination)
+{
+    fed_node_t* head = destination;
+    try {
+        for (; source != nullptr; source = source->next) {
+            fed_node_t* node = fed_t::allocateNode(head);
+            node->zone = source->zone;
+            head = node;
+        }
+    } catch (...) {
+        while (head != destination) {
+            fed_node_t* next = head->next;
+            fed_t::freeNode(head);
+            head = next;
+        }
+        throw;
+    }
+    return head;
+}
+
+// A header for the list; when none can be had, the list goes.
+[[gnu::always_inline]] inline fed_rep_t* headerTaking(uint32_t dim, uint32_t size, fed_node_t* first)
+{
+    try {
+        return fed_t::allocateHeader(dim, size, first);
+    } catch (...) {
+        fed_t::freeNodes(first);
+        throw;
+    }
+}
+
+}  // namespace
+
 fed_rep_t* fed_t::allocateHeader(uint32_t dim, uint32_t size, fed_node_t* first)
 {
     fed_rep_t* rep = headerPool.take();
@@ -124,12 +164,7 @@ void fed_t::freeHeader(fed_rep_t* rep)
 
 fed_node_t* fed_t::copyNodes(const fed_node_t* source, fed_node_t* destination)
 {
-    for (; source != nullptr; source = source->next) {
-        fed_node_t* node = allocateNode(destination);
-        node->zone = source->zone;
-        destination = node;
-    }
-    return destination;
+    return copyList(source, destination);
 }
 
 fed_node_t* fed_t::concatenateNodes(fed_node_t* a, fed_node_t* b)
@@ -143,7 +178,9 @@ fed_node_t* fed_t::concatenateNodes(fed_node_t* a, fed_node_t* b)
 
 fed_t::fed_t(uint32_t dim) : rep_(allocateHeader(dim, 0, nullptr)) {}
 
-fed_t::fed_t(const zone_t& z) : rep_(allocateHeader(z.dimension(), 0, nullptr))
+// Delegating: once the header is ours, the destructor gives it back should
+// the member's node not be had.
+fed_t::fed_t(const zone_t& z) : fed_t(z.dimension())
 {
     if (!z.isEmpty()) {
         rep_->first = allocateNode(nullptr);
@@ -172,21 +209,28 @@ void fed_t::adoptHeader(fed_rep_t* rep)
     rep_ = rep;
 }
 
+// A share is given up only once what replaces it exists: when memory runs
+// out on the way, the federation still holds its old header with its share,
+// and nothing that was taken stays behind.
+
+void fed_t::leaveSharedFor(fed_rep_t* rep) noexcept
+{
+    --rep_->shareCount;
+    rep_ = rep;
+}
+
 void fed_t::unshare()
 {
     // A private header stays: dropping its only share would lose it and its
     // members for good.
     if (rep_->shareCount == 1) return;
-    fed_rep_t* old = rep_;
-    --old->shareCount;
-    rep_ = allocateHeader(old->dim, old->size, copyNodes(old->first, nullptr));
+    leaveSharedFor(headerTaking(rep_->dim, rep_->size, copyList(rep_->first, nullptr)));
 }
 
 void fed_t::reset(uint32_t dim)
 {
     if (rep_->shareCount != 1) {
-        --rep_->shareCount;
-        rep_ = allocateHeader(dim, 0, nullptr);
+        leaveSharedFor(allocateHeader(dim, 0, nullptr));
         return;
     }
     freeNodes(rep_->first);
@@ -206,18 +250,18 @@ void fed_t::assignZone(const zone_t& z)
         reset(z.dimension());
         return;
     }
-    // Link the new member first: z may be one of our own members.
+    // Link the new member first: z may be one of our own members, and is
+    // read through the new node only once the old ones are gone.
     fed_node_t* node = allocateNode(nullptr);
     node->zone = z;
     if (rep_->shareCount != 1) {
-        --rep_->shareCount;
-        rep_ = allocateHeader(z.dimension(), 1, node);
+        leaveSharedFor(headerTaking(node->zone.dimension(), 1, node));
         return;
     }
     freeNodes(rep_->first);
     rep_->first = node;
     rep_->size = 1;
-    rep_->dim = z.dimension();
+    rep_->dim = node->zone.dimension();
 }
 
 void fed_t::assignMatrix(const entry_t* m)
@@ -227,16 +271,8 @@ void fed_t::assignMatrix(const entry_t* m)
         rep_->first->zone = zone_t(m, dim);
         return;
     }
-    fed_node_t* node = allocateNode(nullptr);
-    node->zone = zone_t(m, dim);
-    if (rep_->shareCount != 1) {
-        --rep_->shareCount;
-        rep_ = allocateHeader(dim, 1, node);
-        return;
-    }
-    freeNodes(rep_->first);
-    rep_->first = node;
-    rep_->size = 1;
+    // The copy of m is made before any member goes: m may be one of theirs.
+    assignZone(zone_t(m, dim));
 }
 
 void fed_t::setOrigin()

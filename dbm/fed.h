@@ -478,6 +478,9 @@ private:
         if (--rep_->shareCount == 0) freeHeader(rep_);
     }
     void ensureUnshared() { if (rep_->shareCount != 1) unshare(); }
+    // Gives up our share of a shared header (never its last) for rep, which
+    // is had already.
+    void leaveSharedFor(fed_rep_t* rep) noexcept;
     void adoptHeader(fed_rep_t* rep);
     template <typename Op> void forEachMember(Op op);
     template <typename Op> bool forEachMemberDropping(Op op);

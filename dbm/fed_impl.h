@@ -17,7 +17,9 @@ inline fed_node_t* unlinkNode(fed_node_t** link)
     return *link;
 }
 
-// A header on the stack for a temporary list of nodes.
+// A header on the stack for a temporary list of nodes. It owns the nodes
+// left on its list when it goes, so that a list under construction is given
+// back when memory runs out; whoever takes the nodes clears `first`.
 struct local_rep_t : fed_rep_t {
     explicit local_rep_t(uint32_t d, uint32_t s = 0, fed_node_t* f = nullptr)
     {
@@ -26,6 +28,9 @@ struct local_rep_t : fed_rep_t {
         shareCount = 1;
         dim = d;
     }
+    local_rep_t(const local_rep_t&) = delete;
+    local_rep_t& operator=(const local_rep_t&) = delete;
+    ~local_rep_t() { fed_t::freeNodes(first); }
 };
 
 fed_node_t* lastNode(fed_node_t* list);

@@ -2,6 +2,7 @@
 // federations.
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "base/words.h"
 #include "dbm/dbm.h"
@@ -244,23 +245,55 @@ int32_t fed_t::maxRowDifference(uint32_t k) const
 
 namespace {
 
-// prepareAdd on a private header, for a matrix that none of its members holds.
-bool dropMembersInside(fed_rep_t* rep, const entry_t* m, uint32_t dim)
+// prepareAdd on a private header, for a matrix that none of its members
+// holds. The members it drops are moved onto *dropped rather than freed, so
+// that they can go once what replaces them is linked.
+bool dropMembersInside(fed_rep_t* rep, const entry_t* m, uint32_t dim, fed_node_t** dropped)
 {
     bool add = true;
     fed_node_t** link = &rep->first;
     while (*link != nullptr) {
-        const relation_t r = dbm_compare((*link)->zone.matrix(), m, dim);
+        fed_node_t* node = *link;
+        const relation_t r = dbm_compare(node->zone.matrix(), m, dim);
         if (r == SUPERSET) {
             add = false;
         } else if (r != DIFFERENT) {
-            unlinkNode(link);
+            *link = node->next;
+            node->next = *dropped;
+            *dropped = node;
             --rep->size;
             continue;
         }
-        link = &(*link)->next;
+        link = &node->next;
     }
     return add;
+}
+
+// The end of a union's step: the new member that make() gives (handed the
+// node to link it in front of) when add says so, then the dropped members
+// go. When memory runs out for the new member, the dropped ones are linked
+// back instead, so that the federation keeps every valuation it had.
+template <typename Make>
+void addInPlaceOfDropped(fed_rep_t* rep, fed_node_t* dropped, bool add, Make make)
+{
+    if (add) {
+        fed_node_t* node;
+        try {
+            node = make(rep->first);
+        } catch (...) {
+            while (dropped != nullptr) {
+                fed_node_t* next = dropped->next;
+                dropped->next = rep->first;
+                rep->first = dropped;
+                ++rep->size;
+                dropped = next;
+            }
+            throw;
+        }
+        rep->first = node;
+        ++rep->size;
+    }
+    fed_t::freeNodes(dropped);
 }
 
 }  // namespace
@@ -269,7 +302,10 @@ bool fed_t::prepareAdd(const entry_t* m, uint32_t dim)
 {
     const zone_t hold = holdMatrix(rep_, m);
     ensureUnshared();
-    return dropMembersInside(rep_, m, dim);
+    fed_node_t* dropped = nullptr;
+    const bool add = dropMembersInside(rep_, m, dim, &dropped);
+    freeNodes(dropped);
+    return add;
 }
 
 fed_t& fed_t::uniteWith(const fed_t& other)
@@ -283,12 +319,13 @@ fed_t& fed_t::uniteWith(const fed_t& other)
     ensureUnshared();
     // The other's members keep their matrices alive while ours are dropped.
     for (const fed_node_t* b = other.rep_->first; b != nullptr; b = b->next) {
-        if (dropMembersInside(rep_, b->zone.matrix(), rep_->dim)) {
-            fed_node_t* node = allocateNode(rep_->first);
+        fed_node_t* dropped = nullptr;
+        const bool add = dropMembersInside(rep_, b->zone.matrix(), rep_->dim, &dropped);
+        addInPlaceOfDropped(rep_, dropped, add, [&](fed_node_t* next) {
+            fed_node_t* node = allocateNode(next);
             node->zone = b->zone;
-            rep_->first = node;
-            ++rep_->size;
-        }
+            return node;
+        });
     }
     return *this;
 }
@@ -302,12 +339,13 @@ fed_t& fed_t::uniteWithZone(const zone_t& zone)
     }
     if (z.isEmpty()) return *this;
     ensureUnshared();
-    if (dropMembersInside(rep_, z.matrix(), rep_->dim)) {
-        fed_node_t* node = allocateNode(rep_->first);
+    fed_node_t* dropped = nullptr;
+    const bool add = dropMembersInside(rep_, z.matrix(), rep_->dim, &dropped);
+    addInPlaceOfDropped(rep_, dropped, add, [&](fed_node_t* next) {
+        fed_node_t* node = allocateNode(next);
         node->zone = z;
-        rep_->first = node;
-        ++rep_->size;
-    }
+        return node;
+    });
     return *this;
 }
 
@@ -319,12 +357,14 @@ fed_t& fed_t::uniteWithMatrix(const entry_t* m)
         return *this;
     }
     ensureUnshared();
-    if (dropMembersInside(rep_, m, rep_->dim)) {
-        fed_node_t* node = allocateNode(rep_->first);
-        node->zone = zone_t(m, rep_->dim);
-        rep_->first = node;
-        ++rep_->size;
-    }
+    fed_node_t* dropped = nullptr;
+    const bool add = dropMembersInside(rep_, m, rep_->dim, &dropped);
+    addInPlaceOfDropped(rep_, dropped, add, [&](fed_node_t* next) {
+        zone_t z(m, rep_->dim);
+        fed_node_t* node = allocateNode(next);
+        node->zone = std::move(z);
+        return node;
+    });
     return *this;
 }
 
@@ -374,10 +414,14 @@ void fed_t::uniteWithStrict()
         copy->zone = node->zone;
         copies.pushNode(copy);
     }
-    for (fed_node_t* node = rep_->first; node != nullptr; node = node->next) {
+    // The copies are linked before any member is made strict (which copies
+    // its matrix): when memory runs out on the way, every valuation stays.
+    fed_node_t* node = rep_->first;
+    uint32_t count = rep_->size;
+    takeMembers(copies);
+    for (; count != 0; --count, node = node->next) {
         if (!node->zone.isEmpty()) node->zone.makeStrict();
     }
-    takeMembers(copies);
 }
 
 // ---- intersection --------------------------------------------------------------------
@@ -449,12 +493,14 @@ fed_t& fed_t::intersectWithUnchecked(const fed_t& other)
         intersectZone(&piece, b->zone, n);
         acc.first = concatenateNodes(acc.first, piece.first);
         acc.size += piece.size;
+        piece.first = nullptr;
         reduce(&acc, n, start);
         start = acc.size;
     }
     intersectZone(rep_, b->zone, n);
     rep_->first = concatenateNodes(acc.first, rep_->first);
     rep_->size += acc.size;
+    acc.first = nullptr;
     reduce(rep_, n, start);
     return *this;
 }
@@ -490,14 +536,16 @@ void fed_t::hullMembers(fed_t& f)
     f.ensureUnshared();
     fed_node_t* first = f.rep_->first;
     fed_node_t* node = first->next;
+    // Each member is unlinked before it goes: the hull may copy its matrix,
+    // and when memory runs out for that, the list must hold no freed node.
     while (node != nullptr) {
         fed_node_t* next = node->next;
         first->zone.hullWith(node->zone);
+        first->next = next;
+        --f.rep_->size;
         freeNode(node);
         node = next;
     }
-    first->next = nullptr;
-    f.rep_->size = 1;
 }
 
 void fed_t::hullAll()

@@ -73,86 +73,95 @@ bool zone_t::includedInFederation(const fed_t& f) const
 fed_nodes_t fed_t::subtractFromNode(fed_node_t* node, const entry_t* b, uint32_t n,
                                     const uint32_t* bits, uint32_t count)
 {
-    scratch_t<uint32_t, 128> cand(count);
-    uint32_t nc = 0;
-    const entry_t* z = node->zone.matrix();
-    uint32_t seen = 0;
-    for (uint32_t w = 0; seen < count; ++w) {
-        uint32_t word = bits[w];
-        while (word != 0 && seen < count) {
-            const uint32_t p = w * 32 + uint32_t(std::countr_zero(word));
-            word &= word - 1;
-            ++seen;
-            if (b[p] < z[p]) cand[nc++] = ((p % n) << 16) | (p / n);
-        }
-    }
-    if (nc == 0) {
-        freeNode(node);
-        return {0, nullptr};
-    }
-
+    // When memory runs out for a piece or a copy of a matrix, the node and
+    // the pieces cut so far go: the caller handed the node over.
     fed_node_t* pieces = nullptr;
     uint32_t k = 0;
-    for (;;) {
-        z = node->zone.matrix();
-        int64_t bestScore = 0x7fffffff;
-        uint32_t best = 0;
-        uint32_t idx = 0;
-        while (idx < nc) {
-            const uint32_t i = cand[idx] & 0xffff;
-            const uint32_t j = cand[idx] >> 16;
-            const entry_t bij = b[i * n + j];
-            if (z[j * n + i] <= 1 - bij) {
-                // What is left of Z lies outside this constraint, so outside B.
+    try {
+        scratch_t<uint32_t, 128> cand(count);
+        uint32_t nc = 0;
+        const entry_t* z = node->zone.matrix();
+        uint32_t seen = 0;
+        for (uint32_t w = 0; seen < count; ++w) {
+            uint32_t word = bits[w];
+            while (word != 0 && seen < count) {
+                const uint32_t p = w * 32 + uint32_t(std::countr_zero(word));
+                word &= word - 1;
+                ++seen;
+                if (b[p] < z[p]) cand[nc++] = ((p % n) << 16) | (p / n);
+            }
+        }
+        if (nc == 0) {
+            freeNode(node);
+            return {0, nullptr};
+        }
+
+        for (;;) {
+            z = node->zone.matrix();
+            int64_t bestScore = 0x7fffffff;
+            uint32_t best = 0;
+            uint32_t idx = 0;
+            while (idx < nc) {
+                const uint32_t i = cand[idx] & 0xffff;
+                const uint32_t j = cand[idx] >> 16;
+                const entry_t bij = b[i * n + j];
+                if (z[j * n + i] <= 1 - bij) {
+                    // What is left of Z lies outside this constraint, so outside B.
+                    node->next = pieces;
+                    return {k + 1, node};
+                }
+                if (bij < z[i * n + j]) {
+                    if (bestScore > -0x7ffffffe) {
+                        int64_t score;
+                        if (isInfinite(z[i * n + j])) {
+                            score = -0x7ffffffe;
+                        } else if (impliedThroughThird(b, z, n, i, j)) {
+                            score = 0x7ffffffe;
+                        } else {
+                            score = int64_t(bij | 1) - z[i * n + j];
+                        }
+                        if (score < bestScore) {
+                            bestScore = score;
+                            best = idx;
+                        }
+                    }
+                    ++idx;
+                } else {
+                    cand[idx] = cand[--nc];
+                    if (nc == 0) {
+                        // Z now lies inside B.
+                        freeNode(node);
+                        return {k, pieces};
+                    }
+                }
+            }
+            const uint32_t i = cand[best] & 0xffff;
+            const uint32_t j = cand[best] >> 16;
+            cand[best] = cand[--nc];
+            const entry_t c = b[i * n + j];
+            if (nc == 0) {
+                entry_t* zm = node->zone.getMutableMatrix();
+                zm[j * n + i] = 1 - c;
+                dbm_closeEntry(zm, n, j, i);
                 node->next = pieces;
                 return {k + 1, node};
             }
-            if (bij < z[i * n + j]) {
-                if (bestScore > -0x7ffffffe) {
-                    int64_t score;
-                    if (isInfinite(z[i * n + j])) {
-                        score = -0x7ffffffe;
-                    } else if (impliedThroughThird(b, z, n, i, j)) {
-                        score = 0x7ffffffe;
-                    } else {
-                        score = int64_t(bij | 1) - z[i * n + j];
-                    }
-                    if (score < bestScore) {
-                        bestScore = score;
-                        best = idx;
-                    }
-                }
-                ++idx;
-            } else {
-                cand[idx] = cand[--nc];
-                if (nc == 0) {
-                    // Z now lies inside B.
-                    freeNode(node);
-                    return {k, pieces};
-                }
-            }
-        }
-        const uint32_t i = cand[best] & 0xffff;
-        const uint32_t j = cand[best] >> 16;
-        cand[best] = cand[--nc];
-        const entry_t c = b[i * n + j];
-        if (nc == 0) {
+            zone_t cut(z, n);
+            fed_node_t* piece = allocateNode(pieces);
+            piece->zone = std::move(cut);
+            pieces = piece;
+            entry_t* pm = piece->zone.getMutableMatrix();
+            pm[j * n + i] = 1 - c;
+            dbm_closeEntry(pm, n, j, i);
             entry_t* zm = node->zone.getMutableMatrix();
-            zm[j * n + i] = 1 - c;
-            dbm_closeEntry(zm, n, j, i);
-            node->next = pieces;
-            return {k + 1, node};
+            zm[i * n + j] = c;
+            dbm_closeEntry(zm, n, i, j);
+            ++k;
         }
-        fed_node_t* piece = allocateNode(pieces);
-        piece->zone = zone_t(z, n);
-        entry_t* pm = piece->zone.getMutableMatrix();
-        pm[j * n + i] = 1 - c;
-        dbm_closeEntry(pm, n, j, i);
-        pieces = piece;
-        entry_t* zm = node->zone.getMutableMatrix();
-        zm[i * n + j] = c;
-        dbm_closeEntry(zm, n, i, j);
-        ++k;
+    } catch (...) {
+        freeNode(node);
+        freeNodes(pieces);
+        throw;
     }
 }
 
@@ -166,36 +175,48 @@ void fed_t::subtractMatrixInPlace(fed_rep_t* rep, const entry_t* b, uint32_t n)
     }
     local_rep_t result(n);
     std::optional<needed_constraints_t> needed;
-    fed_node_t* node = rep->first;
-    while (node != nullptr) {
-        fed_node_t* next = node->next;
-        if (!dbm_overlaps(node->zone.matrix(), b, n)) {
-            node->next = result.first;
-            result.first = node;
-            ++result.size;
-            node = next;
-            continue;
-        }
-        if (!needed) {
-            needed.emplace(b, n);
-            if (needed->count() == 0) {
-                // B holds every valuation.
-                freeNodes(node);
-                freeNodes(result.first);
-                rep->first = nullptr;
-                rep->size = 0;
-                return;
+    // The members not handled yet, from the header's list.
+    fed_node_t* rest = rep->first;
+    try {
+        while (rest != nullptr) {
+            fed_node_t* node = rest;
+            if (!dbm_overlaps(node->zone.matrix(), b, n)) {
+                rest = node->next;
+                node->next = result.first;
+                result.first = node;
+                ++result.size;
+                continue;
             }
+            if (!needed) {
+                needed.emplace(b, n);
+                if (needed->count() == 0) {
+                    // B holds every valuation.
+                    freeNodes(rest);
+                    rep->first = nullptr;
+                    rep->size = 0;
+                    return;
+                }
+            }
+            rest = node->next;
+            const fed_nodes_t p = subtractFromNode(node, b, n, needed->bits(), needed->count());
+            local_rep_t pieces(n, p.count, p.list);
+            removeIncludedMembers(&result, &pieces);
+            result.first = joinShorterFirst(result.first, result.size, pieces.first, pieces.size);
+            result.size += pieces.size;
+            pieces.first = nullptr;
         }
-        const fed_nodes_t p = subtractFromNode(node, b, n, needed->bits(), needed->count());
-        local_rep_t pieces(n, p.count, p.list);
-        removeIncludedMembers(&result, &pieces);
-        result.first = joinShorterFirst(result.first, result.size, pieces.first, pieces.size);
-        result.size += pieces.size;
-        node = next;
+    } catch (...) {
+        // Memory ran out: the header holds what was handled and what was
+        // not, each node once.
+        rep->first = concatenateNodes(result.first, rest);
+        result.first = nullptr;
+        rep->size = 0;
+        for (const fed_node_t* node = rep->first; node != nullptr; node = node->next) ++rep->size;
+        throw;
     }
     rep->first = result.first;
     rep->size = result.size;
+    result.first = nullptr;
 }
 
 fed_t& fed_t::subtractMatrix(const entry_t* b)
@@ -239,16 +260,32 @@ fed_t& fed_t::subtract(const fed_t& other)
     return *this;
 }
 
+namespace {
+
+// z minus b, for a non-empty z that b overlaps, as a new federation; needed
+// holds b's needed constraints (at least one).
+fed_t splitZone(const zone_t& z, const entry_t* b, uint32_t n, needed_constraints_t& needed)
+{
+    // The header first: once the node is handed over to be split, nothing
+    // that may run out of memory is left.
+    fed_t result(n);
+    fed_node_t* node = fed_t::allocateNode(nullptr);
+    node->zone = z;
+    const fed_nodes_t p = fed_t::subtractFromNode(node, b, n, needed.bits(), needed.count());
+    result.header()->first = p.list;
+    result.header()->size = p.count;
+    return result;
+}
+
+}  // namespace
+
 fed_t subtractMatrices(const entry_t* a, const entry_t* b, uint32_t n)
 {
     if (n < 2) return fed_t(n);
     if (!dbm_overlaps(a, b, n)) return fed_t(zone_t(a, n));
     needed_constraints_t needed(b, n);
     if (needed.count() == 0) return fed_t(n);
-    fed_node_t* node = fed_t::allocateNode(nullptr);
-    node->zone = zone_t(a, n);
-    const fed_nodes_t p = fed_t::subtractFromNode(node, b, n, needed.bits(), needed.count());
-    return fed_t(fed_t::allocateHeader(n, p.count, p.list));
+    return splitZone(zone_t(a, n), b, n, needed);
 }
 
 namespace fedimpl {
@@ -258,10 +295,7 @@ fed_t subtractFromContaining(const zone_t& z, const entry_t* b)
     const uint32_t n = z.dimension();
     needed_constraints_t needed(b, n);
     if (needed.count() == 0) return fed_t(n);
-    fed_node_t* node = fed_t::allocateNode(nullptr);
-    node->zone = z;
-    const fed_nodes_t p = fed_t::subtractFromNode(node, b, n, needed.bits(), needed.count());
-    return fed_t(fed_t::allocateHeader(n, p.count, p.list));
+    return splitZone(z, b, n, needed);
 }
 
 }  // namespace fedimpl
@@ -560,7 +594,17 @@ void fed_t::removeRedundantMembers(fed_t& f)
             rep->size = 1;
             return;
         }
-        if (y->zone.includedInFederation(others)) {
+        bool covered;
+        try {
+            covered = y->zone.includedInFederation(others);
+        } catch (...) {
+            // Memory ran out for the test: the member goes back in its place.
+            y->next = *link;
+            *link = y;
+            ++rep->size;
+            throw;
+        }
+        if (covered) {
             freeNode(y);
             if (rep->size < 2) return;
             continue;
@@ -661,35 +705,45 @@ void fed_t::reduceByGroups(fed_t& f)
     const uint32_t n = rep->dim;
     scratch_t<entry_t, 256> scratch(size_t(n) * n);
     fed_t result(n);
-    while (rep->first != nullptr) {
-        // Grow a group of members that overlap or touch, starting from the
-        // first remaining member.
-        fed_node_t* head = rep->first;
-        rep->first = head->next;
-        --rep->size;
-        head->next = nullptr;
-        fed_node_t* tail = head;
-        uint32_t groupSize = 1;
-        for (fed_node_t* g = head; g != nullptr; g = g->next) {
-            fed_node_t** link = &rep->first;
-            while (*link != nullptr) {
-                fed_node_t* cand = *link;
-                if (dbm_intersectRelaxed(scratch.get(), g->zone.matrix(), cand->zone.matrix(), n)) {
-                    *link = cand->next;
-                    --rep->size;
-                    cand->next = nullptr;
-                    tail->next = cand;
-                    tail = cand;
-                    ++groupSize;
-                } else {
-                    link = &cand->next;
+    // One header holds each group in turn, had before any member leaves f.
+    fed_t group(n);
+    try {
+        while (rep->first != nullptr) {
+            // Grow a group of members that overlap or touch, starting from
+            // the first remaining member.
+            fed_node_t* head = rep->first;
+            rep->first = head->next;
+            --rep->size;
+            head->next = nullptr;
+            group.rep_->first = head;
+            group.rep_->size = 1;
+            fed_node_t* tail = head;
+            for (fed_node_t* g = head; g != nullptr; g = g->next) {
+                fed_node_t** link = &rep->first;
+                while (*link != nullptr) {
+                    fed_node_t* cand = *link;
+                    if (dbm_intersectRelaxed(scratch.get(), g->zone.matrix(), cand->zone.matrix(), n)) {
+                        *link = cand->next;
+                        --rep->size;
+                        cand->next = nullptr;
+                        tail->next = cand;
+                        tail = cand;
+                        ++group.rep_->size;
+                    } else {
+                        link = &cand->next;
+                    }
                 }
             }
+            groupReduce(group);
+            rebuildFromHull(group);
+            result.takeMembers(group);
         }
-        fed_t group(allocateHeader(n, groupSize, head));
-        groupReduce(group);
-        rebuildFromHull(group);
-        result.takeMembers(group);
+    } catch (...) {
+        // Memory ran out: the groups made so far come back, with the same
+        // valuations.
+        f.takeMembers(result);
+        f.takeMembers(group);
+        throw;
     }
     rep->first = result.rep_->first;
     rep->size = result.rep_->size;

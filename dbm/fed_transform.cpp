@@ -285,12 +285,16 @@ void fed_t::extrapolateKeepingConstraints(const difference_t* first, const diffe
                     zone_t& z = node->zone;
                     if (!z.isEmpty()) {
                         if (across(z, *c)) {
+                            // Linked whole before either side is cut (which
+                            // copies the matrix): when memory runs out, the
+                            // federation holds each node once and every
+                            // valuation.
                             fed_node_t* piece = allocateNode(node->next);
                             piece->zone = z;
-                            piece->zone.restrictEntry(c->i, c->j, c->bound);
-                            z.restrictEntry(c->j, c->i, 1 - c->bound);
                             node->next = piece;
                             ++rep_->size;
+                            piece->zone.restrictEntry(c->i, c->j, c->bound);
+                            z.restrictEntry(c->j, c->i, 1 - c->bound);
                             node = piece->next;
                             continue;
                         }

@@ -370,9 +370,11 @@ void zone_t::setStrictlyAbove(const int32_t* values)
 {
     const uint32_t n = dimension();
     if (!isEmpty() && rep()->count > 1) {
-        // Every entry is rewritten: no need to copy the shared matrix.
+        // Every entry is rewritten: no need to copy the shared matrix. Our
+        // share goes once the new block is had.
+        zone_rep_t* fresh = newRep(n);
         --rep()->count;
-        adopt(newRep(n));
+        adopt(fresh);
     }
     entry_t* m = getMutableMatrix();
     m[0] = LE_ZERO;
