@@ -21,7 +21,7 @@ bool refuse(std::size_t bytes)
     // An exception on its way out, or one being handled: clean-up.
     if (std::uncaught_exceptions() > 0 || std::current_exception())
         ++seen.unwinding;
-    if (bytes < plan.smallest)
+    if (bytes < plan.smallest || bytes > plan.largest)
         return false;
     ++seen.counted;
     if (plan.failFrom == 0 || seen.counted < plan.failFrom)

@@ -20,6 +20,8 @@ struct Plan
     std::size_t smallest = 0;
     // The first counted allocation that fails (0: none); all later ones fail too.
     uint64_t failFrom = 0;
+    // Nor do allocations of more than this many bytes.
+    std::size_t largest = SIZE_MAX;
 };
 
 // What the hook saw since the plan was set.

@@ -16,11 +16,13 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "allocation_hook.h"
 #include "base/host_statistics.h"
 #include "base/page_blocks.h"
 #include "bench/models.h"
+#include "dbm/fed.h"
 #include "dbm/zone.h"
 #include "model/typecheck/entry_points.h"
 #include "tests/verifier/checker/quiet_job.h"
@@ -386,5 +388,115 @@ const PathFaultRun pathFaultRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathSearchOutOfMemory, ::testing::ValuesIn(pathFaultRuns),
                          korven_test::namedBy(&PathFaultRun::label));
+
+// Two counters, each raised on a clock of its own, while a third clock
+// bounds the whole run. Every kind of search shares the federations of its
+// states, makes them private and empties them as it goes.
+const char* const twoCounters =
+    "clock x, y, z;\n"
+    "int[0,2] a, b;\n"
+    "process P() {\n"
+    "  state s { x <= 3 && z <= 16 };\n"
+    "  init s;\n"
+    "  trans s -> s { guard a < 2 && x >= 1; assign a = a + 1, x = 0; },\n"
+    "        s -> s { guard b < 2 && y >= 2; assign b = b + 1, y = 0; };\n"
+    "}\nsystem P;\n";
+
+struct FederationFaultRun
+{
+    const char* label;
+    // Run first, with all the memory they want, on the same model checker.
+    std::vector<const char*> before;
+    const char* query;
+};
+
+// At most this many fault points, spread evenly over a search's allocations
+// of a record's size: every one of them for the searches that keep no path,
+// one in four or so for the liveness searches.
+constexpr uint64_t federationFaultPoints = 64;
+
+void PrintTo(const FederationFaultRun& r, std::ostream* out) { *out << r.label; }
+
+class FederationRecordsRunOut : public ::testing::TestWithParam<FederationFaultRun>
+{
+};
+
+// Memory runs out at allocations of a federation's record in turn (and of
+// whatever else has a record's size): the search answers exhausted
+// memory or what it answers with memory, holds no record twice (a build
+// whose pools hand out records from the heap lets the sanitizer see each
+// one), gives back every state it took, and the same query on the same
+// model checker answers as in a fresh one.
+TEST_P(FederationRecordsRunOut, NoRecordIsGivenBackTwice)
+{
+    const FederationFaultRun& r = GetParam();
+    ZEPH::TimedAutomataSystem model;
+    ASSERT_TRUE(buildSystemFromTextBuffer(twoCounters, &model, true) && !model.hasErrors());
+    Options options;
+    options.traceKind = TraceKind::some;
+    const auto prepared = [&] {
+        ModelCheckerRef checker = new ArmingChecker(&model, options, base::processPageBlocks());
+        for (const char* query : r.before)
+            run(*checker, query);
+        return checker;
+    };
+    constexpr std::size_t node = sizeof(dbm::fed_node_t);
+    constexpr std::size_t header = sizeof(dbm::fed_rep_t);
+    constexpr std::size_t smallest = node < header ? node : header;
+    constexpr std::size_t largest = node < header ? header : node;
+
+    Outcome expected;
+    uint64_t allocations = 0;
+    {
+        ModelCheckerRef checker = prepared();
+        pending = {true, smallest, 0, largest};
+        expected = run(*checker, r.query);
+        allocations = allocation_hook::disarm().counted;
+    }
+    ASSERT_GT(allocations, 0u);
+
+    const uint64_t step = std::max<uint64_t>(1, allocations / federationFaultPoints);
+    for (uint64_t at = 1; at <= allocations; at += step) {
+        SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
+        ModelCheckerRef checker = prepared();
+        pending = {true, smallest, at, largest};
+        try {
+            const Outcome outcome = run(*checker, r.query);
+            EXPECT_EQ(outcome.result, expected.result);
+            EXPECT_EQ(outcome.stored, expected.stored);
+        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            allocation_hook::disarm();
+            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+            continue;
+        }
+        const allocation_hook::Seen seen = allocation_hook::disarm();
+        EXPECT_EQ(seen.unwinding, 0u) << "the way out allocated";
+        if (const SystemRef system = checker->getCompiledSystem()) {
+            EXPECT_EQ(system->getStatesInUse(), 0u);
+            const Outcome again = run(*checker, r.query);
+            EXPECT_EQ(again.result, expected.result);
+            EXPECT_EQ(again.stored, expected.stored);
+        }
+        checker = nullptr;
+        if (HasFailure())
+            break;
+    }
+}
+
+const FederationFaultRun federationFaultRuns[] = {
+    {"A[]", {}, "A[] not (a == 2 && b == 2)"},
+    {"E<>", {}, "E<> a == 2 && b == 1"},
+    {"sup", {}, "sup: z"},
+    {"A<>", {}, "A<> a == 2"},
+    {"E[]", {}, "E[] z <= 16"},
+    {"leads-to", {}, "a == 1 --> b == 2"},
+    {"deadlock", {}, "A[] not deadlock"},
+    {"robust", {}, "A[]* a <= 2"},
+    {"A<> after A[] and sup", {"A[] not (a == 2 && b == 2)", "sup: z"}, "A<> a == 2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FederationRecordsRunOut, ::testing::ValuesIn(federationFaultRuns),
+                         korven_test::namedBy(&FederationFaultRun::label));
 
 } // namespace

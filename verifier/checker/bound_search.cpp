@@ -122,12 +122,13 @@ bool ReachabilityInf::put(Successor* successor)
 // ---- choosing the stages -----------------------------------------------------
 
 BoundSearch::BoundSearch(const SearchContext& context, pipeline::ConnectableCollection& members)
-    : context_(context), sup_(new ReachabilitySup(context)), inf_(new ReachabilityInf(context)),
-      record_(new GrowthCycleStage(cycles_))
+    : context_(context)
 {
-    members.add(sup_);
-    members.add(inf_);
-    members.add(record_);
+    // Each stage goes to the members as soon as it is made: when memory runs
+    // out for the next, they give back those made so far.
+    members.add(sup_ = new ReachabilitySup(context));
+    members.add(inf_ = new ReachabilityInf(context));
+    members.add(record_ = new GrowthCycleStage(cycles_));
 }
 
 bool BoundSearch::prepare()

@@ -152,10 +152,10 @@ public:
 
 private:
     const SearchContext& context_;
-    ReachabilitySup* sup_;
-    ReachabilityInf* inf_;
+    ReachabilitySup* sup_ = nullptr;
+    ReachabilityInf* inf_ = nullptr;
     GrowthCycles cycles_;
-    GrowthCycleStage* record_;
+    GrowthCycleStage* record_ = nullptr;
     ReachabilitySup* bound_ = nullptr; // of the query
     std::vector<uint8_t> none_;
     int64_t cap_ = INT64_MAX;

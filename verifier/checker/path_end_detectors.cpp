@@ -114,7 +114,7 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
             return false;
         }
     } catch (...) {
-        remaining_.reset(1);
+        remaining_ = nothing_;
         throw;
     }
     const bool passes = timeCanPass(copy);
@@ -125,7 +125,7 @@ bool DeadlockDetector::isDeadlocked(SymbolicState* state)
     try {
         helper_->putCollected(copy);
     } catch (...) {
-        remaining_.reset(1);
+        remaining_ = nothing_;
         throw;
     }
     if (remaining_.isEmpty())

@@ -84,6 +84,10 @@ public:
 private:
     DeadlockHelper* helper_; // owned by the members
     dbm::fed_t remaining_;
+    // Empty, for the federation above to share when it gives a state's zone
+    // back on the way out of a search that ran out of memory: a share of
+    // its own would take memory.
+    const dbm::fed_t nothing_{1};
     StoppedClocks stopped_;
     bool lowerUpper_ = false;
     bool noted_ = false;

@@ -67,8 +67,11 @@ void CSSPassedWaitingList::setWaitingOrder(WaitingOrder order)
     if (css_ && waitingOrder_)
         clear();
     std::unique_ptr<StateOrder<key_t*>> made = makeStateOrder<key_t*>(order);
-    waitingOrder_ = made.get();
+    StateOrder<key_t*>* const added = made.get();
+    // The members delete the order when they have no room for it: until they
+    // hold it, the list keeps the order it had.
     members.add(made.release());
+    waitingOrder_ = added;
 }
 
 void CSSPassedWaitingList::setWaitingZoneBudget(std::size_t bytes)

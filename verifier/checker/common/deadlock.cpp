@@ -238,7 +238,7 @@ int32_t DeadlockExpr::evaluate(PublicState* state)
     try {
         helper_->put(s);
     } catch (...) {
-        remaining_.reset(1);
+        remaining_ = nothing_;
         throw;
     }
     // The zone takes the remaining part (moving swaps the headers); the old
@@ -282,7 +282,7 @@ int32_t NotDeadlockExpr::evaluate(PublicState* state)
     try {
         helper_->put(s);
     } catch (...) {
-        enabled_.clear();
+        enabled_ = nothing_;
         throw;
     }
     s->getZone().intersectWith(enabled_);

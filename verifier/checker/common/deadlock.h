@@ -111,6 +111,10 @@ private:
     pipeline::ConnectableCollection members_;
     SystemRef system_;
     dbm::fed_t remaining_;
+    // Empty, for the federation above to share when it gives a state's zone
+    // back on the way out of a search that ran out of memory: a share of
+    // its own would take memory.
+    const dbm::fed_t nothing_{1};
 };
 
 // "not deadlock": narrows the zone to the part from which some transition
@@ -140,6 +144,10 @@ private:
     SystemRef system_;
     pipeline::ConnectableCollection members_;
     dbm::fed_t enabled_;
+    // Empty, for the federation above to share when it gives a state's zone
+    // back on the way out of a search that ran out of memory: a share of
+    // its own would take memory.
+    const dbm::fed_t nothing_{1};
 };
 
 #endif
