@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/address_sanitizer.h"
 #include "base/hash.h"
 #include "base/slab_pool.h"
 #include "base/words.h"
@@ -20,11 +21,23 @@ using namespace fedimpl;
 namespace {
 
 // The federations' records, from slabs of their own (a large search holds
-// many of them).
+// many of them). Under the address sanitizer each record is a block of the
+// heap of its own instead: a slab is one block to the sanitizer, so a record
+// used after it went back, or given back twice, would pass unseen, and the
+// leak check would not see a record that is never given back. Taking a
+// record then is an allocation that fault injection can refuse.
 template <typename T>
 class record_pool_t {
 public:
     static_assert(alignof(T) <= 8);
+#ifdef KORVEN_ADDRESS_SANITIZER
+    constexpr record_pool_t() = default;
+
+    T* take() { return static_cast<T*>(::operator new(sizeof(T))); }
+    void give(T* record) noexcept { ::operator delete(record); }
+    void releaseUnused() noexcept {}
+    std::size_t mappedBytes() const noexcept { return 0; }
+#else
     constexpr record_pool_t() : slabs_(sizeof(T)) {}
 
     T* take() { return static_cast<T*>(slabs_.take()); }
@@ -34,6 +47,7 @@ public:
 
 private:
     base::SlabPool slabs_;
+#endif
 };
 
 constinit record_pool_t<fed_node_t> nodePool;

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "base/address_sanitizer.h"
 #include "dbm/fed.h"
 #include "tests/dbm/fed_test_support.h"
 
@@ -156,6 +157,9 @@ TEST(FedRepresentation, HashOfVeryManyMembers)
 
 TEST(FedRepresentation, NodePoolReusesTheLastReleasedRecordFirst)
 {
+#ifdef KORVEN_ADDRESS_SANITIZER
+    GTEST_SKIP() << "under the address sanitizer each record comes from the heap";
+#endif
     std::vector<dbm::fed_node_t*> taken;
     std::set<dbm::fed_node_t*> distinct;
     for (int i = 0; i < 601; ++i) {
@@ -270,8 +274,12 @@ TEST(FedRepresentation, OnlyTheLastCopyReturnsTheHeader)
         EXPECT_EQ(a.representation()->count, 2u);
     }
     EXPECT_EQ(a.representation()->count, 1u);  // the member was released
+#ifndef KORVEN_ADDRESS_SANITIZER
+    // (Under the address sanitizer the header goes back to the heap, where
+    // the leak check would see it stay.)
     const fed_t next(2);
     EXPECT_EQ(next.header(), header);  // the header went back to its pool
+#endif
 }
 
 TEST(FedRepresentation, EmptyMembersAreFoundAndRemoved)
