@@ -368,7 +368,8 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
 {
     ConcreteState& state = *statePointer;
     const bool committed = state.inCommittedLocation();
-    const bool stepped = computeRates(state) || realFunctions_;
+    const bool varying = computeRates(state);
+    const bool stepped = varying || realFunctions_;
     const bool remember = !system_->hasGlobalStateDeclarations();
     if (stepped && remember)
         reset();
@@ -377,6 +378,8 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     int32_t tieCount = 0;
     bool urgent = false;
     double smallestUpper = infinity;
+    // The soonest a process moves on its own, beyond the step limit too.
+    double soonest = infinity;
     CSDecorator decorator(&state, rates_.get());
 
     for (int32_t p = 0; p < processCount_; ++p) {
@@ -426,6 +429,7 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
             candidateValid_[p] = !stepped;
             candidate_[p] = candidate;
         }
+        soonest = std::min(soonest, candidate);
         if (candidate < limit) {
             limit = candidate;
             ties_[0] = p;
@@ -494,8 +498,14 @@ bool ConcreteDelay::put(ConcreteState* statePointer)
     }
 
     // Bounded in steps, a run that nobody will move on is over: no time
-    // passes after its last move.
-    const bool over = stepBounded_ && isInfinite(limit);
+    // passes after its last move. Small steps of time change nothing of
+    // that while the rates stay as they are.
+    const bool over = stepBounded_ && isInfinite(soonest) && isInfinite(smallestUpper) &&
+                      !untilLimit && !varying;
+    if (over) {
+        limit = infinity;
+        tieCount = 0;
+    }
     bool cut = false;
     if (predicate_ && !over) {
         decorator.clear();

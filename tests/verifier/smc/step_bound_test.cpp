@@ -122,6 +122,9 @@ TEST(StepBound, NoTimePassesAfterTheLastMove)
         {idle, "Pr[#<=1]([] t < 50) >= Pr[#<=1](<> t > 50)", holds, -1},
         {idle, "Pr[#<=1](t < 50 U t > 50)", holds, 0},
         {idle, "simulate 5 [#<=1] {t} : t > 50", fails, -1},
+        // Time passes in small steps where a real function is drawn; a
+        // run that nobody moves on ends all the same, where it never did.
+        {idle, "simulate 2 [#<=1] {sqrt(t)}", holds, -1},
         // Bounded in time, the run lasts to its bound.
         {idle, "Pr[<=100](<> t > 50)", holds, 1},
         {idle, "Pr[<=100]([] t < 50)", holds, 0},
