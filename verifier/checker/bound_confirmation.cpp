@@ -133,11 +133,10 @@ ModelChecker* BoundQueries::checker(SearchOrder order)
 BoundConfirmation::BoundConfirmation(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
                                      BoundRecord* records, const std::vector<BoundRecord>& ranges,
                                      const std::vector<uint8_t>& grown, int32_t constant,
-                                     const std::vector<int32_t>& decidedUpTo, int64_t cost,
-                                     std::vector<int64_t> spent)
+                                     const std::vector<int32_t>& decidedUpTo, int64_t cost)
     : queries_(queries), stop_(stop), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0), limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
-      budgetStates_(stateBudget(cost)), spent_(std::move(spent)), sup_(job.getKind() == PropertyKind::SUP)
+      budget_(cost), sup_(job.getKind() == PropertyKind::SUP)
 {
     past_ = pastEveryConstant(queries_.model(), job_, constant_);
 }
@@ -148,11 +147,6 @@ int64_t BoundConfirmation::pastEveryConstant(ZEPH::TimedAutomataSystem* model, A
     model->accept(written);
     written.add(job.getSource(0));
     return 4 * (std::max<int64_t>(std::max(constant, 1), written.largest) + 1);
-}
-
-int64_t BoundConfirmation::stateBudget(int64_t cost)
-{
-    return std::max<int64_t>(int64_t(1) << 16, 2 * std::max<int64_t>(cost, 0));
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
@@ -197,7 +191,8 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
     if (asked_ >= budget)
         return Reach::unknown;
     ++asked_;
-    return probe(queries_, order_, stop_, queries_.progress() ? &job_ : nullptr, goal, left_, explored);
+    return probe(queries_, order_, stop_, queries_.progress() ? &job_ : nullptr, goal,
+                 std::min(left_, budget_.query()), explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
@@ -301,7 +296,7 @@ bool BoundConfirmation::run(const std::vector<std::size_t>& which)
         const bool clock = job_.getSource(int32_t(r) + 1).getType().is(ZEPH::CLOCK);
         // Each bound has the queries it needs, however many are asked beside.
         asked_ = 0;
-        left_ = budgetStates_ - (r < spent_.size() ? spent_[r] : 0);
+        left_ = budget_.queries();
         const bool confirmed = !records_[r].seen ? confirmUnseen(r, clock)
                                : sup_           ? confirmSup(r, clock)
                                                 : confirmInf(r, clock);
@@ -355,6 +350,10 @@ bool BoundConfirmation::confirmSup(std::size_t i, bool clock)
     const std::optional<Witness> w = witnessOf(true, clock, r);
     if (!w)
         return searchSup(i, clock);
+    // A search that kept the clock exact found the bound as the queries
+    // would: its states are the model's, up to clocks it does not read.
+    if (decidedUpTo(i) == keptExact)
+        return true;
     const bool reached = witnessed(w->relation, e, w->value) == Reach::yes;
     if (reached && (v <= decidedUpTo(i) || reaches(strict ? ZEPH::GE : ZEPH::GT, e, v) == Reach::no))
         return true;
@@ -403,6 +402,24 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
     if (clock) {
         lo = -1;
         hi = std::max<int64_t>(constant_, 1);
+        // A clock seen past the last value the doubling may ask is past
+        // every value it asks: it would give up there, so it gives up now.
+        if (relation == ZEPH::GT && crossed == Reach::no) {
+            int64_t top = hi;
+            while (2 * top <= limit_)
+                top *= 2;
+            const SearchOrder order = order_;
+            const int64_t left = left_;
+            order_ = SearchOrder::depthFirst;
+            left_ = std::min(left_, budget_.reserve());
+            const Reach past = reaches(relation, e, top);
+            order_ = order;
+            left_ = left - (std::min(left, budget_.reserve()) - left_);
+            if (past == Reach::yes) {
+                giveUp(i, clock);
+                return std::nullopt;
+            }
+        }
         for (;;) {
             const Reach at = reaches(relation, e, hi);
             if (at == crossed)
@@ -469,6 +486,8 @@ bool BoundConfirmation::confirmInf(std::size_t i, bool clock)
     const std::optional<Witness> w = witnessOf(false, clock, r);
     if (!w)
         return searchInf(i, clock);
+    if (decidedUpTo(i) == keptExact)
+        return true;
     const bool reached = witnessed(w->relation, e, w->value) == Reach::yes;
     // No clock is below 0: x < 0 needs no query.
     const bool below = v <= decidedUpTo(i) ? false

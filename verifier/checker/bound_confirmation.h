@@ -22,6 +22,40 @@ class PageBlockStore;
 }
 class StopToken;
 
+// What a bound query may spend on one bound, in states explored, all in one
+// unit: the states its first search explored, about those of A[] true on
+// the same model, and never fewer than 2048: on a small model the constants
+// of the queries rather than the model make the cost. Each step
+// is held to its share and ends unfinished past it, so that a bound the
+// budget cannot settle stays M at once rather than after every step has
+// run to the end of its share:
+// - the searches after the first one (the search for a growth by rounds,
+//   the search that keeps the clock exact, the searches up to a level and
+//   the glances before them): two units together, each search at most
+//   what is left less a reserve of a quarter unit for the steps after it;
+//   a search for a growth by rounds cut short is made again with one unit
+//   of its own;
+// - each reachability query: four units, so that the doubling of a bound
+//   whose queries cost more with each constant ends at the first it cannot
+//   afford; the queries of one bound together: 64 units, and at most 64
+//   queries. A search that kept the clock exact needs no query.
+// The looks made before the first search (the glance past the constant,
+// the search of the processes that bear on the bound) have fixed budgets
+// of their own, small beside any model whose bound they spare a search.
+class BoundBudget
+{
+public:
+    explicit BoundBudget(int64_t cost) : unit_(std::max<int64_t>(cost, 2048)) {}
+    int64_t unit() const { return unit_; }
+    int64_t searches() const { return 2 * unit_; }
+    int64_t reserve() const { return unit_ / 4; }
+    int64_t query() const { return 4 * unit_; }
+    int64_t queries() const { return 64 * unit_; }
+
+private:
+    int64_t unit_;
+};
+
 // The model checkers a bound query's reachability queries run on, one per
 // search order, each made at the first query in its order and kept for the
 // bound query's others: a checker compiles the model when it is made,
@@ -77,15 +111,6 @@ class BoundConfirmation
 public:
     // The reachability queries one bound may ask.
     static constexpr int32_t budget = 64;
-    // The states everything done for one bound after its first search may
-    // explore together: the search that keeps its clock exact, the search
-    // that proves a growth by rounds and every query. It is a multiple of
-    // what that first search explored (cost), which is about what the
-    // model's own A[] true explores, so that a bound costs at most three
-    // such searches whatever the model's size. Only a small model, where the
-    // constants of the queries rather than the model make the cost, is
-    // allowed some ten thousand states.
-    static int64_t stateBudget(int64_t cost);
 
     // ranges: per record, the expression's range as its record started
     // (ignored for clocks). grown: per record, a clock proven to grow for
@@ -94,12 +119,13 @@ public:
     // the bound search decided every constraint on the clock exactly, -1
     // for none. cost: the states the bound search explored. The queries'
     // lists take their page blocks from the store.
-    // spent: per record, what its other searches took of its budget.
+    // A record whose decidedUpTo is keptExact was found by a search that
+    // kept its clock exact.
     BoundConfirmation(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
                       BoundRecord* records, const std::vector<BoundRecord>& ranges,
                       const std::vector<uint8_t>& grown, int32_t constant,
-                      const std::vector<int32_t>& decidedUpTo, int64_t cost,
-                      std::vector<int64_t> spent = {});
+                      const std::vector<int32_t>& decidedUpTo, int64_t cost);
+    static constexpr int32_t keptExact = INT32_MAX;
 
     enum class Reach { yes, no, unknown };
     // Whether E<> (the job's condition && expression `expression` relation
@@ -210,8 +236,7 @@ private:
     // split the zones of a clock that grows by rounds ever finer.
     int64_t limit_;
     std::vector<int32_t> decidedUpTo_;
-    int64_t budgetStates_;
-    std::vector<int64_t> spent_;
+    BoundBudget budget_;
     bool sup_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now

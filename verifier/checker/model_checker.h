@@ -217,9 +217,13 @@ private:
     // clocks its bounds do not depend on, each bound they find shown reached
     // by a query on the model itself; false, the records left as they came,
     // where that does not settle every one of them.
-    // explored: the states its searches and queries took.
+    // explored: the states its searches and queries took. sound: per
+    // record, a bound its searches found that no witness showed reached
+    // within their budget, which still holds on the model (a sup at least,
+    // an inf at most the real one); unseen where none was found.
     bool settleOverApproximated(BoundConstants& constants, AbstractJob& job,
-                                const std::vector<std::size_t>& answered, int64_t& explored);
+                                const std::vector<std::size_t>& answered, int64_t& explored,
+                                std::vector<BoundRecord>& sound);
     void prepareStatisticalRun(const ExtrapolationInfo& bounds);
     // What the search of the job found and how far its states can be
     // trusted; inexact: the extrapolation may add states.

@@ -638,6 +638,9 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // Where the processes that bear on the bounds leave clocks aside, a
     // search without those clocks is often a small part of the whole, and
     // its bounds, once a state is shown to reach them, are the answer.
+    // Bounds the search of the processes that bear on them found, which
+    // hold on the model whether or not it reaches them.
+    std::vector<BoundRecord> sound;
     const bool overApproximable =
         constants.active() && constants.uncompared() && !constants.unrelated().empty() &&
         (asked.representation == Representation::dbm || asked.representation == Representation::compact) &&
@@ -648,8 +651,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     if (overApproximable) {
         const bool lowerUpper = lowerUpper_;
         int64_t explored = 0;
-        const bool settled = settleOverApproximated(constants, job, answered, explored);
-        before += explored;
+        const bool settled = settleOverApproximated(constants, job, answered, explored, sound);
         if (settled)
             return true;
         if (isStopRequested() || job.getResult() == JobResult::ERROR)
@@ -661,7 +663,8 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // The bound search explores every state once, as A[] true does: what it
     // expanded is the measure of what the rest may cost.
     const int64_t cost = reachability_ ? reachability_->boundStatesExplored() : 0;
-    const int64_t allowed = BoundConfirmation::stateBudget(cost);
+    const BoundBudget budget(cost);
+    const int64_t allowed = budget.searches();
     // Per record: the states its further searches took of its budget,
     // and the looks before the search.
     std::vector<int64_t> spent(recordCount, 0);
@@ -694,16 +697,10 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                           asked.extrapolation == Extrapolation::difference) &&
                          !inexact && !system_->hasStopWatches() && !system_->hasStoppedClocks() &&
                          !system_->hasClockCopies();
-    // What the search for growth by rounds and the queries need at least
-    // after it: the one ends early on a proof, the others at their
-    // witnesses.
-    const int64_t reserve = std::max<int64_t>(cost / 4, 256);
-    // A search is held to the model's own cost even where a small model's
-    // queries may explore more: a clock that grows by rounds makes each of
-    // its states dearer than the last, all in one discrete state.
-    auto searchCap = [&](std::size_t i) {
-        return std::min(left(i) - reserve, std::max<int64_t>(2 * cost, 256));
-    };
+    // What the glances and the searches after a search need at least: the
+    // one ends early on a proof, the others at their witnesses.
+    const int64_t reserve = budget.reserve();
+    auto searchCap = [&](std::size_t i) { return left(i) - reserve; };
     // Where the abstraction of an asked clock hides its bound, a search that
     // keeps the clock exact, as the query itself does, finds the bound as one
     // instead of the queries' searching for it. It need not end where the
@@ -729,7 +726,10 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // growth by rounds on the runs it follows at once: a first walk, a
     // small part of the first search, spares the searches below where the
     // clock grows for ever. One cut short is made again, past them, with
-    // what is left. Where it proves nothing, the searches below find the
+    // a unit of its own: where the rounds lie past many states (a counter's
+    // rounds before them, say), the searches below, which cannot end where
+    // the clock grows for ever, leave nothing. Where it proves nothing, the
+    // searches below find the
     // bound. It is made for the clocks of the group left unproven, from
     // what is left of their budgets; the records stay those of the search
     // before it, which covers its states.
@@ -784,7 +784,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                 int64_t took = 0;
                 const BoundConfirmation::Reach below = BoundConfirmation::ask(
                     *boundQueries_, context_.stop, job, ZEPH::LT, int32_t(i) + 1,
-                    int64_t(v) + 1, std::min(left(i), std::max<int64_t>(cost / 4, 256)), took);
+                    int64_t(v) + 1, std::min(left(i), reserve), took);
                 spent[i] += took;
                 if (below == BoundConfirmation::Reach::yes)
                     continue;
@@ -827,7 +827,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         }
     }
     if (growthCut)
-        searchGrowth(searchCap);
+        searchGrowth([&](std::size_t) { return budget.unit(); });
     const std::vector<uint8_t> proven = grown;
     if (isStopRequested() || job.getResult() == JobResult::ERROR)
         return false;
@@ -840,15 +840,29 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     std::vector<int32_t> decidedUpTo(recordCount, decided ? constants.constant() : -1);
     for (std::size_t i = 0; decided && i < recordCount; ++i)
         decidedUpTo[i] = keptExact[i] ? INT32_MAX : std::max(decidedUpTo[i], widenedTo[i]);
+    // A bound the model's searches left hidden, where the search of the
+    // processes that bear on it found one: nothing lies beyond that one,
+    // and a witness of it settles it.
+    for (const std::size_t i : answered) {
+        if (i >= sound.size() || !sound[i].seen || keptExact[i] ||
+            !constants.hidden(i, boundFeedback_[i], i < proven.size() && proven[i]))
+            continue;
+        const bool sup = constants.sup();
+        const int32_t bound = sup ? sound[i].lower : sound[i].upper;
+        if (dbm::isInfinite(bound))
+            continue;
+        boundFeedback_[i] = sound[i];
+        decidedUpTo[i] = std::max(decidedUpTo[i], dbm::boundValue(bound));
+    }
     const std::vector<uint8_t> none;
     BoundConfirmation confirmation(*boundQueries_, context_.stop, job, boundFeedback_.get(), ranges,
-                                   real ? proven : none, constants.largestConstant(), decidedUpTo, cost,
-                                   spent);
+                                   real ? proven : none, constants.largestConstant(), decidedUpTo, cost);
     return confirmation.run(answered);
 }
 
 bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob& job,
-                                          const std::vector<std::size_t>& answered, int64_t& explored)
+                                          const std::vector<std::size_t>& answered, int64_t& explored,
+                                          std::vector<BoundRecord>& sound)
 {
     // Its searches are small where it pays, and it gives way to the
     // searches of the model itself where they are not.
@@ -932,6 +946,10 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
             if (!found[i].seen)
                 continue;
             const bool clock = job.getSource(int32_t(i) + 1).getType().is(ZEPH::CLOCK);
+            if (clock) {
+                sound.resize(recordCount, BoundRecord{0, 0, false});
+                sound[i] = found[i];
+            }
             const auto witness = BoundConfirmation::witnessOf(constants.sup(), clock, found[i]);
             if (!witness || !reached(witness->relation, i, witness->value))
                 return false;

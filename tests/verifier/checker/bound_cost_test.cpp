@@ -83,11 +83,11 @@ const CostCase costCases[] = {
 #if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
     // (Some 40,000 states a search: left to the optimised build.)
     // Six processes: the writers of m end time once it reaches 3, so t is
-    // bounded, but only a search keeping it exact finds where, and that
-    // search costs several times A[] true: within the cost the bound stays
-    // the sound M.
-    {"RoundsBesideTimeLocksAndFaults", roundsBesideLocks(), "sup{M.A}: t", 3, "t < inf\n",
-     JobResult::MAY_HOLD},
+    // bounded; the search keeping it exact does not end within its share,
+    // and the queries find the bound by doubling and halving, each within
+    // four times A[] true: T, at some sixteen times A[] true.
+    {"RoundsBesideTimeLocksAndFaults", roundsBesideLocks(), "sup{M.A}: t", 16, "t <= 12\n",
+     JobResult::HOLDS},
 #endif
 };
 
