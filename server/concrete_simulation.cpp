@@ -14,6 +14,7 @@
 #include "verifier/system/location.h"
 #include "verifier/system/process.h"
 #include "verifier/system/exceptions.h"
+#include "verifier/system/state_decorators.h"
 #include "verifier/system/symbolic_state.h"
 
 #include <algorithm>
@@ -57,32 +58,30 @@ bool stopped(const std::vector<uint32_t>& rates, int32_t clock)
 // their strictness, false when there are none.
 struct Window
 {
-    double lower = 0.0;
-    double upper = 0.0;
-    bool lowerStrict = false;
-    bool upperStrict = false;
+    DelayEnd lower;
+    DelayEnd upper;
 
-    bool of(const dbm::fed_t& zone, const ClockValues& clocks)
+    bool of(const dbm::fed_t& zone, const ExactValuation& clocks)
     {
-        double least = 0.0;
-        double greatest = 0.0;
-        return zone.delayInterval(clocks.values, uint32_t(clocks.count), &least, &greatest, &lower,
-                                  &lowerStrict, &upper, &upperStrict);
+        return clocks.window(zone, lower, upper);
     }
 
     // Whether it holds with no delay.
-    bool now() const { return lower == 0.0 && !lowerStrict; }
+    bool now(const ExactValuation& clocks) const
+    {
+        return !lower.strict && clocks.compare(lower, DelayEnd{}) == 0;
+    }
 
     // Where no time may pass, only the delay 0.
-    void write(std::ostream& os, bool delayable) const
+    void write(std::ostream& os, const ExactValuation& clocks, bool delayable) const
     {
         if (!delayable) {
             writeDelayBound(os, false, 0.0);
             writeDelayBound(os, false, 0.0);
             return;
         }
-        writeDelayBound(os, lowerStrict, lower);
-        writeDelayBound(os, upperStrict, upper);
+        writeDelayBound(os, lower.strict, clocks.measure(lower));
+        writeDelayBound(os, upper.strict, clocks.measure(upper));
     }
 };
 
@@ -104,47 +103,26 @@ void writeDelayBound(std::ostream& os, bool strict, double value)
 
 bool GuardCollector::constrain(const dbm::difference_t* constraints, uint32_t n)
 {
-    const double* v = inner_->getClockValues()->values;
     for (uint32_t k = 0; k < n; ++k) {
         const dbm::difference_t& c = constraints[k];
-        const double bound = dbm::boundValue(c.bound);
+        const int64_t bound = dbm::boundValue(c.bound);
         const bool strict = dbm::isStrict(c.bound);
         if (c.i == 0) {
-            const double d = -bound - v[c.j];
-            if (d > lower) {
-                lower = d;
-                lowerStrict = strict;
-            } else if (d == lower) {
-                lowerStrict = lowerStrict || strict;
-            }
+            clocks_->keepLater(lower, DelayEnd{-bound, int32_t(c.j), false, strict});
             continue;
         }
-        const double e = v[c.i] - v[c.j];
-        if (strict ? e >= bound : e > bound) return false;
-        if (c.j != 0) continue;
-        const double u = bound - v[c.i];
-        if (u < upper) {
-            upper = u;
-            upperStrict = strict;
-        } else if (u == upper) {
-            upperStrict = upperStrict || strict;
-        }
+        if (!clocks_->satisfies(int32_t(c.i), int32_t(c.j), c.bound)) return false;
+        if (c.j == 0) clocks_->keepEarlier(upper, DelayEnd{bound, int32_t(c.i), false, strict});
     }
-    return upper > lower || (upper == lower && !lowerStrict && !upperStrict);
+    return clocks_->between(lower, upper);
 }
 
-void writeConcreteState(std::ostream& os, ConcreteState& state)
+void writeConcreteState(std::ostream& os, ConcreteState& state, const ExactValuation& clocks)
 {
     System& system = *state.getSystem();
-    // The invariant test of the state forgives rounding that this exact one
-    // does not; such a state is refused rather than taken for a fault of
-    // the engine.
-    GuardCollector collector(state);
+    GuardCollector collector(state, clocks);
     if (!system.checkInvariants(&collector)) throw ProtocolError("%s", violatesInvariant);
-    if (!state.isDelayAllowed(nullptr)) {
-        collector.upper = 0.0;
-        collector.upperStrict = false;
-    }
+    if (!state.isDelayAllowed(nullptr)) collector.upper = DelayEnd{};
     std::vector<uint32_t> rates(2 * std::size_t(system.getClockRateWords()));
     system.evaluateClockRates(&state, rates.data());
 
@@ -154,11 +132,13 @@ void writeConcreteState(std::ostream& os, ConcreteState& state)
     os << valueCount(system) << ' ';
     forEachVariable(system, [&](const VariableHandle& variable) { os << variable.getValue(&state) << " 0 "; });
     os << "0 0 ";
-    const ClockValues& clocks = *state.getClockValues();
+    const ClockValues& values = *state.getClockValues();
     os << std::fixed << std::setprecision(6);
-    for (int32_t k = 1; k < clocks.count; ++k)
-        os << clocks.values[k] << ' ' << (stopped(rates, k) ? 0 : 1) << ' ';
-    writeDelayBound(os, collector.upperStrict, collector.upper);
+    for (int32_t k = 1; k < values.count; ++k)
+        os << values.values[k] << ' ' << (stopped(rates, k) ? 0 : 1) << ' ';
+    // No end is written as the largest double, "inf 1".
+    const DelayEnd& upper = collector.upper;
+    writeDelayBound(os, upper.strict, upper.infinite ? DBL_MAX : clocks.measure(upper));
 }
 
 Transition readTransition(System& system)
@@ -178,34 +158,6 @@ Transition readTransition(System& system)
     }
     edges.push_back(nullptr);
     return system.internTransition(edges.data());
-}
-
-bool restrictToPoint(dbm::fed_t& zone, const ClockValues& clocks)
-{
-    // A clock difference beyond this says no more than that it is large:
-    // no model compares clocks with such constants.
-    constexpr double limit = double(dbm::INF_VALUE >> 1);
-    const double* v = clocks.values;
-    for (int32_t i = 0; i < clocks.count; ++i) {
-        for (int32_t j = 0; j < clocks.count; ++j) {
-            if (i == j) continue;
-            const double e = v[i] - v[j];
-            dbm::entry_t bound;
-            if (e >= limit) continue;
-            if (e <= -limit) {
-                bound = dbm::boundLS(-int32_t(limit));
-            } else {
-                // The tolerance of the zones' own test of a real valuation,
-                // so that the windows measured from the values agree.
-                const double whole = std::nearbyint(e);
-                bound = std::fabs(e - whole) < ConcreteState::tolerance
-                            ? dbm::boundLE(int32_t(whole))
-                            : dbm::boundLS(int32_t(std::ceil(e)));
-            }
-            if (!zone.restrictEntry(uint32_t(i), uint32_t(j), bound)) return false;
-        }
-    }
-    return !zone.isEmpty();
 }
 
 namespace {
@@ -257,18 +209,52 @@ struct StepPipeline
     pipeline::Filter<SymbolicState, Successor>* transitions = nullptr;
 };
 
-// The zone of the concrete state's clock values, with its locations and
-// values, under the invariants: the point the engine's stages step from.
-PooledState pointOf(ConcreteState& state)
+// The region of the exact clock values, with the concrete state's
+// locations and values, under the invariants: the point the engine's stages
+// step from. The invariants' constants are whole, so the region satisfies
+// them exactly where the clock values do.
+PooledState pointOf(ConcreteState& state, const ExactValuation& clocks)
 {
     System& system = *state.getSystem();
     PooledState point(SymbolicState::allocate(&system));
     state.copyDiscreteInto(*point);
-    if (!restrictToPoint(point->getZone(), *state.getClockValues()) ||
-        !system.checkInvariants(point.get()))
+    if (!clocks.restrictTo(point->getZone()) || !system.checkInvariants(point.get()))
         throw ProtocolError("%s", violatesInvariant);
     return point;
 }
+
+// Runs a transition's updates on the concrete state and, exactly, on its
+// clock values.
+class ExactUpdates : public StateDecorator
+{
+public:
+    ExactUpdates(ConcreteState& state, ExactValuation& clocks) : StateDecorator(&state), clocks_(clocks) {}
+
+    void updateValue(uint32_t clock, int32_t value) override
+    {
+        inner_->updateValue(clock, value);
+        clocks_.setWhole(int32_t(clock), value);
+    }
+    void updateClock(uint32_t i, uint32_t j) override
+    {
+        inner_->updateClock(i, j);
+        clocks_.copy(int32_t(i), int32_t(j));
+    }
+    // The state's double stays at or above every whole number its exact
+    // value is at or above, so the two agree on what is negative.
+    bool updateClockOffset(uint32_t i, uint32_t j, int32_t offset) override
+    {
+        return clocks_.copy(int32_t(i), int32_t(j), offset) && inner_->updateClockOffset(i, j, offset);
+    }
+    void setClockValue(uint32_t clock, double value) override
+    {
+        if (!clocks_.setDouble(int32_t(clock), value)) throw ProtocolError("%s", violatesInvariant);
+        inner_->setClockValue(clock, value);
+    }
+
+private:
+    ExactValuation& clocks_;
+};
 
 // Keeps the state of the successor put into it.
 class KeepState : public pipeline::Sink<Successor>
@@ -341,8 +327,10 @@ private:
 class PrintConcreteTransitionSink : public pipeline::Sink<Successor>
 {
 public:
-    PrintConcreteTransitionSink(ConcreteState& state, SymbolicState& source, std::ostream& out)
-        : state_(state), source_(source), delayable_(state.isDelayAllowed(nullptr)), out_(out)
+    PrintConcreteTransitionSink(ConcreteState& state, const ExactValuation& clocks, SymbolicState& source,
+                                std::ostream& out)
+        : state_(state), clocks_(clocks), source_(source), delayable_(state.isDelayAllowed(nullptr)),
+          out_(out)
     {
     }
 
@@ -350,21 +338,20 @@ public:
     {
         if (!successor || !successor->transition[0]) return true;
         const Transition transition = successor->transition;
-        const ClockValues& clocks = *state_.getClockValues();
         Window guards;
-        if (!guards.of(source_.getZone(), clocks)) return true;
+        if (!guards.of(source_.getZone(), clocks_)) return true;
         dbm::fed_t from = successor->state->getZone();
         state_.getSystem()->stepBack(source_, transition, from, nullptr, -1, nullptr);
         from.intersectWith(source_.getZone());
         Window successors;
-        if (!successors.of(from, clocks)) return true;
+        if (!successors.of(from, clocks_)) return true;
         // Where no time may pass the point stands for its whole zone, from
         // which a window would measure how long it may not wait.
-        if (!delayable_ && (!guards.now() || !successors.now())) return true;
+        if (!delayable_ && (!guards.now(clocks_) || !successors.now(clocks_))) return true;
 
         out_ << (isControllableTransition(transition) ? 0 : 1) << ' ';
-        guards.write(out_, delayable_);
-        successors.write(out_, delayable_);
+        guards.write(out_, clocks_, delayable_);
+        successors.write(out_, clocks_, delayable_);
         out_ << "0 " << transitionLength(transition) - 1 << ' ';
         for (Transition e = transition; *e; ++e) {
             Process& process = *(*e)->getProcess();
@@ -383,6 +370,7 @@ public:
 
 private:
     ConcreteState& state_;
+    const ExactValuation& clocks_;
     SymbolicState& source_;
     const bool delayable_;
     std::ostream& out_;
@@ -398,7 +386,7 @@ void concreteGetInitial(Session& session)
     const std::unique_ptr<ConcreteState> state = ConcreteState::createInitialState(system.get());
     std::ostringstream reply;
     reply << "ok\n";
-    writeConcreteState(reply, *state);
+    writeConcreteState(reply, *state, ExactValuation(state->getClockValues()->count));
     reply << "\n.\n";
     std::cout << reply.str() << std::flush;
 }
@@ -415,7 +403,7 @@ int32_t readVariableValue(const VariableHandle& variable)
     return int32_t(value);
 }
 
-void readConcreteState(ConcreteState& state)
+void readConcreteState(ConcreteState& state, ExactValuation& exact)
 {
     System& system = *state.getSystem();
     readReal();  // the delay: read, not used
@@ -432,10 +420,11 @@ void readConcreteState(ConcreteState& state)
     });
     const ClockValues& clocks = *state.getClockValues();
     for (int32_t k = 0; k < clocks.count; ++k) {
-        const double value = readReal();
+        const std::string text = readRealText();
+        const double value = std::strtod(text.c_str(), nullptr);
         // The reference clock is 0 by definition; the others are real
         // clock readings.
-        if (!std::isfinite(value) || value < 0.0 || (k == 0 && value != 0.0))
+        if (!std::isfinite(value) || !exact.set(k, text) || (k == 0 && !exact.isZero(k)))
             throw ProtocolError("%s", inconsistent);
         clocks.values[k] = value;
     }
@@ -449,12 +438,15 @@ void concreteGetSuccessor(Session& session)
     const StopWhenClientGoes watch(session.stop, session.pageBlocks());
     SystemRef system;
     std::optional<ConcreteState> read;
+    std::optional<ExactValuation> exact;
+    PooledState point;
     Transition transition = nullptr;
     try {
         system = session.currentCompiledSystem();
         read.emplace(system.get());
-        readConcreteState(*read);
-        if (!system->checkInvariants(&*read)) throw ProtocolError("%s", violatesInvariant);
+        exact.emplace(read->getClockValues()->count);
+        readConcreteState(*read, *exact);
+        point = pointOf(*read, *exact);
         transition = readTransition(*system);
     } catch (...) {
         // What is left of the state and transition belongs to this command,
@@ -465,28 +457,30 @@ void concreteGetSuccessor(Session& session)
     skipToEndMark();
     FilterConfiguration& registry = session.currentModelChecker().getFilterConfiguration();
     ConcreteState& state = *read;
+    ExactValuation& clocks = *exact;
 
     // The step is one the engine takes from the point, before any delay.
     if (transition[0]) {
         MatchStep match(transition);
         StepPipeline steps(registry, *system, match, false);
-        steps.run(pointOf(state));
+        steps.run(std::move(point));
         if (!match.found) throw ProtocolError("%s", notEnabled);
         transition = match.found;
         for (Transition e = transition; *e; ++e)
             state.setLocation((*e)->getProcess()->getIndex(), (*e)->getTarget());
     }
-    system->applyUpdates(&state, transition);
-    if (!system->checkInvariants(&state)) throw ProtocolError("%s", violatesInvariant);
+    ExactUpdates updates(state, clocks);
+    system->applyUpdates(&updates, transition);
+    PooledState successor = pointOf(state, clocks);
 
     std::ostringstream reply;
     reply << "ok\n";
-    writeConcreteState(reply, state);
-    PooledState from = delayedFrom(registry, pointOf(state));
+    writeConcreteState(reply, state, clocks);
+    PooledState from = delayedFrom(registry, std::move(successor));
     reply << "ok\n";
     {
         const PooledState source(SymbolicState::allocate(system.get()));
-        PrintConcreteTransitionSink print(state, *source, reply);
+        PrintConcreteTransitionSink print(state, clocks, *source, reply);
         StepPipeline steps(registry, *system, print, true, source.get());
         steps.run(std::move(from));
     }

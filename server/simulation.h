@@ -12,6 +12,7 @@
 #include <iosfwd>
 
 #include "base/pipeline.h"
+#include "server/exact_valuation.h"
 #include "verifier/system/successor.h"
 #include "verifier/system/concrete_state.h"
 #include "verifier/system/symbolic_state.h"
@@ -84,17 +85,18 @@ private:
 void writeDelayBound(std::ostream& os, bool strict, double value);
 
 // Reads the clock constraints that the invariants of a concrete state put
-// on it and keeps the window of delays they allow, instead of applying them.
+// on its exact clock values and keeps the window of delays they allow,
+// instead of applying them.
 class GuardCollector : public PublicState
 {
 public:
-    explicit GuardCollector(ConcreteState& inner) : inner_(&inner) {}
+    GuardCollector(ConcreteState& inner, const ExactValuation& clocks) : inner_(&inner), clocks_(&clocks) {}
 
     int32_t* getVariables() override { return inner_->getVariables(); }
     const int32_t* getVariables() const override { return inner_->getVariables(); }
     int32_t* getMetaVariables() override { return inner_->getMetaVariables(); }
-    // Narrows the window; false, without tolerance, when the valuation
-    // breaks a bound now, and when no delay is left.
+    // Narrows the window; false when the valuation breaks a bound now, and
+    // when no delay is left.
     bool constrain(const dbm::difference_t* constraints, uint32_t n) override;
     bool satisfies(uint32_t, uint32_t, dbm::entry_t) override { return true; }
     void updateValue(uint32_t, int32_t) override {}
@@ -105,33 +107,25 @@ public:
     void setClockValue(uint32_t, double) override {}
     void getClockValue(uint32_t clock, double& value) override { inner_->getClockValue(clock, value); }
 
-    double lower = 0.0;
-    double upper = 1.7976931348623157e308;
-    bool lowerStrict = false;
-    bool upperStrict = true;
+    // From no delay on, with no end.
+    DelayEnd lower;
+    DelayEnd upper{0, 0, true, true};
 
 private:
     ConcreteState* inner_;
+    const ExactValuation* clocks_;
 };
 
 // The concrete state text: locations, values, clocks with their rate flags
-// and the longest delay the invariants allow. A state whose invariants the
-// exact test refuses: ProtocolError "$State_violates_invariant".
-void writeConcreteState(std::ostream& os, ConcreteState& state);
+// and the longest delay the invariants allow the exact clock values. A state
+// whose invariants they break: ProtocolError "$State_violates_invariant".
+void writeConcreteState(std::ostream& os, ConcreteState& state, const ExactValuation& clocks);
 
 // Reads a count and that many pairs (process index, index in the process's
 // edge list) and answers the interned transition. ProtocolError
 // "$State_inconsistent_with_current_system" for more edges than processes,
 // "Invalid process number" and "Invalid location number.".
 Transition readTransition(System& system);
-
-// Restricts the zone to the valuations that no clock constraint with whole
-// constants tells from the clock values (the reference clock first): for
-// every two clocks, their difference where it is a whole number, within the
-// tolerance of the concrete states, else the whole numbers around it. A
-// difference too large for a zone bound leaves only a bound that holds.
-// False when nothing is left.
-bool restrictToPoint(dbm::fed_t& zone, const ClockValues& clocks);
 
 }  // namespace server
 

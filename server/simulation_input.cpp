@@ -94,7 +94,7 @@ int64_t readInteger()
     return value;
 }
 
-double readReal()
+std::string readRealText()
 {
     skipBlanks();
     std::string text;
@@ -138,7 +138,12 @@ double readReal()
         for (; isDigit(c); c = peek()) keep(c);
     }
     endOfNumber(badReal);
-    return std::strtod(text.c_str(), nullptr);
+    return text;
+}
+
+double readReal()
+{
+    return std::strtod(readRealText().c_str(), nullptr);
 }
 
 bool skipPastEndMark()

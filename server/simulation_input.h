@@ -27,6 +27,9 @@ int64_t readInteger();
 // reads as an infinity, which callers refuse as they refuse any value out of
 // range.
 double readReal();
+// The same number as the text that was read, for a reader that needs its
+// exact value.
+std::string readRealText();
 
 // Reads the input up to and including the next "." that is directly
 // followed by a line feed. The end of input first: ProtocolError

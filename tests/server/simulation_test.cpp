@@ -215,8 +215,9 @@ TEST(GuardCollector, KeepsTheWindowOfTheConstraints)
     CompiledModel compiled("clock x, y; process P() { state A; init A; } system P;");
     ASSERT_TRUE(compiled.system);
     ConcreteState state(compiled.system.get());
-    state.setClockValue(1, 2.0);  // x
-    state.setClockValue(2, 1.0);  // y
+    server::ExactValuation clocks(3);
+    clocks.setWhole(1, 2);  // x
+    clocks.setWhole(2, 1);  // y
     using dbm::boundLE;
     using dbm::boundLS;
     struct Case {
@@ -226,7 +227,7 @@ TEST(GuardCollector, KeepsTheWindowOfTheConstraints)
         double lower, upper;
         bool lowerStrict, upperStrict;
     };
-    const double none = DBL_MAX;
+    const double none = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"x <= 5", {{1, 0, boundLE(5)}}, true, 0, 3, false, false},
         {"x < 5", {{1, 0, boundLS(5)}}, true, 0, 3, false, true},
@@ -242,47 +243,45 @@ TEST(GuardCollector, KeepsTheWindowOfTheConstraints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server::GuardCollector collector(state);
+        server::GuardCollector collector(state, clocks);
         EXPECT_EQ(collector.constrain(c.constraints.data(), uint32_t(c.constraints.size())), c.answer);
         if (c.answer || c.lower != 0 || c.upper != none) {
-            EXPECT_EQ(collector.lower, c.lower);
-            EXPECT_EQ(collector.upper, c.upper);
-            EXPECT_EQ(collector.lowerStrict, c.lowerStrict);
-            EXPECT_EQ(collector.upperStrict, c.upperStrict);
+            EXPECT_EQ(clocks.measure(collector.lower), c.lower);
+            EXPECT_EQ(clocks.measure(collector.upper), c.upper);
+            EXPECT_EQ(collector.lower.strict, c.lowerStrict);
+            EXPECT_EQ(collector.upper.strict, c.upperStrict);
         }
     }
 }
 
 // The zone the engine's stages step from: the valuations no clock
-// constraint with whole constants tells from the values, rounding aside.
+// constraint with whole constants tells from the values.
 TEST(RestrictToPoint, KeepsWhatNoWholeConstraintTellsApart)
 {
     struct Case {
         const char* name;
-        std::vector<double> values;  // x, y
+        std::vector<const char*> values;  // x, y
         std::vector<std::vector<double>> inside, outside;
     };
     const Case cases[] = {
-        {"whole values are the point", {3, 1}, {{3, 1}}, {{3.5, 1}, {3, 1.5}, {3.5, 1.5}}},
-        {"a fraction is the open unit", {2.5, 0}, {{2.1, 0}, {2.9, 0}}, {{2, 0}, {3, 0}, {2.5, 0.5}}},
-        {"fractions keep their order", {2.25, 1.5}, {{2.1, 1.9}, {2.6, 1.7}},
+        {"whole values are the point", {"3", "1"}, {{3, 1}}, {{3.5, 1}, {3, 1.5}, {3.5, 1.5}}},
+        {"a fraction is the open unit", {"2.5", "0"}, {{2.1, 0}, {2.9, 0}}, {{2, 0}, {3, 0}, {2.5, 0.5}}},
+        {"fractions keep their order", {"2.25", "1.5"}, {{2.1, 1.9}, {2.6, 1.7}},
          {{2.5, 1.5}, {2.7, 1.6}}},
-        {"equal fractions stay equal", {2.5, 1.5}, {{2.2, 1.2}}, {{2.3, 1.2}, {2.2, 1.3}}},
-        // 1.1 - 0.1 is 1 only within rounding: the delays of a run add up so.
-        {"rounding is no fraction", {1.1, 0.1}, {{1.7, 0.7}}, {{1.7, 0.6}, {1.7, 0.8}}},
-        {"a value beyond every bound is only large", {1e12, 0.5},
+        {"equal fractions stay equal", {"2.5", "1.5"}, {{2.2, 1.2}}, {{2.3, 1.2}, {2.2, 1.3}}},
+        // As doubles 1.1 - 0.1 is not 1, as decimals it is.
+        {"decimals are exact", {"1.1", "0.1"}, {{1.7, 0.7}}, {{1.7, 0.6}, {1.7, 0.8}}},
+        {"a value beyond every bound is only large", {"1e12", "0.5"},
          {{1e12, 0.5}, {6e8, 0.5}}, {{1e12, 0.0}, {1e12, 1.5}}},
     };
-    CompiledModel compiled("clock x, y; process P() { state A; init A; } system P;");
-    ASSERT_TRUE(compiled.system);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConcreteState state(compiled.system.get());
-        state.setClockValue(1, c.values[0]);
-        state.setClockValue(2, c.values[1]);
+        server::ExactValuation clocks(3);
+        ASSERT_TRUE(clocks.set(1, c.values[0]));
+        ASSERT_TRUE(clocks.set(2, c.values[1]));
         dbm::fed_t zone(3);
         zone.setUnconstrained();
-        ASSERT_TRUE(server::restrictToPoint(zone, *state.getClockValues()));
+        ASSERT_TRUE(clocks.restrictTo(zone));
         for (const std::vector<double>& p : c.inside) {
             const double point[] = {0, p[0], p[1]};
             EXPECT_TRUE(zone.containsRealPoint(point, 3)) << p[0] << ' ' << p[1];
