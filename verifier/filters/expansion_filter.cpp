@@ -1,6 +1,7 @@
 #include "verifier/filters/expansion_filter.h"
 
 #include "verifier/checker/common/filter_configuration.h"
+#include "verifier/filters/successor_filter.h"
 #include "verifier/lists/passed_waiting_list.h"
 #include "verifier/system/exceptions.h"
 #include "verifier/system/symbolic_state.h"
@@ -45,7 +46,14 @@ void ExpansionFilter::start()
         tail->connect(copy);
         tail = copy;
     }
-    tail->connect(successor);
+    // A transition whose successor is kept anyway is not taken; the end of
+    // each state's transitions always goes on, as the successor stage may
+    // hold some until then.
+    tail->connect([this](Successor* s) {
+        return !s || SuccessorFilter::mayBeForgotten(reductionLevel, *s->state, s->transition)
+                   ? successor->put(s)
+                   : false;
+    });
     pipeline::Sink<Successor>* kept = list;
     if (delay) {
         delay->connect(list);

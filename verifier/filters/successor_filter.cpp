@@ -29,6 +29,28 @@ bool SuccessorFilter::put(Successor* successor)
     return computeSuccessor(successor);
 }
 
+bool SuccessorFilter::mayBeForgotten(Reduction reduction, SymbolicState& source,
+                                     Transition transition)
+{
+    // The keep flag below: no level forgets a successor that enters a loop
+    // entry, and the conservative one only a committed successor, which a
+    // process that stays or a listed edge (a superset of those that take
+    // part) must make so.
+    if (reduction == Reduction::none)
+        return false;
+    if (!transition[0])
+        return true;
+    if (transition[0]->getTarget()->isLoopEntry())
+        return false;
+    if (reduction != Reduction::conservative || source.inCommittedLocation(-1))
+        return true;
+    for (Transition t = transition; *t; ++t) {
+        if ((*t)->getTarget()->isCommitted())
+            return true;
+    }
+    return false;
+}
+
 bool SuccessorFilter::computeSuccessor(Successor* successor)
 {
     SymbolicState* state = successor->state.get();

@@ -29,6 +29,12 @@ public:
 
     // Where every guarded source state goes from now on; null: nowhere.
     void setRecordSource(SymbolicState* source) { recordSource = source; }
+    // Whether the successor of the transition from the source may be one
+    // that the reduction lets be forgotten once explored, as far as it
+    // tells before the guards: not where the emitting edge, which always
+    // takes part, enters a loop entry, nor, at the conservative level, where
+    // no process would be in a committed location. A marker may be.
+    static bool mayBeForgotten(Reduction reduction, SymbolicState& source, Transition transition);
     // Null: true, nothing forwarded. A false guard drops the successor and
     // answers false; otherwise the downstream answer.
     bool put(Successor* successor) override;
