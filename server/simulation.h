@@ -33,8 +33,8 @@ void writeZone(std::ostream& os, SymbolicState& state, int32_t zoneFormat);
 // line holds i and, when the client writes them there, j and b; missing ones
 // follow on the next lines. Raises ProtocolError "Bad integer value" or
 // "$State_inconsistent_with_current_system" once the rest of the state text
-// is skipped by its layout (up to the end of input at most); the state is
-// then back in the pool.
+// is skipped by its layout (up to the end of input or a line that cannot be
+// part of a state at most); the state is then back in the pool.
 SymbolicState* readSymbolicState(System& system);
 
 // Splits each successor into one successor per zone and puts them on; the

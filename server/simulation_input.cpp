@@ -44,6 +44,22 @@ void skipBlanks()
     while (isBlank(peek())) take();
 }
 
+// Every line of a state text begins with white space, a number or an end
+// mark; a line that begins with anything else is not part of it.
+bool beginsForeignLine(int c)
+{
+    return c != EOF && !isBlank(c) && !isDigit(c) && c != '+' && c != '-' && c != '.';
+}
+
+// The input buffer keeps the character taken last, so that it can be
+// looked at again; nothing taken yet is the start of a line too.
+bool atLineStart()
+{
+    std::streambuf* buf = std::cin.rdbuf();
+    if (!buf || buf->sungetc() == EOF) return true;
+    return buf->sbumpc() == '\n';
+}
+
 // A number ends at white space or at the end of input: "1\0 0" or "2.5junk"
 // is not a number followed by something that is skipped.
 void endOfNumber(const char* bad)
@@ -146,13 +162,20 @@ double readReal()
     return std::strtod(readRealText().c_str(), nullptr);
 }
 
+bool atForeignLine()
+{
+    return beginsForeignLine(peek()) && atLineStart();
+}
+
 bool skipPastEndMark()
 {
+    if (atForeignLine()) return false;
     bool dot = false;
     for (int c = peek(); c != EOF; c = peek()) {
         take();
         if (dot && c == '\n') return true;
         dot = c == '.';
+        if (c == '\n' && beginsForeignLine(peek())) return false;
     }
     return false;
 }

@@ -7,6 +7,12 @@
 // skips the rest of its input by its layout before it answers, so that none
 // of it reaches the command loop as commands. A reader that meets the end of
 // input fails at once rather than wait for more.
+//
+// Every line of a state text begins with white space, a number or an end
+// mark. A line that begins with anything else (a command the client sent
+// after a state it cut short, a word where a number must stand) ends the
+// state text: no skip reads past its start, and the command loop answers it
+// and the commands after it.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,13 +38,19 @@ double readReal();
 std::string readRealText();
 
 // Reads the input up to and including the next "." that is directly
-// followed by a line feed. The end of input first: ProtocolError
-// "Bad integer value" (the state was cut short).
+// followed by a line feed. The end of input or a line that cannot be part of
+// a state first: ProtocolError "Bad integer value" (the state was cut
+// short).
 void skipToEndMark();
 
 // As skipToEndMark, for a command that failed and leaves nothing of its
-// input to the next commands: false at the end of input, never an error.
+// state text to the next commands: false at the end of input or before a
+// line that cannot be part of a state, never an error.
 bool skipPastEndMark();
+
+// True when the input stands at the start of a line that cannot be part of
+// a state text.
+bool atForeignLine();
 
 // Parses an integer from the text at `at`, moving `at` past it. False,
 // leaving `at`, when the text (after white space) does not start with one

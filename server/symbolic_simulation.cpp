@@ -75,7 +75,7 @@ void skipState(StatePart part)
     if (part != StatePart::values) {
         std::string line;
         for (;;) {
-            if (inputEnded()) return;
+            if (inputEnded() || atForeignLine()) return;
             readLine(line, zoneLineLimit);
             if (line == ".") break;
             if (!skipPastEndMark()) return;
@@ -89,7 +89,7 @@ void readZone(SymbolicState& state, uint32_t clocks, StatePart& part)
     std::string line;
     for (;;) {
         part = StatePart::zone;
-        if (inputEnded()) throw ProtocolError("Bad integer value");
+        if (inputEnded() || atForeignLine()) throw ProtocolError("Bad integer value");
         readLine(line, zoneLineLimit);
         if (line == ".") return;
         part = StatePart::constraint;

@@ -144,9 +144,56 @@ TEST(SimulationInput, TheEndMarkIsADotBeforeALineFeed)
         EXPECT_EQ(io.rest(), "rest");
     }
     {
+        // A line that begins with a word is none of the state's: it is
+        // left for the commands.
         IoCapture io("no mark .");
         EXPECT_EQ(errorOf(server::skipToEndMark), "Bad integer value");
+        EXPECT_EQ(io.rest(), "no mark .");
+    }
+    {
+        IoCapture io("0 no mark .");
+        EXPECT_EQ(errorOf(server::skipToEndMark), "Bad integer value");
         EXPECT_EQ(io.rest(), "");
+    }
+}
+
+// Every line of a state text begins with white space, a number or an end
+// mark; the skips stop before any other line, which belongs to the commands.
+TEST(SimulationInput, TheEndMarkIsNotLookedForPastALineOfNoState)
+{
+    struct Case {
+        const char* input;
+        bool found;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"0 x\n.\nrest", true, "rest"},
+        {"0\n\n  \n-1 +2\n.\nrest", true, "rest"},
+        {"0\nversion\n.\n", false, "version\n.\n"},
+        {"\n#\n.\n", false, "#\n.\n"},
+        {"0\n .x\n.\nrest", true, "rest"},
+        {"0\n.x\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        IoCapture io(c.input);
+        EXPECT_EQ(server::skipPastEndMark(), c.found);
+        EXPECT_EQ(io.rest(), c.rest);
+    }
+    {
+        // Nothing read yet is the start of a line.
+        IoCapture io("quit\n");
+        EXPECT_TRUE(server::atForeignLine());
+        EXPECT_EQ(errorOf(server::skipToEndMark), "Bad integer value");
+        EXPECT_EQ(io.rest(), "quit\n");
+    }
+    {
+        // A word after a number stands in a line of the state.
+        IoCapture io("1 quit\n");
+        EXPECT_EQ(server::readInteger(), 1);
+        EXPECT_EQ(errorOf([] { server::readInteger(); }), "Bad integer value");
+        EXPECT_FALSE(server::atForeignLine());
+        EXPECT_EQ(io.rest(), "quit\n");
     }
 }
 
@@ -392,7 +439,9 @@ TEST_F(SimulationCommands, AFailureWritesNoPartOfTheReply)
 }
 
 // A command that fails has read its whole input by then, wherever the fault
-// is: the next command is the first thing left.
+// is: the next command is the first thing left. A line that begins with a
+// word cannot be part of a state: the input is read up to it, and it is
+// left for the command loop with everything after it.
 TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
 {
     struct Case {
@@ -400,15 +449,35 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
         server::Handler handler;
         const char* input;
         const char* message;
+        const char* rest = "";
     };
     const Case cases[] = {
         {"location", server::getTransitions, "2\n.\n1 0 10\n.\n.\n0\n.\n", "inconsistent"},
         {"clock", server::getTransitions, "0\n.\n1 2 0\n.\n1 0 10\n.\n.\n0\n.\n", "inconsistent"},
-        {"bound", server::getTransitions, "0\n.\n1\nx\n.\n.\n0\n.\n", "Bad integer value"},
-        {"zone line", server::getTransitions, "0\n.\nx\n.\n.\n0\n.\n", "Bad integer value"},
+        {"bound", server::getTransitions, "0\n.\n1\nx\n.\n.\n0\n.\n", "Bad integer value",
+         "x\n.\n.\n0\n.\n"},
+        {"bound in its line", server::getTransitions, "0\n.\n1 0 x\n.\n.\n0\n.\n",
+         "Bad integer value"},
+        {"zone line", server::getTransitions, "0\n.\nx\n.\n.\n0\n.\n", "Bad integer value",
+         "x\n.\n.\n0\n.\n"},
         {"value", server::getTransitions, "0\n.\n.\n4\n.\n", "inconsistent"},
-        {"value text", server::getTransitions, "0\n.\n.\nn\n.\n", "Bad integer value"},
-        {"delay", server::concreteGetSuccessor, "soon\n1 0\n3 0 0 3\n1 0 0\n.\n", "Bad real value"},
+        {"value text", server::getTransitions, "0\n.\n.\nn\n.\n", "Bad integer value", "n\n.\n"},
+        {"value text in its line", server::getTransitions, "0\n.\n.\n n\n.\n",
+         "Bad integer value"},
+        {"delay", server::concreteGetSuccessor, "soon\n1 0\n3 0 0 3\n1 0 0\n.\n", "Bad real value",
+         "soon\n1 0\n3 0 0 3\n1 0 0\n.\n"},
+        {"location text in its line", server::concreteGetSuccessor, "0 1 x\n3 0 0 3\n1 0 0\n.\n",
+         "Bad integer value"},
+        {"values cut short by a command", server::getTransitions, "0\n.\n.\nversion\n",
+         "Bad integer value", "version\n"},
+        {"end mark cut short by a command", server::getTransitions, "0\n.\n.\n0\nversion\n",
+         "Bad integer value", "version\n"},
+        {"zone cut short by a command", server::getTransitions, "0\n.\n1 0 10\n.\nversion\n",
+         "Bad integer value", "version\n"},
+        {"skip cut short by a command", server::getTransitions, "2\n.\n1 0 10\nversion\n",
+         "inconsistent", "version\n"},
+        {"concrete state cut short by a command", server::concreteGetSuccessor, "0\n1 0\nversion\n",
+         "Bad integer value", "version\n"},
         {"count", server::concreteGetSuccessor, "0\n2 0\n3 0 0 3\n1 0 0\n.\n", "inconsistent"},
         {"invariant", server::concreteGetSuccessor, "0\n1 0\n3 0 0 6\n1 0 0\n.\n", "violates_invariant"},
         {"edge", server::concreteGetSuccessor, "0\n1 0\n3 0 0 3\n1 0 1\n.\n", "Invalid location number."},
@@ -425,7 +494,7 @@ TEST_F(SimulationCommands, AFailureLeavesNoPartOfTheInputBehind)
         } catch (const server::ProtocolError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_EQ(io.rest(), "next\n");
+        EXPECT_EQ(io.rest(), std::string(c.rest) + "next\n");
     }
 }
 

@@ -7,8 +7,10 @@ edges than processes, n = 4 outside [0,3], a value that is not finite, a
 negative clock, a reference clock other than 0, x = 6 beyond A's invariant,
 x = 1 below the guard, a location out of range, x a rounding error beyond
 the invariant (which the invariant test forgives, but no delay can be
-measured from it), a delay that is not a number, clock values that the end
-mark cuts short (the mark still ends the command: the next one is answered).
+measured from it), clock values that the end mark cuts short (the mark
+still ends the command: the next one is answered). A delay that is a word
+("soon") on a line of its own is no part of a state: the state ends there,
+and that line and the ones after it are read as commands.
 --- input
 newXMLSystem2
 <nta>
@@ -155,6 +157,16 @@ error
 $State_violates_invariant.
 error
 Bad real value.
+error
+soon: Unknown command.
+error
+1 0: Unknown command.
+error
+3 0 0 3: Unknown command.
+error
+1 0 0: Unknown command.
+error
+..: Unknown command.
 error
 Bad real value.
 ok
