@@ -7,6 +7,7 @@
 #include "server/model_check_text.h"
 #include "server/options.h"
 #include "server/protocol.h"
+#include "server/system_description.h"
 
 #include "verifier/checker/property_builder.h"
 #include "verifier/checker/trace_replay.h"
@@ -14,6 +15,7 @@
 #include "verifier/system/symbolic_state.h"
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,6 +48,26 @@ std::vector<std::string> errorReasons(const ZEPH::TimedAutomataSystem& model, co
         reasons.push_back(text.str());
     }
     return reasons;
+}
+
+// A fault of the query's own text (an index out of range in it) is the
+// query's error, as a type error is: the message and where it lies, counted
+// as the diagnostics of a load are. The query's text follows all text read
+// before it, from queryStart on.
+std::optional<std::string> queryFault(const ZEPH::TimedAutomataSystem& model,
+                                      const AbstractJob& job, uint32_t queryStart)
+{
+    if (job.getResult() != JobResult::ERROR)
+        return std::nullopt;
+    for (const ZEPH::diagnostic_t& error : model.getErrors()) {
+        if (error.startPosition < queryStart)
+            continue;
+        const DiagnosticPlace at = placeOf(error, model.getTextEnd());
+        return error.message + " at line " + std::to_string(at.startLine) + " column " +
+               std::to_string(at.startColumn) + " to line " + std::to_string(at.endLine) +
+               " column " + std::to_string(at.endColumn);
+    }
+    return std::nullopt;
 }
 
 bool estimation(int32_t kind)
@@ -170,14 +192,16 @@ void appendTrace(std::string& reply, ModelChecker& checker, const AbstractJob& j
 }
 
 
-// Checks the property and writes the reply.
-void answer(Session& session, const std::string& property)
+// Checks the property and writes the reply; answers instead the fault of
+// the query's own text that the check met, for an error reply.
+std::optional<std::string> answer(Session& session, const std::string& property)
 {
     ModelChecker& checker = session.currentModelChecker();
 
+    ZEPH::TimedAutomataSystem& model = *checker.getModel();
+    const uint32_t queryStart = model.getTextEnd();
     const base::ObjectRef<PropertyBuilder> builder = checker.createPropertyBuilder();
     builder->parse(property.c_str());
-    ZEPH::TimedAutomataSystem& model = *checker.getModel();
     if (model.hasErrors()) {
         const std::string message = model.getErrors().front().message;
         model.clearErrors();
@@ -191,8 +215,13 @@ void answer(Session& session, const std::string& property)
     if (session.options.progressEnabled) job->sampleAndPrint();
     checker.check(job.get());
     // A stopped search leaves nothing to answer, and nobody to answer to.
-    if (clientGone()) return;
+    if (clientGone()) return std::nullopt;
     if (session.options.progressEnabled) job->sampleAndPrint();
+    if (std::optional<std::string> fault = queryFault(model, *job, queryStart)) {
+        model.clearErrors();
+        model.clearWarnings();
+        return fault;
+    }
 
     std::string reply = "ok\n";
     reply += resultLetter(job->getResult());
@@ -203,13 +232,14 @@ void answer(Session& session, const std::string& property)
         appendTrace(reply, checker, *job);
     } catch (const ProtocolError&) {
         // A replay stopped because nobody reads the reply is no fault.
-        if (clientGone()) return;
+        if (clientGone()) return std::nullopt;
         throw;
     }
     std::cout << reply;
 
     model.clearErrors();
     model.clearWarnings();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -223,19 +253,21 @@ void modelCheck(Session& session)
     // The parser reads the property as a C text, which a NUL would end.
     const std::string property = block.str();
     if (property.find('\0') != std::string::npos) throw ProtocolError("Property holds a NUL byte");
+    std::optional<std::string> fault;
     {
         // Watched up to the reply, which may take long to make: the model
         // may be compiled first, and the trace is replayed step by step.
         const StopWhenClientGoes watch(session.stop, session.pageBlocks());
         session.getModelChecker();
-        answer(session, property);
+        fault = answer(session, property);
     }
     // The client has its answer before the states of a search no later
     // query goes on from are dropped.
-    std::cout.flush();
+    if (!fault) std::cout.flush();
     // The query's job and property builder are gone, and with them what
     // they held of a compilation the query dropped.
     session.currentModelChecker().giveBackDropped();
+    if (fault) throw InputError(*fault);
 }
 
 }  // namespace server

@@ -25,25 +25,31 @@ int64_t column(uint32_t position, const ZEPH::textpos_t& entry)
 
 }  // namespace
 
+DiagnosticPlace placeOf(const ZEPH::diagnostic_t& d, uint32_t textEnd)
+{
+    // The start's entry is the last line that begins at or before it, or
+    // the first line of all; the end's, the last line that begins at or
+    // before it, which the end of all text is not before.
+    const uint32_t start = std::min(std::max(d.startPosition, d.start.position),
+                                    std::max(textEnd, d.start.position));
+    const ZEPH::textpos_t* endLine = &d.end;
+    uint32_t end = std::min(d.endPosition, std::max(textEnd, d.end.position));
+    if (d.end.path != d.start.path || end < start) {
+        endLine = &d.start;
+        end = start;
+    }
+    return {d.start.line, column(start, d.start), endLine->line, column(end, *endLine)};
+}
+
 void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics,
                       uint32_t textEnd)
 {
     for (const ZEPH::diagnostic_t& d : diagnostics) {
         std::cout << word << '\n';
         writeErrorBody(d.start.path);
-        // The start's entry is the last line that begins at or before it, or
-        // the first line of all; the end's, the last line that begins at or
-        // before it, which the end of all text is not before.
-        const uint32_t start = std::min(std::max(d.startPosition, d.start.position),
-                                        std::max(textEnd, d.start.position));
-        const ZEPH::textpos_t* endLine = &d.end;
-        uint32_t end = std::min(d.endPosition, std::max(textEnd, d.end.position));
-        if (d.end.path != d.start.path || end < start) {
-            endLine = &d.start;
-            end = start;
-        }
-        std::cout << d.start.line << ' ' << column(start, d.start) << ' ' << endLine->line << ' '
-                  << column(end, *endLine) << '\n';
+        const DiagnosticPlace at = placeOf(d, textEnd);
+        std::cout << at.startLine << ' ' << at.startColumn << ' ' << at.endLine << ' '
+                  << at.endColumn << '\n';
         writeErrorBody(d.message);
     }
 }

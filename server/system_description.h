@@ -11,12 +11,21 @@
 
 namespace server {
 
+// Where a diagnostic lies, as the client is told: lines from 1, and the
+// first character of a line is column 1. The range is the text's: one that
+// reaches outside the text, which ends at the running position textEnd (the
+// range of something made without one, say), is cut to it, and one that
+// would end in another text part than it starts in is shown as its start.
+struct DiagnosticPlace {
+    uint32_t startLine;
+    int64_t startColumn;
+    uint32_t endLine;
+    int64_t endColumn;
+};
+DiagnosticPlace placeOf(const ZEPH::diagnostic_t& diagnostic, uint32_t textEnd);
+
 // One item per diagnostic, in list order: the word, the element path, the
-// start and end lines and columns (the first character of a line is column
-// 1), the message. The range is the text's: one that reaches outside the text,
-// which ends at the running position textEnd (the range of something made
-// without one, say), is cut to it, and one that would end in another text
-// part than it starts in is shown as its start.
+// start and end lines and columns (placeOf), the message.
 void writeDiagnostics(const char* word, const std::vector<ZEPH::diagnostic_t>& diagnostics,
                       uint32_t textEnd);
 

@@ -351,7 +351,8 @@ namespace ZEPH
             return;
         }
         typeStack.push_back(type_t::createPrimitive(VOID_TYPE));
-        throw TypeException("$Identifier_is_undeclared_or_not_a_type_name");
+        throw TypeException(boost::format("$Identifier_is_undeclared_or_not_a_type_name: %1%") %
+                            name);
     }
 
     bool ExpressionBuilder::buildsProperties()
@@ -406,6 +407,13 @@ namespace ZEPH
         const std::string word = name;
         if (word == "E" || word == "A")
             return " (a path quantifier is one word: E<>, E[], A<> or A[], without a blank)";
+        // The temporal words of other tools, read here as one name.
+        static constexpr std::pair<const char*, const char*> temporal[] = {
+            {"AG", "A[]"}, {"EF", "E<>"}, {"AF", "A<>"}, {"EG", "E[]"}};
+        for (const auto& [other, ours] : temporal)
+            if (word == other)
+                return " (a path quantifier is written A[], E<>, A<> or E[]: " + word + " is " +
+                       ours + ")";
         if (word == "sup" || word == "inf")
             return " (a bound is asked as " + word + ": expr or " + word + "{condition}: expr)";
         return "";
@@ -414,6 +422,24 @@ namespace ZEPH
     void ExpressionBuilder::exprDeadlock()
     {
         fragments.push(expr_t::createDeadlock(start, end));
+    }
+
+    std::string ExpressionBuilder::templateCalledMessage(const expr_t& callee)
+    {
+        // A template written where one of its processes was meant: the
+        // user needs the names of those processes.
+        const auto* instance = static_cast<const instantiation_t*>(callee.getSymbol().getData());
+        if (instance == nullptr || instance->templ == nullptr ||
+            instance->templ->uid != callee.getSymbol())
+            return "$Function_expected";
+        std::string processes;
+        for (const proc_t& process : system->getProcesses())
+            if (process.templ == instance->templ)
+                processes += (processes.empty() ? "" : ", ") + process.uid.getName();
+        const std::string name = callee.getSymbol().getName();
+        if (processes.empty())
+            return "$Not_a_process: " + name + " is a template, and no process is made from it";
+        return "$Not_a_process: " + name + " is a template; its processes: " + processes;
     }
 
     void ExpressionBuilder::exprCallBegin()
@@ -459,7 +485,8 @@ namespace ZEPH
         }
 
         default:
-            handleError("$Function_expected");
+            handleError(type.getKind() == INSTANCE ? templateCalledMessage(callee)
+                                                   : std::string("$Function_expected"));
             result = makeConstant(0);
             break;
         }

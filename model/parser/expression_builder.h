@@ -137,6 +137,9 @@ namespace ZEPH
         virtual bool buildsProperties();
         // What to add to the message of a name that resolves to nothing.
         std::string unknownNameHint(const char* name);
+        // The message for a call of a template or other instantiation, as
+        // if it were a function.
+        std::string templateCalledMessage(const expr_t& callee);
         // Selects the "lmin" and "lmax" fields of the record the system
         // names for them; the fragment stack is left alone.
         virtual expr_t exprLminLmax();

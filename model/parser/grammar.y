@@ -634,6 +634,15 @@ Select:
 SelectList:
     Id ':' Type                             { range(state, @$, @$); CALL(procSelect($1)); }
   | SelectList ',' Id ':' Type              { range(state, @3, @5); CALL(procSelect($3)); }
+  | Id ':' UnknownSelectType
+  | SelectList ',' Id ':' UnknownSelectType
+  ;
+
+/* A name that is no type, where the range of a select is due: it is the
+   one error, not the uses of the name that the select would have bound. */
+UnknownSelectType:
+    T_ID                                    { range(state, @1, @1); CALL(typeName(0, $1));
+                                              CALL(typePop()); state.builder->holdLaterErrors(); }
   ;
 
 Guard:

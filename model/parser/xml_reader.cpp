@@ -193,10 +193,15 @@ namespace ZEPH
     // rest, warnings included, go nowhere.
     namespace
     {
-        // "line N: message", control characters as blanks, cut.
-        std::string describeError(int line, const char* message)
+        // "line N: message", control characters as blanks, cut. An
+        // ampersand that starts no entity is most often an operator (&&,
+        // &) written into a label as it stands, which libxml2 reports in
+        // its own words.
+        std::string describeError(int line, int code, const char* message)
         {
             std::string cause = "line " + std::to_string(line) + ": ";
+            if (code == XML_ERR_NAME_REQUIRED && std::strstr(message, "EntityRef") != nullptr)
+                return cause + "& must be written &amp; in XML";
             for (const char* c = message; *c != '\0' && cause.size() < causeLimit; ++c)
                 cause += std::iscntrl(static_cast<unsigned char>(*c)) ? ' ' : *c;
             while (cause.back() == ' ')
@@ -210,7 +215,7 @@ namespace ZEPH
             auto* first = static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(data)->_private);
             if (error != nullptr && error->message != nullptr && error->level >= XML_ERR_ERROR &&
                 first->empty())
-                *first = describeError(error->line, error->message);
+                *first = describeError(error->line, error->code, error->message);
         }
 
         // The text reader reads ahead in chunks, so the first error it
@@ -252,7 +257,7 @@ namespace ZEPH
             walker->textTooLong = true;
         if (error->level < XML_ERR_ERROR || !walker->libxmlError.empty())
             return;
-        walker->libxmlError = describeError(error->line, error->message);
+        walker->libxmlError = describeError(error->line, error->code, error->message);
     }
 
     XMLReader::XMLReader(xmlTextReaderPtr reader, ParserBuilder* builder, bool newSyntax,

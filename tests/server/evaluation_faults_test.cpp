@@ -1,7 +1,8 @@
-// A query whose value cannot be evaluated in some state ends with the
-// verdict E, and the states the search held go back to the system's pool.
+// A query whose value cannot be evaluated in some state ends with an error
+// reply, and the states the search held go back to the system's pool.
 #include "io_capture.h"
 #include "server/commands.h"
+#include "server/protocol.h"
 #include "server/session.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,11 @@ const char* const model = R"(<nta>
 std::string check(server::Session& session, const char* query)
 {
     IoCapture io(std::string(query) + "\n.\n");
-    server::modelCheck(session);
+    try {
+        server::modelCheck(session);
+    } catch (const server::InputError& e) {
+        return std::string("error: ") + e.what();
+    }
     return io.output();
 }
 
@@ -50,7 +55,7 @@ TEST(EvaluationFaults, BoundQueriesGiveTheirStatesBack)
         for (int run = 0; run < 2; ++run) {
             // The reason names the fault and where in the query it lies.
             const std::string reply = check(session, query);
-            EXPECT_EQ(reply.rfind("ok\nE\nM Index out of range at line 1 column ", 0), 0u) << reply;
+            EXPECT_EQ(reply.rfind("error: Index out of range at line 1 column ", 0), 0u) << reply;
             EXPECT_EQ(session.currentCompiledSystem()->getStatesInUse(), 0u);
         }
     }

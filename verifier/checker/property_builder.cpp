@@ -53,15 +53,16 @@ bool decidedOnRandomRuns(int32_t kind)
            kind == PropertyKind::MITL;
 }
 
-bool allChannelsBroadcast(const System* compiled)
+// The first channel that is not a broadcast channel, or none.
+const Channel* firstHandshakeChannel(const System* compiled)
 {
     if (!compiled)
-        return true;
+        return nullptr;
     const ChannelTable& channels = compiled->getChannels();
     for (int32_t c = 1; c <= channels.count(); ++c)
         if (!channels.get(c).broadcast)
-            return false;
-    return true;
+            return &channels.get(c);
+    return nullptr;
 }
 
 }  // namespace
@@ -144,8 +145,12 @@ void PropertyBuilder::property()
     if (decidedOnRandomRuns(kind)) {
         if (system->hasPriorityDeclaration())
             throw TypeException("Priorities are not supported");
-        if (!allChannelsBroadcast(compiled_.get()))
-            throw TypeException("All channels must be broadcast");
+        // A user who wrote a handshake needs to know which one stands in
+        // the way, and why.
+        if (const Channel* handshake = firstHandshakeChannel(compiled_.get()))
+            throw TypeException("All channels must be broadcast: " + handshake->name +
+                                " is a handshake channel, and statistical checking needs "
+                                "broadcast channels");
     }
     if (system->getSyncKind() == ZEPH::SyncKind::csp && system->hasPriorityDeclaration())
         throw TypeException("CSP synchronization is not implemented with priorities.");

@@ -407,7 +407,9 @@ private:
     {
         return lower > 0 || upper < 0 ? lower : 0;
     }
-    bool layoutInteger(const std::string& name, const ZEPH::type_t& type);
+    // A parameter's value is the argument of its process, which a message
+    // about it names.
+    bool layoutInteger(const std::string& name, const ZEPH::type_t& type, bool parameter);
     bool layoutBoolean(const std::string& name, const ZEPH::type_t& type);
     void layoutBitArray(const std::string& name, Symbol* node);
     void compileInstance(const std::string& name, Symbol* node,

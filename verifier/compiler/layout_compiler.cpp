@@ -52,7 +52,7 @@ bool Compiler::layoutVariables(Process* owner, const std::string& prefix, Symbol
         system_->addConstant(
             system_->getChannels().add(type.is(URGENT), type.is(BROADCAST), name));
     } else if (type.is(INT) || type.is(SCALAR)) {
-        result = layoutInteger(name, type);
+        result = layoutInteger(name, type, node->isParameter);
     } else if (type.is(BOOL)) {
         result = layoutBoolean(name, type);
     } else if (type.is(RECORD)) {
@@ -98,10 +98,15 @@ std::pair<int32_t, int32_t> Compiler::integerRange(const type_t& type)
     return {lower, int32_t(upper)};
 }
 
-bool Compiler::layoutInteger(const std::string& name, const type_t& type)
+bool Compiler::layoutInteger(const std::string& name, const type_t& type, bool parameter)
 {
     const auto [lower, upper] = integerRange(type);
     const InitialValue initial = nextInitialValue(defaultIntegerValue(lower, upper));
+    if ((initial.value < lower || initial.value > upper) && parameter)
+        throw CompileError("$Argument_out_of_range: " + std::to_string(initial.value) +
+                               " for the parameter " + name + " of range [" +
+                               std::to_string(lower) + "," + std::to_string(upper) + "]",
+                           initial.start, initial.end);
     if (initial.value < lower || initial.value > upper)
         throw CompileError("$Initial_value_out_of_range", initial.start, initial.end);
     if (type.is(CONSTANT)) {

@@ -1,6 +1,6 @@
 The train-gate model of channels_quit, ended by the end of input after a
 query whose evaluation fails (an index out of range once train 2 crosses,
-answered E): status 0.
+a fault of the query answered with an error reply): status 0.
 --- input
 newXMLSystem3
 <nta>
@@ -89,10 +89,7 @@ ok
 T
 .
 -1 0 
-ok
-E
-M Index out of range at line 1 column 22 to line 1 column 35\
-.
--1 0 
+error
+Index out of range at line 1 column 23 to line 1 column 36.
 --- status
 0

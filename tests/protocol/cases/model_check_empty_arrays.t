@@ -2,8 +2,8 @@ Arrays of no elements, of every kind, globally and in a template: they
 have no cells, so the description, the symbolic and concrete initial states
 show only the other variables; searches go on over the rest; a quantifier
 over an empty range holds; an index into an empty array is out of range,
-in a property or in an update (the edge that writes own[id] once n is 6),
-and the check answers E.
+in a property (an error reply, as for a fault of the query) or in an
+update (the edge that writes own[id] once n is 6, and the check answers E).
 --- input
 newXMLSystem2
 <nta>
@@ -89,11 +89,8 @@ ok
 T
 .
 -1 0 
-ok
-E
-M Index out of range at line 1 column 4 to line 1 column 8\
-.
--1 0 
+error
+Index out of range at line 1 column 5 to line 1 column 9.
 ok
 E
 M Index out of range in /nta/template[1]/transition[2]/label[2] at line 1 column 0 to line 1 column 7\

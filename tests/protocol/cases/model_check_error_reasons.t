@@ -2,7 +2,8 @@ Why a check answers E: each error it met is an M line of the statistics
 section, as the model writes a diagnostic (message, element path, line and
 column), for symbolic reachability, liveness, leads-to, sup, and every
 statistical kind. The process index 7 of Train(7) lies outside the
-parameter range 0..3.
+parameter range 0..3: a fault of the query itself, which is an error reply
+whose lines and columns count from 1, as at load.
 --- input
 newXMLSystem2
 <nta>
@@ -194,8 +195,5 @@ ok
 T
 .
 -1 0 
-ok
-E
-M Index out of range at line 1 column 4 to line 1 column 12\
-.
--1 0 
+error
+Index out of range at line 1 column 5 to line 1 column 13.

@@ -199,7 +199,7 @@ Q
 .
 .
 error
-All channels must be broadcast.
+All channels must be broadcast: c is a handshake channel, and statistical checking needs broadcast channels.
 ok
 .
 1

@@ -89,6 +89,11 @@ TEST(ModelChecker, CompileErrorsBecomeErrorsOfTheModel)
          "Division by zero"},
         {"const int[0,5] K = 7;\nprocess P() { state a; init a; }\nsystem P;\n",
          "$Initial_value_out_of_range"},
+        // The argument, the parameter of its process, and the range.
+        {"process P(const int[0,1] id) { state a; init a; }\nQ = P(2);\nsystem Q;\n",
+         "$Argument_out_of_range: 2 for the parameter Q.id of range [0,1]"},
+        {"typedef int[-3,-1] low_t;\nprocess P(const low_t k) { state a; init a; }\nQ = P(0);\nsystem Q;\n",
+         "$Argument_out_of_range: 0 for the parameter Q.k of range [-3,-1]"},
         {"process P(int[0,65535] a, int[0,65535] b) { state l; init l; }\nsystem P;\n",
          "Cannot handle systems with more than 16777216 locations"},
     };
@@ -252,7 +257,9 @@ TEST(ModelChecker, TwoModelsAliveAtOnceKeepTheirOwnTables)
         builder = first->createPropertyBuilder();
         builder->parse("Pr[<=10](<> S.b)");
         ASSERT_TRUE(handshake.model.hasErrors());
-        EXPECT_EQ(handshake.model.getErrors().front().message, "All channels must be broadcast");
+        EXPECT_EQ(handshake.model.getErrors().front().message,
+                  "All channels must be broadcast: c is a handshake channel, and statistical "
+                  "checking needs broadcast channels");
         handshake.model.clearErrors();
         builder = second->createPropertyBuilder();
         builder->parse("Pr[<=10](<> S.b)");

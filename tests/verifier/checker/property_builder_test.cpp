@@ -190,6 +190,12 @@ const std::string unusedLocalHandshake =
     "broadcast chan b;\n"
     "process T() { chan c; state A, B; init A; trans A -> B { sync b!; }; }\n"
     "P = T();\nQ = T();\nR = T();\nsystem P, Q, R;\n";
+// The refusal names the first channel that is not a broadcast channel.
+std::string handshakeRefused(const std::string& channel)
+{
+    return "All channels must be broadcast: " + channel +
+           " is a handshake channel, and statistical checking needs broadcast channels";
+}
 const char* const formula =
     "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers";
 const char* const deadlockHere =
@@ -213,15 +219,14 @@ TEST(PropertyBuilder, WhatTheVerifierCannotHandleIsAnErrorOfTheModel)
         {"deadlock with guarded receivers", guardedReceiver, "A[] not deadlock", deadlockHere},
         {"deadlock with integer-guarded receivers", integerGuardedReceiver, "A[] not deadlock", ""},
         {"robust E<> with integer-guarded receivers", integerGuardedReceiver, "E<>* P.B", ""},
-        {"handshake channel", handshake, "Pr[<=10](<> true)", "All channels must be broadcast"},
-        {"handshake channel in MITL", handshake, "MITL (P.A U[0;5] P.B)",
-         "All channels must be broadcast"},
+        {"handshake channel", handshake, "Pr[<=10](<> true)", handshakeRefused("c")},
+        {"handshake channel in MITL", handshake, "MITL (P.A U[0;5] P.B)", handshakeRefused("c")},
         {"handshake channel, symbolic query", handshake, "E<> P.B", ""},
         {"broadcast channels only", broadcast, "simulate 2 [<=10] {n}", ""},
         {"handshake channel no edge uses", unusedHandshake, "E[<=10; 100](max: n)",
-         "All channels must be broadcast"},
+         handshakeRefused("c")},
         {"unused handshake channel of a process", unusedLocalHandshake,
-         "simulate 2 [<=10] {P.A}", "All channels must be broadcast"},
+         "simulate 2 [<=10] {P.A}", handshakeRefused("P.c")},
         {"unused handshake channel, symbolic query", unusedLocalHandshake, "E<> P.B", ""},
         {"random runs with priorities", priorities, "Pr[<=10](<> true)",
          "Priorities are not supported"},
@@ -400,6 +405,11 @@ TEST(PropertyBuilder, TheFirstErrorSaysWhatWasExpected)
                      "without a blank)"},
         {"A [] P.A", "$Unknown_identifier: A (a path quantifier is one word: E<>, E[], A<> or A[], "
                      "without a blank)"},
+        {"AG !deadlock", "$Unknown_identifier: AG (a path quantifier is written A[], E<>, A<> or E[]: "
+                         "AG is A[])"},
+        {"EF P.B", "$Unknown_identifier: EF (a path quantifier is written A[], E<>, A<> or E[]: EF is E<>)"},
+        {"AF P.B", "$Unknown_identifier: AF (a path quantifier is written A[], E<>, A<> or E[]: AF is A<>)"},
+        {"EG P.A", "$Unknown_identifier: EG (a path quantifier is written A[], E<>, A<> or E[]: EG is E[])"},
         {"sup P.B", "$Unknown_identifier: sup (a bound is asked as sup: expr or sup{condition}: expr)"},
         {"inf x", "$Unknown_identifier: inf (a bound is asked as inf: expr or inf{condition}: expr)"},
         {"E<> n @ 2", "$Unknown_symbol: @"},
