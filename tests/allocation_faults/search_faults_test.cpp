@@ -110,6 +110,26 @@ Outcome run(ModelChecker& checker, const char* query)
     return outcome;
 }
 
+// The query on a checker whose armed allocation is refused: the search ends
+// with exhausted memory, or answers as with memory where the refusal was
+// absorbed. False where it ended with another error, which is reported.
+bool endsOutOfMemory(ModelChecker& checker, const char* query, const Outcome& expected, bool sameStored)
+{
+    try {
+        const Outcome outcome = run(checker, query);
+        EXPECT_EQ(outcome.result, expected.result);
+        if (sameStored) {
+            EXPECT_EQ(outcome.stored, expected.stored);
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::exception& e) {
+        allocation_hook::disarm();
+        ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+        return false;
+    }
+    return true;
+}
+
 struct FaultRun
 {
     const char* label;
@@ -205,17 +225,9 @@ TEST_P(SearchOutOfMemory, EndsCleanlyAtEveryAllocation)
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
         ModelCheckerRef checker = new ArmingChecker(&model, options, base::processPageBlocks());
         pending = {true, r.smallest, at};
-        try {
-            // A refusal that a cache absorbs may let the search end as usual.
-            const Outcome outcome = run(*checker, r.query);
-            EXPECT_EQ(outcome.result, expected.result);
-            EXPECT_EQ(outcome.stored, expected.stored);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::exception& e) {
-            allocation_hook::disarm();
-            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+        // A refusal that a cache absorbs may let the search end as usual.
+        if (!endsOutOfMemory(*checker, r.query, expected, true))
             continue;
-        }
         const allocation_hook::Seen seen = allocation_hook::disarm();
         EXPECT_EQ(seen.unwinding, 0u) << "the way out allocated";
         SystemRef system = checker->getCompiledSystem();
@@ -348,14 +360,8 @@ TEST_P(PathSearchOutOfMemory, GivesBackWhatItTookAtEveryAllocation)
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
         ModelCheckerRef checker = fresh();
         pending = {true, r.smallest, at};
-        try {
-            EXPECT_EQ(run(*checker, query).result, expected.result);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::exception& e) {
-            allocation_hook::disarm();
-            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+        if (!endsOutOfMemory(*checker, query, expected, false))
             continue;
-        }
         allocation_hook::disarm();
         if (const SystemRef system = checker->getCompiledSystem()) {
             EXPECT_EQ(system->getStatesInUse(), 0u);
@@ -460,16 +466,8 @@ TEST_P(FederationRecordsRunOut, NoRecordIsGivenBackTwice)
         SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(allocations));
         ModelCheckerRef checker = prepared();
         pending = {true, smallest, at, largest};
-        try {
-            const Outcome outcome = run(*checker, r.query);
-            EXPECT_EQ(outcome.result, expected.result);
-            EXPECT_EQ(outcome.stored, expected.stored);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::exception& e) {
-            allocation_hook::disarm();
-            ADD_FAILURE() << "the search ended with " << e.what() << " instead of exhausted memory";
+        if (!endsOutOfMemory(*checker, r.query, expected, true))
             continue;
-        }
         const allocation_hook::Seen seen = allocation_hook::disarm();
         EXPECT_EQ(seen.unwinding, 0u) << "the way out allocated";
         if (const SystemRef system = checker->getCompiledSystem()) {
