@@ -20,16 +20,9 @@
 #include "verifier/checker/job.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
+#include "tests/verifier/checker/quiet_job.h"
 
 namespace bound_table_testing {
-
-class QuietJob : public AbstractJob
-{
-public:
-    using AbstractJob::AbstractJob;
-    void tick() override {}
-    void reportError(const std::string&) override {}
-};
 
 struct Query
 {
