@@ -11,6 +11,8 @@
 #include "model/core/system_visitor.h"
 #include "verifier/checker/model_checker.h"
 #include "verifier/checker/property_builder.h"
+#include "verifier/checker/reachability_filter.h"
+#include "verifier/checker/search_work.h"
 #include "verifier/system/stop_token.h"
 
 namespace {
@@ -31,20 +33,40 @@ public:
     {
         if (progress_)
             progress_->tick();
-        // At its cap it ends unanswered: its states stay within what it was
+        ++states_;
+        // A search may start on a list made or cleared for it, whose count
+        // starts again: only what the count rose by since the last state
+        // is this query's.
+        const uint64_t now = listComparisons();
+        if (now >= seen_)
+            compared_ += now - seen_;
+        seen_ = now;
+        // At its cap it ends unanswered: its work stays within what it was
         // given.
-        if ((++explored >= cap_ || stop_.requested()) && !stopped) {
+        if ((work() >= cap_ || stop_.requested()) && !stopped) {
             stopped = true;
             checker_.stop();
         }
     }
     void reportError(const std::string&) override { failed = true; }
+    // What the query's search did (searchWork).
+    int64_t work() const { return searchWork(states_, compared_); }
     bool failed = false;
     // Stopped at its cap: its letter means nothing.
     bool stopped = false;
-    int64_t explored = 0;
 
 private:
+    uint64_t listComparisons() const
+    {
+        const ReachabilityFilter* search = checker_.getReachabilitySearch();
+        return search ? search->listComparisons() : 0;
+    }
+
+    int64_t states_ = 0;
+    // By the search's list: since its first state, and the count when last
+    // read.
+    uint64_t compared_ = 0;
+    uint64_t seen_ = UINT64_MAX;
     ModelChecker& checker_;
     int64_t cap_;
     const StopToken& stop_;
@@ -183,6 +205,7 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
     int64_t explored = 0;
     const Reach answer = reachesGoal(goal, explored);
     left_ -= explored;
+    lastWork_ = explored;
     return answer;
 }
 
@@ -228,7 +251,7 @@ BoundConfirmation::Reach BoundConfirmation::probe(BoundQueries& queries, SearchO
         if (!model->hasErrors()) {
             const base::ObjectRef<ProbeJob> job = new ProbeJob(record, *checker, cap, stop, progress);
             checker->check(job.get());
-            explored = job->explored;
+            explored = job->work();
             if (job->failed || job->stopped)
                 answer = Reach::unknown;
             else if (job->getResult() == JobResult::HOLDS)
@@ -399,6 +422,9 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
     // from not crossing to crossing as the value grows.
     int64_t lo = 0;
     int64_t hi = 0;
+    // The work of the queries that answered at lo and at hi, -1 for none.
+    int64_t loWork = -1;
+    int64_t hiWork = -1;
     if (clock) {
         lo = -1;
         hi = std::max<int64_t>(constant_, 1);
@@ -422,13 +448,16 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
         }
         for (;;) {
             const Reach at = reaches(relation, e, hi);
-            if (at == crossed)
+            if (at == crossed) {
+                hiWork = lastWork_;
                 break;
+            }
             if (at == Reach::unknown || 2 * hi > limit_) {
                 giveUp(i, clock);
                 return std::nullopt;
             }
             lo = hi;
+            loWork = lastWork_;
             hi *= 2;
         }
     } else {
@@ -436,6 +465,19 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
         hi = ranges_[i].upper;
     }
     while (hi - lo > 1) {
+        // One query for each halving of the interval is left to ask, each
+        // about as costly as those at its ends, which search as deep: where
+        // what is left cannot pay for them at the cheaper end's cost, or
+        // they are more than may be asked, the bound is left open now
+        // rather than once the budget is spent.
+        int32_t steps = 0;
+        for (int64_t n = hi - lo; n > 1; n = (n + 1) / 2)
+            ++steps;
+        const int64_t cheapest = loWork < 0 ? hiWork : hiWork < 0 ? loWork : std::min(loWork, hiWork);
+        if (asked_ + steps > budget || (cheapest > 0 && steps * cheapest > left_)) {
+            giveUp(i, clock);
+            return std::nullopt;
+        }
         const int64_t mid = lo + (hi - lo) / 2;
         const Reach at = reaches(relation, e, mid);
         if (at == Reach::unknown) {
@@ -443,6 +485,7 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
             return std::nullopt;
         }
         (at == crossed ? hi : lo) = mid;
+        (at == crossed ? hiWork : loWork) = lastWork_;
     }
     return hi;
 }

@@ -22,10 +22,15 @@ class PageBlockStore;
 }
 class StopToken;
 
-// What a bound query may spend on one bound, in states explored, all in one
-// unit: the states its first search explored, about those of A[] true on
-// the same model, and never fewer than 2048: on a small model the constants
-// of the queries rather than the model make the cost. Each step
+// What a bound query may spend on one bound, in work (searchWork: states
+// explored, and the zones compared on the way), all in one unit: the work
+// of its first search, about that of A[] true on the same model, and never
+// less than 2048: on a small model the constants of the queries rather
+// than the model make the cost. Work rather than states, because the
+// queries of a clock that grows by rounds pile their zones up in a few
+// discrete states, where each new zone is compared with every one before
+// it: counted in states, their budget bought many times the time it bought
+// elsewhere. Each step
 // is held to its share and ends unfinished past it, so that a bound the
 // budget cannot settle stays M at once rather than after every step has
 // run to the end of its share:
@@ -35,10 +40,13 @@ class StopToken;
 //   what is left less a reserve of a quarter unit for the steps after it;
 //   a search for a growth by rounds cut short is made again with one unit
 //   of its own;
-// - each reachability query: four units, so that the doubling of a bound
+// - each reachability query: eight units, so that the doubling of a bound
 //   whose queries cost more with each constant ends at the first it cannot
-//   afford; the queries of one bound together: 64 units, and at most 64
-//   queries. A search that kept the clock exact needs no query.
+//   afford, while the query that first finds nothing beyond a bound, which
+//   explores every state short of it, can often be afforded; the queries
+//   of one bound together: 64 units, and at most 64 queries; the halving
+//   that follows the doubling gives up at once where what is left cannot
+//   pay for its queries. A search that kept the clock exact needs no query.
 // The looks made before the first search (the glance past the constant,
 // the search of the processes that bear on the bound) have fixed budgets
 // of their own, small beside any model whose bound they spare a search.
@@ -49,7 +57,7 @@ public:
     int64_t unit() const { return unit_; }
     int64_t searches() const { return 2 * unit_; }
     int64_t reserve() const { return unit_ / 4; }
-    int64_t query() const { return 4 * unit_; }
+    int64_t query() const { return 8 * unit_; }
     int64_t queries() const { return 64 * unit_; }
 
 private:
@@ -117,7 +125,7 @@ public:
     // ever. constant: the largest constant the model or the condition
     // compares a clock with. decidedUpTo: per record, the value up to which
     // the bound search decided every constraint on the clock exactly, -1
-    // for none. cost: the states the bound search explored. The queries'
+    // for none. cost: the work of the bound search. The queries'
     // lists take their page blocks from the store.
     // A record whose decidedUpTo is keptExact was found by a search that
     // kept its clock exact.
@@ -129,25 +137,26 @@ public:
 
     enum class Reach { yes, no, unknown };
     // Whether E<> (the job's condition && expression `expression` relation
-    // value) holds, asked as the confirmation asks; unknown past cap states
-    // or once stop is requested; its states are the job's progress where
-    // the options show progress. explored: the states the query took.
+    // value) holds, asked as the confirmation asks; unknown past cap work
+    // (searchWork) or once stop is requested; its states are the job's
+    // progress where the options show progress. explored: the work the
+    // query took.
     static Reach ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job, ZEPH::node_kind_t relation,
                      int32_t expression,
                      int64_t value, int64_t cap, int64_t& explored,
                      SearchOrder order = SearchOrder::breadthFirst);
     // A query where a witness is expected, query(order, cap, explored)
-    // asking it in an order within cap states: a glance depth first, then
+    // asking it in an order within cap work: a glance depth first, then
     // breadth first with what is left. The witness of a bound often lies
     // many rounds deep, on the runs a depth-first search follows at once,
     // where breadth first reaches it only after every state short of it;
     // where it lies beside many others of the same depth, depth first may
-    // wander far from it. left: the states the queries may take, less
+    // wander far from it. left: the work the queries may take, less
     // those they took.
     template <typename Query>
     static Reach lookForWitness(Query query, int64_t& left)
     {
-        constexpr int64_t glance = 1024;
+        constexpr int64_t glance = 2048;
         int64_t took = 0;
         Reach answer = query(SearchOrder::depthFirst, std::min(left, glance), took);
         left -= took;
@@ -181,7 +190,7 @@ public:
 
 private:
     // Whether E<> goal holds, searched in the order, each of its states a
-    // tick of the progress job (null: none); unknown at cap states or once
+    // tick of the progress job (null: none); unknown at cap work or once
     // stop is requested.
     static Reach probe(BoundQueries& queries, SearchOrder order, const StopToken& stop, AbstractJob* progress,
                        const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
@@ -192,7 +201,7 @@ private:
     // The same where a witness is expected: a glance depth first, then
     // breadth first.
     Reach witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
-    // Whether E<> goal holds; explored: the states the query took.
+    // Whether E<> goal holds; explored: the work the query took.
     Reach reachesGoal(const ZEPH::expr_t& goal, int64_t& explored);
     Reach reachesGoal(const ZEPH::expr_t& goal);
     Reach reachesCondition();
@@ -240,6 +249,7 @@ private:
     bool sup_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now
+    int64_t lastWork_ = 0;  // of the last query
     int32_t condition_ = -1; // E<> condition: -1 not asked, else a Reach
     int64_t conditionCost_ = 0;
 };

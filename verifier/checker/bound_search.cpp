@@ -138,6 +138,8 @@ bool BoundSearch::prepare()
     const int32_t kind = job ? job->getKind() : -1;
     bound_ = kind == PropertyKind::SUP ? sup_ : kind == PropertyKind::INF ? inf_ : nullptr;
     explored_ = 0;
+    list_ = nullptr;
+    compared_ = 0;
     capped_ = false;
 
     // The clocks each bounded expression reads.

@@ -11,6 +11,8 @@
 
 #include "base/pipeline.h"
 #include "verifier/checker/bound_cycles.h"
+#include "verifier/checker/search_work.h"
+#include "verifier/lists/passed_waiting_list.h"
 #include "verifier/checker/common/search_context.h"
 #include "verifier/checker/job.h"
 #include "verifier/checker/result_text.h"
@@ -113,6 +115,13 @@ public:
     pipeline::Filter<Successor, Successor>* beforeList() const;
     // Whether the search explores the graph's states instead of the list's.
     bool keepsOwnStates() const { return bound_ && cycles_.active(); }
+    // The search starts with the list: its work counts the list's
+    // comparisons from here.
+    void begin(const PassedWaitingList& list)
+    {
+        list_ = &list;
+        compared_ = list.comparisons();
+    }
     // The search expands the next state from the list.
     void expanding() { ++explored_; }
     // Of a search that records its graph: the next of its own states to
@@ -124,12 +133,12 @@ public:
             ++explored_;
         return state;
     }
-    // Whether a bound search has expanded as many states as it may: it then
-    // ends unfinished, even where none was left to expand, so that its
-    // states stay within what it was given.
+    // Whether a bound search has done as much work as it may: it then ends
+    // unfinished, even where none was left to expand, so that it stays
+    // within what it was given.
     bool full()
     {
-        if (!bound_ || explored_ < cap_)
+        if (!bound_ || cap_ == INT64_MAX || work() < cap_)
             return false;
         capped_ = true;
         return true;
@@ -142,12 +151,19 @@ public:
     void finish();
     // Per bounded expression: proven to grow without bound (sup only).
     const std::vector<uint8_t>& unbounded() const { return bound_ ? bound_->unbounded() : none_; }
-    // The most states the next bound searches may expand: there they end
-    // unfinished; INT64_MAX for no end but their own.
-    void cap(int64_t states) { cap_ = states; }
-    // Of the last bound search: the states it expanded, as A[] true counts
-    // them, and whether it ended unfinished at its cap.
-    int64_t explored() const { return bound_ ? explored_ : 0; }
+    // The most work the next bound searches may do (searchWork): there they
+    // end unfinished; INT64_MAX for no end but their own.
+    void cap(int64_t work) { cap_ = work; }
+    // Of the last bound search: its work (the states it expanded, as A[]
+    // true counts them, and its list's comparisons), and whether it ended
+    // unfinished at its cap.
+    int64_t work() const
+    {
+        if (!bound_)
+            return 0;
+        const uint64_t now = list_ ? list_->comparisons() : 0;
+        return searchWork(explored_, now >= compared_ ? now - compared_ : 0);
+    }
     bool capped() const { return bound_ && capped_; }
 
 private:
@@ -160,6 +176,8 @@ private:
     std::vector<uint8_t> none_;
     int64_t cap_ = INT64_MAX;
     int64_t explored_ = 0;
+    const PassedWaitingList* list_ = nullptr; // not owned
+    uint64_t compared_ = 0;                   // by the list before the search
     bool capped_ = false;
 };
 

@@ -660,12 +660,12 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         compileProperty(&job);
     }
     createSearch();
-    // The bound search explores every state once, as A[] true does: what it
-    // expanded is the measure of what the rest may cost.
-    const int64_t cost = reachability_ ? reachability_->boundStatesExplored() : 0;
+    // The bound search explores every state once, as A[] true does: its work
+    // is the measure of what the rest may cost.
+    const int64_t cost = reachability_ ? reachability_->boundSearchWork() : 0;
     const BoundBudget budget(cost);
     const int64_t allowed = budget.searches();
-    // Per record: the states its further searches took of its budget,
+    // Per record: the work its further searches took of its budget,
     // and the looks before the search.
     std::vector<int64_t> spent(recordCount, 0);
     for (const std::size_t i : answered)
@@ -707,7 +707,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     // clock grows for ever: past what is left of the bound's budget it leaves
     // the bound to the queries.
     // The i-th record found by a search of the group with other bounds,
-    // within cap states, the records left as they were; false when the
+    // within cap work, the records left as they were; false when the
     // search did not end.
     auto searchAgain = [&](std::size_t i, const ExtrapolationInfo& bounds, int64_t cap, BoundRecord& found) {
         const std::vector<BoundRecord> before(boundFeedback_.get(), boundFeedback_.get() + recordCount);
@@ -716,7 +716,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         reachability_->capBoundSearch(cap);
         createSearch();
         const bool finished = !reachability_->boundSearchCapped() && !isStopRequested();
-        spent[i] += reachability_->boundStatesExplored();
+        spent[i] += reachability_->boundSearchWork();
         reachability_->capBoundSearch(INT64_MAX);
         found = boundFeedback_[i];
         std::copy(before.begin(), before.end(), boundFeedback_.get());
@@ -755,7 +755,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         context_.boundGrowth = &wanted;
         reachability_->capBoundSearch(cap);
         createSearch();
-        const int64_t took = reachability_->boundStatesExplored();
+        const int64_t took = reachability_->boundSearchWork();
         growthCut = reachability_->boundSearchCapped();
         reachability_->capBoundSearch(INT64_MAX);
         context_.boundGrowth = nullptr;
@@ -890,7 +890,7 @@ bool ModelChecker::settleOverApproximated(BoundConstants& constants, AbstractJob
             forgetSearch();
             return false;
         }
-        left -= reachability_->boundStatesExplored();
+        left -= reachability_->boundSearchWork();
         const bool ended = !reachability_->boundSearchCapped();
         reachability_->capBoundSearch(INT64_MAX);
         return ended && !isStopRequested() && job.getResult() != JobResult::ERROR;

@@ -219,6 +219,7 @@ bool ReachabilityFilter::put(Successor* initial)
         traceCheck_.listCleared();
     }
 
+    bounds_.begin(*list_);
     start->setTraceFlag(1);
     initial->state = std::move(start);
     delay_->put(initial);
@@ -237,3 +238,5 @@ bool ReachabilityFilter::put(Successor* initial)
     bounds_.finish();
     return true;
 }
+
+uint64_t ReachabilityFilter::listComparisons() const { return list_ ? list_->comparisons() : 0; }

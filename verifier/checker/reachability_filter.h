@@ -57,11 +57,13 @@ public:
     // Per bounded expression of the last sup search: proven to grow
     // without bound.
     const std::vector<uint8_t>& boundsUnbounded() const { return bounds_.unbounded(); }
-    // The states the next sup or inf searches may expand before they end
-    // unfinished (INT64_MAX: none), and of the last one the states it
-    // expanded and whether it ended so.
-    void capBoundSearch(int64_t states) { bounds_.cap(states); }
-    int64_t boundStatesExplored() const { return bounds_.explored(); }
+    // The work (searchWork) the next sup or inf searches may do before they
+    // end unfinished (INT64_MAX: none), and of the last one its work and
+    // whether it ended so.
+    void capBoundSearch(int64_t work) { bounds_.cap(work); }
+    int64_t boundSearchWork() const { return bounds_.work(); }
+    // The zones the list has compared since it was made.
+    uint64_t listComparisons() const;
     bool boundSearchCapped() const { return bounds_.capped(); }
     // Whether the last search stopped on a state that the trace check
     // reached again by exact steps.

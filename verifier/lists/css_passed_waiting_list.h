@@ -110,6 +110,7 @@ public:
     std::unique_ptr<pipeline::Source<SymbolicStateReference*>> enumerate() override;
     void clear() override;
     int32_t getStateCount() override;
+    uint64_t comparisons() const override { return css_ ? css_->comparisonCount() : 0; }
     // 1: stored states ("Size"); 2: waiting states ("Load").
     int32_t getStatistic(int32_t id) override;
 

@@ -59,6 +59,10 @@ public:
     // Without it the steps of a trace cannot be linked, and a search
     // records none.
     virtual bool keepsTraceIndex() const { return true; }
+    // The zones the list has compared with one another since it was made:
+    // what a search costs beside its states. 0 for a list that compares
+    // none.
+    virtual uint64_t comparisons() const { return 0; }
 
 protected:
     void disconnect(pipeline::Sink<Successor>* sink) override

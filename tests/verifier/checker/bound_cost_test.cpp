@@ -39,6 +39,41 @@ std::string roundsBesideLocks()
            "system M, R0, R1, R2, R3, R4;\n";
 }
 
+// Clocks that grow for ever beside models that compare or copy clocks,
+// which prove no growth by rounds: each sup stays M, and the queries that
+// look for a bound short of infinity pile up the zones of the growing
+// clock in a few locations, where each new zone is compared with every one
+// before it.
+std::string diagonalRounds()
+{
+    return "clock x0, x1;\nint[0,3] v0 = 0;\n"
+           "process P0() { state L0, L1, L2 { x0 < 7 }; init L0;\n"
+           "  trans L0 -> L1 { guard x0 >= 2; }, L1 -> L2 { assign v0 = 3 - v0; },\n"
+           "        L2 -> L0 { guard x0 <= 5 && x1 >= 3; assign v0 = 3 - v0, x0 = 0; },\n"
+           "        L0 -> L2 { guard x1 - x0 < -4; assign x0 = 0; }, L0 -> L0 { },\n"
+           "        L1 -> L0 { guard x1 - x0 > 1 && x0 - x1 >= 4; }; }\n"
+           "system P0;\n";
+}
+
+std::string copiedRounds()
+{
+    return "clock x0, x1, x2, x3, h0, h1;\nint[0,3] v0 = 0;\nchan c1;\nurgent chan u0;\n"
+           "process P0() { state L0; init L0;\n"
+           "  trans L0 -> L0 { guard v0 == 1; sync c1!; assign x0 = 0, x3 = 0; },\n"
+           "        L0 -> L0 { guard x2 >= 4; assign x3 = 0, h0 = 0; },\n"
+           "        L0 -> L0 { sync u0!; assign x0 = 0; },\n"
+           "        L0 -> L0 { guard x2 >= 1 && x3 <= 0; assign x2 = 0; }; }\n"
+           "process P1() { state L0 { x3 < 7 && x2 <= 7 }; init L0;\n"
+           "  trans L0 -> L0 { guard x2 >= 4; assign v0 = 3 - v0; },\n"
+           "        L0 -> L0 { guard x3 >= 1; assign x2 = 0, x1 = x2, h0 = 0; }; }\n"
+           "process P2() { state L0, L1, L2 { x2 < 5 }; urgent L2; init L0;\n"
+           "  trans L0 -> L1 { sync u0?; assign x1 = 0, x2 = 0, x3 = 0, h1 = 0; },\n"
+           "        L1 -> L2 { guard x1 == 3 && x3 >= 5; assign v0 = 3, x1 = 0, x3 = x0 + 1, h0 = 0; },\n"
+           "        L2 -> L0 { guard x0 == 1; assign h1 = 0; },\n"
+           "        L0 -> L2 { sync u0?; assign x3 = 0; }; }\n"
+           "system P0, P1, P2;\n";
+}
+
 struct CostCase
 {
     const char* name;
@@ -113,6 +148,51 @@ TEST_P(BoundCost, StaysWithinAFewSafetyChecksInEveryOrder)
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundCost, ::testing::ValuesIn(costCases),
                          korven_test::namedBy(&CostCase::name));
+
+// A clock that grows for ever where no proof of it can be made stays M
+// within a few times the small model's budget (A[] true explores a
+// handful of states), however many zones its queries compare: counted in
+// states alone, the budget let each growing clock's queries explore some
+// 20,000 states, the last ones comparing each new zone with thousands.
+struct GrowthCase
+{
+    const char* name;
+    std::string model;
+    const char* query;
+    const char* bounds;
+    // The states the query's searches and queries explore together, at
+    // most.
+    int64_t ceiling;
+};
+
+std::ostream& operator<<(std::ostream& os, const GrowthCase& c) { return os << c.name; }
+
+const GrowthCase growthCases[] = {
+    {"DiagonalGuards", diagonalRounds(), "sup{P0.L2}: x1", "x1 < inf\n", 12288},
+    {"CopiedClocks", copiedRounds(), "sup: x1", "x1 < inf\n", 12288},
+    // Three clocks grow.
+    {"CopiedClocksTogether", copiedRounds(), "sup: x0, x1, x2, x3, h0, h1, v0",
+     "x0 < inf\nx1 < inf\nx2 <= 7\nx3 < 7\nh0 < 7\nh1 < inf\nv0 <= 3\n", 3 * 12288},
+};
+
+class BoundCostOfGrowth : public ::testing::TestWithParam<GrowthCase>
+{
+};
+
+TEST_P(BoundCostOfGrowth, StaysMWithinTheSmallModelsFloor)
+{
+    const GrowthCase& c = GetParam();
+    for (int32_t order : {0, 1, 2}) {
+        SCOPED_TRACE("order " + std::to_string(order));
+        const korven_test::BoundAnswer bound = korven_test::answerBoundQuery(c.model, c.query, order);
+        EXPECT_EQ(bound.result, JobResult::MAY_HOLD);
+        EXPECT_EQ(bound.bounds, c.bounds);
+        EXPECT_LE(bound.explored, c.ceiling);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundCostOfGrowth, ::testing::ValuesIn(growthCases),
+                         korven_test::namedBy(&GrowthCase::name));
 
 struct BesideCase
 {
