@@ -767,12 +767,17 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
         gather();
         std::copy(before.begin(), before.end(), boundFeedback_.get());
     };
-    searchGrowth([&](std::size_t i) { return std::min(searchCap(i), reserve); });
+    // Whether the i-th record's bound is still hidden by the abstraction of
+    // its clock, with budget left for a search: the searches below run only
+    // then.
+    auto stillHidden = [&](std::size_t i) {
+        return raising && !isStopRequested() && job.getResult() != JobResult::ERROR &&
+               constants.hidden(i, boundFeedback_[i], i < grown.size() && grown[i]) && left(i) > reserve;
+    };
     std::vector<uint8_t> keptExact(recordCount, 0);
-    for (std::size_t i : answered) {
-        if (!raising || isStopRequested() || job.getResult() == JobResult::ERROR ||
-            !constants.hidden(i, boundFeedback_[i], i < grown.size() && grown[i]) || left(i) <= reserve)
-            continue;
+    auto searchExact = [&](std::size_t i) {
+        if (!stillHidden(i))
+            return;
         // An inf the widening may have made at the constant stands where a
         // state is found short of the next whole value, as is common; a
         // first look for one, a quarter of the first search, spares the
@@ -787,7 +792,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                     int64_t(v) + 1, std::min(left(i), reserve), took);
                 spent[i] += took;
                 if (below == BoundConfirmation::Reach::yes)
-                    continue;
+                    return;
             }
         }
         BoundRecord exact;
@@ -795,7 +800,7 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
             boundFeedback_[i] = exact;
             keptExact[i] = 1;
         }
-    }
+    };
     // A sup still hidden may lie short of a value past every constant, as
     // one bounded by counted rounds does: a search with its clock kept up to
     // twice the constant, then four times and so on, ends as the first does
@@ -805,11 +810,10 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
     const int64_t past = raising && constants.sup()
                              ? BoundConfirmation::pastEveryConstant(model_, job, constants.largestConstant())
                              : 0;
-    for (std::size_t i : answered) {
+    auto searchLevels = [&](std::size_t i) {
         for (int64_t c = 2 * int64_t(constants.constant()); c <= past; c *= 2) {
-            if (isStopRequested() || job.getResult() == JobResult::ERROR || keptExact[i] ||
-                !constants.hidden(i, boundFeedback_[i], i < grown.size() && grown[i]) || left(i) <= reserve)
-                break;
+            if (keptExact[i] || !stillHidden(i))
+                return;
             int64_t took = 0;
             const BoundConfirmation::Reach passed =
                 BoundConfirmation::ask(*boundQueries_, context_.stop, job, ZEPH::GT,
@@ -819,13 +823,38 @@ bool ModelChecker::settleBoundGroup(BoundConstants& constants, AbstractJob& job,
                 continue;
             BoundRecord found;
             if (!searchAgain(i, constants.widened(i, int32_t(c)), left(i) - reserve, found))
-                break;
+                return;
             if (!constants.hidden(i, found, false, int32_t(c))) {
                 boundFeedback_[i] = found;
                 widenedTo[i] = int32_t(c);
             }
         }
-    }
+    };
+
+    // The plan. The first search, made above, found a candidate for every
+    // bound of the group. Each step after it runs only where the bound is
+    // still open and its budget (BoundBudget) can still pay for it, and
+    // hands what it settled to the next:
+    // 1. the walk for a growth by rounds (at most a quarter unit): proves
+    //    clocks grow for ever, which keeps their sups at infinity;
+    // 2. per bound still hidden, the search keeping its clock exact (what is
+    //    left of the searches' two units, less a reserve): a bound it finds
+    //    is the answer, with no query;
+    // 3. per sup still hidden, the searches up to a level, each level first
+    //    glanced at depth first: a bound found below its level is decided
+    //    up to that level;
+    // 4. the walk for growth again, with a unit of its own, where the first
+    //    was cut short;
+    // 5. where the processes that bear on a bound found it and the model's
+    //    searches left it hidden, that bound, decided up to itself;
+    // 6. the reachability queries (BoundConfirmation), which confirm or
+    //    correct every candidate and leave M what their budget cannot
+    //    settle.
+    searchGrowth([&](std::size_t i) { return std::min(searchCap(i), reserve); });
+    for (const std::size_t i : answered)
+        searchExact(i);
+    for (const std::size_t i : answered)
+        searchLevels(i);
     if (growthCut)
         searchGrowth([&](std::size_t) { return budget.unit(); });
     const std::vector<uint8_t> proven = grown;
