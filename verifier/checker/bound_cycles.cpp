@@ -18,10 +18,11 @@ uint64_t GrowthCycles::defaultHash(const SymbolicState& state, std::vector<int32
 }
 
 void GrowthCycles::prepare(System& system, std::vector<ClockSet> asked, const std::vector<uint8_t>& wanted,
-                           ExpressionRef condition)
+                           ExpressionRef condition, uint32_t limit)
 {
     finish();
     system_ = &system;
+    limit_ = std::max(limit, minimumLimit);
     asked_ = std::move(asked);
     wanted_ = wanted;
     wanted_.resize(asked_.size(), 0);
@@ -85,7 +86,7 @@ PooledState GrowthCycles::next()
         if (prove())
             return PooledState();
     }
-    if (waiting_.empty() || nodes_.size() >= stateLimit)
+    if (waiting_.empty() || atLimit())
         return PooledState();
     parent_ = waiting_.back();
     waiting_.pop_back();

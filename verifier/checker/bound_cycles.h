@@ -54,16 +54,19 @@ public:
 
     explicit GrowthCycles(Hash hash = defaultHash) : hash_(hash) {}
 
-    // The most states a graph holds: past them the search ends, with what
-    // it proved by then.
-    static constexpr uint32_t stateLimit = uint32_t(1) << 15;
+    // The fewest states a graph may hold: past its limit the search ends,
+    // with what it proved by then.
+    static constexpr uint32_t minimumLimit = uint32_t(1) << 15;
 
     // Records the graph of the next search over the system, for the clocks
     // each asked expression reads (none: not a clock's), to prove the
-    // growth of those wanted where the condition holds. The search explores
-    // the graph's own states, handed out by next().
+    // growth of those wanted where the condition holds, in at most limit
+    // states. The search explores the graph's own states, handed out by
+    // next().
     void prepare(System& system, std::vector<ClockSet> asked, const std::vector<uint8_t>& wanted,
-                 ExpressionRef condition);
+                 ExpressionRef condition, uint32_t limit = minimumLimit);
+    // Whether the graph stopped the search at its limit.
+    bool atLimit() const { return nodes_.size() >= limit_; }
     // Records nothing.
     void deactivate();
     bool active() const { return system_ != nullptr; }
@@ -137,6 +140,7 @@ private:
     std::vector<uint32_t> waiting_;
     uint32_t parent_ = none;
     std::vector<int32_t> scratch_;
+    uint32_t limit_ = minimumLimit;
 };
 
 // Records each successor in a GrowthCycles and passes on those it had not

@@ -189,7 +189,13 @@ bool BoundSearch::prepare()
         !(context_.lowerUpper && (system->hasPriorities() || system->hasGuardedBroadcastReceivers())) &&
         (!context_.scalarsets || context_.scalarsets->isEmpty()) && options &&
         options->representation != Representation::overApproximation) {
-        cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0));
+        // A graph the size of the walk's work holds what the walk
+        // finds on its way to rounds that lie past many states (a counter's
+        // rounds before them, say), within the memory of a few searches of
+        // the model.
+        constexpr int64_t largest = int64_t(1) << 22;
+        const uint32_t limit = uint32_t(std::min(cap_ == INT64_MAX ? 0 : cap_, largest));
+        cycles_.prepare(*system, std::move(asked), *context_.boundGrowth, job->getExpression(0), limit);
     } else {
         cycles_.deactivate();
     }
@@ -217,6 +223,9 @@ void BoundSearch::finish()
             if (grown[i])
                 sup_->markUnbounded(i);
     }
+    // A walk the graph's limit ended is cut short as one at its cap is.
+    if (cycles_.active() && cycles_.atLimit())
+        capped_ = true;
     cycles_.finish();
 }
 

@@ -120,8 +120,10 @@ const CostCase costCases[] = {
     // Six processes: the writers of m end time once it reaches 3, so t is
     // bounded; the search keeping it exact does not end within its share,
     // and the queries find the bound by doubling and halving, each within
-    // four times A[] true: T, at some sixteen times A[] true.
-    {"RoundsBesideTimeLocksAndFaults", roundsBesideLocks(), "sup{M.A}: t", 16, "t <= 12\n",
+    // eight times A[] true: T, at some sixteen times A[] true, with the
+    // walk for growth by rounds, which finds none, taking what its graph
+    // may hold.
+    {"RoundsBesideTimeLocksAndFaults", roundsBesideLocks(), "sup{M.A}: t", 17, "t <= 12\n",
      JobResult::HOLDS},
 #endif
 };
