@@ -17,7 +17,8 @@ namespace bound_cost_testing {
 // and R2 each write m up to 3, after which B's exit and their own rounds
 // stop (time ends once m is 3 and R0 or R2 waits); R1 and R3 would write
 // out of range after 5 time units but must leave earlier; R4 resets a pair.
-std::string roundsBesideLocks()
+// Only the optimised build asks it.
+[[maybe_unused]] std::string roundsBesideLocks()
 {
     return "clock t, u, y, z0, w0, z1, w1, z2, w2, z3, w3, z4, w4;\n"
            "int[0,2] n;\nint[0,3] m;\n"
