@@ -151,16 +151,22 @@ public:
     // many rounds deep, on the runs a depth-first search follows at once,
     // where breadth first reaches it only after every state short of it;
     // where it lies beside many others of the same depth, depth first may
-    // wander far from it. left: the work the queries may take, less
+    // wander far from it. Where less than two glances' work is left, the
+    // glance takes it all: breadth first, what would be left reaches only
+    // the first few rounds, which depth first has passed through on its
+    // way, while the witness of a bound by counted rounds lies just past
+    // the glance (a counter's 500 rounds beside two processes of rounds of
+    // their own: 2,662 states). left: the work the queries may take, less
     // those they took.
     template <typename Query>
     static Reach lookForWitness(Query query, int64_t& left)
     {
         constexpr int64_t glance = 2048;
         int64_t took = 0;
-        Reach answer = query(SearchOrder::depthFirst, std::min(left, glance), took);
+        const int64_t look = left < 2 * glance ? left : glance;
+        Reach answer = query(SearchOrder::depthFirst, look, took);
         left -= took;
-        if (answer == Reach::unknown && took >= glance) {
+        if (answer == Reach::unknown && took >= look && left > 0) {
             took = 0;
             answer = query(SearchOrder::breadthFirst, left, took);
             left -= took;

@@ -1,7 +1,8 @@
 Five hundred counted rounds beside two processes with rounds of their own:
 x is at least 500 in B, where it grows for ever by the other processes'
-rounds (T x < inf); in A its bound 1002 lies past what the queries afford
-(M x < inf). The reachability pairs agree.
+rounds (T x < inf); in A it is at most 1002, the bound the processes that
+bear on it find, which a witness looked for depth first shows the model
+reaches some 2,700 states deep (T). The reachability pairs agree.
 --- input
 newXMLSystem3
 <nta><declaration>clock x, y; int[0,500] n;</declaration><template><name>P</name><location id="a"><name>A</name><label kind="invariant">y &lt;= 2</label></location><location id="b"><name>B</name></location><init ref="a"/><transition><source ref="a"/><target ref="a"/><label kind="guard">y &gt;= 1 &amp;&amp; n &lt; 500</label><label kind="assignment">y = 0, n = n + 1</label></transition><transition><source ref="a"/><target ref="b"/><label kind="guard">n == 500</label></transition></template><template><name>Q</name><declaration>clock z;</declaration><location id="a"><name>A</name><label kind="invariant">z &lt;= 2</label></location><init ref="a"/><transition><source ref="a"/><target ref="a"/><label kind="guard">z &gt;= 1</label><label kind="assignment">z = 0</label></transition></template><system>Q0 = Q();
@@ -67,9 +68,9 @@ T
 .
 -1 0 
 ok
-M
+T
 M sup{P..A}:
-x < inf
+x <= 1002
 \
 .
 -1 0 

@@ -40,6 +40,20 @@ namespace bound_cost_testing {
            "system M, R0, R1, R2, R3, R4;\n";
 }
 
+// P counts 500 rounds of y in A, each between 1 and 2 time units long,
+// so x is at most 1002 there; Q0 and Q1 go round on their own clocks.
+std::string countedBesideRoundProcesses()
+{
+    return "clock x, y;\nint[0,500] n;\n"
+           "process P() { state A { y <= 2 }, B; init A;\n"
+           "  trans A -> A { guard y >= 1 && n < 500; assign y = 0, n = n + 1; },\n"
+           "        A -> B { guard n == 500; }; }\n"
+           "process Q() { clock z; state A { z <= 2 }; init A;\n"
+           "  trans A -> A { guard z >= 1; assign z = 0; }; }\n"
+           "Q0 = Q();\nQ1 = Q();\n"
+           "system P, Q0, Q1;\n";
+}
+
 // Clocks that grow for ever beside models that compare or copy clocks,
 // which prove no growth by rounds: each sup stays M, and the queries that
 // look for a bound short of infinity pile up the zones of the growing
@@ -110,6 +124,11 @@ const CostCase costCases[] = {
      JobResult::HOLDS},
     // One pair among four and the rounds bear on w3.
     {"PairBesideRounds", bench_support::roundsBesidePairs(8, 4), "sup{P.A}: w3", 3, "w3 <= 5\n",
+     JobResult::HOLDS},
+    // The processes that bear on x (P alone) find 1002; the witness lies
+    // 500 rounds deep, where a look depth first finds it within what the
+    // first look has left, and breadth first only past many times A[] true.
+    {"CountedRoundsBesideRoundProcesses", countedBesideRoundProcesses(), "sup{P.A}: x", 2, "x <= 1002\n",
      JobResult::HOLDS},
     // x grows by rounds in A while the others take theirs or leave: a
     // cycle of P(1)'s rounds proves it, where searches keeping x exact
