@@ -158,7 +158,7 @@ BoundConfirmation::BoundConfirmation(BoundQueries& queries, const StopToken& sto
                                      const std::vector<int32_t>& decidedUpTo, int64_t cost)
     : queries_(queries), stop_(stop), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0), limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
-      budget_(cost), sup_(job.getKind() == PropertyKind::SUP)
+      budget_(cost), queryCap_(budget_.query()), sup_(job.getKind() == PropertyKind::SUP)
 {
     past_ = pastEveryConstant(queries_.model(), job_, constant_);
 }
@@ -215,7 +215,7 @@ BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal
         return Reach::unknown;
     ++asked_;
     return probe(queries_, order_, stop_, queries_.progress() ? &job_ : nullptr, goal,
-                 std::min(left_, budget_.query()), explored);
+                 std::min(left_, queryCap_), explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
@@ -447,7 +447,16 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
             }
         }
         for (;;) {
+            // Past four times the value past every constant a bound by
+            // counted rounds is rare (most lie below twice it), and a
+            // doubling that goes on there is mostly that of a clock that
+            // grows for ever, each query dearer than the last: there each
+            // query has one unit, so that such a clock stays M after a few
+            // units rather than after the eight its last query would run
+            // to.
+            queryCap_ = hi > 4 * past_ ? budget_.unit() : budget_.query();
             const Reach at = reaches(relation, e, hi);
+            queryCap_ = budget_.query();
             if (at == crossed) {
                 hiWork = lastWork_;
                 break;

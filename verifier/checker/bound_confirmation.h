@@ -44,9 +44,11 @@ class StopToken;
 //   whose queries cost more with each constant ends at the first it cannot
 //   afford, while the query that first finds nothing beyond a bound, which
 //   explores every state short of it, can often be afforded; the queries
-//   of one bound together: 64 units, and at most 64 queries; the halving
-//   that follows the doubling gives up at once where what is left cannot
-//   pay for its queries. A search that kept the clock exact needs no query.
+//   of one bound together: 64 units, and at most 64 queries; a query of
+//   the doubling past four times the value past every constant: one unit;
+//   the halving that follows the doubling gives up at once where what is
+//   left cannot pay for its queries. A search that kept the clock exact
+//   needs no query.
 // The looks made before the first search (the glance past the constant,
 // the search of the processes that bear on the bound) have fixed budgets
 // of their own, small beside any model whose bound they spare a search.
@@ -246,12 +248,15 @@ private:
     // Four times past every constant, of a clock or an integer: a clock
     // proven to grow must pass it.
     int64_t past_;
-    // The largest value a clock's bound is searched for: sixteen times
-    // past every constant, and at least 64. Queries with larger constants
-    // split the zones of a clock that grows by rounds ever finer.
+    // The largest value a clock's bound is searched for: 65536. Queries
+    // with larger constants split the zones of a clock that grows by
+    // rounds ever finer.
     int64_t limit_;
     std::vector<int32_t> decidedUpTo_;
     BoundBudget budget_;
+    // What one query may do: BoundBudget::query(), and one unit where the
+    // doubling asks past four times past_.
+    int64_t queryCap_;
     bool sup_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now

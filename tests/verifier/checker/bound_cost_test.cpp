@@ -175,7 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BoundCost, ::testing::ValuesIn(costCases),
 // within a few times the small model's budget (A[] true explores a
 // handful of states), however many zones its queries compare: counted in
 // states alone, the budget let each growing clock's queries explore some
-// 20,000 states, the last ones comparing each new zone with thousands.
+// 20,000 states, the last ones comparing each new zone with thousands;
+// counted in work, some 9,000, most of them in the doubling's queries far
+// past every constant, each dearer than the last, the last run to eight
+// units. There each now has one unit: about 3,500 states a clock.
 struct GrowthCase
 {
     const char* name;
@@ -190,11 +193,11 @@ struct GrowthCase
 std::ostream& operator<<(std::ostream& os, const GrowthCase& c) { return os << c.name; }
 
 const GrowthCase growthCases[] = {
-    {"DiagonalGuards", diagonalRounds(), "sup{P0.L2}: x1", "x1 < inf\n", 12288},
-    {"CopiedClocks", copiedRounds(), "sup: x1", "x1 < inf\n", 12288},
+    {"DiagonalGuards", diagonalRounds(), "sup{P0.L2}: x1", "x1 < inf\n", 6144},
+    {"CopiedClocks", copiedRounds(), "sup: x1", "x1 < inf\n", 6144},
     // Three clocks grow.
     {"CopiedClocksTogether", copiedRounds(), "sup: x0, x1, x2, x3, h0, h1, v0",
-     "x0 < inf\nx1 < inf\nx2 <= 7\nx3 < 7\nh0 < 7\nh1 < inf\nv0 <= 3\n", 3 * 12288},
+     "x0 < inf\nx1 < inf\nx2 <= 7\nx3 < 7\nh0 < 7\nh1 < inf\nv0 <= 3\n", 3 * 6144},
 };
 
 class BoundCostOfGrowth : public ::testing::TestWithParam<GrowthCase>
