@@ -425,6 +425,16 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
     // The work of the queries that answered at lo and at hi, -1 for none.
     int64_t loWork = -1;
     int64_t hiWork = -1;
+    // Whether what is left pays for `first` queries more and then one for
+    // each halving of an interval `width` wide, each at `each` work (none
+    // known: 0): past either the work or the queries left, the bound is
+    // left open at once rather than once the budget is spent.
+    auto affordable = [&](int32_t first, int64_t width, int64_t each) {
+        int32_t steps = first;
+        for (int64_t n = width; n > 1; n = (n + 1) / 2)
+            ++steps;
+        return asked_ + steps <= budget && !(each > 0 && steps * each > left_);
+    };
     if (clock) {
         lo = -1;
         hi = std::max<int64_t>(constant_, 1);
@@ -468,6 +478,16 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
             lo = hi;
             loWork = lastWork_;
             hi *= 2;
+            // A sup's query at a larger value explores at least what the
+            // one the clock passed did: the next finds the clock past hi
+            // again or nothing beyond it, and then the halving between lo
+            // and hi follows, each query as dear. Where the budget cannot
+            // pay for the next and that halving, no answer the doubling
+            // reaches can be settled.
+            if (relation == ZEPH::GT && crossed == Reach::no && !affordable(1, hi - lo, loWork)) {
+                giveUp(i, clock);
+                return std::nullopt;
+            }
         }
     } else {
         lo = int64_t(ranges_[i].lower) - 1;
@@ -475,15 +495,10 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
     }
     while (hi - lo > 1) {
         // One query for each halving of the interval is left to ask, each
-        // about as costly as those at its ends, which search as deep: where
-        // what is left cannot pay for them at the cheaper end's cost, or
-        // they are more than may be asked, the bound is left open now
-        // rather than once the budget is spent.
-        int32_t steps = 0;
-        for (int64_t n = hi - lo; n > 1; n = (n + 1) / 2)
-            ++steps;
+        // about as costly as those at its ends, which search as deep: what
+        // is left must pay for them at the cheaper end's cost.
         const int64_t cheapest = loWork < 0 ? hiWork : hiWork < 0 ? loWork : std::min(loWork, hiWork);
-        if (asked_ + steps > budget || (cheapest > 0 && steps * cheapest > left_)) {
+        if (!affordable(0, hi - lo, std::max<int64_t>(cheapest, 0))) {
             giveUp(i, clock);
             return std::nullopt;
         }

@@ -47,8 +47,9 @@ class StopToken;
 //   of one bound together: 64 units, and at most 64 queries; a query of
 //   the doubling past four times the value past every constant: one unit;
 //   the halving that follows the doubling gives up at once where what is
-//   left cannot pay for its queries. A search that kept the clock exact
-//   needs no query.
+//   left cannot pay for its queries, and a sup's doubling where it cannot
+//   pay for its next query and the halving after it. A search that kept
+//   the clock exact needs no query.
 // The looks made before the first search (the glance past the constant,
 // the search of the processes that bear on the bound) have fixed budgets
 // of their own, small beside any model whose bound they spare a search.

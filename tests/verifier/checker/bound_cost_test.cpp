@@ -54,6 +54,20 @@ std::string countedBesideRoundProcesses()
            "system P, Q0, Q1;\n";
 }
 
+// M counts 300 rounds of y in A, each at most 3 long, beside R0's rounds:
+// t is at most 903 there. B needs t <= 200 and is never reached.
+std::string roundsPastTheHalvings()
+{
+    return "clock t, u, y, z0;\nint[0,300] n;\nint[0,3] m;\n"
+           "process M() { state A { y <= 3 }, B { y <= 3 }, C; init A;\n"
+           "  trans A -> A { guard y >= 1 && n < 300; assign y = 0, n = n + 1; },\n"
+           "        A -> B { guard n == 300 && t <= 200; assign y = 0; },\n"
+           "        B -> C { guard y >= 1 && m != 2; assign u = 0; }; }\n"
+           "process R0() { state Q { z0 <= 3 }; init Q;\n"
+           "  trans Q -> Q { guard z0 >= 1; assign z0 = 0; }; }\n"
+           "system M, R0;\n";
+}
+
 // Clocks that grow for ever beside models that compare or copy clocks,
 // which prove no growth by rounds: each sup stays M, and the queries that
 // look for a bound short of infinity pile up the zones of the growing
@@ -217,6 +231,33 @@ TEST_P(BoundCostOfGrowth, StaysMWithinTheSmallModelsFloor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundCostOfGrowth, ::testing::ValuesIn(growthCases),
+                         korven_test::namedBy(&GrowthCase::name));
+
+// A bound whose doubling finds the clock past value after value, each query
+// dearer than the last, stays M as soon as what is left of its budget
+// cannot pay for the next query and the halving that would follow it.
+const GrowthCase doublingCases[] = {
+    // t is found past 200, 400 and 800 (some 10,000, 37,000 and 120,000
+    // work); the halving between 800 and 1600 would need ten queries more
+    // as dear as the last. Asking the query at 1600 first, as dear again,
+    // took the searches to 348,448 states.
+    {"RoundsPastTheHalvings", roundsPastTheHalvings(), "sup{M.A}: t", "t < inf\n", 262144},
+};
+
+class BoundCostOfDoubling : public ::testing::TestWithParam<GrowthCase>
+{
+};
+
+TEST_P(BoundCostOfDoubling, StaysMOnceTheHalvingsCannotBePaid)
+{
+    const GrowthCase& c = GetParam();
+    const korven_test::BoundAnswer bound = korven_test::answerBoundQuery(c.model, c.query, 0);
+    EXPECT_EQ(bound.result, JobResult::MAY_HOLD);
+    EXPECT_EQ(bound.bounds, c.bounds);
+    EXPECT_LE(bound.explored, c.ceiling);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundCostOfDoubling, ::testing::ValuesIn(doublingCases),
                          korven_test::namedBy(&GrowthCase::name));
 
 struct BesideCase
