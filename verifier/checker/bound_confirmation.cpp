@@ -158,7 +158,7 @@ BoundConfirmation::BoundConfirmation(BoundQueries& queries, const StopToken& sto
                                      const std::vector<int32_t>& decidedUpTo, int64_t cost)
     : queries_(queries), stop_(stop), job_(job), records_(records), ranges_(ranges), grown_(grown),
       constant_(std::max(constant, 1)), past_(0), limit_(int64_t(1) << 16), decidedUpTo_(decidedUpTo),
-      budget_(cost), queryCap_(budget_.query()), sup_(job.getKind() == PropertyKind::SUP)
+      budget_(cost), sup_(job.getKind() == PropertyKind::SUP)
 {
     past_ = pastEveryConstant(queries_.model(), job_, constant_);
 }
@@ -172,13 +172,14 @@ int64_t BoundConfirmation::pastEveryConstant(ZEPH::TimedAutomataSystem* model, A
 }
 
 BoundConfirmation::Reach BoundConfirmation::reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
-                                                    int64_t value)
+                                                    int64_t value, int64_t cap)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return Reach::unknown;
     return reachesGoal(ZEPH::expr_t::createBinary(
-        ZEPH::AND, job_.getSource(0),
-        ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))));
+                           ZEPH::AND, job_.getSource(0),
+                           ZEPH::expr_t::createBinary(relation, e, ZEPH::expr_t::createConstant(int32_t(value)))),
+                       cap);
 }
 
 BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e,
@@ -189,33 +190,32 @@ BoundConfirmation::Reach BoundConfirmation::witnessed(ZEPH::node_kind_t relation
     const Reach answer = lookForWitness(
         [&](SearchOrder in, int64_t cap, int64_t& took) {
             order_ = in;
-            left_ = cap;
-            const Reach at = reaches(relation, e, value);
-            took = cap - left_;
+            const int64_t before = left_;
+            const Reach at = reaches(relation, e, value, cap);
+            took = before - left_;
             return at;
         },
         left);
     order_ = order;
-    left_ = left;
     return answer;
 }
 
-BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal)
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t cap)
 {
     int64_t explored = 0;
-    const Reach answer = reachesGoal(goal, explored);
+    const Reach answer = reachesGoal(goal, cap, explored);
     left_ -= explored;
     lastWork_ = explored;
     return answer;
 }
 
-BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t& explored)
+BoundConfirmation::Reach BoundConfirmation::reachesGoal(const ZEPH::expr_t& goal, int64_t cap, int64_t& explored)
 {
     if (asked_ >= budget)
         return Reach::unknown;
     ++asked_;
     return probe(queries_, order_, stop_, queries_.progress() ? &job_ : nullptr, goal,
-                 std::min(left_, queryCap_), explored);
+                 std::min({left_, budget_.query(), cap}), explored);
 }
 
 BoundConfirmation::Reach BoundConfirmation::ask(BoundQueries& queries, const StopToken& stop, AbstractJob& job,
@@ -292,7 +292,7 @@ BoundConfirmation::Reach BoundConfirmation::reachesCondition()
     // budget.
     if (condition_ < 0) {
         int64_t explored = 0;
-        const Reach met = reachesGoal(job_.getSource(0), explored);
+        const Reach met = reachesGoal(job_.getSource(0), INT64_MAX, explored);
         left_ -= explored;
         if (met != Reach::unknown) {
             condition_ = int32_t(met);
@@ -445,12 +445,9 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
             while (2 * top <= limit_)
                 top *= 2;
             const SearchOrder order = order_;
-            const int64_t left = left_;
             order_ = SearchOrder::depthFirst;
-            left_ = std::min(left_, budget_.reserve());
-            const Reach past = reaches(relation, e, top);
+            const Reach past = reaches(relation, e, top, budget_.reserve());
             order_ = order;
-            left_ = left - (std::min(left, budget_.reserve()) - left_);
             if (past == Reach::yes) {
                 giveUp(i, clock);
                 return std::nullopt;
@@ -464,9 +461,7 @@ std::optional<int64_t> BoundConfirmation::leastCrossing(
             // query has one unit, so that such a clock stays M after a few
             // units rather than after the eight its last query would run
             // to.
-            queryCap_ = hi > 4 * past_ ? budget_.unit() : budget_.query();
-            const Reach at = reaches(relation, e, hi);
-            queryCap_ = budget_.query();
+            const Reach at = reaches(relation, e, hi, hi > 4 * past_ ? budget_.unit() : INT64_MAX);
             if (at == crossed) {
                 hiWork = lastWork_;
                 break;

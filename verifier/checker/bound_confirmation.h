@@ -205,14 +205,16 @@ private:
                        const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
 
     // Whether E<> (condition && e relation value) holds; unknown when the
-    // query would take more than what is left of the bound's budget.
-    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
+    // query would take more than what is left of the bound's budget, than
+    // a query's share of it, or than cap work.
+    Reach reaches(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value, int64_t cap = INT64_MAX);
     // The same where a witness is expected: a glance depth first, then
     // breadth first.
     Reach witnessed(ZEPH::node_kind_t relation, const ZEPH::expr_t& e, int64_t value);
-    // Whether E<> goal holds; explored: the work the query took.
-    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t& explored);
-    Reach reachesGoal(const ZEPH::expr_t& goal);
+    // Whether E<> goal holds within cap work; explored: the work the query
+    // took.
+    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t cap, int64_t& explored);
+    Reach reachesGoal(const ZEPH::expr_t& goal, int64_t cap = INT64_MAX);
     Reach reachesCondition();
     // Whether E<> (condition && e > a value past every constant) holds: of
     // a clock proven to grow for ever.
@@ -255,9 +257,6 @@ private:
     int64_t limit_;
     std::vector<int32_t> decidedUpTo_;
     BoundBudget budget_;
-    // What one query may do: BoundBudget::query(), and one unit where the
-    // doubling asks past four times past_.
-    int64_t queryCap_;
     bool sup_;
     int32_t asked_ = 0;     // by the bound confirmed now
     int64_t left_ = 0;      // of the budget of the bound confirmed now
